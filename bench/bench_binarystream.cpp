@@ -1,0 +1,58 @@
+// Reading a 256 MiB file as 16-bit values one at a time against one bulk read of the same file:
+// the stream must never be the reason a converter is slow.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/io/binarystream.h"
+#include "ratio.h"
+
+using wendrake::BinaryStream;
+
+namespace {
+constexpr size_t kSize = 256u << 20;
+
+const std::string& benchFile() {
+  static std::string path = [] {
+    std::string p = "/tmp/wendrake-bench-stream.bin";
+    auto out = BinaryStream::createOutput(p, "", "");
+    std::vector<uint8_t> chunk(1 << 20);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 131 + 7);
+    for (size_t done = 0; done < kSize; done += chunk.size()) out->write(chunk.data(), chunk.size());
+    out->commit();
+    std::atexit([] { unlink("/tmp/wendrake-bench-stream.bin"); });
+    return p;
+  }();
+  return path;
+}
+
+void BulkRead(benchmark::State& state) {
+  std::vector<uint8_t> buf(kSize);
+  for (auto _ : state) {
+    auto in = BinaryStream::openForReading(benchFile());
+    benchmark::DoNotOptimize(in->read(buf.data(), buf.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
+}
+
+void ValueByValue16(benchmark::State& state) {
+  for (auto _ : state) {
+    auto stream = BinaryStream::openForReading(benchFile());
+    BinaryStream& in = *stream;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < kSize / 2; ++i) sum += in.readUInt16();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
+}
+
+BENCHMARK(BulkRead)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(ValueByValue16)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+}  // namespace
+
+int main(int argc, char** argv) {
+  return wendrake::bench::runAndReportRatios(argc, argv, "BulkRead", {{"ValueByValue16", 4.0}});
+}

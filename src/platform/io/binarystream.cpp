@@ -1,0 +1,232 @@
+#include "platform/io/binarystream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io/macinfo.h"
+
+namespace wendrake {
+
+namespace {
+constexpr size_t kReadBuffer = 256 * 1024;
+constexpr size_t kWriteBuffer = 256 * 1024;
+
+int64_t fileLength(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
+  while (count > 0) {
+    ssize_t n = pwrite(fd, data, count, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+BinaryStream::BinaryStream(int fd, int64_t length) : fd_(fd), length_(length) {}
+
+BinaryStream::~BinaryStream() { close(); }
+
+std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size)));
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, fileLength(fd)));
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& finalPath, const std::string& macType,
+                                                         const std::string& macCreator) {
+  std::string tmpl = folderOf(finalPath) + "/." + nameOf(finalPath) + ".wendrake-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = mkostemp(buf.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // mkostemp creates the file for the owner only; give it the mode a plain new file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  auto stream = std::unique_ptr<BinaryStream>(new BinaryStream(fd, 0));
+  stream->tempPath_ = buf.data();
+  stream->finalPath_ = finalPath;
+  stream->macType_ = macType;
+  stream->macCreator_ = macCreator;
+  return stream;
+}
+
+void BinaryStream::setPosition(int64_t pos) {
+  if (pos < 0) pos = 0;
+  if (rlen_ && pos >= rbase_ && pos <= rbase_ + rlen_) {
+    rpos_ = static_cast<size_t>(pos - rbase_);
+    return;
+  }
+  rpos_ = 0;
+  rlen_ = 0;
+  pos_ = pos;
+}
+
+bool BinaryStream::fillBuffer() {
+  settle();
+  if (!wbuf_.empty() && !flush()) return false;
+  if (buf_.size() < kReadBuffer) buf_.resize(kReadBuffer);
+  ssize_t n;
+  do {
+    n = pread(fd_, buf_.data(), buf_.size(), pos_);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  rbase_ = pos_;
+  rbuf_ = buf_.data();
+  rpos_ = 0;
+  rlen_ = static_cast<uint32_t>(n);
+  return true;
+}
+
+size_t BinaryStream::readSlow(void* dst, size_t count) {
+  if (fd_ < 0) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < count) {
+    if (rpos_ < rlen_) {
+      size_t take = std::min(static_cast<size_t>(rlen_ - rpos_), count - done);
+      std::memcpy(out + done, rbuf_ + rpos_, take);
+      rpos_ += take;
+      done += take;
+      continue;
+    }
+    settle();
+    if (pos_ >= length_ && wbuf_.empty()) break;
+    size_t rest = count - done;
+    if (rest >= kReadBuffer) {
+      // Large reads go straight into the caller's memory.
+      if (!wbuf_.empty() && !flush()) break;
+      ssize_t n = pread(fd_, out + done, rest, pos_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+      pos_ += n;
+      continue;
+    }
+    if (!fillBuffer()) break;
+  }
+  return done;
+}
+
+std::string BinaryStream::read(size_t count) {
+  int64_t avail = std::max<int64_t>(0, length_ - position());
+  std::string out(std::min<int64_t>(static_cast<int64_t>(count), avail), '\0');
+  size_t got = read(out.data(), out.size());
+  out.resize(got);
+  return out;
+}
+
+size_t BinaryStream::read(void* dst, size_t count) {
+  if (count == 0) return 0;
+  if (rpos_ + count <= rlen_) {
+    std::memcpy(dst, rbuf_ + rpos_, count);
+    rpos_ += count;
+    return count;
+  }
+  return readSlow(dst, count);
+}
+
+void BinaryStream::write(const void* src, size_t count) {
+  if (fd_ < 0 || count == 0) return;
+  settle();
+  const auto* in = static_cast<const uint8_t*>(src);
+  if (!wbuf_.empty() && pos_ != wStart_ + static_cast<int64_t>(wbuf_.size())) flush();
+  if (wbuf_.empty()) {
+    wStart_ = pos_;
+    if (wbuf_.capacity() < kWriteBuffer) wbuf_.reserve(kWriteBuffer);
+  }
+  if (wbuf_.size() + count > kWriteBuffer) {
+    flush();
+    wStart_ = pos_;
+    if (count >= kWriteBuffer) {
+      if (!writeAll(fd_, in, count, pos_)) writeError_ = true;
+      pos_ += static_cast<int64_t>(count);
+      length_ = std::max(length_, pos_);
+      return;
+    }
+  }
+  wbuf_.insert(wbuf_.end(), in, in + count);
+  pos_ += static_cast<int64_t>(count);
+  length_ = std::max(length_, pos_);
+}
+
+bool BinaryStream::flush() {
+  if (fd_ < 0) return false;
+  if (wbuf_.empty()) return !writeError_;
+  if (!writeAll(fd_, wbuf_.data(), wbuf_.size(), wStart_)) writeError_ = true;
+  wbuf_.clear();
+  return !writeError_;
+}
+
+bool BinaryStream::commit() {
+  if (fd_ < 0) return false;
+  bool ok = flush();
+  if (tempPath_.empty()) {
+    close();
+    return ok;
+  }
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok) {
+    stampMacInfo(tempPath_, macType_, macCreator_);
+    ok = ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+  }
+  if (!ok) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+  return ok;
+}
+
+void BinaryStream::close() {
+  if (fd_ < 0) return;
+  if (tempPath_.empty()) flush();
+  ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) {
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+  }
+  rpos_ = 0;
+  rlen_ = 0;
+  rbuf_ = nullptr;
+  buf_.clear();
+  buf_.shrink_to_fit();
+}
+
+}  // namespace wendrake

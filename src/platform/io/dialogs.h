@@ -1,0 +1,76 @@
+// Modal dialogs behind one interface: open-file, save-file and folder requests and message boxes.
+// The application installs the desktop implementation; tests install ScriptedDialogs, which replays
+// queued answers and records every request and message.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/io/fileitem.h"
+
+namespace wendrake {
+
+struct FileRequest {
+  std::string title;
+  std::string prompt;
+  std::string actionCaption;
+  std::string suggestedName;
+  std::string filter;  // kind names joined by ";", empty for no filter
+};
+
+enum class DialogKind { OpenFile, SaveFile, Folder };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Each returns the chosen item, or nothing when the user cancelled.
+  virtual std::optional<FileItem> openFile(const FileRequest& request) = 0;
+  virtual std::optional<FileItem> saveFile(const FileRequest& request) = 0;
+  virtual std::optional<FileItem> selectFolder(const FileRequest& request) = 0;
+  // A modal message box with one OK button.
+  virtual void message(const std::string& text) = 0;
+};
+
+// The dialogs every window and engine uses. Until something is installed, a ScriptedDialogs with
+// no answers stands in (every dialog cancelled).
+Dialogs& dialogs();
+// Installs `d` (not owned); nullptr restores the stand-in.
+void setDialogs(Dialogs* d);
+
+struct DialogRecord {
+  DialogKind kind;
+  FileRequest request;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  // Queues the answer of the next dialog: a path (file or folder), or a cancel.
+  void answer(const std::string& path) { answers_.push_back(path); }
+  void cancel() { answers_.push_back(std::nullopt); }
+  size_t pendingAnswers() const { return answers_.size(); }
+
+  std::optional<FileItem> openFile(const FileRequest& request) override;
+  std::optional<FileItem> saveFile(const FileRequest& request) override;
+  std::optional<FileItem> selectFolder(const FileRequest& request) override;
+  void message(const std::string& text) override { messages.push_back(text); }
+
+  std::vector<DialogRecord> requests;
+  std::vector<std::string> messages;
+  // Dialogs shown with no answer queued; they were answered with a cancel.
+  int unanswered = 0;
+
+ private:
+  std::optional<FileItem> next(DialogKind kind, const FileRequest& request);
+  std::deque<std::optional<std::string>> answers_;
+};
+
+// Installs scripted dialogs for the lifetime of the object.
+class ScopedScriptedDialogs : public ScriptedDialogs {
+ public:
+  ScopedScriptedDialogs() { setDialogs(this); }
+  ~ScopedScriptedDialogs() override { setDialogs(nullptr); }
+};
+
+}  // namespace wendrake

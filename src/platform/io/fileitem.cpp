@@ -1,0 +1,116 @@
+#include "platform/io/fileitem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/io/filekinds.h"
+
+namespace wendrake {
+
+namespace {
+std::string makeAbsolute(std::string path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  std::string base(cwd);
+  if (path == ".") return base;
+  if (path.rfind("./", 0) == 0) path = path.substr(2);
+  return base == "/" ? "/" + path : base + "/" + path;
+}
+}  // namespace
+
+FileItem::FileItem(std::string path) : path_(makeAbsolute(std::move(path))) {
+  while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+}
+
+std::string FileItem::name() const {
+  auto slash = path_.find_last_of('/');
+  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+bool FileItem::exists() const {
+  struct stat st {};
+  return valid() && stat(path_.c_str(), &st) == 0;
+}
+
+bool FileItem::isFolder() const {
+  struct stat st {};
+  return valid() && stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileItem::isReadable() const { return valid() && access(path_.c_str(), R_OK) == 0; }
+bool FileItem::isWritable() const { return valid() && access(path_.c_str(), W_OK) == 0; }
+
+int64_t FileItem::length() const {
+  struct stat st {};
+  if (!valid() || stat(path_.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+FileItem FileItem::parent() const {
+  auto slash = path_.find_last_of('/');
+  if (slash == std::string::npos) return FileItem();
+  return FileItem(slash == 0 ? "/" : path_.substr(0, slash));
+}
+
+FileItem FileItem::child(const std::string& name) const {
+  return FileItem(path_ == "/" ? "/" + name : path_ + "/" + name);
+}
+
+std::vector<FileItem> FileItem::children() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      std::string n = e->d_name;
+      if (n == "." || n == ".." || n == "__MACOSX" || n.rfind("._", 0) == 0) continue;
+      names.push_back(n);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());  // std::string compares byte-wise
+  std::vector<FileItem> items;
+  items.reserve(names.size());
+  for (const auto& n : names) items.push_back(child(n));
+  return items;
+}
+
+bool FileItem::copyTo(const FileItem& target) const {
+  if (!valid() || !target.valid() || target.exists() || isFolder()) return false;
+  auto in = openForReading();
+  if (!in) return false;
+  int fd = ::open(target.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::vector<char> buf(1 << 20);
+  bool ok = true;
+  while (ok) {
+    size_t n = in->read(buf.data(), buf.size());
+    if (n == 0) break;
+    size_t off = 0;
+    while (off < n) {
+      ssize_t w = ::write(fd, buf.data() + off, n - off);
+      if (w <= 0) { ok = false; break; }
+      off += static_cast<size_t>(w);
+    }
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) ::unlink(target.path_.c_str());
+  return ok;
+}
+
+bool FileItem::remove() const {
+  if (!valid()) return false;
+  return (isFolder() ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str())) == 0;
+}
+
+std::unique_ptr<BinaryStream> FileItem::createBinaryFile(const std::string& kindName) const {
+  const FileKind* kind = filekinds::find(kindName);
+  if (!valid() || !kind || isFolder()) return nullptr;
+  return BinaryStream::createOutput(path_, kind->macType, kind->macCreator);
+}
+
+}  // namespace wendrake

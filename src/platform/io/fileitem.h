@@ -1,0 +1,53 @@
+// A file or folder by its native path, as the dialogs hand it over.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/io/binarystream.h"
+
+namespace wendrake {
+
+class FileItem {
+ public:
+  FileItem() = default;
+  explicit FileItem(std::string path);
+
+  bool valid() const { return !path_.empty(); }
+  // The last path component.
+  std::string name() const;
+  // The absolute native path (made absolute against the working folder, not resolved further).
+  std::string absolutePath() const { return path_; }
+  bool exists() const;
+  bool isFolder() const;
+  bool isReadable() const;
+  bool isWritable() const;
+  int64_t length() const;
+
+  FileItem parent() const;
+  // The item `name` inside this folder.
+  FileItem child(const std::string& name) const;
+  // Listing of a folder: sorted byte-wise by name, without AppleDouble sidecars ("._name") and
+  // "__MACOSX" folders, so results never depend on the file system's order.
+  std::vector<FileItem> children() const;
+  int count() const { return static_cast<int>(children().size()); }
+
+  // Copies this file to `target`; refuses (false) when the target exists already.
+  bool copyTo(const FileItem& target) const;
+  bool remove() const;
+
+  std::unique_ptr<BinaryStream> openForReading() const { return BinaryStream::openForReading(path_); }
+  std::unique_ptr<BinaryStream> openForReadWrite() const { return BinaryStream::openForReadWrite(path_); }
+  // A new output of the named file kind, replacing an existing file of this name on commit().
+  // nullptr when the kind is unknown or the temporary file cannot be created.
+  std::unique_ptr<BinaryStream> createBinaryFile(const std::string& kindName) const;
+
+  bool operator==(const FileItem& other) const { return path_ == other.path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace wendrake

@@ -1,0 +1,31 @@
+// Reading and writing text lines with the end-of-line codes of the game files:
+// 0 = LF, 2 = CR, 3 = CR LF, -1 = none found. Bytes are taken as they stand; only CR and LF are special.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/io/binarystream.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake {
+
+constexpr int32_t kEolLF = 0;
+constexpr int32_t kEolCR = 2;
+constexpr int32_t kEolCRLF = 3;
+constexpr int32_t kEolNone = -1;
+
+// The longest line gmReadLine keeps; the rest of a longer line is read and dropped.
+constexpr size_t kMaxLineBytes = 4096;
+
+// Detects the end-of-line code of a file from its first run of CR and LF bytes, once a byte of any
+// other value follows that run; -1 when no decision can be made or the file cannot be read.
+int32_t gmDetermineFileDelimiter(const FileItem* file);
+inline int32_t gmDetermineFileDelimiter(const FileItem& file) { return gmDetermineFileDelimiter(&file); }
+// CR for 2, LF for 0, CR LF for every other code.
+std::string gmGetEOL(int32_t code);
+void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text);
+// Reads the next line for the code; never returns CR or LF bytes.
+std::string gmReadLine(BinaryStream& stream, int32_t code);
+
+}  // namespace wendrake

@@ -1,0 +1,133 @@
+#include "platform/io/binarystream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/testfiles.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+TEST(BinaryStream, ReadsIntegersInBothByteOrders) {
+  TempDir dir;
+  writeFile(dir.file("f"), std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+  auto s = BinaryStream::openForReading(dir.file("f"));
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->littleEndian());
+  EXPECT_EQ(s->readUInt16(), 0x0102);
+  EXPECT_EQ(s->readUInt32(), 0x03040506u);
+  s->setPosition(0);
+  s->setLittleEndian(true);
+  EXPECT_EQ(s->readUInt16(), 0x0201);
+  EXPECT_EQ(s->readUInt32(), 0x06050403u);
+  EXPECT_EQ(s->readUInt8(), 7);
+  EXPECT_TRUE(s->eof());
+  s->setPosition(0);
+  s->setLittleEndian(false);
+  writeFile(dir.file("neg"), std::string("\xFF\xFE\xFF\xFF\xFF\xFF", 6));
+  auto n = BinaryStream::openForReading(dir.file("neg"));
+  EXPECT_EQ(n->readInt16(), -2);
+  EXPECT_EQ(n->readInt32(), -1);
+}
+
+TEST(BinaryStream, WritesBothByteOrdersAndReadsThemBack) {
+  TempDir dir;
+  auto out = BinaryStream::createOutput(dir.file("o"), "", "");
+  ASSERT_TRUE(out);
+  out->writeUInt16(0x0102);
+  out->writeInt32(-2);
+  out->setLittleEndian(true);
+  out->writeUInt16(0x0102);
+  out->writeUInt32(0x0A0B0C0D);
+  out->write(std::string("xy"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(readFile(dir.file("o")),
+            std::string("\x01\x02\xFF\xFF\xFF\xFE\x02\x01\x0D\x0C\x0B\x0Axy", 14));
+}
+
+TEST(BinaryStream, ShortReadsAtTheEnd) {
+  TempDir dir;
+  writeFile(dir.file("f"), "abc");
+  auto s = BinaryStream::openForReading(dir.file("f"));
+  EXPECT_EQ(s->length(), 3);
+  EXPECT_EQ(s->read(2), "ab");
+  EXPECT_EQ(s->read(10), "c");
+  EXPECT_TRUE(s->eof());
+  EXPECT_EQ(s->read(4), "");
+  s->setPosition(2);
+  // An integer read past the end fills the missing bytes with zero.
+  EXPECT_EQ(s->readUInt16(), 0x6300);
+  EXPECT_TRUE(s->eof());
+  char buf[8];
+  s->setPosition(1);
+  EXPECT_EQ(s->read(buf, sizeof buf), 2u);
+}
+
+TEST(BinaryStream, BulkAndValueReadsAgreeAcrossBufferBoundaries) {
+  TempDir dir;
+  std::string bytes(700000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+  writeFile(dir.file("f"), bytes);
+  auto s = BinaryStream::openForReading(dir.file("f"));
+  s->setPosition(1);  // odd start so 16-bit values straddle every buffer boundary
+  for (size_t i = 1; i + 1 < bytes.size(); i += 2) {
+    uint16_t expect = static_cast<uint16_t>((uint8_t(bytes[i]) << 8) | uint8_t(bytes[i + 1]));
+    ASSERT_EQ(s->readUInt16(), expect) << "at " << i;
+  }
+  s->setPosition(3);
+  std::string all = s->read(bytes.size());
+  EXPECT_EQ(all, bytes.substr(3));
+}
+
+TEST(BinaryStream, ReadWriteStreamSeesItsOwnWrites) {
+  TempDir dir;
+  writeFile(dir.file("f"), "0123456789");
+  auto s = BinaryStream::openForReadWrite(dir.file("f"));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->read(3), "012");
+  s->write(std::string("ab"));
+  EXPECT_EQ(s->read(2), "56");
+  s->setPosition(12);
+  s->write(std::string("Z"));
+  EXPECT_EQ(s->length(), 13);
+  s->setPosition(0);
+  EXPECT_EQ(s->read(13), std::string("012ab56789\0\0Z", 13));
+  s->close();
+  EXPECT_EQ(readFile(dir.file("f")), std::string("012ab56789\0\0Z", 13));
+}
+
+TEST(BinaryStream, PositionsBeyondFourGibibytes) {
+  TempDir dir;
+  const int64_t far = (int64_t(5) << 30) + 3;  // 5 GiB + 3, a sparse file
+  {
+    auto out = BinaryStream::createOutput(dir.file("sparse"), "", "");
+    ASSERT_TRUE(out);
+    out->setPosition(far);
+    out->writeUInt32(0xCAFEBABE);
+    EXPECT_EQ(out->length(), far + 4);
+    if (!out->commit()) GTEST_SKIP() << "file system refuses a 5 GiB sparse file";
+  }
+  auto s = BinaryStream::openForReading(dir.file("sparse"));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->length(), far + 4);
+  s->setPosition(far);
+  EXPECT_EQ(s->position(), far);
+  EXPECT_EQ(s->readUInt32(), 0xCAFEBABEu);
+  EXPECT_TRUE(s->eof());
+  s->setPosition(far - 2);
+  EXPECT_EQ(s->readUInt16(), 0u);  // the hole reads as zeros
+}
+
+TEST(BinaryStream, OpenFailsForMissingFilesAndFolders) {
+  TempDir dir;
+  EXPECT_FALSE(BinaryStream::openForReading(dir.file("missing")));
+  EXPECT_FALSE(BinaryStream::openForReading(dir.path()));
+}
+
+}  // namespace
+}  // namespace wendrake
