@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/app.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Wendrake");
-  window.resize(228, 245);
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return wendrake::App::_Main(argc, argv); }

@@ -4,7 +4,18 @@
 #include <QApplication>
 #include <cstdlib>
 
+namespace {
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so every time; the tests do not need it to.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains("does not support raise()") || message.contains("XDG_RUNTIME_DIR")) return;
+  if (standardHandler) standardHandler(type, context, message);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  standardHandler = qInstallMessageHandler(quietHandler);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,113 @@
+#include "platform/ui/application.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/ui/controls.h"
+
+namespace wendrake::ui {
+
+namespace {
+Application* current = nullptr;
+
+QString menuCaption(const std::string& caption) {
+  QString text = toQt(caption);
+  while (text.endsWith('\r') || text.endsWith('\n')) text.chop(1);
+  return text.replace('&', "&&");
+}
+}  // namespace
+
+std::string nativeShortcut(const std::string& shortcut) {
+  if (shortcut.rfind("Cmd+", 0) == 0) return "Ctrl+" + shortcut.substr(4);
+  return shortcut;
+}
+
+Application::Application() { current = this; }
+
+Application::~Application() {
+  if (current == this) current = nullptr;
+}
+
+Application* Application::instance() { return current; }
+
+void Application::setMenuBar(MenuBar* bar) {
+  menuBar_ = bar;
+  if (bar) buildActions(bar->root());
+}
+
+void Application::buildActions(MenuItem& item) {
+  for (auto& child : item.children()) {
+    if (child->children().empty() && !child->isSeparator() && item.parent()) {
+      auto* action = new QAction(menuCaption(child->caption()), &actionOwner_);
+      action->setObjectName(QString::fromStdString(child->name()));
+      if (!child->shortcut().empty())
+        action->setShortcut(QKeySequence(QString::fromStdString(nativeShortcut(child->shortcut()))));
+      // Items built without auto-enable stay disabled: no code of the program enables them.
+      action->setEnabled(child->autoEnable());
+      if (child->kind() == MenuItemKind::Quit) action->setMenuRole(QAction::QuitRole);
+      if (child->kind() == MenuItemKind::ApplicationMenu) action->setMenuRole(QAction::AboutRole);
+      const MenuItem* target = child.get();
+      QObject::connect(action, &QAction::triggered, [this, target] { triggered(*target); });
+      actions_[child.get()] = action;
+    }
+    buildActions(*child);
+  }
+}
+
+void Application::triggered(const MenuItem& item) {
+  if (item.kind() == MenuItemKind::Quit) {
+    quit();
+    return;
+  }
+  auto it = handlers_.find(item.name());
+  if (it != handlers_.end() && it->second) it->second();
+}
+
+void Application::addMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+  handlers_[itemName] = std::move(handler);
+}
+
+QAction* Application::action(const std::string& itemName) const {
+  for (auto& [item, action] : actions_)
+    if (item->name() == itemName) return action;
+  return nullptr;
+}
+
+void Application::fillMenu(QMenu* menu, MenuItem& item) {
+  for (auto& child : item.children()) {
+    if (child->isSeparator()) {
+      menu->addSeparator();
+    } else if (!child->children().empty()) {
+      QMenu* sub = menu->addMenu(menuCaption(child->caption()));
+      sub->setObjectName(QString::fromStdString(child->name()));
+      fillMenu(sub, *child);
+    } else if (auto it = actions_.find(child.get()); it != actions_.end()) {
+      menu->addAction(it->second);
+    }
+  }
+}
+
+QMenuBar* Application::buildMenuBar(QWidget* parent) {
+  auto* bar = new QMenuBar(parent);
+  if (!menuBar_) return bar;
+  for (auto& top : menuBar_->root().children()) {
+    // The menus themselves always open, whatever their auto-enable flag says.
+    QMenu* menu = bar->addMenu(menuCaption(top->caption()));
+    menu->setObjectName(QString::fromStdString(top->name()));
+    fillMenu(menu, *top);
+  }
+  return bar;
+}
+
+bool Application::choose(const std::string& itemName) {
+  QAction* a = action(itemName);
+  if (!a || !a->isEnabled()) return false;
+  a->trigger();
+  return true;
+}
+
+void Application::quit() { QApplication::quit(); }
+
+}  // namespace wendrake::ui

@@ -1,0 +1,61 @@
+// The platform's application object: it holds the one menu bar, binds handlers to menu items by
+// item name, and builds the menu bar that windows show.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/ui/menus.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace wendrake::ui {
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The registered application object; nullptr before one exists.
+  static Application* instance();
+
+  void setMenuBar(MenuBar* bar);
+  MenuBar* menuBar() const { return menuBar_; }
+
+  // Binds a handler to every item of that name; a later binding for the same name replaces it.
+  void addMenuHandler(const std::string& itemName, std::function<bool()> handler);
+  bool hasMenuHandler(const std::string& itemName) const { return handlers_.count(itemName) > 0; }
+
+  // A menu bar for one window, showing the shared actions of the model.
+  QMenuBar* buildMenuBar(QWidget* parent);
+  // The shared action of an item (nullptr for menus and separators).
+  QAction* action(const std::string& itemName) const;
+
+  // Chooses an item as the user would: nothing for a disabled item. Returns whether it was enabled.
+  bool choose(const std::string& itemName);
+
+  // Ends the event loop.
+  virtual void quit();
+
+ private:
+  void buildActions(MenuItem& item);
+  void fillMenu(QMenu* menu, MenuItem& item);
+  void triggered(const MenuItem& item);
+
+  MenuBar* menuBar_ = nullptr;
+  std::map<std::string, std::function<bool()>> handlers_;
+  std::map<const MenuItem*, QAction*> actions_;
+  QObject actionOwner_;
+};
+
+// "Cmd+Q" in the menu table becomes Ctrl+Q here.
+std::string nativeShortcut(const std::string& shortcut);
+
+}  // namespace wendrake::ui

@@ -1,0 +1,520 @@
+#include "platform/ui/controls.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "platform/ui/window.h"
+
+namespace wendrake::ui {
+
+namespace {
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+QString escapeMnemonic(QString caption) { return caption.replace('&', "&&"); }
+
+}  // namespace
+
+int64_t elapsedMs() {
+  static QElapsedTimer timer = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return timer.elapsed();
+}
+
+QString toQt(const std::string& bytes) {
+  QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (text.contains(QChar::ReplacementCharacter))
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return text;
+}
+
+std::string fromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
+// ---------------------------------------------------------------------------------------------
+
+Control::Control(Window* window, std::string name, int page) : window_(window), name_(std::move(name)), page_(page) {}
+
+void Control::attach() {
+  QWidget* w = widget();
+  w->setParent(window_->pageParent(page_));
+  w->setObjectName(QString::fromStdString(name_));
+  setBounds(bounds_);
+  w->show();
+}
+
+bool Control::visible() const { return !widget()->isHidden(); }
+void Control::setVisible(bool visible) { widget()->setVisible(visible); }
+bool Control::enabled() const { return widget()->isEnabled(); }
+void Control::setEnabled(bool enabled) { widget()->setEnabled(enabled); }
+
+void Control::setBounds(const Rect& r) {
+  bounds_ = r;
+  QPoint origin = window_->pageOrigin(page_);
+  widget()->setGeometry(r.left - origin.x(), r.top - origin.y(), r.width, r.height);
+}
+
+void Control::setFont(const FontSpec& spec) {
+  QFont font = widget()->font();
+  if (!spec.family.isEmpty()) font.setFamily(spec.family);
+  font.setPixelSize(spec.size);
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
+  widget()->setFont(font);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PushButton::PushButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
+    : Control(w, std::move(name), page), button_(new QPushButton) {
+  button_->setText(escapeMnemonic(toQt(caption)));
+  button_->setAutoDefault(false);
+  button_->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(button_, &QPushButton::clicked, [this] {
+    if (onAction) onAction();
+  });
+  setBounds(r);
+  attach();
+  setFont({12});
+}
+
+QWidget* PushButton::widget() const { return button_; }
+std::string PushButton::caption() const { return fromQt(button_->text().replace("&&", "&")); }
+void PushButton::setCaption(const std::string& caption) { button_->setText(escapeMnemonic(toQt(caption))); }
+
+bool PushButton::push() {
+  if (!enabled() || !visible()) return false;
+  if (onAction) onAction();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StaticText::StaticText(Window* w, std::string name, int page, const Rect& r, const std::string& text, bool multiline)
+    : Control(w, std::move(name), page), label_(new QLabel) {
+  label_->setWordWrap(multiline);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_->setTextFormat(Qt::PlainText);
+  setBounds(r);
+  attach();
+  setFont({10});
+  setText(text);
+  setTextColor(color_);
+}
+
+QWidget* StaticText::widget() const { return label_; }
+
+void StaticText::setText(const std::string& text) {
+  text_ = text;
+  show();
+}
+
+void StaticText::setLineSpacing(int pixels) {
+  lineSpacing_ = pixels;
+  show();
+}
+
+void StaticText::show() {
+  QString shown = toQt(text_);
+  shown.replace("\r\n", "\n");
+  shown.replace('\r', '\n');
+  if (lineSpacing_ <= 0) {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(shown);
+    return;
+  }
+  label_->setTextFormat(Qt::RichText);
+  label_->setText(QString("<p style=\"margin:0; line-height:%1px; -qt-line-height-type:fixed; white-space:pre-wrap\">%2</p>")
+                      .arg(lineSpacing_)
+                      .arg(shown.toHtmlEscaped().replace('\n', "<br>")));
+}
+
+void StaticText::setTextColor(const QColor& color) {
+  color_ = color;
+  QPalette p = label_->palette();
+  p.setColor(QPalette::WindowText, color);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, color);
+  label_->setPalette(p);
+}
+
+void StaticText::setAlignment(Qt::Alignment alignment) { label_->setAlignment(alignment | Qt::AlignTop); }
+
+// ---------------------------------------------------------------------------------------------
+
+EditField::EditField(Window* w, std::string name, int page, const Rect& r, const std::string& text)
+    : Control(w, std::move(name), page), edit_(new QLineEdit) {
+  edit_->setText(toQt(text));
+  setBounds(r);
+  attach();
+  setFont({11});
+}
+
+QWidget* EditField::widget() const { return edit_; }
+std::string EditField::text() const { return fromQt(edit_->text()); }
+void EditField::setText(const std::string& text) { edit_->setText(toQt(text)); }
+void EditField::type(const std::string& text) {
+  edit_->selectAll();
+  edit_->insert(toQt(text));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PopupMenu::PopupMenu(Window* w, std::string name, int page, const Rect& r)
+    : Control(w, std::move(name), page), combo_(new QComboBox) {
+  combo_->setEditable(false);
+  combo_->setMaxVisibleItems(30);
+  // Only a user's choice reaches the handler: `activated` is not sent for selections set from code.
+  QObject::connect(combo_, &QComboBox::activated, [this](int) {
+    if (onChange) onChange();
+  });
+  setBounds(r);
+  attach();
+  setFont({12});
+}
+
+QWidget* PopupMenu::widget() const { return combo_; }
+void PopupMenu::addRow(const std::string& text) {
+  // Adding the first row would select it; a list that code has not selected stays unselected.
+  int before = combo_->currentIndex();
+  combo_->addItem(toQt(text), QByteArray::fromStdString(text));
+  if (before < 0 && combo_->currentIndex() != before) combo_->setCurrentIndex(-1);
+}
+void PopupMenu::removeRow(int row) {
+  if (row >= 0 && row < combo_->count()) combo_->removeItem(row);
+}
+void PopupMenu::deleteAllRows() { combo_->clear(); }
+int PopupMenu::rowCount() const { return combo_->count(); }
+std::string PopupMenu::rowText(int row) const {
+  if (row < 0 || row >= combo_->count()) return {};
+  return combo_->itemData(row).toByteArray().toStdString();
+}
+int PopupMenu::selectedRow() const { return combo_->currentIndex(); }
+void PopupMenu::setSelectedRow(int row) { combo_->setCurrentIndex(row >= 0 && row < combo_->count() ? row : -1); }
+
+bool PopupMenu::choose(int row) {
+  if (row < 0 || row >= combo_->count() || !enabled() || !visible()) return false;
+  combo_->setCurrentIndex(row);
+  if (onChange) onChange();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ComboBox::ComboBox(Window* w, std::string name, int page, const Rect& r)
+    : Control(w, std::move(name), page), combo_(new QComboBox) {
+  combo_->setEditable(true);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  combo_->setMaxVisibleItems(30);
+  // A user's typing and a user's choice of a row both change the text.
+  QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this](const QString&) { changed(); });
+  QObject::connect(combo_, &QComboBox::activated, [this](int) { changed(); });
+  setBounds(r);
+  attach();
+  setFont({12});
+  combo_->setEditText(QString());
+}
+
+QWidget* ComboBox::widget() const { return combo_; }
+
+void ComboBox::changed() {
+  if (!quiet_ && onTextChanged) onTextChanged();
+}
+
+void ComboBox::addRow(const std::string& text) {
+  quiet_ = true;
+  QString keep = combo_->currentText();
+  combo_->addItem(toQt(text));
+  combo_->setEditText(keep);
+  quiet_ = false;
+}
+
+void ComboBox::deleteAllRows() {
+  quiet_ = true;
+  QString keep = combo_->currentText();
+  combo_->clear();
+  combo_->setEditText(keep);
+  quiet_ = false;
+}
+
+int ComboBox::rowCount() const { return combo_->count(); }
+std::string ComboBox::rowText(int row) const {
+  if (row < 0 || row >= combo_->count()) return {};
+  return fromQt(combo_->itemText(row));
+}
+std::string ComboBox::text() const { return fromQt(combo_->currentText()); }
+
+void ComboBox::setText(const std::string& text) {
+  quiet_ = true;
+  combo_->setEditText(toQt(text));
+  quiet_ = false;
+  changed();
+}
+
+void ComboBox::setSelectedRow(int row) {
+  if (row < 0 || row >= combo_->count()) return;
+  quiet_ = true;
+  combo_->setCurrentIndex(row);
+  combo_->setEditText(combo_->itemText(row));
+  quiet_ = false;
+  changed();
+}
+
+int ComboBox::selectedRow() const { return combo_->currentIndex(); }
+
+bool ComboBox::type(const std::string& text) {
+  if (!enabled() || !visible()) return false;
+  quiet_ = true;
+  combo_->setEditText(toQt(text));
+  quiet_ = false;
+  changed();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CheckBox::CheckBox(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
+    : Control(w, std::move(name), page), box_(new QCheckBox) {
+  box_->setText(escapeMnemonic(toQt(caption)));
+  QObject::connect(box_, &QCheckBox::clicked, [this](bool) {
+    if (onAction) onAction();
+  });
+  setBounds(r);
+  attach();
+  setFont({12});
+}
+QWidget* CheckBox::widget() const { return box_; }
+bool CheckBox::value() const { return box_->isChecked(); }
+void CheckBox::setValue(bool v) { box_->setChecked(v); }
+bool CheckBox::click() {
+  if (!enabled() || !visible()) return false;
+  box_->click();
+  return true;
+}
+
+RadioButton::RadioButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
+    : Control(w, std::move(name), page), radio_(new QRadioButton) {
+  radio_->setText(escapeMnemonic(toQt(caption)));
+  QObject::connect(radio_, &QRadioButton::clicked, [this](bool) {
+    if (onAction) onAction();
+  });
+  setBounds(r);
+  attach();
+  setFont({12});
+}
+QWidget* RadioButton::widget() const { return radio_; }
+bool RadioButton::value() const { return radio_->isChecked(); }
+void RadioButton::setValue(bool v) { radio_->setChecked(v); }
+bool RadioButton::click() {
+  if (!enabled() || !visible()) return false;
+  radio_->click();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ListBox::ListBox(Window* w, std::string name, int page, const Rect& r, int columns)
+    : Control(w, std::move(name), page), table_(new QTableWidget(0, columns)) {
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->verticalHeader()->setVisible(false);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+  for (int c = 0; c < columns; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+  // A cell keeps its bytes until the user edits it.
+  QObject::connect(table_, &QTableWidget::itemChanged, [](QTableWidgetItem* item) {
+    std::string shown = fromQt(item->text());
+    if (toQt(item->data(kBytesRole).toByteArray().toStdString()) != item->text())
+      item->setData(kBytesRole, QByteArray::fromStdString(shown));
+  });
+  setBounds(r);
+  attach();
+  setFont({12});
+}
+
+QWidget* ListBox::widget() const { return table_; }
+int ListBox::columnCount() const { return table_->columnCount(); }
+
+std::string ListBox::heading(int column) const {
+  auto* item = table_->horizontalHeaderItem(column);
+  return item ? item->data(kBytesRole).toByteArray().toStdString() : std::string();
+}
+
+void ListBox::setHeading(int column, const std::string& text) {
+  if (column < 0 || column >= table_->columnCount()) return;
+  auto* item = new QTableWidgetItem(toQt(text));
+  item->setData(kBytesRole, QByteArray::fromStdString(text));
+  table_->setHorizontalHeaderItem(column, item);
+}
+
+int ListBox::rowCount() const { return table_->rowCount(); }
+
+int ListBox::addRow(const std::string& firstCell) {
+  int row = table_->rowCount();
+  table_->insertRow(row);
+  for (int c = 0; c < table_->columnCount(); ++c) {
+    auto* item = new QTableWidgetItem();
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    table_->setItem(row, c, item);
+  }
+  setCell(row, 0, firstCell);
+  return row;
+}
+
+void ListBox::deleteAllRows() { table_->setRowCount(0); }
+
+std::string ListBox::cell(int row, int column) const {
+  auto* item = table_->item(row, column);
+  return item ? item->data(kBytesRole).toByteArray().toStdString() : std::string();
+}
+
+void ListBox::setCell(int row, int column, const std::string& text) {
+  auto* item = table_->item(row, column);
+  if (!item) return;
+  const QSignalBlocker block(table_);
+  item->setData(kBytesRole, QByteArray::fromStdString(text));
+  item->setText(toQt(text));
+}
+
+void ListBox::setCellEditable(int row, int column, bool editable) {
+  auto* item = table_->item(row, column);
+  if (!item) return;
+  auto flags = item->flags();
+  item->setFlags(editable ? flags | Qt::ItemIsEditable : flags & ~Qt::ItemIsEditable);
+}
+
+bool ListBox::editCell(int row, int column, const std::string& text) {
+  auto* item = table_->item(row, column);
+  if (!item || !(item->flags() & Qt::ItemIsEditable) || !enabled()) return false;
+  item->setText(toQt(text));  // goes through itemChanged like a user's edit
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ProgressBar::ProgressBar(Window* w, std::string name, int page, const Rect& r)
+    : Control(w, std::move(name), page), bar_(new QProgressBar) {
+  bar_->setTextVisible(false);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  setBounds(r);
+  attach();
+}
+
+QWidget* ProgressBar::widget() const { return bar_; }
+
+void ProgressBar::setMaximum(int64_t maximum) {
+  maximum_ = maximum;
+  show(true);
+}
+
+void ProgressBar::setValue(int64_t value) {
+  value_ = value;
+  show(value_ >= maximum_);
+}
+
+void ProgressBar::repaintNow() { show(true); }
+
+void ProgressBar::show(bool force) {
+  int64_t now = elapsedMs();
+  if (!force && now - lastPaintMs_ < 33) return;
+  lastPaintMs_ = now;
+  // QProgressBar counts in int: show the value as a share of 1,000,000 steps.
+  constexpr int kSteps = 1000000;
+  int shown = 0;
+  if (maximum_ > 0) {
+    int64_t v = std::clamp<int64_t>(value_, 0, maximum_);
+    shown = static_cast<int>(static_cast<double>(v) / static_cast<double>(maximum_) * kSteps);
+  }
+  bar_->setRange(0, kSteps);
+  bar_->setValue(shown);
+  if (bar_->isVisible()) bar_->repaint();
+  ++repaints_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DisclosureTriangle::DisclosureTriangle(Window* w, std::string name, int page, const Rect& r)
+    : Control(w, std::move(name), page), button_(new QToolButton) {
+  button_->setAutoRaise(true);
+  button_->setArrowType(Qt::RightArrow);
+  QObject::connect(button_, &QToolButton::clicked, [this] {
+    setValue(!open_);
+    if (onAction) onAction();
+  });
+  setBounds(r);
+  attach();
+}
+QWidget* DisclosureTriangle::widget() const { return button_; }
+void DisclosureTriangle::setValue(bool open) {
+  open_ = open;
+  button_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+}
+bool DisclosureTriangle::click() {
+  if (!enabled() || !visible()) return false;
+  button_->click();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Separator::Separator(Window* w, std::string name, int page, const Rect& r)
+    : Control(w, std::move(name), page), line_(new QFrame) {
+  line_->setFrameShape(QFrame::HLine);
+  line_->setFrameShadow(QFrame::Sunken);
+  setBounds(r);
+  attach();
+}
+QWidget* Separator::widget() const { return line_; }
+
+// ---------------------------------------------------------------------------------------------
+
+TabPanel::TabPanel(Window* w, std::string name, const Rect& r, const std::vector<std::string>& captions)
+    : Control(w, std::move(name), 0), box_(new QWidget), tabs_(new QTabBar(box_)), stack_(new QStackedWidget(box_)) {
+  for (const auto& caption : captions) {
+    tabs_->addTab(escapeMnemonic(toQt(caption)));
+    auto* page = new QFrame;
+    page->setFrameShape(QFrame::StyledPanel);
+    stack_->addWidget(page);
+  }
+  tabs_->setDrawBase(false);
+  QFont font = tabs_->font();
+  font.setPixelSize(12);
+  tabs_->setFont(font);
+  const int tabHeight = tabs_->sizeHint().height();
+  tabs_->setGeometry(0, 0, r.width, tabHeight);
+  stack_->setGeometry(0, tabHeight, r.width, r.height - tabHeight);
+  QObject::connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+  w->setTabPanel(this);
+  setBounds(r);
+  attach();
+}
+
+int TabPanel::pageCount() const { return tabs_->count(); }
+std::string TabPanel::pageCaption(int page) const { return fromQt(tabs_->tabText(page - 1).replace("&&", "&")); }
+int TabPanel::currentPage() const { return tabs_->currentIndex() + 1; }
+void TabPanel::setCurrentPage(int page) { tabs_->setCurrentIndex(page - 1); }
+QWidget* TabPanel::pageWidget(int page) const { return stack_->widget(page - 1); }
+QPoint TabPanel::pageOrigin() const {
+  Rect r = bounds();
+  return {r.left, r.top + stack_->y()};
+}
+
+}  // namespace wendrake::ui

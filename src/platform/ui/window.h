@@ -1,0 +1,119 @@
+// The base of every window: one shared instance per class, attributes set once when built, content
+// laid out in absolute content coordinates (a menu bar above the content shifts nothing), a backdrop
+// picture painted at the top left, the one menu bar of the application, and named controls.
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+
+namespace wendrake::ui {
+
+struct WindowAttributes {
+  std::string title;
+  int width = 300;  // content size
+  int height = 200;
+  int minWidth = 64;
+  int minHeight = 64;
+  int maxWidth = 32000;
+  int maxHeight = 32000;
+  bool resizable = false;
+  bool closeButton = true;
+  bool minimizeButton = false;
+  bool maximizeButton = false;
+  bool menuBar = false;             // shows the application's one menu bar
+  const QPixmap* backdrop = nullptr;  // painted at the top left of the content
+};
+
+class Window : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit Window(std::string className);
+  ~Window() override;
+
+  const std::string& className() const { return className_; }
+
+  // The open window of a class, or nullptr.
+  static Window* findOpen(const std::string& className);
+  static std::vector<Window*> openWindows();
+
+  // The shared instance: the open window of class W, or a new one, built and on screen.
+  template <class W>
+  static W* shared() {
+    if (Window* open = findOpen(W::kClassName)) return static_cast<W*>(open);
+    auto* w = new W();
+    w->construct();
+    return w;
+  }
+
+  // Makes the window visible (without bringing it to the front).
+  void makeVisible();
+  // Brings the window to the front.
+  void showInFront();
+
+  std::string title() const;
+  void setTitle(const std::string& title);
+  int contentWidth() const;
+  int contentHeight() const;
+  const WindowAttributes& attributes() const { return attributes_; }
+  const QPixmap* backdrop() const { return attributes_.backdrop; }
+  QWidget* content() const { return content_; }
+
+  // Controls, found by name.
+  Control* find(const std::string& name) const;
+  template <class T>
+  T* control(const std::string& name) const {
+    return dynamic_cast<T*>(find(name));
+  }
+  const std::vector<Control*>& controls() const { return order_; }
+  // Creates a control once; the window owns it.
+  template <class T, class... Args>
+  T* add(Args&&... args) {
+    auto c = std::make_unique<T>(this, std::forward<Args>(args)...);
+    T* raw = c.get();
+    adopt(std::move(c));
+    return raw;
+  }
+  // The widget a control of `page` lies in, and that widget's origin in content coordinates.
+  QWidget* pageParent(int page) const;
+  QPoint pageOrigin(int page) const;
+  void setTabPanel(TabPanel* panel) { tabPanel_ = panel; }
+
+  // Resizes the content as a user would, running Event_Resized.
+  void userResize(int width, int height);
+
+ protected:
+  // Building, in this order, by construct(): Layout, CreateControls, Event_Open, then on screen.
+  virtual void Layout() = 0;
+  virtual void CreateControls() {}
+  virtual void Event_Open() {}
+  // Runs after the user changed the window's size (never for the size it was built with).
+  virtual void Event_Resized() {}
+
+  void applyAttributes(const WindowAttributes& a);
+
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void construct();
+  void adopt(std::unique_ptr<Control> control);
+  void unregister();
+
+  std::string className_;
+  WindowAttributes attributes_;
+  QWidget* content_;
+  TabPanel* tabPanel_ = nullptr;
+  std::map<std::string, std::unique_ptr<Control>> controls_;
+  std::vector<Control*> order_;
+  bool built_ = false;
+  bool programmaticResize_ = false;
+};
+
+}  // namespace wendrake::ui

@@ -1,0 +1,30 @@
+#include "support/shellfixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "platform/ui/window.h"
+#include "shell/menu1.h"
+
+namespace wendrake::test {
+
+void ShellTest::SetUp() {
+  App::_InitFileTypes();
+  app = App::_NewAppInstance();
+  app->_ApplicationAddMenuHandlers();
+}
+
+void ShellTest::TearDown() {
+  closeAllWindows();
+  delete app;
+  Menu1::release();
+}
+
+void ShellTest::flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void ShellTest::closeAllWindows() {
+  for (ui::Window* w : ui::Window::openWindows()) w->close();
+  flushDeletes();
+}
+
+}  // namespace wendrake::test

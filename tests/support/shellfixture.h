@@ -1,0 +1,24 @@
+// A started application for window tests: file kinds, the application object with its menu bar and
+// handlers, and scripted dialogs. Every window still open is closed and destroyed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/io/dialogs.h"
+#include "shell/app.h"
+
+namespace wendrake::test {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Destroys the windows whose close is pending.
+  static void flushDeletes();
+  static void closeAllWindows();
+
+  ScopedScriptedDialogs dialogs;
+  App* app = nullptr;
+};
+
+}  // namespace wendrake::test
