@@ -1,6 +1,42 @@
 #include "mapwindow/windowmapdata.h"
 
+#include <cmath>
+
+#include "mapwindow/windowhelproofconvert.h"
+#include "platform/io/dialogs.h"
+#include "platform/io/textnumber.h"
+#include "shell/app.h"
+
 namespace wendrake {
+
+namespace {
+const QColor kBlack(0, 0, 0);
+
+// Page 1's controls of steps 3 to 6 that its check hides and, after a good check, shows again.
+const char* const kKeptRectangleLabels[] = {"StaticText2",   "StaticTextHorizontal", "StaticTextVertical",
+                                            "StaticTextLeft", "StaticTextRight",      "StaticTextTop",
+                                            "StaticTextBottom"};
+const char* const kEdgeLists[] = {"PopupMenuLeft", "PopupMenuRight", "PopupMenuTop", "PopupMenuBottom"};
+const char* const kDeployControls[] = {"StaticText3", "StaticTextHorizDeploy", "StaticTextVertiDeploy"};
+const char* const kDeployLists[] = {"PopupMenuDeployX", "PopupMenuDeployY"};
+const char* const kLaterLabels[] = {"StaticTextCC2Warning", "StaticText4", "StaticText5", "StaticText6",
+                                    "StaticText7",          "StaticText10", "StaticText11", "StaticText33"};
+const char* const kActionButtons[] = {"PushButton4",
+                                      "PushButton5",
+                                      "PushButton6",
+                                      "PushButton7",
+                                      "PushButton8",
+                                      "PushButton9",
+                                      "PushButtonShrinkScenario",
+                                      "PushButtonShrinkBTD",
+                                      "PushButtonScenarioConvert3to2",
+                                      "PushButtonScenarioConvert4to2",
+                                      "PushButtonScenarioConvert2to6",
+                                      "PushButton13"};
+const char* const kExpandMargins[] = {"ComboBoxExpTop", "ComboBoxExpBot", "ComboBoxExpLeft", "ComboBoxExpRight"};
+const char* const kExpandButtons[] = {"PushButtonExpand", "PushButtonExpLorn", "PushButtonExpBGM", "PushButtonExpRFM",
+                                      "PushButtonExpBridg"};
+}  // namespace
 
 void WindowMapData::Layout() {
   ui::WindowAttributes a;
@@ -9,9 +45,263 @@ void WindowMapData::Layout() {
   a.width = 608;
   a.height = 578;
   a.resizable = true;
+  a.minWidth = 64;
+  a.minHeight = 64;
+  a.maxWidth = 32000;
+  a.maxHeight = 32000;
   a.minimizeButton = true;
   a.maximizeButton = true;
   applyAttributes(a);
 }
+
+void WindowMapData::Event_Open() {
+  state_.UseTranslation = 0;
+  state_.TranslationTableName.clear();
+  state_.TranslationTableSize = 0;
+
+  auto* height = popup("PopupMenuNewHeightValue");
+  height->deleteAllRows();
+  for (int i = 0; i <= 255; ++i) {
+    std::string row = decimal(i);
+    if (i == 0) row += " - not recommended";
+    if (i == 10) row += " - recommended CC2 minimum";
+    if (i == 40) row += " - recommended CC2 maximum";
+    height->addRow(row);
+  }
+  height->setSelectedRow(10);
+
+  for (const char* name : {"ComboBoxJoinTop", "ComboBoxJoinLeft"}) {
+    auto* offsets = combo(name);
+    offsets->deleteAllRows();
+    for (int i = 0; i <= 254; ++i) offsets->addRow(decimal(i));
+    offsets->setSelectedRow(0);
+  }
+}
+
+void WindowMapData::PopupMenuTranslation_Open() {
+  state_.TranslationTableName.clear();
+  state_.TranslationTableSize = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The map data file check, shared by the Convert/Shrink, Expand and Rotate pages.
+
+std::optional<MapFileCheck> WindowMapData::RunMapDataFileCheck(const CheckLabels& labels) {
+  FileRequest request;
+  request.title = labels.title;
+  request.prompt = labels.prompt;
+  request.actionCaption = "Select";
+  request.filter = "special/any";
+  auto item = dialogs().openFile(request);
+  if (!item || item->isFolder()) return std::nullopt;
+
+  state_.ValidFileSelected = true;
+  state_.InputFileName = item->absolutePath();
+  auto* fileLabel = text(labels.fileLabel);
+  fileLabel->setVisible(true);
+  fileLabel->setText(state_.InputFileName);
+  if (labels.blackFileLabel) fileLabel->setTextColor(kBlack);
+
+  MapFileCheck check = CheckMapDataFile(*item);
+  state_.maxx = check.maxx;
+  state_.maxy = check.maxy;
+  state_.ValidFileSelected = check.valid;
+  auto* status = text(labels.statusLabel);
+  status->setVisible(true);
+  status->setText(check.status);
+  return check;
+}
+
+void WindowMapData::PushButton1_Action() {
+  state_.ValidFileSelected = false;
+  for (const char* name : {"StaticTextErrorMsg", "StaticTextSelectedFile"}) {
+    text(name)->setText("");
+    text(name)->setVisible(false);
+  }
+  for (const char* name : kKeptRectangleLabels) find(name)->setVisible(false);
+  for (const char* name : kEdgeLists) find(name)->setVisible(false);
+  for (const char* name : kDeployControls) find(name)->setVisible(false);
+  for (const char* name : kDeployLists) find(name)->setVisible(false);
+  for (const char* name : kLaterLabels) find(name)->setVisible(false);
+  find("StaticTextShrinkResult")->setVisible(false);
+  for (const char* name : kActionButtons) {
+    find(name)->setVisible(false);
+    find(name)->setEnabled(false);
+  }
+
+  auto check = RunMapDataFileCheck({"Select Map###-File for Shrinking",
+                                    "select a CC-Map-Data file named 'Map###' for shrinking the map's dimensions.",
+                                    "StaticTextSelectedFile", "StaticTextErrorMsg", true});
+  if (!check || !check->valid) return;
+
+  for (const char* name : kKeptRectangleLabels) find(name)->setVisible(true);
+  for (const char* name : kEdgeLists) {
+    find(name)->setVisible(true);
+    popup(name)->deleteAllRows();
+  }
+  for (const char* name : kDeployControls) find(name)->setVisible(true);
+  for (const char* name : kDeployLists) {
+    find(name)->setVisible(true);
+    popup(name)->deleteAllRows();
+  }
+  for (const char* name : kLaterLabels) find(name)->setVisible(true);
+  for (const char* name : kActionButtons) find(name)->setVisible(true);
+  FillKeptRectangleLists();
+
+  for (const char* name : {"PushButton4", "PushButton5", "PushButton6", "PushButton8", "PushButton9", "PushButton13"})
+    find(name)->setEnabled(true);
+  const bool cc2 = check->format == 2;
+  for (const char* name : {"PushButton7", "PushButtonShrinkScenario", "PushButtonScenarioConvert2to6"})
+    find(name)->setEnabled(cc2);
+  for (const char* name : {"PushButtonShrinkBTD", "PushButtonScenarioConvert3to2", "PushButtonScenarioConvert4to2"})
+    find(name)->setEnabled(!cc2);
+}
+
+void WindowMapData::FillKeptRectangleLists() {
+  auto fillEdges = [&](const char* nearList, const char* farList, int32_t tiles) {
+    for (int32_t i = 1; i <= tiles; ++i) {
+      popup(nearList)->addRow(decimal(i));
+      popup(farList)->addRow(decimal(i));
+    }
+    popup(farList)->setSelectedRow(tiles - 1);
+    popup(nearList)->setSelectedRow(0);
+  };
+  fillEdges("PopupMenuLeft", "PopupMenuRight", state_.maxx);
+  fillEdges("PopupMenuTop", "PopupMenuBottom", state_.maxy);
+  // Whole deployment tiles (3 x 3 elevation tiles) that fit into the map.
+  auto fillDeploy = [&](const char* list, int32_t tiles) {
+    int32_t count = tiles / 3;
+    for (int32_t i = 1; i <= count; ++i) popup(list)->addRow(decimal(i));
+    popup(list)->setSelectedRow(count - 1);
+  };
+  fillDeploy("PopupMenuDeployX", state_.maxx);
+  fillDeploy("PopupMenuDeployY", state_.maxy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kept rectangle: an edge never passes the opposite edge, and the deployment lists offer the
+// current width and height in whole deployment tiles.
+
+void WindowMapData::EdgeChanged(const char* nearList, const char* farList, const char* deployList, bool nearMoved) {
+  int nearRow = popup(nearList)->selectedRow();
+  int farRow = popup(farList)->selectedRow();
+  if (farRow < nearRow) {
+    // The list the user just changed gives way.
+    if (nearMoved) nearRow = farRow;
+    else farRow = nearRow;
+    popup(nearMoved ? nearList : farList)->setSelectedRow(nearMoved ? nearRow : farRow);
+  }
+  auto* deploy = popup(deployList);
+  deploy->deleteAllRows();
+  const int width = farRow - nearRow + 1;
+  const int k = (width + 2) / 3;
+  for (int i = 1; i <= k; ++i) deploy->addRow(decimal(i));
+  deploy->setSelectedRow(k - 1);
+}
+
+void WindowMapData::DeployChanged(const char* deployList, const char* nearList, const char* farList) {
+  const int n = popup(deployList)->selectedRow() + 1;
+  const int row = popup(nearList)->selectedRow() + 3 * n - 1;
+  // A choice reaching past the map's edge keeps the rectangle inside the map: the last row.
+  auto* far = popup(farList);
+  far->setSelectedRow(std::min(row, far->rowCount() - 1));
+}
+
+void WindowMapData::PopupMenuLeft_Change() { EdgeChanged("PopupMenuLeft", "PopupMenuRight", "PopupMenuDeployX", true); }
+void WindowMapData::PopupMenuRight_Change() {
+  EdgeChanged("PopupMenuLeft", "PopupMenuRight", "PopupMenuDeployX", false);
+}
+void WindowMapData::PopupMenuTop_Change() { EdgeChanged("PopupMenuTop", "PopupMenuBottom", "PopupMenuDeployY", true); }
+void WindowMapData::PopupMenuBottom_Change() {
+  EdgeChanged("PopupMenuTop", "PopupMenuBottom", "PopupMenuDeployY", false);
+}
+void WindowMapData::PopupMenuDeployX_Change() { DeployChanged("PopupMenuDeployX", "PopupMenuLeft", "PopupMenuRight"); }
+void WindowMapData::PopupMenuDeployY_Change() { DeployChanged("PopupMenuDeployY", "PopupMenuTop", "PopupMenuBottom"); }
+
+// ---------------------------------------------------------------------------------------------
+// Expand page.
+
+void WindowMapData::PushButtonExpSelect_Action() {
+  state_.ValidFileSelected = false;
+  for (const char* name : kExpandMargins) find(name)->setEnabled(false);
+  for (const char* name : kExpandButtons) find(name)->setEnabled(false);
+  for (const char* name : {"StaticTextExpandFile", "StaticTextExpandDimensions", "StaticTextExpandNewDimensions",
+                           "StaticTextExpandErrorMsg"})
+    text(name)->setText("");
+
+  auto check = RunMapDataFileCheck({"Select Map###-File for Expanding",
+                                    "select a CC-Map-Data file named 'Map###' or '*.txt' for expanding the map.",
+                                    "StaticTextExpandFile", "StaticTextExpandErrorMsg", true});
+  if (!check || !check->valid) return;
+
+  for (const char* name : kExpandMargins) combo(name)->deleteAllRows();
+  for (const char* name : {"ComboBoxExpTop", "ComboBoxExpBot", "ComboBoxExpLeft", "ComboBoxExpRight",
+                           "PushButtonExpand", "PushButtonExpLorn", "PushButtonExpBGM", "PushButtonExpRFM"}) {
+    find(name)->setVisible(true);
+    find(name)->setEnabled(true);
+  }
+  if (check->format == 2) {
+    find("PushButtonExpBridg")->setEnabled(true);
+    find("PushButtonExpBridg")->setVisible(true);
+  }
+  for (int i = 0; i <= 255; ++i)
+    for (const char* name : kExpandMargins) combo(name)->addRow(decimal(i));
+  // Each selection runs the box's text-changed handler, and so the new size, at once.
+  for (const char* name : kExpandMargins) combo(name)->setSelectedRow(0);
+  auto* size = text("StaticTextExpandDimensions");
+  size->setVisible(true);
+  size->setText("actual map size (in elevation tiles):     width=" + decimal(state_.maxx) +
+                "     height=" + decimal(state_.maxy));
+  text("StaticTextExpandNewDimensions")->setVisible(true);
+}
+
+void WindowMapData::CheckExpandingValues() {
+  auto value = [&](const char* name) { return leadingNumber(combo(name)->text()); };
+  const double left = value("ComboBoxExpLeft");
+  const double right = value("ComboBoxExpRight");
+  const double top = value("ComboBoxExpTop");
+  const double bottom = value("ComboBoxExpBot");
+  const int32_t width = toInt32(state_.maxx + left + right);
+  const int32_t height = toInt32(state_.maxy + top + bottom);
+  std::string size = "new map size (in elevation tiles):     width=" + decimal(width) + "     height=" + decimal(height);
+  const bool whole = width % 3 == 0 && height % 3 == 0;
+  if (!whole) size += "   WARNING: total number of tiles in each direction must be a multiple of 3!";
+  text("StaticTextExpandNewDimensions")->setText(size);
+  for (const char* name : {"PushButtonExpand", "PushButtonExpBGM", "PushButtonExpRFM", "PushButtonExpBridg"})
+    find(name)->setEnabled(whole);
+}
+
+void WindowMapData::PushButtonExpLorn_Action() {
+  if (!state_.ValidFileSelected) return;
+  auto centre = [&](int32_t tiles, const char* nearBox, const char* farBox) {
+    if (tiles >= 120) return;
+    const int32_t d = 120 - tiles;
+    combo(nearBox)->setText(decimal(d / 2));
+    combo(farBox)->setText(decimal(d - leadingInt32(combo(nearBox)->text())));
+  };
+  centre(state_.maxx, "ComboBoxExpLeft", "ComboBoxExpRight");
+  centre(state_.maxy, "ComboBoxExpTop", "ComboBoxExpBot");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotate page.
+
+void WindowMapData::PushButtonRotateData_Action() {
+  state_.ValidFileSelected = false;
+  for (const char* name : {"StaticTextRotateFile", "StaticTextRotateDimensions", "StaticTextRotateErrorMsg"})
+    text(name)->setText("");
+  auto check = RunMapDataFileCheck({"Select Map###-File for Rotating",
+                                    "select a CC-Map-Data file named 'Map###' or '*.txt' for rotating and flipping it.",
+                                    "StaticTextRotateFile", "StaticTextRotateErrorMsg", false});
+  if (check && check->valid) {
+    auto* size = text("StaticTextRotateDimensions");
+    size->setVisible(true);
+    size->setText("original map size (in elevation tiles):     width=" + decimal(state_.maxx) +
+                  "     height=" + decimal(state_.maxy));
+  }
+  // The map data rotation itself comes with the transposition engine.
+}
+
+void WindowMapData::PushButtonHelpRoof_Action() { openToolWindow<WindowHelpRoofConvert>(); }
 
 }  // namespace wendrake

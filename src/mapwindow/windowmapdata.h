@@ -2,7 +2,13 @@
 // transposition and join starts, and the state its engines share.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "mapwindow/mapfilecheck.h"
 #include "mapwindow/mapwindowstate.h"
+#include "mapwindow/textops.h"
 #include "platform/ui/window.h"
 
 namespace wendrake {
@@ -13,12 +19,73 @@ class WindowMapData : public ui::Window {
   static WindowMapData* instance() { return shared<WindowMapData>(); }
   WindowMapData() : Window(kClassName) {}
 
+  // The twelve properties the window shares with its engines.
   MapWindowState& state() { return state_; }
+
+  // Header indicator and text operations, as the engines and the plain map generator use them.
+  int32_t DetermineHeaderIndicator(const std::string& line) const { return wendrake::DetermineHeaderIndicator(line); }
+  std::string GetMapDataHeaderIndicator(int32_t code) const { return wendrake::GetMapDataHeaderIndicator(code); }
+  std::string Wort(const std::string& line, int32_t n) const { return wendrake::Wort(line, n); }
+  std::string RestOfLine(const std::string& line, const std::string& sep) const {
+    return wendrake::RestOfLine(line, sep);
+  }
+  std::string Spalte(const std::string& line, int32_t n) const { return wendrake::Spalte(line, n); }
+
+  // Convert/Shrink page: the map data file check and the kept rectangle.
+  void PushButton1_Action();
+  void PopupMenuLeft_Change();
+  void PopupMenuRight_Change();
+  void PopupMenuTop_Change();
+  void PopupMenuBottom_Change();
+  void PopupMenuDeployX_Change();
+  void PopupMenuDeployY_Change();
+
+  // Expand page: its check and the new size.
+  void PushButtonExpSelect_Action();
+  void ComboBoxExpTop_TextChanged() { CheckExpandingValues(); }
+  void ComboBoxExpBot_TextChanged() { CheckExpandingValues(); }
+  void ComboBoxExpLeft_TextChanged() { CheckExpandingValues(); }
+  void ComboBoxExpRight_TextChanged() { CheckExpandingValues(); }
+  void CheckExpandingValues();
+  void PushButtonExpLorn_Action();
+
+  // Rotate page: its check of the map data file.
+  void PushButtonRotateData_Action();
+
+  // Roof help.
+  void PushButtonHelpRoof_Action();
+  void PopupMenuTranslation_Open();
 
  protected:
   void Layout() override;
+  void CreateControls() override;
+  void Event_Open() override;
 
  private:
+  // The controls of the pages, in three parts: Convert/Shrink; Conversion Table and Single Actions;
+  // Expand, Rotate and Join.
+  void _CreateControls0();
+  void _CreateControls1();
+  void _CreateControls2();
+
+  struct CheckLabels {
+    const char* title;
+    const char* prompt;
+    const char* fileLabel;
+    const char* statusLabel;
+    bool blackFileLabel;
+  };
+  // The map data file check shared by three pages; returns the check when a file was chosen.
+  std::optional<MapFileCheck> RunMapDataFileCheck(const CheckLabels& labels);
+  void FillKeptRectangleLists();
+  void EdgeChanged(const char* nearList, const char* farList, const char* deployList, bool nearMoved);
+  void DeployChanged(const char* deployList, const char* nearList, const char* farList);
+
+  ui::StaticText* text(const char* name) const { return control<ui::StaticText>(name); }
+  ui::PopupMenu* popup(const char* name) const { return control<ui::PopupMenu>(name); }
+  ui::ComboBox* combo(const char* name) const { return control<ui::ComboBox>(name); }
+  ui::PushButton* button(const char* name) const { return control<ui::PushButton>(name); }
+
   MapWindowState state_;
 };
 

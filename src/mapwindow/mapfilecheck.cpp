@@ -1,0 +1,50 @@
+#include "mapwindow/mapfilecheck.h"
+
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
+#include "shell/lineutils.h"
+
+namespace wendrake {
+
+MapFileCheck CheckMapDataFile(const FileItem& file) {
+  MapFileCheck check;
+  check.eol = gmDetermineFileDelimiter(file);
+  switch (check.eol) {
+    case kEolLF: check.status = "VUdaro-like end-of-line delimiter found."; break;
+    case kEolCR: check.status = "CC2-like end-of-line delimiter (CR) found."; break;
+    case kEolCRLF: check.status = "CC3-like end-of-line delimiter (CR+LF) found."; break;
+    default:
+      check.status = "no valid end-of-line seperator found - action stopped!";
+      return check;
+  }
+
+  auto stream = file.openForReading();
+  if (!stream || stream->eof()) {
+    // Readable a moment ago, now gone or emptied: nothing to check.
+    check.status += " - error: empty file!";
+    return check;
+  }
+  check.format = DetermineHeaderIndicator(gmReadLine(*stream, check.eol));
+  if (check.format == -1) {
+    check.status += " - error: no valid CC2- or CC3-header found.";
+    return check;
+  }
+  if (check.format == 3) gmReadLine(*stream, check.eol);  // the first CC3+ extra line
+  if (!stream->eof()) {
+    check.maxx = leadingInt32(Wort(gmReadLine(*stream, check.eol), 1));
+    if (!stream->eof()) check.maxy = leadingInt32(Wort(gmReadLine(*stream, check.eol), 1));
+  }
+  stream->close();
+
+  check.status += " CC" + decimal(check.format) + "-fileheader detected.";
+  check.status += check.eol == kEolLF ? " UNIX (old VUdaro)" : check.eol == kEolCR ? " MAC" : " DOS";
+  check.status += "-file format detected.";
+  if (check.maxx < 1 || check.maxy < 1 || check.maxx > kMaxMapTiles || check.maxy > kMaxMapTiles) {
+    check.status += " - error: no valid map dimensions found!";
+    return check;
+  }
+  check.valid = true;
+  return check;
+}
+
+}  // namespace wendrake
