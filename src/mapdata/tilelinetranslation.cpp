@@ -1,0 +1,148 @@
+#include "mapdata/tilelinetranslation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+namespace {
+
+// The leading number of a field. Element codes and heights are nearly always short runs of digits;
+// those are taken directly, everything else by the general number reader.
+double fieldNumber(std::string_view field) {
+  if (!field.empty() && field.size() <= 9) {
+    int32_t v = 0;
+    size_t i = 0;
+    for (; i < field.size(); ++i) {
+      char c = field[i];
+      if (c < '0' || c > '9') break;
+      v = v * 10 + (c - '0');
+    }
+    if (i == field.size()) return v;
+  }
+  return leadingNumber(field);
+}
+
+}  // namespace
+
+TranslationTable::TranslationTable(const std::vector<std::pair<std::string, std::string>>& rows) {
+  direct_.fill(-1);
+  std::map<double, int32_t> decided;  // value -> index into texts_, -1 for "stays"
+  for (const auto& [input, newValue] : rows) {
+    double value = leadingNumber(input);
+    if (std::isnan(value) || decided.count(value)) continue;  // NaN equals nothing
+    int32_t candidate = roundToInt32(leadingNumber(newValue));
+    if (candidate == -1) continue;  // no entry: a later row of the same value may decide
+    int32_t text = -1;
+    if (candidate >= 0) {
+      text = static_cast<int32_t>(texts_.size());
+      texts_.push_back(decimal(candidate));
+    }
+    decided.emplace(value, text);
+  }
+  for (const auto& [value, text] : decided) {
+    if (value >= 0 && value < kDirect && value == std::floor(value))
+      direct_[static_cast<size_t>(value)] = text;
+    else
+      others_.emplace_back(value, text);
+  }
+}
+
+std::optional<TranslationTable> TranslationTable::fromContext(const EngineContext& ctx, const MapWindowState& state) {
+  if (state.UseTranslation != 2) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> rows;
+  int count = ctx.rowCount(kTranslationListBox);
+  rows.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int r = 0; r < count; ++r) rows.emplace_back(ctx.cell(kTranslationListBox, r, 1), ctx.cell(kTranslationListBox, r, 2));
+  return TranslationTable(rows);
+}
+
+const std::string* TranslationTable::lookup(double value) const {
+  int32_t text = -1;
+  if (value >= 0 && value < kDirect && value == std::floor(value)) {
+    text = direct_[static_cast<size_t>(value)];
+  } else {
+    auto it = std::lower_bound(others_.begin(), others_.end(), value,
+                               [](const std::pair<double, int32_t>& e, double v) { return e.first < v; });
+    if (it != others_.end() && it->first == value) text = it->second;
+  }
+  return text < 0 ? nullptr : &texts_[static_cast<size_t>(text)];
+}
+
+const std::string* TranslationTable::replacementFor(std::string_view field) const {
+  return lookup(fieldNumber(field));
+}
+
+void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
+                          int32_t outForm, const TranslationTable* table) {
+  // The leading separator and the one after each of the 16 element fields.
+  constexpr int kElementSeparators = 17;
+  constexpr int kHeights = 16;
+  auto findSep = [&](std::string_view text, size_t from) {
+    return sep.empty() ? std::string_view::npos : text.find(sep, from);
+  };
+
+  size_t fieldStart = 0;
+  int separators = 0;
+  while (separators < kElementSeparators) {
+    size_t p = findSep(body, fieldStart);
+    if (p == std::string_view::npos) break;
+    if (p > fieldStart) {
+      std::string_view field = body.substr(fieldStart, p - fieldStart);
+      const std::string* replacement = table ? table->replacementFor(field) : nullptr;
+      if (replacement)
+        out += *replacement;
+      else
+        out += field;
+    }
+    out += sep;
+    ++separators;
+    fieldStart = p + sep.size();
+  }
+
+  std::string_view rest = body.substr(fieldStart);
+  if (inForm == outForm) {
+    out += rest;
+    return;
+  }
+
+  // The caller puts the new index right in front of the result: without a separator of the body
+  // in front of them, the heights would run into that index.
+  if (separators == 0) out += sep;
+
+  int32_t heights[kHeights] = {};
+  int count = 0;
+  size_t pos = 0;
+  while (count < kHeights) {
+    size_t p = findSep(rest, pos);
+    size_t end = p == std::string_view::npos ? rest.size() : p;
+    if (end > pos) heights[count++] = roundToInt32(fieldNumber(rest.substr(pos, end - pos)));
+    if (p == std::string_view::npos) break;
+    pos = p + sep.size();
+  }
+
+  if (outForm == 2) {
+    int64_t sum = 0;
+    for (int i = 0; i < count; ++i) sum += heights[i];
+    out += decimal(count ? roundToInt32(static_cast<double>(sum) / count) : 0);
+  } else {
+    std::string height = decimal(heights[0]);
+    for (int i = 0; i < kHeights; ++i) {
+      if (i) out += sep;
+      out += height;
+    }
+  }
+}
+
+std::string TranslateLine(const std::string& body, const std::string& sep, int32_t inForm, int32_t outForm,
+                          const TranslationTable* table) {
+  std::string out;
+  out.reserve(body.size() + 64);
+  appendTranslatedLine(out, body, sep, inForm, outForm, table);
+  return out;
+}
+
+}  // namespace wendrake
