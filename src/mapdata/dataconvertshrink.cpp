@@ -13,8 +13,9 @@ namespace wendrake {
 
 namespace {
 
-constexpr const char* kProgress = "ProgressBarShrink";
-constexpr const char* kResult = "StaticTextShrinkResult";
+// Named once: the progress bar is set for every tile line.
+const std::string kProgress = "ProgressBarShrink";
+const std::string kResult = "StaticTextShrinkResult";
 constexpr double kTilePixels = 40.0;
 
 int64_t roundedTiles(int32_t bound) { return static_cast<int64_t>(std::round((int64_t{bound} + 1) / kTilePixels)); }
@@ -120,7 +121,8 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
       ctx.setText(kResult, "additional datas behind first '#' found, will be written without change.  ");
       if (head.outputForm == 2) ctx.appendText(kResult, kNoteRecordsCC2);
       // Indexed records go where the tile lines of their tiles went, counted as if the tile lines
-      // were complete and in order. Lines that name no tile (a second "#" line among them) go.
+      // were complete and in order; the record of the first kept tile too, which names tile 0 of
+      // the output. Lines that name no tile (a second "#" line among them) go.
       while (!in.atEnd()) {
         std::string record = in.readLine();
         int64_t index = tileIndex(record);

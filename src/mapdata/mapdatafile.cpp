@@ -140,7 +140,11 @@ std::string suggestedMapDataName(const std::string& inputName, const std::string
 }
 
 std::string deploymentTag(int32_t selectedRowX, int32_t selectedRowY) {
-  return "-" + decimal(int64_t{selectedRowX} + 1) + "x" + decimal(int64_t{selectedRowY} + 1);
+  std::string tag = "-";
+  tag += decimal(int64_t{selectedRowX} + 1);
+  tag += "x";
+  tag += decimal(int64_t{selectedRowY} + 1);
+  return tag;
 }
 
 bool usableInputFile(const FileItem& file) {

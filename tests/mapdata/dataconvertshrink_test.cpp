@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "mapdata/tilelinetranslation.h"
@@ -73,13 +74,9 @@ TEST_F(DataConvertShrinkTest, CropsTheKeptRectangleAndItsRecords) {
   EXPECT_EQ(ctx.progress["ProgressBarShrink"].value, 50);
   EXPECT_EQ(ctx.refreshes, 51);
   EXPECT_EQ(state.OutputFilename, dir.file("out"));
-  ASSERT_EQ(dialogs.requests.size(), 1u);
-  const FileRequest& r = dialogs.requests[0].request;
-  EXPECT_EQ(r.title, "Set Name for shrinked File");
-  EXPECT_EQ(r.prompt, "enter name for the shrinked file.");
-  EXPECT_EQ(r.actionCaption, "Save");
-  EXPECT_EQ(r.suggestedName, "Map101-4x2");
-  EXPECT_EQ(r.filter, "special/any");
+  test::expectOneRequest(dialogs, DialogKind::SaveFile,
+                         {"Set Name for shrinked File", "enter name for the shrinked file.", "Save", "Map101-4x2",
+                          "special/any"});
 }
 
 TEST_F(DataConvertShrinkTest, KeepsTheRecordOfTheFirstKeptTile) {
@@ -184,6 +181,21 @@ TEST_F(DataConvertShrinkTest, RefusesWithoutAUsableInput) {
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
   EXPECT_EQ(state.OutputFilename, "earlier");
   EXPECT_EQ(FileItem(dir.path()).count(), 1);
+}
+
+TEST_F(DataConvertShrinkTest, OutputsThatCannotBeWrittenAreReported) {
+  writeFile(dir.file("Map1"), mapFile(2, 2, 2));
+  state.InputFileName = dir.file("Map1");
+  state.ValidFileSelected = true;
+  // No folder to create the output in, and a folder of the chosen name, which is not replaced.
+  std::filesystem::create_directory(dir.file("folder"));
+  dialogs.answer(dir.file("missing/out"));
+  dialogs.answer(dir.file("folder"));
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, "cannot create the output file."));
+  EXPECT_TRUE(FileItem(dir.file("folder")).isFolder());
+  EXPECT_EQ(result(), "");
 }
 
 TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {

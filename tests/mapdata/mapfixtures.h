@@ -1,10 +1,26 @@
 // Small map data files for the map data tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/io/dialogs.h"
+
 namespace wendrake::test {
+
+// The one file dialog a run showed, with every field as given.
+inline void expectOneRequest(const ScriptedDialogs& dialogs, DialogKind kind, const FileRequest& expected) {
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  const DialogRecord& r = dialogs.requests[0];
+  EXPECT_EQ(r.kind, kind);
+  EXPECT_EQ(r.request.title, expected.title);
+  EXPECT_EQ(r.request.prompt, expected.prompt);
+  EXPECT_EQ(r.request.actionCaption, expected.actionCaption);
+  EXPECT_EQ(r.request.suggestedName, expected.suggestedName);
+  EXPECT_EQ(r.request.filter, expected.filter);
+}
 
 // The body of tile `index`: 16 element codes and the height(s) of the form, each after a TAB.
 inline std::string tileBodyOf(int index, int form) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "mapdata/tilelinetranslation.h"
+#include "mapfixtures.h"
 #include "shell/filetypes.h"
 #include "support/testfiles.h"
 
 namespace wendrake {
 namespace {
 
-using test::fileExists;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -40,13 +40,9 @@ TEST_F(TranslationTableFileTest, SavedTableLoadsBackTheSame) {
   dialogs.answer(dir.file("saved"));
   SaveTranslationTable(ctx, state);
   EXPECT_EQ(state.TranslationTableName, "CC3 to CC2 (edited)");
-  ASSERT_EQ(dialogs.requests.size(), 1u);
-  const FileRequest& r = dialogs.requests[0].request;
-  EXPECT_EQ(r.title, "Set Name for changed Translation Table");
-  EXPECT_EQ(r.prompt, "enter filename for the changed Translation Table.");
-  EXPECT_EQ(r.actionCaption, "Save");
-  EXPECT_EQ(r.suggestedName, "my new CC-translation");
-  EXPECT_EQ(r.filter, "special/any");
+  test::expectOneRequest(dialogs, DialogKind::SaveFile,
+                         {"Set Name for changed Translation Table", "enter filename for the changed Translation Table.",
+                          "Save", "my new CC-translation", "special/any"});
 
   const std::string bytes = readFile(dir.file("saved"));
   const std::string body =
@@ -145,10 +141,12 @@ TEST_F(TranslationTableFileTest, SavingFillsMissingHeadings) {
   EXPECT_TRUE(readFile(dir.file("b")).starts_with("\r1\t2\t3\t4\t\r\r&\r#\rcreated"));
 
   dialogs.cancel();
+  dialogs.answer(dir.file("missing/c"));
   state.TranslationTableName = "unchanged";
   SaveTranslationTable(ctx, state);
+  SaveTranslationTable(ctx, state);
   EXPECT_EQ(state.TranslationTableName, "unchanged");
-  EXPECT_FALSE(fileExists(dir.file("c")));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
 }
 
 }  // namespace
