@@ -1,0 +1,147 @@
+#include "mapdata/dataconvertshrink.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "mapdata/mapdatafile.h"
+#include "mapdata/tilelinetranslation.h"
+#include "platform/io/textnumber.h"
+#include "shell/lineutils.h"
+
+namespace wendrake {
+
+namespace {
+
+// Named once: the progress bar is set for every tile line.
+const std::string kProgress = "ProgressBarShrink";
+const std::string kResult = "StaticTextShrinkResult";
+constexpr double kTilePixels = 40.0;
+
+int64_t roundedTiles(int32_t bound) { return static_cast<int64_t>(std::round((int64_t{bound} + 1) / kTilePixels)); }
+
+// Whether the tile of `index` lies inside the kept rectangle of a map `width` tiles wide.
+bool isKept(int64_t index, int64_t width, const KeptTiles& kept) {
+  if (width <= 0) return false;
+  if (index < width * (kept.firstRow - 1) || index >= width * kept.lastRow) return false;
+  int64_t column = index % width;
+  return kept.firstColumn - 1 <= column && column <= kept.lastColumn - 1;
+}
+
+}  // namespace
+
+KeptTiles keptTiles(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  KeptTiles k;
+  k.firstColumn = left == -1 ? 1 : roundedTiles(left) + 1;
+  k.lastColumn = right == -1 ? width : roundedTiles(right);
+  k.firstRow = top == -1 ? 1 : roundedTiles(top) + 1;
+  k.lastRow = bottom == -1 ? height : roundedTiles(bottom);
+  return k;
+}
+
+void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFormat*/, int32_t outFormat,
+                       int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  if (!state.ValidFileSelected) {
+    ctx.message(kMsgSelectValidFile);
+    return;
+  }
+  FileItem input(state.InputFileName);
+  if (!usableInputFile(input)) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+
+  FileRequest request;
+  request.title = "Set Name for shrinked File";
+  request.prompt = "enter name for the shrinked file.";
+  request.actionCaption = "Save";
+  request.filter = "special/any";
+  std::string tag = deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
+  request.suggestedName = suggestedMapDataName(input.name(), tag, tag);
+  std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
+  if (!chosen) return;
+  state.OutputFilename = chosen->absolutePath();
+
+  auto inStream = input.openForReading();
+  if (!inStream) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(input));
+  MapHead head = readMapHeader(in, outFormat);
+
+  auto outStream = chosen->createBinaryFile(mapDataFileKind(head.outputForm));
+  if (!outStream) {
+    ctx.message(kMsgCannotCreateOutput);
+    return;
+  }
+  MapDataWriter out(*outStream, head.outputForm);
+  // The output stays on disk after every stop below, as far as it was written.
+  auto finish = [&] {
+    if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+    inStream->close();
+  };
+
+  carryHeadToSizes(in, out, head);
+  const KeptTiles kept = keptTiles(head.width, head.height, left, right, top, bottom);
+  const int64_t width = head.width;
+  const int64_t newWidth = kept.newWidth();
+  const int64_t expected = newWidth * kept.newHeight();
+  carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
+  if (in.atEnd()) {
+    ctx.message(kMsgUnexpectedEnd);
+    finish();
+    return;
+  }
+
+  ctx.setVisible(kResult, true);
+  ctx.setText(kResult, "");
+  ctx.setVisible(kProgress, true);
+  ctx.setMaximum(kProgress, expected);
+  ctx.setValue(kProgress, 0);
+  ctx.refresh();
+
+  // The table cannot change while the run goes on: take it once.
+  const std::optional<TranslationTable> table = TranslationTable::fromContext(ctx, state);
+  const TranslationTable* translation = table ? &*table : nullptr;
+  const std::string sep(1, kMapDataSeparator);
+  auto writeTranslated = [&](int64_t newIndex, std::string_view line) {
+    std::string& buffer = out.beginTileLine(newIndex);
+    appendTranslatedLine(buffer, tileBody(line), sep, head.inputForm, head.outputForm, translation);
+    out.writeBuffered();
+  };
+
+  int64_t written = 0;
+  while (!in.atEnd()) {
+    std::string line = in.readLine();
+    if (isTileEndLine(line)) {
+      out.writeLine(line);
+      if (in.atEnd()) break;
+      ctx.setVisible(kProgress, false);
+      ctx.setText(kResult, "additional datas behind first '#' found, will be written without change.  ");
+      if (head.outputForm == 2) ctx.appendText(kResult, kNoteRecordsCC2);
+      // Indexed records go where the tile lines of their tiles went, counted as if the tile lines
+      // were complete and in order; the record of the first kept tile too, which names tile 0 of
+      // the output. Lines that name no tile (a second "#" line among them) go.
+      while (!in.atEnd()) {
+        std::string record = in.readLine();
+        int64_t index = tileIndex(record);
+        if (!startsWithNumber(record) || !isKept(index, width, kept)) continue;
+        int64_t k = index - width * (kept.firstRow - 1);
+        writeTranslated(index % width - (kept.firstColumn - 1) + (k / width) * newWidth, record);
+      }
+      break;
+    }
+    if (!isKept(tileIndex(line), width, kept)) continue;
+    writeTranslated(written, line);
+    ++written;
+    ctx.setValue(kProgress, written);
+    ctx.refresh();
+  }
+
+  ctx.setVisible(kProgress, false);
+  ctx.appendText(kResult, decimal(expected) + " tiles expected, " + decimal(written) + " tiles written.");
+  finish();
+}
+
+}  // namespace wendrake

@@ -1,0 +1,154 @@
+#include "mapdata/mapdatafile.h"
+
+#include <cctype>
+
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
+#include "shell/lineutils.h"
+
+namespace wendrake {
+
+namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void appendDecimal(std::string& s, int64_t value) {
+  char digits[24];
+  int n = 0;
+  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (value < 0) s.push_back('-');
+  while (n) s.push_back(digits[--n]);
+}
+}  // namespace
+
+std::string MapDataReader::readLine() { return gmReadLine(stream_, eol_); }
+
+MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
+    : stream_(stream), eol_(gmGetEOL(outputForm)) {}
+
+void MapDataWriter::writeLine(std::string_view text) {
+  line_.assign(text);
+  writeBuffered();
+}
+
+std::string& MapDataWriter::beginTileLine(int64_t index) {
+  line_.clear();
+  appendDecimal(line_, index);
+  return line_;
+}
+
+void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
+  beginTileLine(index).append(body);
+  writeBuffered();
+}
+
+void MapDataWriter::writeBuffered() {
+  line_.append(eol_);
+  stream_.write(line_.data(), line_.size());
+}
+
+int32_t mapDataOutputForm(int32_t formatCode, int32_t inputForm) {
+  return formatCode == -1 ? inputForm : formatCode;
+}
+
+const char* mapDataFileKind(int32_t outputForm) { return outputForm == 2 ? "special/CC2TXT" : "special/TXT"; }
+
+MapHead readMapHeader(MapDataReader& in, int32_t formatCode) {
+  MapHead head;
+  if (!in.atEnd()) {
+    head.headerLine = in.readLine();
+    head.inputForm = DetermineHeaderIndicator(head.headerLine);
+  }
+  head.outputForm = mapDataOutputForm(formatCode, head.inputForm);
+  return head;
+}
+
+std::string mapHeaderLine(int32_t outputForm, const std::string& inputLine1) {
+  std::string line = GetMapDataHeaderIndicator(outputForm);
+  if (inputLine1.size() > 2) line.append(inputLine1, 2);
+  return line;
+}
+
+std::string sizeLineX(int64_t width) { return decimal(width) + " X Max"; }
+std::string sizeLineY(int64_t height) { return decimal(height) + " Y Max"; }
+int32_t sizeFromLine(std::string_view line) { return leadingInt32(line); }
+
+void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
+  out.writeLine(mapHeaderLine(head.outputForm, head.headerLine));
+  // A CC2 input has no first extra line: the CC3+ output gets an empty one.
+  std::string extra;
+  if (head.inputForm == 3 && !in.atEnd()) extra = in.readLine();
+  if (head.outputForm == 3) out.writeLine(extra);
+  head.width = in.atEnd() ? 0 : sizeFromLine(in.readLine());
+  head.height = in.atEnd() ? 0 : sizeFromLine(in.readLine());
+}
+
+void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
+                        int64_t newHeight) {
+  out.writeLine(sizeLineX(newWidth));
+  out.writeLine(sizeLineY(newHeight));
+  for (int i = 0; i < 2; ++i) {
+    // Files made from the CC2 form carry "0" in these two lines.
+    std::string extra = "0";
+    if (head.inputForm == 3 && !in.atEnd()) extra = in.readLine();
+    if (head.outputForm == 3) out.writeLine(extra);
+  }
+  std::string line;
+  do {
+    if (!in.atEnd()) {
+      line = in.readLine();
+      out.writeLine(line);
+    }
+  } while (!in.atEnd() && !isHeadEndLine(line));
+}
+
+int32_t tileIndex(std::string_view line) {
+  // Nearly every line starts with a plain run of digits followed by the separator: take that
+  // without the general number reader, which also handles signs, fractions and exponents.
+  size_t i = 0;
+  int32_t value = 0;
+  while (i < line.size() && i < 9 && isDigit(line[i])) value = value * 10 + (line[i++] - '0');
+  if (i > 0 && (i == line.size() || isBlank(line[i]))) return value;
+  return leadingInt32(line);
+}
+
+bool startsWithNumber(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+  if (i < line.size() && isDigit(line[i])) return true;
+  return i + 1 < line.size() && line[i] == '.' && isDigit(line[i + 1]);
+}
+
+std::string_view tileBody(std::string_view line) {
+  size_t p = line.find(kMapDataSeparator);
+  return p == std::string_view::npos ? std::string_view() : line.substr(p);
+}
+
+std::string suggestedMapDataName(const std::string& inputName, const std::string& tag,
+                                 const std::string& otherTag) {
+  if (inputName.size() > 4) {
+    std::string ending = inputName.substr(inputName.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ending == ".TXT") return inputName.substr(0, inputName.size() - 4) + tag + ".txt";
+  }
+  return inputName + otherTag;
+}
+
+std::string deploymentTag(int32_t selectedRowX, int32_t selectedRowY) {
+  std::string tag = "-";
+  tag += decimal(int64_t{selectedRowX} + 1);
+  tag += "x";
+  tag += decimal(int64_t{selectedRowY} + 1);
+  return tag;
+}
+
+bool usableInputFile(const FileItem& file) {
+  return file.valid() && file.exists() && !file.isFolder() && file.isReadable();
+}
+
+}  // namespace wendrake

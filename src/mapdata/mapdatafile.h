@@ -1,0 +1,119 @@
+// The map data text file, shared by every engine that reads or writes one: the head (header line,
+// the CC3+ extra lines, the size lines and the heading lines up to "&"), the tile lines with their
+// index and body, and the rules by which a head is carried from one form into the other.
+//
+// A typical writer:
+//   MapDataReader in(*stream, gmDetermineFileDelimiter(file));
+//   MapHead head = readMapHeader(in, formatCode);
+//   ... create the output with mapDataFileKind(head.outputForm) ...
+//   MapDataWriter out(*output, head.outputForm);
+//   carryHeadToSizes(in, out, head);            // header line, first extra line, reads X and Y
+//   carryHeadFromSizes(in, out, head, w, h);    // new size lines, two extra lines, heading lines
+//   while (!in.atEnd()) { ... tile lines ... }
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/io/binarystream.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake {
+
+// The field separator of tile lines and indexed records.
+constexpr char kMapDataSeparator = '\t';
+
+// Texts the map data engines share.
+inline constexpr const char* kMsgSelectValidFile = "please select valid file for input.";
+inline constexpr const char* kMsgInputGone = "input file seems to be gone.";
+inline constexpr const char* kMsgUnexpectedEnd = "unexpected end of input file.";
+inline constexpr const char* kMsgCannotCreateOutput = "cannot create the output file.";
+inline constexpr const char* kMsgOutputNotWritten = "the output file could not be written completely.";
+inline constexpr const char* kNoteRecordsCC2 = " Perhaps this are Bridg###-file informations !   ";
+
+// Reads the lines of one input with the end-of-line code detected for it.
+class MapDataReader {
+ public:
+  MapDataReader(BinaryStream& stream, int32_t eolCode) : stream_(stream), eol_(eolCode) {}
+  bool atEnd() const { return stream_.eof(); }
+  // The next line; the empty text at the end of the input.
+  std::string readLine();
+  int32_t eolCode() const { return eol_; }
+
+ private:
+  BinaryStream& stream_;
+  int32_t eol_;
+};
+
+// Writes lines ended by the line end of the output form (CR for 2, LF for 0, CR LF otherwise).
+class MapDataWriter {
+ public:
+  MapDataWriter(BinaryStream& stream, int32_t outputForm);
+  void writeLine(std::string_view text);
+  // A tile line or record: the decimal index directly followed by the body, in one write.
+  void writeTileLine(int64_t index, std::string_view body);
+  // Starts a tile line in the writer's own buffer with its decimal index; the caller appends the
+  // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
+  std::string& beginTileLine(int64_t index);
+  void writeBuffered();
+
+ private:
+  BinaryStream& stream_;
+  std::string eol_;
+  std::string line_;
+};
+
+// What a writer knows of its input's head, and the form it writes.
+struct MapHead {
+  int32_t inputForm = 0;   // 2 ("41"), 3 ("10"), -1 (anything else), 0 (the input was empty)
+  int32_t outputForm = 0;  // the requested format code, or the input form for -1
+  std::string headerLine;  // line 1 as read; empty when the input was empty
+  int32_t width = 0;       // X of the input's "X Max" line, 0 when the line is missing
+  int32_t height = 0;      // Y of the "Y Max" line
+};
+
+// The output form of a format code: the input's own form for -1.
+int32_t mapDataOutputForm(int32_t formatCode, int32_t inputForm);
+// "special/CC2TXT" for the CC2 form, "special/TXT" for every other form.
+const char* mapDataFileKind(int32_t outputForm);
+
+// Reads line 1 and settles both forms.
+MapHead readMapHeader(MapDataReader& in, int32_t formatCode);
+// Writes the header line and the first CC3+ extra line, and reads the two size lines into `head`.
+void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head);
+// Writes the new size lines and the second and third CC3+ extra lines, then copies the heading
+// lines up to and including the head end line. The input is at its end afterwards when it ended
+// before (or right with) the head end line.
+void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
+                        int64_t newHeight);
+
+// The header line of the output form: its indicator followed by line 1 from its third character.
+std::string mapHeaderLine(int32_t outputForm, const std::string& inputLine1);
+// "<n> X Max" and "<n> Y Max".
+std::string sizeLineX(int64_t width);
+std::string sizeLineY(int64_t height);
+// The number of a size line's first word (0 when it does not begin with one).
+int32_t sizeFromLine(std::string_view line);
+
+inline bool isHeadEndLine(std::string_view line) { return !line.empty() && line.front() == '&'; }
+inline bool isTileEndLine(std::string_view line) { return !line.empty() && line.front() == '#'; }
+
+// The index of a tile line or record: the number of its first word, 0 when it has none.
+int32_t tileIndex(std::string_view line);
+// True when the first word begins with a number (what a record needs to name a tile).
+bool startsWithNumber(std::string_view line);
+// The body: the line from its first separator (included) to its end; empty without a separator.
+std::string_view tileBody(std::string_view line);
+
+// Suggested output names. A name longer than four characters that ends in ".TXT" (any case) loses
+// that ending and gets `tag` and ".txt"; every other name gets `otherTag`.
+std::string suggestedMapDataName(const std::string& inputName, const std::string& tag,
+                                 const std::string& otherTag);
+// "-<w>x<h>", the kept rectangle's size in deployment tiles as the two drop-down lists show it.
+std::string deploymentTag(int32_t selectedRowX, int32_t selectedRowY);
+
+// A file chosen for reading is used only when it exists, is no folder and can be read.
+bool usableInputFile(const FileItem& file);
+
+}  // namespace wendrake

@@ -1,0 +1,57 @@
+// Rewriting the body of a tile line (or indexed record) from one form into the other: element codes
+// mapped through the active element translation table, heights carried between the one height of
+// the CC2 form and the sixteen of the CC3+ form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "mapwindow/mapwindowstate.h"
+#include "platform/io/enginecontext.h"
+
+namespace wendrake {
+
+// The list box the translation table lives in while the map tool window is open.
+inline constexpr const char* kTranslationListBox = "TranslationListBox";
+
+// The element mapping of a translation table, taken once per run: the list box cannot change while
+// an engine runs, and one lookup per element field must stay cheap on big maps.
+//
+// For an element value, the first row whose Input Value equals it numerically and whose New Value
+// (rounded to a whole number) is not -1 decides: a New Value of 0 or more replaces the field by that
+// number, any other negative one leaves the field as it stood. No deciding row: the field stays.
+class TranslationTable {
+ public:
+  // Rows as (Input Value, New Value) cell texts, in list order.
+  explicit TranslationTable(const std::vector<std::pair<std::string, std::string>>& rows);
+
+  // The table of the window while it is in use (UseTranslation 2); nothing otherwise.
+  static std::optional<TranslationTable> fromContext(const EngineContext& ctx, const MapWindowState& state);
+
+  // The replacement text of an element field, or nullptr when the field stays as it stood.
+  const std::string* replacementFor(std::string_view field) const;
+
+ private:
+  const std::string* lookup(double value) const;
+
+  // Whole values 0 .. kDirect-1 (every code the games use) are found by index; the rest by search.
+  static constexpr int kDirect = 1024;
+  std::array<int32_t, kDirect> direct_;  // index into texts_, -1 for "stays"
+  std::vector<std::pair<double, int32_t>> others_;  // sorted by value
+  std::vector<std::string> texts_;
+};
+
+// The rewritten body: the element fields (mapped when `table` is given) with their separators,
+// then the height part, copied when the forms are equal and converted otherwise.
+std::string TranslateLine(const std::string& body, const std::string& sep, int32_t inForm, int32_t outForm,
+                          const TranslationTable* table);
+// The same, appended to `out`: the engines reuse one buffer for every line.
+void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
+                          int32_t outForm, const TranslationTable* table);
+
+}  // namespace wendrake

@@ -1,0 +1,22 @@
+// The element translation table file: loaded into and saved from the map tool window's list box
+// "TranslationListBox" (columns Input Element, Input Value, New Value, Comment).
+//
+// File layout, lines ended by CR: the table name; heading lines (TAB columns proposing the list's
+// column headings) up to a line beginning with "&"; one table row per line (four TAB columns) up to a
+// line beginning with "#"; a trailer naming the program and the date, written and never read.
+#pragma once
+
+#include "mapwindow/mapwindowstate.h"
+#include "platform/io/enginecontext.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake {
+
+// Loads the table into the list box; sets TranslationTableName and TranslationTableSize. False when
+// nothing was loaded: silently for a file that is missing, a folder or unreadable, with a message
+// for an empty file or one that ends after its name line.
+bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f);
+// Asks for a file name and writes the list box as a table named by "EditFieldTranslationTable".
+void SaveTranslationTable(EngineContext& ctx, MapWindowState& state);
+
+}  // namespace wendrake

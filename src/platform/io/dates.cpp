@@ -1,0 +1,31 @@
+#include "platform/io/dates.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace wendrake {
+
+namespace {
+std::locale userLocale() {
+  try {
+    return std::locale("");
+  } catch (const std::runtime_error&) {
+    // An environment that names a locale the system lacks: fall back to the plain form.
+    return std::locale::classic();
+  }
+}
+}  // namespace
+
+std::string shortDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  std::ostringstream text;
+  text.imbue(userLocale());
+  text << std::put_time(&local, "%x");
+  return text.str();
+}
+
+std::string currentShortDate() { return shortDate(std::time(nullptr)); }
+
+}  // namespace wendrake

@@ -1,0 +1,229 @@
+#include "mapdata/dataconvertshrink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "mapdata/tilelinetranslation.h"
+#include "mapfixtures.h"
+#include "platform/io/macinfo.h"
+#include "shell/filetypes.h"
+#include "support/testfiles.h"
+
+namespace wendrake {
+namespace {
+
+using test::fileExists;
+using test::linesOf;
+using test::mapFile;
+using test::readFile;
+using test::TempDir;
+using test::tileBodyOf;
+using test::writeFile;
+
+class DataConvertShrinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FileTypes::_Initialize();
+    ctx.selections["PopupMenuDeployX"] = 3;
+    ctx.selections["PopupMenuDeployY"] = 1;
+  }
+  // Selects `bytes` as the checked input and runs the engine with the output answered as "out".
+  std::string run(const std::string& bytes, int32_t outFormat, int32_t left = -1, int32_t right = -1,
+                  int32_t top = -1, int32_t bottom = -1, const std::string& inputName = "Map101") {
+    writeFile(dir.file(inputName), bytes);
+    state.InputFileName = dir.file(inputName);
+    state.ValidFileSelected = true;
+    dialogs.answer(dir.file("out"));
+    DataConvertShrink(ctx, state, -1, outFormat, left, right, top, bottom);
+    return fileExists(dir.file("out")) ? readFile(dir.file("out")) : std::string();
+  }
+  std::string result() const { return ctx.text("StaticTextShrinkResult"); }
+
+  TempDir dir;
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  MapWindowState state;
+};
+
+TEST_F(DataConvertShrinkTest, CropsTheKeptRectangleAndItsRecords) {
+  // 30 x 20 tiles, columns 11 to 20 and rows 6 to 10 kept.
+  const std::vector<std::string> records = {"160\tr\t1", "161\tr\t2", "150\tr\t3", "170\tr\t4", "310\tr\t5",
+                                            "#", "x\ty", "175\tr\t6"};
+  std::string out = run(mapFile(2, 30, 20, records), -1, 400, 799, 200, 399);
+  auto lines = linesOf(out);
+  ASSERT_EQ(lines.size(), 5u + 50 + 1 + 2);
+  EXPECT_EQ(lines[1], "10 X Max");
+  EXPECT_EQ(lines[2], "5 Y Max");
+  EXPECT_EQ(lines[5], "0" + tileBodyOf(160, 2));
+  EXPECT_EQ(lines[5 + 9], "9" + tileBodyOf(169, 2));
+  EXPECT_EQ(lines[5 + 10], "10" + tileBodyOf(190, 2));
+  EXPECT_EQ(lines[5 + 49], "49" + tileBodyOf(289, 2));
+  EXPECT_EQ(lines[55], "#");
+  // Records of tiles 160 and 161 follow their tiles; 150, 170, 310, the second "#" and the line
+  // without a number go, and so does a record after them that names a tile outside the rectangle.
+  EXPECT_EQ(lines[56], "0\tr\t1");
+  EXPECT_EQ(lines[57], "1\tr\t2");
+  EXPECT_EQ(result(),
+            "additional datas behind first '#' found, will be written without change.   Perhaps this are "
+            "Bridg###-file informations !   50 tiles expected, 50 tiles written.");
+  EXPECT_FALSE(ctx.visible("ProgressBarShrink"));
+  EXPECT_TRUE(ctx.visible("StaticTextShrinkResult"));
+  EXPECT_EQ(ctx.progress["ProgressBarShrink"].maximum, 50);
+  EXPECT_EQ(ctx.progress["ProgressBarShrink"].value, 50);
+  EXPECT_EQ(ctx.refreshes, 51);
+  EXPECT_EQ(state.OutputFilename, dir.file("out"));
+  test::expectOneRequest(dialogs, DialogKind::SaveFile,
+                         {"Set Name for shrinked File", "enter name for the shrinked file.", "Save", "Map101-4x2",
+                          "special/any"});
+}
+
+TEST_F(DataConvertShrinkTest, KeepsTheRecordOfTheFirstKeptTile) {
+  std::string out = run(mapFile(3, 4, 3, {"0\tfirst", "1\tsecond", "4\tnext row"}), -1, 0, 79, 0, 79);
+  auto lines = linesOf(out);
+  ASSERT_EQ(lines.size(), 8u + 4 + 1 + 3);
+  EXPECT_EQ(lines[13], "0\tfirst");
+  EXPECT_EQ(lines[14], "1\tsecond");
+  EXPECT_EQ(lines[15], "2\tnext row");
+  EXPECT_EQ(result(), "additional datas behind first '#' found, will be written without change.  4 tiles expected, 4 tiles written.");
+}
+
+TEST_F(DataConvertShrinkTest, WholeMapInItsOwnFormIsUnchanged) {
+  for (int form : {2, 3}) {
+    std::string in = mapFile(form, 7, 5, {"12\tbridge\t1", "34\tbridge\t2"});
+    EXPECT_EQ(run(in, -1), in) << form;
+    EXPECT_EQ(result(),
+              std::string("additional datas behind first '#' found, will be written without change.  ") +
+                  (form == 2 ? " Perhaps this are Bridg###-file informations !   " : "") +
+                  "35 tiles expected, 35 tiles written.");
+  }
+  // A tile end line as the last line: written, and no note about records.
+  std::string in = mapFile(2, 3, 3);
+  EXPECT_EQ(run(in, 2), in);
+  EXPECT_EQ(result(), "9 tiles expected, 9 tiles written.");
+}
+
+// The CC3+ file that a CC2 file of mapFile() becomes: empty first extra line, "0" twice.
+std::string asConvertedToCC3(std::string cc3) {
+  cc3.replace(cc3.find("first extra"), 11, "");
+  cc3.replace(cc3.find("second\r\nthird"), 13, "0\r\n0");
+  return cc3;
+}
+
+std::string repeated(const std::string& text, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += text;
+  return s;
+}
+
+TEST_F(DataConvertShrinkTest, ConvertsBetweenTheFormsAndBack) {
+  std::string cc2 = mapFile(2, 6, 4, {"3" + tileBodyOf(57, 2)});
+  std::string cc3 = run(cc2, 3);
+  EXPECT_EQ(cc3, asConvertedToCC3(mapFile(3, 6, 4, {"3" + tileBodyOf(57, 3)})));
+  MacInfo info = readMacInfo(dir.file("out"));
+  if (!info.type.empty()) { EXPECT_EQ(info.type, "CC5T"); }
+
+  // Back to the CC2 form: the same file again.
+  std::string back = run(cc3, 2, -1, -1, -1, -1, "map7.TXT");
+  EXPECT_EQ(dialogs.requests.back().request.suggestedName, "map7-4x2.txt");
+  EXPECT_EQ(back, cc2);
+  info = readMacInfo(dir.file("out"));
+  if (!info.type.empty()) { EXPECT_EQ(info.type, "TEXT"); }
+
+  // A CC3+ file of its own loses its three extra lines.
+  EXPECT_EQ(run(mapFile(3, 2, 2), 2), mapFile(2, 2, 2));
+}
+
+TEST_F(DataConvertShrinkTest, AppliesTheTranslationTableInUse) {
+  ctx.lists[kTranslationListBox].rows = {{"a", "0", "100", ""}, {"b", "8", "-2", ""}};
+  const std::string tile = "0\t8" + repeated("\t0", 15) + "\t3";
+  const std::string input = "41\r1 X Max\r1 Y Max\r&\r" + tile + "\r#\r";
+  state.UseTranslation = 2;
+  EXPECT_EQ(linesOf(run(input, 3))[7], "0\t8" + repeated("\t100", 15) + repeated("\t3", 16));
+  state.UseTranslation = 0;
+  EXPECT_EQ(linesOf(run(input, -1))[4], "0\t8" + repeated("\t0", 15) + "\t3");
+}
+
+TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
+  ctx.setText("StaticTextShrinkResult", "earlier result");
+  std::string out = run("10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n", 2);
+  EXPECT_EQ(out, "41 t\r5 X Max\r5 Y Max\rIdx\r");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+  EXPECT_EQ(result(), "earlier result");
+  EXPECT_EQ(ctx.refreshes, 0);
+
+  // A file emptied since its check: two blanks, LF line ends, the plain text kind.
+  dialogs.messages.clear();
+  out = run("", -1);
+  EXPECT_EQ(out, "  \n0 X Max\n0 Y Max\n");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+}
+
+TEST_F(DataConvertShrinkTest, RefusesWithoutAUsableInput) {
+  state.ValidFileSelected = false;
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  state.ValidFileSelected = true;
+  state.InputFileName = dir.file("gone");
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  state.InputFileName = dir.path();
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"please select valid file for input.",
+                                                         "input file seems to be gone.",
+                                                         "input file seems to be gone."}));
+  EXPECT_TRUE(dialogs.requests.empty());
+
+  // A cancelled save dialog writes nothing and keeps the last output name.
+  writeFile(dir.file("Map1"), mapFile(2, 2, 2));
+  state.InputFileName = dir.file("Map1");
+  state.OutputFilename = "earlier";
+  dialogs.cancel();
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  EXPECT_EQ(state.OutputFilename, "earlier");
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);
+}
+
+TEST_F(DataConvertShrinkTest, OutputsThatCannotBeWrittenAreReported) {
+  writeFile(dir.file("Map1"), mapFile(2, 2, 2));
+  state.InputFileName = dir.file("Map1");
+  state.ValidFileSelected = true;
+  // No folder to create the output in, and a folder of the chosen name, which is not replaced.
+  std::filesystem::create_directory(dir.file("folder"));
+  dialogs.answer(dir.file("missing/out"));
+  dialogs.answer(dir.file("folder"));
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, "cannot create the output file."));
+  EXPECT_TRUE(FileItem(dir.file("folder")).isFolder());
+  EXPECT_EQ(result(), "");
+}
+
+TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
+  // A width of 0: nothing is kept, and nothing divides by it.
+  std::string out = run("41\r0 X Max\r3 Y Max\r&\r0\ta\t1\r1\tb\t2\r#\r4\trec\r", -1);
+  EXPECT_EQ(out, "41\r0 X Max\r3 Y Max\r&\r#\r");
+  EXPECT_EQ(result(),
+            "additional datas behind first '#' found, will be written without change.   Perhaps this are "
+            "Bridg###-file informations !   0 tiles expected, 0 tiles written.");
+  // A right edge left of the left edge keeps an empty rectangle.
+  out = run(mapFile(2, 4, 4), -1, 80, 39, -1, -1);
+  EXPECT_EQ(linesOf(out)[1], "0 X Max");
+  EXPECT_EQ(result(), "0 tiles expected, 0 tiles written.");
+  // Bounds and sizes at the ends of the 32-bit range.
+  const int32_t big = std::numeric_limits<int32_t>::max();
+  const int32_t small = std::numeric_limits<int32_t>::min();
+  out = run("41\r3 X Max\r3 Y Max\r&\r4\ta\t1\r#\r4\tr\r", -1, small, big, small, big);
+  EXPECT_EQ(linesOf(out)[1], "107374182 X Max");
+  EXPECT_EQ(linesOf(out)[4], "0\ta\t1");
+  EXPECT_EQ(linesOf(out)[6], "5764607641145836\tr");
+  EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written.")) << result();
+  run("41\r2147483647 X Max\r2147483647 Y Max\r&\r2147483646\ta\t1\r#\r", -1);
+  EXPECT_EQ(result(), "4611686014132420609 tiles expected, 1 tiles written.");
+  // Tiles beyond the map's size and missing tiles only change the counts.
+  out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
+  EXPECT_EQ(out, "41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r1\tc\t3\r#\r");
+  EXPECT_EQ(result(), "4 tiles expected, 2 tiles written.");
+}
+
+}  // namespace
+}  // namespace wendrake

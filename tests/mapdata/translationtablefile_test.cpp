@@ -1,0 +1,153 @@
+#include "mapdata/translationtablefile.h"
+
+#include <gtest/gtest.h>
+
+#include "mapdata/tilelinetranslation.h"
+#include "mapfixtures.h"
+#include "shell/filetypes.h"
+#include "support/testfiles.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+using Rows = std::vector<std::vector<std::string>>;
+using Headings = std::vector<std::string>;
+
+class TranslationTableFileTest : public testing::Test {
+ protected:
+  void SetUp() override { FileTypes::_Initialize(); }
+  bool load(const std::string& bytes) {
+    writeFile(dir.file("table"), bytes);
+    FileItem f(dir.file("table"));
+    return ReadTranslationTable(ctx, state, &f);
+  }
+  ScriptedContext::ListBox& list() { return ctx.lists[kTranslationListBox]; }
+
+  TempDir dir;
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  MapWindowState state;
+};
+
+TEST_F(TranslationTableFileTest, SavedTableLoadsBackTheSame) {
+  list().headings = {"Input Element", "Input Value", "New Value", "Comment"};
+  list().rows = {{"Wall", "7", "2", "stone wall"}, {"", "", "", ""}, {"Tree", "8", "-1", "kept"}};
+  ctx.setText("EditFieldTranslationTable", "CC3 to CC2 (edited)");
+  dialogs.answer(dir.file("saved"));
+  SaveTranslationTable(ctx, state);
+  EXPECT_EQ(state.TranslationTableName, "CC3 to CC2 (edited)");
+  test::expectOneRequest(dialogs, DialogKind::SaveFile,
+                         {"Set Name for changed Translation Table", "enter filename for the changed Translation Table.",
+                          "Save", "my new CC-translation", "special/any"});
+
+  const std::string bytes = readFile(dir.file("saved"));
+  const std::string body =
+      "CC3 to CC2 (edited)\rInput Element\tInput Value\tNew Value\tComment\t\r\r&\r"
+      "Wall\t7\t2\tstone wall\r\t\t\t\rTree\t8\t-1\tkept\r#\rcreated with Veln's Wendrake at: ";
+  ASSERT_EQ(bytes.substr(0, body.size()), body);
+  EXPECT_GT(bytes.size(), body.size() + 1);  // a date
+  EXPECT_EQ(bytes.back(), '\r');
+  EXPECT_EQ(bytes.find('\n'), std::string::npos);
+
+  ScriptedContext fresh;
+  MapWindowState loaded;
+  FileItem saved(dir.file("saved"));
+  ASSERT_TRUE(ReadTranslationTable(fresh, loaded, &saved));
+  EXPECT_EQ(loaded.TranslationTableName, "CC3 to CC2 (edited)");
+  EXPECT_EQ(loaded.TranslationTableSize, 3);
+  EXPECT_EQ(fresh.lists[kTranslationListBox].headings, list().headings);
+  EXPECT_EQ(fresh.lists[kTranslationListBox].rows, list().rows);
+}
+
+TEST_F(TranslationTableFileTest, HeadingsAreTheFirstTextOfEachColumn) {
+  ASSERT_TRUE(load("name\rA\t\tC\rX\tB\tY\tD\r&\r#\r"));
+  EXPECT_EQ(list().headings, (Headings{"A", "B", "C", "D"}));
+  // A heading line that proposes a column's own placeholder leaves room for a later one.
+  ASSERT_TRUE(load("name\r\t2\r\tB\r&\r#\r"));
+  EXPECT_EQ(list().headings, (Headings{"1", "B", "3", "4"}));
+}
+
+TEST_F(TranslationTableFileTest, LinesEndAtCROnly) {
+  const std::string fourLines = "CC3 to CC2\r&\rWall\t7\t2\tnote\r#\r";
+  ASSERT_TRUE(load(fourLines));
+  EXPECT_EQ(state.TranslationTableName, "CC3 to CC2");
+  EXPECT_EQ(state.TranslationTableSize, 1);
+  EXPECT_EQ(list().headings, (Headings{"1", "2", "3", "4"}));
+  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", "note"}}));
+
+  ASSERT_TRUE(load("CC3 to CC2\r\n&\r\nWall\t7\t2\tnote\r\n#\r\n"));
+  EXPECT_EQ(state.TranslationTableName, "CC3 to CC2");
+  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", "note"}}));
+
+  // LF alone ends no line: the whole file is the name.
+  EXPECT_FALSE(load("CC3 to CC2\n&\nWall\t7\t2\n#\n"));
+  EXPECT_EQ(state.TranslationTableName, "CC3 to CC2&Wall\t7\t2#");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"no header informations found."});
+  EXPECT_TRUE(list().rows.empty());
+}
+
+TEST_F(TranslationTableFileTest, RowLines) {
+  // An empty row line, a short one, extra columns, a table without "#", and lines after "#".
+  ASSERT_TRUE(load("t\r&\r\rWall\t7\rA\tB\tC\tD\tE\r#\rLater\t1\t2\t3\r"));
+  EXPECT_EQ(list().rows, (Rows{{"", "", "", ""}, {"Wall", "7", "", ""}, {"A", "B", "C", "D"}}));
+  EXPECT_EQ(state.TranslationTableSize, 3);
+  ASSERT_TRUE(load("t\r&\rWall\t7\t2"));
+  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));
+  // Without "&" every line after the name is a heading line.
+  ASSERT_TRUE(load("t\rWall\t7\t2\r#\r"));
+  EXPECT_TRUE(list().rows.empty());
+  EXPECT_EQ(list().headings, (Headings{"Wall", "7", "2", "4"}));
+}
+
+TEST_F(TranslationTableFileTest, FilesThatHoldNoTable) {
+  list().rows = {{"kept", "1", "2", "3"}};
+  state.TranslationTableName = "before";
+  state.TranslationTableSize = 1;
+  EXPECT_FALSE(ReadTranslationTable(ctx, state, nullptr));
+  FileItem missing(dir.file("missing"));
+  EXPECT_FALSE(ReadTranslationTable(ctx, state, &missing));
+  FileItem folder(dir.path());
+  EXPECT_FALSE(ReadTranslationTable(ctx, state, &folder));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(list().rows.size(), 1u);
+  EXPECT_EQ(state.TranslationTableSize, 1);
+
+  EXPECT_FALSE(load(""));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
+  EXPECT_TRUE(list().rows.empty());
+  EXPECT_EQ(state.TranslationTableSize, 0);
+  EXPECT_EQ(state.TranslationTableName, "before");
+
+  EXPECT_FALSE(load("only a name\r"));
+  EXPECT_EQ(dialogs.messages.back(), "no header informations found.");
+  EXPECT_EQ(state.TranslationTableName, "only a name");
+}
+
+TEST_F(TranslationTableFileTest, SavingFillsMissingHeadings) {
+  list().headings = {"", "1", "X", "3"};
+  dialogs.answer(dir.file("a"));
+  SaveTranslationTable(ctx, state);
+  EXPECT_EQ(list().headings, (Headings{"Input Element", "Input Value", "X", "Comment"}));
+  EXPECT_TRUE(readFile(dir.file("a")).starts_with("\rInput Element\tInput Value\tX\tComment\t\r\r&\r#\rcreated"));
+
+  // The placeholders of a table loaded without heading lines are saved as they stand.
+  list().headings = {"1", "2", "3", "4"};
+  dialogs.answer(dir.file("b"));
+  SaveTranslationTable(ctx, state);
+  EXPECT_TRUE(readFile(dir.file("b")).starts_with("\r1\t2\t3\t4\t\r\r&\r#\rcreated"));
+
+  dialogs.cancel();
+  dialogs.answer(dir.file("missing/c"));
+  state.TranslationTableName = "unchanged";
+  SaveTranslationTable(ctx, state);
+  SaveTranslationTable(ctx, state);
+  EXPECT_EQ(state.TranslationTableName, "unchanged");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
+}
+
+}  // namespace
+}  // namespace wendrake
