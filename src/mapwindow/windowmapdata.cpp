@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "mapdata/dataconvertshrink.h"
+#include "mapdata/translationtablefile.h"
 #include "mapwindow/windowhelproofconvert.h"
 #include "platform/io/dialogs.h"
 #include "platform/io/textnumber.h"
+#include "platform/ui/windowcontext.h"
 #include "shell/app.h"
 
 namespace wendrake {
@@ -302,6 +305,111 @@ void WindowMapData::PushButtonRotateData_Action() {
   // The map data rotation itself comes with the transposition engine.
 }
 
+// ---------------------------------------------------------------------------------------------
+// Convert/Shrink and Single Actions.
+
+std::optional<int32_t> WindowMapData::OutputFormatCode() const {
+  switch (popup("PopupMenuOutputFormat")->selectedRow()) {
+    case 0: return -1;
+    case 1: return 2;
+    case 2:
+    case 3: return 3;
+    default: return std::nullopt;
+  }
+}
+
+void WindowMapData::StoreKeptRectangle() {
+  state_.x1 = popup("PopupMenuLeft")->selectedRow() + 1;
+  state_.x2 = popup("PopupMenuRight")->selectedRow() + 1;
+  state_.y1 = popup("PopupMenuTop")->selectedRow() + 1;
+  state_.y2 = popup("PopupMenuBottom")->selectedRow() + 1;
+}
+
+void WindowMapData::PushButton4_Action() {
+  if (!state_.ValidFileSelected) {
+    dialogs().message("please select valid file for input.");
+    return;
+  }
+  StoreKeptRectangle();
+  if (auto out = OutputFormatCode())
+    DataConvertShrink(-1, *out, (state_.x1 - 1) * 40, state_.x2 * 40 - 1, (state_.y1 - 1) * 40, state_.y2 * 40 - 1);
+}
+
+void WindowMapData::PopupMenuOutputFormat_Change() {
+  if (!state_.ValidFileSelected) return;
+  // Which of the file-form buttons suit the chosen output; "same as input" changes nothing.
+  struct Row {
+    bool bridge, scenario, btd, from3, from4, to6;
+  };
+  std::optional<Row> row;
+  switch (popup("PopupMenuOutputFormat")->selectedRow()) {
+    case 1: row = Row{true, true, false, true, true, false}; break;
+    case 2: row = Row{false, false, false, false, false, false}; break;
+    case 3: row = Row{false, false, true, false, false, true}; break;
+    default: return;
+  }
+  find("PushButton7")->setEnabled(row->bridge);
+  find("PushButtonShrinkScenario")->setEnabled(row->scenario);
+  find("PushButtonShrinkBTD")->setEnabled(row->btd);
+  find("PushButtonScenarioConvert3to2")->setEnabled(row->from3);
+  find("PushButtonScenarioConvert4to2")->setEnabled(row->from4);
+  find("PushButtonScenarioConvert2to6")->setEnabled(row->to6);
+}
+
 void WindowMapData::PushButtonHelpRoof_Action() { openToolWindow<WindowHelpRoofConvert>(); }
+
+// ---------------------------------------------------------------------------------------------
+// The element translation table: loading switches translation on, "<none>" off without unloading.
+
+bool WindowMapData::LoadTranslationTable() {
+  FileRequest request;
+  request.title = "Select external Translation Table";
+  request.prompt = "select a CC-Elements translation table (for example CC3 to CC2).";
+  request.actionCaption = "Open";
+  request.filter = "special/any";
+  auto item = dialogs().openFile(request);
+  if (!item || item->isFolder()) return false;
+  auto* list = popup("PopupMenuTranslation");
+  if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
+  state_.UseTranslation = 0;
+  if (!ReadTranslationTable(&*item)) return true;
+  list->addRow(state_.TranslationTableName);
+  state_.UseTranslation = list->rowCount() - 1;
+  list->setSelectedRow(state_.UseTranslation);
+  control<ui::EditField>("EditFieldTranslationTable")->setText(state_.TranslationTableName);
+  return true;
+}
+
+void WindowMapData::PopupMenuTranslation_Change() {
+  auto* list = popup("PopupMenuTranslation");
+  switch (list->selectedRow()) {
+    case 0: state_.UseTranslation = 0; break;
+    case 1: LoadTranslationTable(); break;
+    default: state_.UseTranslation = list->rowCount() - 1; break;
+  }
+}
+
+void WindowMapData::PushButtonOpen_Action() { LoadTranslationTable(); }
+
+void WindowMapData::PushButtonSave_Action() { SaveTranslationTable(); }
+
+// ---------------------------------------------------------------------------------------------
+// The engines: each runs with this window's controls as its context.
+
+void WindowMapData::DataConvertShrink(int32_t inFormat, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                                      int32_t bottom) {
+  ui::WindowContext ctx(this);
+  wendrake::DataConvertShrink(ctx, state_, inFormat, outFormat, left, right, top, bottom);
+}
+
+bool WindowMapData::ReadTranslationTable(const FileItem* f) {
+  ui::WindowContext ctx(this);
+  return wendrake::ReadTranslationTable(ctx, state_, f);
+}
+
+void WindowMapData::SaveTranslationTable() {
+  ui::WindowContext ctx(this);
+  wendrake::SaveTranslationTable(ctx, state_);
+}
 
 }  // namespace wendrake

@@ -52,9 +52,22 @@ class WindowMapData : public ui::Window {
   // Rotate page: its check of the map data file.
   void PushButtonRotateData_Action();
 
-  // Roof help.
+  // Convert/Shrink and Single Actions: each handler gathers its arguments and calls one engine.
+  void PushButton4_Action();
+  void PopupMenuOutputFormat_Change();
   void PushButtonHelpRoof_Action();
+
+  // The element translation table.
   void PopupMenuTranslation_Open();
+  void PopupMenuTranslation_Change();
+  void PushButtonOpen_Action();
+  void PushButtonSave_Action();
+
+  // The engines, run for this window.
+  void DataConvertShrink(int32_t inFormat, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                         int32_t bottom);
+  bool ReadTranslationTable(const FileItem* f);
+  void SaveTranslationTable();
 
  protected:
   void Layout() override;
@@ -78,6 +91,12 @@ class WindowMapData : public ui::Window {
   // The map data file check shared by three pages; returns the check when a file was chosen.
   std::optional<MapFileCheck> RunMapDataFileCheck(const CheckLabels& labels);
   void FillKeptRectangleLists();
+  // The output format code of the chosen output row: -1, 2, 3, 3; nothing without a row.
+  std::optional<int32_t> OutputFormatCode() const;
+  // Stores the kept rectangle's edges in x1..y2.
+  void StoreKeptRectangle();
+  // Loads a translation table chosen by the user; true when it was loaded.
+  bool LoadTranslationTable();
   void EdgeChanged(const char* nearList, const char* farList, const char* deployList, bool nearMoved);
   void DeployChanged(const char* deployList, const char* nearList, const char* farList);
 

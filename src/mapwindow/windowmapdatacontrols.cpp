@@ -46,7 +46,8 @@ void WindowMapData::_CreateControls0() {
   // Band 1: translation table, input and output format.
   numeral("StaticTextStep1", 30, "1:");
   label("StaticTextTop1", Rect{48, 34, 226, 16}, "Select Terrain-Elements Translation Table...");
-  auto* translation = list("PopupMenuTranslation", Rect{48, 52, 222, 24}, nullptr);
+  auto* translation =
+      list("PopupMenuTranslation", Rect{48, 52, 222, 24}, &WindowMapData::PopupMenuTranslation_Change);
   translation->addRow("<none>");
   translation->addRow("<select external table>");
   translation->setSelectedRow(0);
@@ -56,7 +57,7 @@ void WindowMapData::_CreateControls0() {
   input->addRow("autodetect");
   input->setSelectedRow(0);
   label("StaticTextTop3", Rect{402, 34, 196, 16}, "Output file format...");
-  auto* output = list("PopupMenuOutputFormat", Rect{402, 52, 196, 24}, nullptr);
+  auto* output = list("PopupMenuOutputFormat", Rect{402, 52, 196, 24}, &WindowMapData::PopupMenuOutputFormat_Change);
   for (const char* row : {"same as input", "CloseCombat 2", "CC3/CC4/CC5/CCM/RtB/CoI/CCMT", "CC:WaR/CC:TLD or newer"})
     output->addRow(row);
   output->setSelectedRow(0);
@@ -103,7 +104,7 @@ void WindowMapData::_CreateControls0() {
 
   // Band 5: the map data file's own conversion.
   label("StaticText4", Rect{12, 351, 196, 16}, "Fifth step: shrink this data file...");
-  pushButton("PushButton4", Rect{212, 347, 80, 22}, "Shrink...", nullptr, false);
+  pushButton("PushButton4", Rect{212, 347, 80, 22}, "Shrink...", &WindowMapData::PushButton4_Action, false);
   pushButton("PushButton13", Rect{296, 347, 88, 22}, "Shrink LOS...", nullptr, false);
   auto* progress = add<ui::ProgressBar>("ProgressBarShrink", p, Rect{12, 385, 369, 12});
   progress->setVisible(false);
@@ -155,8 +156,12 @@ void WindowMapData::_CreateControls1() {
   add<ui::ListBox>("TranslationListBox", 2, Rect{16, 60, 580, 432}, 4);
   add<ui::StaticText>("StaticTextTranslationTable", 2, Rect{16, 506, 172, 16}, "Name of this Translation-Table:", false);
   add<ui::EditField>("EditFieldTranslationTable", 2, Rect{190, 502, 204, 22}, "");
-  add<ui::PushButton>("PushButtonOpen", 2, Rect{402, 502, 90, 22}, "Open...");
-  add<ui::PushButton>("PushButtonSave", 2, Rect{500, 502, 96, 22}, "Save As...");
+  add<ui::PushButton>("PushButtonOpen", 2, Rect{402, 502, 90, 22}, "Open...")->onAction = [this] {
+    PushButtonOpen_Action();
+  };
+  add<ui::PushButton>("PushButtonSave", 2, Rect{500, 502, 96, 22}, "Save As...")->onAction = [this] {
+    PushButtonSave_Action();
+  };
 
   // Page 3: whole-file actions in the left column.
   const int p = 3;
