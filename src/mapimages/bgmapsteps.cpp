@@ -64,8 +64,10 @@ std::string suggestName(const std::string& inputName, const std::string& extensi
   if (passed.anyEdgeOpen()) {
     name += "NEW";
   } else {
-    name += "-" + std::to_string(deploymentTiles(passed.left, passed.right)) + "x" +
-            std::to_string(deploymentTiles(passed.top, passed.bottom));
+    name += '-';
+    name += std::to_string(deploymentTiles(passed.left, passed.right));
+    name += 'x';
+    name += std::to_string(deploymentTiles(passed.top, passed.bottom));
   }
   if (appendExtension || hasExtension) name += lower(extension);
   return name;
