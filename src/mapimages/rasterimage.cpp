@@ -2,6 +2,12 @@
 
 namespace wendrake::raster {
 
+// Readers and writers go through the header field by field; the offsets must follow each other.
+static_assert(kSizeFieldOffset == kTagOffset + int64_t{kTagSize});
+static_assert(kWidthOffset == kSizeFieldOffset + int64_t{kSizeFieldSize});
+static_assert(kHeightOffset == kWidthOffset + 4 && kHeaderSize == kHeightOffset + 4);
+static_assert(kTextureValuesOffset == kHeaderSize && kTextureHeaderSize == kTextureValuesOffset + 8);
+
 const std::string& tagOf(Member member) {
   switch (member) {
     case Member::BackgroundMap: return kBackgroundMapTag;

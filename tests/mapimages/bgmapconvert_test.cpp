@@ -10,19 +10,9 @@
 namespace wendrake {
 namespace {
 
-using test::be32;
-using test::bgmBytes;
-using test::le32;
-using test::Picture;
-using test::pixelBytes;
-using test::readFile;
+using namespace test;
 
-struct Edges {
-  int32_t left, right, top, bottom;
-};
-constexpr Edges kWhole{-1, -1, -1, -1};
-
-class BGMapConvert : public test::EngineTest {
+class BGMapConvert : public EngineTest {
  protected:
   void run(int32_t inKind, int32_t outFormat, Edges e) {
     BGMapConvertShrink(ctx, inKind, outFormat, e.left, e.right, e.top, e.bottom);
@@ -77,7 +67,7 @@ TEST_F(BGMapConvert, TwoByThreeInBothDirections) {
 }
 
 TEST_F(BGMapConvert, CropsToTheRangeOpenEdgesTakingThePicturesOwn) {
-  const Picture p = test::patterned(120, 80);
+  const Picture p = patterned(120, 80);
   struct Case {
     Edges edges;
     Picture expected;
@@ -97,7 +87,7 @@ TEST_F(BGMapConvert, CropsToTheRangeOpenEdgesTakingThePicturesOwn) {
 }
 
 TEST_F(BGMapConvert, ProgressRunsOverTheInputRows) {
-  convert(bgmBytes(test::patterned(3, 5), true), -1, 3, {1, 1, 1, 2});
+  convert(bgmBytes(patterned(3, 5), true), -1, 3, {1, 1, 1, 2});
   const auto& bar = ctx.progress["ProgressBarShrink"];
   EXPECT_EQ(bar.maximum, 5);
   EXPECT_EQ(bar.value, 4);
@@ -108,7 +98,7 @@ TEST_F(BGMapConvert, ProgressRunsOverTheInputRows) {
 }
 
 TEST_F(BGMapConvert, RefusedInputsLeaveNoFile) {
-  const Picture p = test::patterned(120, 80);
+  const Picture p = patterned(120, 80);
   const std::string good = bgmBytes(p, false);
   const std::string outside = "selected area lies outside the background graphics (120 x 80 pixels).";
   const std::string tooShort = "input file too short for the width and height in its header.";
@@ -127,7 +117,7 @@ TEST_F(BGMapConvert, RefusedInputsLeaveNoFile) {
       {"only the tag", "MAPI", kWhole, "unexpected end of header."},
       {"ends after bytes 4-7", "MAPI" + le32(0), kWhole, tooShort},
       {"one pixel byte missing", good.substr(0, good.size() - 1), kWhole, tooShort},
-      {"256 pixels in the CC3+ form", bgmBytes(test::patterned(16, 16), false), kWhole, tooShort},
+      {"256 pixels in the CC3+ form", bgmBytes(patterned(16, 16), false), kWhole, tooShort},
       {"right edge past the picture", good, {0, 120, 0, 79}, outside},
       {"bottom edge past the picture", good, {0, 119, 40, 80}, outside},
       {"left after right", good, {80, 40, 0, 79}, outside},
@@ -145,7 +135,7 @@ TEST_F(BGMapConvert, RefusedInputsLeaveNoFile) {
     // Both dialogs come first; the input is examined after them.
     EXPECT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
-    EXPECT_FALSE(test::fileExists(dir.file("out")));
+    EXPECT_FALSE(fileExists(dir.file("out")));
     EXPECT_FALSE(ctx.visibility.count("ProgressBarShrink"));
   }
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file left behind either
@@ -218,7 +208,7 @@ TEST_F(BGMapConvert, UnusableOpenChoicesEndSilently) {
 }
 
 TEST_F(BGMapConvert, ReplacesAnExistingFileAndMayOverwriteItsOwnInput) {
-  const Picture p = test::patterned(40, 40);
+  const Picture p = patterned(40, 40);
   put("out", "old contents");
   EXPECT_EQ(convert(bgmBytes(p, false), 3, 2, kWhole), bgmBytes(p, true));
 
@@ -230,13 +220,13 @@ TEST_F(BGMapConvert, ReplacesAnExistingFileAndMayOverwriteItsOwnInput) {
 }
 
 TEST_F(BGMapConvert, OutputThatCannotBeCreatedIsReported) {
-  answer(put("in", bgmBytes(test::patterned(4, 4), true)), dir.file("no/such/folder/out"));
+  answer(put("in", bgmBytes(patterned(4, 4), true)), dir.file("no/such/folder/out"));
   run(-1, 3, kWhole);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file."});
 }
 
 TEST_F(BGMapConvert, LargePictureToCC2IsAStraightSwapOfThePixelArea) {
-  const std::string input = bgmBytes(test::patterned(4000, 4000, 7), false);
+  const std::string input = bgmBytes(patterned(4000, 4000, 7), false);
   std::string expected = "MAPI" + std::string("\0\x02\0\0", 4) + be32(4000) + be32(4000) + input.substr(16);
   for (size_t i = 16; i + 1 < expected.size(); i += 2) std::swap(expected[i], expected[i + 1]);
   const std::string output = convert(input, 3, 2, kWhole);

@@ -21,6 +21,12 @@ inline std::string le32(uint32_t v) {
   return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
+// A pixel range as the engines take it; -1 stands for the picture's own edge.
+struct Edges {
+  int32_t left, right, top, bottom;
+};
+inline constexpr Edges kWhole{-1, -1, -1, -1};
+
 struct Picture {
   int32_t width = 0;
   int32_t height = 0;

@@ -10,17 +10,7 @@
 namespace wendrake {
 namespace {
 
-using test::be32;
-using test::bgmBytes;
-using test::le32;
-using test::Picture;
-using test::pixelBytes;
-using test::readFile;
-
-struct Edges {
-  int32_t left, right, top, bottom;
-};
-constexpr Edges kWhole{-1, -1, -1, -1};
+using namespace test;
 
 // The downscaling done the plain way over the whole picture in memory: each output pixel is the
 // channel average of the sampled pixel and the three words stored before it, where positions
@@ -53,7 +43,7 @@ std::string zeroTagFile(const Picture& p, bool cc2) {
          pixelBytes(p.pixels, cc2);
 }
 
-class OverviewMaps : public test::EngineTest {
+class OverviewMaps : public EngineTest {
  protected:
   void run(const std::string& kind, int32_t outFormat, Edges e, int32_t target) {
     MMMapOVMapGenerateFromBGMap(ctx, kind, -1, outFormat, e.left, e.right, e.top, e.bottom, target);
@@ -98,9 +88,9 @@ TEST(Downscale, StepAndSize) {
 }
 
 TEST_F(OverviewMaps, MatchTheDownscalingDoneThePlainWay) {
-  const Picture big = test::patterned(2280, 2280, 3);
-  const Picture small = test::patterned(300, 200, 5);
-  const Picture wide = test::patterned(600001, 2, 9);  // rows made in several pieces
+  const Picture big = patterned(2280, 2280, 3);
+  const Picture small = patterned(300, 200, 5);
+  const Picture wide = patterned(600001, 2, 9);  // rows made in several pieces
   struct Case {
     const char* what;
     const Picture& input;
@@ -227,11 +217,11 @@ TEST_F(OverviewMaps, DialogTextsAndSuggestedNames) {
     EXPECT_EQ(request(1).suggestedName, c.suggested);
   }
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_FALSE(test::fileExists(dir.file("out")));
+  EXPECT_FALSE(fileExists(dir.file("out")));
 }
 
 TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
-  const std::string good = bgmBytes(test::patterned(120, 80), true);
+  const std::string good = bgmBytes(patterned(120, 80), true);
   const std::string notBgm =
       "no valid background graphics file found (MAPI header missing). YOU MUST SELECT A BGM-FILE for input, not a "
       "MMM/OVM-file !";
@@ -245,11 +235,11 @@ TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
   };
   const Case cases[] = {
       {"empty", "", kWhole, 1, "empty input file."},
-      {"an overview map", zeroTagFile(test::patterned(2, 3), true), kWhole, 1, notBgm},
+      {"an overview map", zeroTagFile(patterned(2, 3), true), kWhole, 1, notBgm},
       {"only the tag", "MAPI", kWhole, 1, "unexpected end of header."},
       {"ends before width and height", "MAPI" + le32(0), kWhole, 2, tooShort},
       {"one pixel byte missing", good.substr(0, good.size() - 1), kWhole, 2, tooShort},
-      {"256 pixels in the CC3+ form", bgmBytes(test::patterned(8, 32), false), kWhole, 2, tooShort},
+      {"256 pixels in the CC3+ form", bgmBytes(patterned(8, 32), false), kWhole, 2, tooShort},
       {"range past the right edge", good, {0, 159, 0, 79}, 2,
        "selected area lies outside the background graphics (120 x 80 pixels)."},
       {"range past the bottom edge", good, {0, 119, 40, 119}, 2,
@@ -266,7 +256,7 @@ TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
     EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
-    EXPECT_FALSE(test::fileExists(dir.file("out")));
+    EXPECT_FALSE(fileExists(dir.file("out")));
   }
 }
 
