@@ -1,0 +1,82 @@
+// The steps the background map engines share: the open-file and save-file dialogs and their texts,
+// opening and checking the input, the pixel range, the suggested output name, and creating and
+// finishing the output. Each engine calls them in its own order with its own messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mapimages/rasterimage.h"
+#include "platform/io/enginecontext.h"
+
+namespace wendrake::bgmap {
+
+inline constexpr const char* kEmptyInput = "empty input file.";
+inline constexpr const char* kEndOfHeader = "unexpected end of header.";
+// Refusals of inputs the games' own tools would have read past their end or outside the picture.
+inline constexpr const char* kInputTooShort = "input file too short for the width and height in its header.";
+inline constexpr const char* kCannotCreate = "could not create the output file.";
+inline constexpr const char* kCannotWrite = "could not write the output file.";
+std::string rangeOutsideMessage(int32_t width, int32_t height);
+
+inline constexpr const char* kProgressBar = "ProgressBarShrink";
+
+// An inclusive pixel range; -1 in an edge stands for the picture's own edge on that side.
+struct Range {
+  int32_t left = -1;
+  int32_t right = -1;
+  int32_t top = -1;
+  int32_t bottom = -1;
+
+  bool anyEdgeOpen() const { return left == -1 || right == -1 || top == -1 || bottom == -1; }
+  bool noCrop() const { return left == -1 && right == -1 && top == -1 && bottom == -1; }
+  int64_t width() const { return int64_t{right} - left + 1; }
+  int64_t height() const { return int64_t{bottom} - top + 1; }
+};
+
+// The games named in the open dialog's prompt: 2 "CC2", -1 "CC2-CC5", any other "CC3/CC5".
+std::string inputWord(int32_t inKind);
+
+// The open-file dialog for the background map ("Select Background-Graphics-File for " + phrase).
+// Nothing when the user cancelled or chose an item that is missing, a folder or unreadable.
+std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, const std::string& actionPhrase);
+
+// The save-file dialog: "Set Name for resulting " + noun + "-File", with "CC<n>-" before the noun
+// unless outFormat is -1.
+std::optional<FileItem> chooseResult(EngineContext& ctx, int32_t outFormat, const std::string& noun,
+                                     const std::string& actionPhrase, const std::string& suggestedName);
+
+// The suggested output name: the input's name without `extension` (".BGM", ".OVM", ".MMM", any
+// letter case) when it ends in it, behind `prefix`, followed by the kept rectangle's size in
+// deployment tiles ("-4x3", a part tile counted whole) or "NEW" when an edge is open, and by the
+// extension in lower case when `appendExtension` is set or the input name ended in it.
+std::string suggestName(const std::string& inputName, const std::string& extension, const std::string& prefix,
+                        const Range& passed, bool appendExtension);
+
+// Opens the chosen item and reads the tag and bytes 4-7 (raster::readBackgroundMapStart); shows
+// "empty input file.", `notBackgroundMap` or "unexpected end of header." and returns nothing when
+// the input stops there.
+std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileItem& item, raster::Header& header,
+                                                const std::string& notBackgroundMap);
+
+// Reads width and height, then refuses (with a message) an input that holds fewer pixels than they
+// declare and a range that, its open edges replaced by the picture's, does not lie inside the
+// picture. On success `range` holds the resolved edges.
+bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& header, Range& range);
+
+// Creates the output with the file kind; a message when it cannot be created.
+std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
+// Puts the finished output in place; a message when it could not be written.
+void finishOutput(EngineContext& ctx, BinaryStream& out);
+
+// ProgressBarShrink over `rows` rows: shown with value 0, then one step and redraw per row.
+void showProgress(EngineContext& ctx, int64_t rows);
+inline void stepProgress(EngineContext& ctx, int64_t row) {
+  ctx.setValue(kProgressBar, row);
+  ctx.refresh();
+}
+inline void hideProgress(EngineContext& ctx) { ctx.setVisible(kProgressBar, false); }
+
+}  // namespace wendrake::bgmap
