@@ -4,6 +4,8 @@
 
 #include "mapdata/dataconvertshrink.h"
 #include "mapdata/translationtablefile.h"
+#include "mapimages/bgmapconvert.h"
+#include "mapimages/overviewmaps.h"
 #include "mapwindow/windowhelproofconvert.h"
 #include "platform/io/dialogs.h"
 #include "platform/io/textnumber.h"
@@ -325,15 +327,52 @@ void WindowMapData::StoreKeptRectangle() {
   state_.y2 = popup("PopupMenuBottom")->selectedRow() + 1;
 }
 
+std::array<int32_t, 4> WindowMapData::KeptPixels() const {
+  return {(state_.x1 - 1) * 40, state_.x2 * 40 - 1, (state_.y1 - 1) * 40, state_.y2 * 40 - 1};
+}
+
 void WindowMapData::PushButton4_Action() {
   if (!state_.ValidFileSelected) {
     dialogs().message("please select valid file for input.");
     return;
   }
   StoreKeptRectangle();
-  if (auto out = OutputFormatCode())
-    DataConvertShrink(-1, *out, (state_.x1 - 1) * 40, state_.x2 * 40 - 1, (state_.y1 - 1) * 40, state_.y2 * 40 - 1);
+  if (auto out = OutputFormatCode()) {
+    auto [l, r, t, b] = KeptPixels();
+    DataConvertShrink(-1, *out, l, r, t, b);
+  }
 }
+
+void WindowMapData::PushButton5_Action() {
+  StoreKeptRectangle();
+  if (auto out = OutputFormatCode()) {
+    auto [l, r, t, b] = KeptPixels();
+    BGMapConvertShrink(-1, *out, l, r, t, b);
+  }
+}
+
+void WindowMapData::PushButton8_Action() {
+  StoreKeptRectangle();
+  if (auto out = OutputFormatCode()) {
+    auto [l, r, t, b] = KeptPixels();
+    // The mini map's size differs between the forms; "same as input" asks for the CC2 size.
+    MMMapOVMapGenerateFromBGMap("MM", -1, *out, l, r, t, b, *out == 3 ? 158 : 138);
+  }
+}
+
+void WindowMapData::PushButton9_Action() {
+  StoreKeptRectangle();
+  if (auto out = OutputFormatCode()) {
+    auto [l, r, t, b] = KeptPixels();
+    MMMapOVMapGenerateFromBGMap("OV", -1, *out, l, r, t, b, 716);
+  }
+}
+
+void WindowMapData::PushButton20_Action() { BGMapConvertShrink(3, 2, -1, -1, -1, -1); }
+void WindowMapData::PushButton22_Action() { MMMapOVMapGenerateFromBGMap("OV", -1, 2, -1, -1, -1, -1, 716); }
+void WindowMapData::PushButton23_Action() { MMMapOVMapGenerateFromBGMap("MM", -1, 2, -1, -1, -1, -1, 138); }
+void WindowMapData::PushButton24_Action() { MMMapOVMapGenerateFromBGMap("OV", -1, 3, -1, -1, -1, -1, 716); }
+void WindowMapData::PushButton25_Action() { MMMapOVMapGenerateFromBGMap("MM", -1, 3, -1, -1, -1, -1, 158); }
 
 void WindowMapData::PopupMenuOutputFormat_Change() {
   if (!state_.ValidFileSelected) return;
@@ -400,6 +439,19 @@ void WindowMapData::DataConvertShrink(int32_t inFormat, int32_t outFormat, int32
                                       int32_t bottom) {
   ui::WindowContext ctx(this);
   wendrake::DataConvertShrink(ctx, state_, inFormat, outFormat, left, right, top, bottom);
+}
+
+void WindowMapData::BGMapConvertShrink(int32_t inKind, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                                       int32_t bottom) {
+  ui::WindowContext ctx(this);
+  wendrake::BGMapConvertShrink(ctx, inKind, outFormat, left, right, top, bottom);
+}
+
+void WindowMapData::MMMapOVMapGenerateFromBGMap(const std::string& kind, int32_t inKind, int32_t outFormat,
+                                                int32_t left, int32_t right, int32_t top, int32_t bottom,
+                                                int32_t target) {
+  ui::WindowContext ctx(this);
+  wendrake::MMMapOVMapGenerateFromBGMap(ctx, kind, inKind, outFormat, left, right, top, bottom, target);
 }
 
 bool WindowMapData::ReadTranslationTable(const FileItem* f) {

@@ -2,6 +2,7 @@
 // transposition and join starts, and the state its engines share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,7 +55,15 @@ class WindowMapData : public ui::Window {
 
   // Convert/Shrink and Single Actions: each handler gathers its arguments and calls one engine.
   void PushButton4_Action();
+  void PushButton5_Action();
+  void PushButton8_Action();
+  void PushButton9_Action();
   void PopupMenuOutputFormat_Change();
+  void PushButton20_Action();
+  void PushButton22_Action();
+  void PushButton23_Action();
+  void PushButton24_Action();
+  void PushButton25_Action();
   void PushButtonHelpRoof_Action();
 
   // The element translation table.
@@ -67,6 +76,10 @@ class WindowMapData : public ui::Window {
   void DataConvertShrink(int32_t inFormat, int32_t outFormat, int32_t left, int32_t right, int32_t top,
                          int32_t bottom);
   bool ReadTranslationTable(const FileItem* f);
+  void BGMapConvertShrink(int32_t inKind, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                          int32_t bottom);
+  void MMMapOVMapGenerateFromBGMap(const std::string& kind, int32_t inKind, int32_t outFormat, int32_t left,
+                                   int32_t right, int32_t top, int32_t bottom, int32_t target);
   void SaveTranslationTable();
 
  protected:
@@ -95,6 +108,8 @@ class WindowMapData : public ui::Window {
   std::optional<int32_t> OutputFormatCode() const;
   // Stores the kept rectangle's edges in x1..y2.
   void StoreKeptRectangle();
+  // The kept rectangle as inclusive pixel bounds: left, right, top, bottom.
+  std::array<int32_t, 4> KeptPixels() const;
   // Loads a translation table chosen by the user; true when it was loaded.
   bool LoadTranslationTable();
   void EdgeChanged(const char* nearList, const char* farList, const char* deployList, bool nearMoved);

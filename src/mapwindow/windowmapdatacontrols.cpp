@@ -2,6 +2,8 @@
 // initial states and list rows, with each handled event bound right after its control exists.
 #include "mapwindow/windowmapdata.h"
 
+#include <map>
+
 namespace wendrake {
 
 namespace {
@@ -113,9 +115,9 @@ void WindowMapData::_CreateControls0() {
   // Band 6: further files of the same map, and the scenario conversions at the right edge.
   label("StaticText5", Rect{12, 410, 200, 30}, "optional: shrinking the background graphics file to the same size...",
         true);
-  pushButton("PushButton5", Rect{215, 413, 62, 22}, "BGMap...", nullptr, false);
-  pushButton("PushButton8", Rect{281, 413, 64, 22}, "MMMap...", nullptr, false);
-  pushButton("PushButton9", Rect{349, 413, 62, 22}, "OVMap...", nullptr, false);
+  pushButton("PushButton5", Rect{215, 413, 62, 22}, "BGMap...", &WindowMapData::PushButton5_Action, false);
+  pushButton("PushButton8", Rect{281, 413, 64, 22}, "MMMap...", &WindowMapData::PushButton8_Action, false);
+  pushButton("PushButton9", Rect{349, 413, 62, 22}, "OVMap...", &WindowMapData::PushButton9_Action, false);
   label("StaticText6", Rect{12, 442, 200, 30}, "and more: correcting the roof file coordinates as well ...", true);
   pushButton("PushButton6", Rect{215, 445, 62, 22}, "Roof...", nullptr, false);
   pushButton("PushButtonHelpRoof", Rect{281, 445, 92, 22}, "Roof Help...", &WindowMapData::PushButtonHelpRoof_Action,
@@ -170,6 +172,12 @@ void WindowMapData::_CreateControls1() {
     const char* text;
     std::vector<std::pair<const char*, const char*>> buttons;
   };
+  using Handler = void (WindowMapData::*)();
+  const std::map<std::string, Handler> handlers = {
+      {"PushButton20", &WindowMapData::PushButton20_Action}, {"PushButton22", &WindowMapData::PushButton22_Action},
+      {"PushButton23", &WindowMapData::PushButton23_Action}, {"PushButton24", &WindowMapData::PushButton24_Action},
+      {"PushButton25", &WindowMapData::PushButton25_Action},
+  };
   const Group groups[] = {
       {"StaticText21",
        "single CC3 to CC2 conversions without shrinking the map's dimensions:",
@@ -195,7 +203,8 @@ void WindowMapData::_CreateControls1() {
     add<ui::StaticText>(g.label, p, Rect{12, top, 366, 30}, g.text, true);
     top += 30;
     for (const auto& [name, caption] : g.buttons) {
-      add<ui::PushButton>(name, p, Rect{24, top, 280, 22}, caption);
+      auto* b = add<ui::PushButton>(name, p, Rect{24, top, 280, 22}, caption);
+      if (auto h = handlers.find(name); h != handlers.end()) b->onAction = [this, handler = h->second] { (this->*handler)(); };
       top += 24;
     }
     top += 6;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "mapdata/tilelinetranslation.h"
-#include "mapfixtures.h"
+#include "support/mapfixtures.h"
 #include "platform/io/macinfo.h"
 #include "shell/filetypes.h"
 #include "support/testfiles.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mapdata/tilelinetranslation.h"
-#include "mapfixtures.h"
+#include "support/mapfixtures.h"
 #include "shell/filetypes.h"
 #include "support/testfiles.h"
 

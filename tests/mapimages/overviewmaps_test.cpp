@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "bgmfiles.h"
+#include "support/bgmfiles.h"
 #include "platform/io/macinfo.h"
 
 namespace wendrake {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bgmfiles.h"
+#include "support/bgmfiles.h"
 #include "support/testfiles.h"
 
 namespace wendrake {

@@ -1,0 +1,209 @@
+// The Convert/Shrink and Single Actions buttons and the translation table choice, driven through
+// the map window's controls.
+#include "support/mapfixtures.h"
+#include "support/bgmfiles.h"
+#include "mapwindow/windowmapdata.h"
+#include "support/shellfixture.h"
+#include "support/testfiles.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+class ConvertShrinkPage : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    w = WindowMapData::instance();
+  }
+  ui::PopupMenu* popup(const std::string& n) { return w->control<ui::PopupMenu>(n); }
+  ui::PushButton* button(const std::string& n) { return w->control<ui::PushButton>(n); }
+  ui::StaticText* text(const std::string& n) { return w->control<ui::StaticText>(n); }
+  void check(const std::string& name, const std::string& bytes) {
+    writeFile(dir.file(name), bytes);
+    dialogs.answer(dir.file(name));
+    ASSERT_TRUE(button("PushButton1")->push());
+    ASSERT_TRUE(w->state().ValidFileSelected);
+  }
+  // A translation table whose rows map the Input Values to the New Values.
+  std::string table(const std::string& name, const std::vector<std::pair<int, int>>& rows) {
+    std::string t = name + "\rInput Element\tInput Value\tNew Value\tComment\r&\r";
+    for (auto [from, to] : rows) t += "e\t" + std::to_string(from) + "\t" + std::to_string(to) + "\tc\r";
+    t += "#\rtrailer\r";
+    return t;
+  }
+  std::vector<std::string> rows(const std::string& list) {
+    std::vector<std::string> r;
+    for (int i = 0; i < popup(list)->rowCount(); ++i) r.push_back(popup(list)->rowText(i));
+    return r;
+  }
+
+  TempDir dir;
+  WindowMapData* w = nullptr;
+};
+
+TEST_F(ConvertShrinkPage, ShrinkWithoutACheckedFileSaysSo) {
+  EXPECT_FALSE(button("PushButton4")->push());  // disabled until a check passes
+  w->PushButton4_Action();
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"please select valid file for input."});
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(ConvertShrinkPage, ShrinkCropsToTheKeptRectangleInTheChosenForm) {
+  check("Map7", test::mapFile(2, 9, 6));
+  popup("PopupMenuLeft")->choose(3);    // columns 4 to 9
+  popup("PopupMenuBottom")->choose(2);  // rows 1 to 3
+  popup("PopupMenuOutputFormat")->choose(2);
+  dialogs.answer(dir.file("out.txt"));
+  ASSERT_TRUE(button("PushButton4")->push());
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(dialogs.requests[1].request.title, "Set Name for shrinked File");
+  EXPECT_EQ(dialogs.requests[1].request.suggestedName, "Map7-2x1");
+  EXPECT_EQ((std::array{w->state().x1, w->state().x2, w->state().y1, w->state().y2}), (std::array{4, 9, 1, 3}));
+  EXPECT_EQ(w->state().OutputFilename, dir.file("out.txt"));
+  auto lines = test::linesOf(readFile(dir.file("out.txt")));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "10 test map");
+  EXPECT_EQ(lines[2], "6 X Max");
+  EXPECT_EQ(lines[3], "3 Y Max");
+  // Tile 3 of row 0 is the first kept tile; it gets the index 0 and sixteen heights.
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[4], "0");
+  EXPECT_EQ(lines[7], "&");
+  EXPECT_EQ(lines[8], "0" + test::tileBodyOf(3, 3));
+  EXPECT_EQ(lines[9], "1" + test::tileBodyOf(4, 3));
+  EXPECT_EQ(lines[14], "6" + test::tileBodyOf(12, 3));
+  EXPECT_EQ(text("StaticTextShrinkResult")->text(), "18 tiles expected, 18 tiles written.");
+  EXPECT_TRUE(text("StaticTextShrinkResult")->visible());
+  EXPECT_FALSE(w->find("ProgressBarShrink")->visible());
+}
+
+TEST_F(ConvertShrinkPage, TranslationTableChoice) {
+  check("Map3", test::mapFile(2, 3, 3));
+  writeFile(dir.file("one"), table("CC3 to CC2", {{1, 7}}));
+  writeFile(dir.file("two"), table("second table", {{2, 8}}));
+  writeFile(dir.file("empty"), "");
+  auto* list = popup("PopupMenuTranslation");
+  auto shrinkFirstTile = [&] {
+    dialogs.answer(dir.file("out"));
+    button("PushButton4")->push();
+    return test::linesOf(readFile(dir.file("out"))).at(5);
+  };
+  const std::string plain = "0" + test::tileBodyOf(0, 2);  // elements 0 1 2 ... 7
+
+  // Cancelling the dialog: nothing changes.
+  dialogs.cancel();
+  ASSERT_TRUE(list->choose(1));
+  EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 0);
+  // A table loaded through the list is in use at once.
+  dialogs.answer(dir.file("one"));
+  ASSERT_TRUE(list->choose(1));
+  EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>", "CC3 to CC2"}));
+  EXPECT_EQ(list->selectedRow(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  EXPECT_EQ(w->state().TranslationTableSize, 1);
+  EXPECT_EQ(w->control<ui::EditField>("EditFieldTranslationTable")->text(), "CC3 to CC2");
+  EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "7");
+  std::string translated = shrinkFirstTile();
+  EXPECT_NE(translated, plain);
+  EXPECT_EQ(translated.substr(0, 6), "0\t0\t7\t");
+  // "<none>" switches it off without unloading; the table's row switches it on again.
+  list->choose(0);
+  EXPECT_EQ(w->state().UseTranslation, 0);
+  EXPECT_EQ(shrinkFirstTile(), plain);
+  list->choose(2);
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  // An edit in the list acts on the next run without a reload.
+  w->control<ui::ListBox>("TranslationListBox")->editCell(0, 2, "6");
+  EXPECT_EQ(shrinkFirstTile().substr(0, 6), "0\t0\t6\t");
+  // Cancelling keeps the table in use, the list showing the row the user chose.
+  dialogs.cancel();
+  list->choose(1);
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  EXPECT_EQ(list->selectedRow(), 1);
+  // A second table replaces the first one's row.
+  dialogs.answer(dir.file("two"));
+  list->choose(1);
+  EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>", "second table"}));
+  // A failed load leaves no table in use.
+  dialogs.answer(dir.file("empty"));
+  list->choose(1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
+  EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 0);
+  // "Open..." loads and selects the table like the list does.
+  dialogs.answer(dir.file("one"));
+  ASSERT_TRUE(button("PushButtonOpen")->push());
+  EXPECT_EQ(list->selectedRow(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  const auto& r = dialogs.requests.back().request;
+  EXPECT_EQ(r.title, "Select external Translation Table");
+  EXPECT_EQ(r.actionCaption, "Open");
+  EXPECT_EQ(r.prompt, "select a CC-Elements translation table (for example CC3 to CC2).");
+  // "Save As..." writes the list under the name in the field; the list's row keeps its text.
+  w->control<ui::EditField>("EditFieldTranslationTable")->type("renamed");
+  dialogs.answer(dir.file("saved"));
+  button("PushButtonSave")->push();
+  EXPECT_EQ(readFile(dir.file("saved")).substr(0, 8), "renamed\r");
+  EXPECT_EQ(list->rowText(2), "CC3 to CC2");
+  EXPECT_EQ(w->state().TranslationTableName, "renamed");
+}
+
+TEST_F(ConvertShrinkPage, OutputFormatDecidesTheFileFormButtons) {
+  const char* names[] = {"PushButton7",         "PushButtonShrinkScenario",      "PushButtonShrinkBTD",
+                         "PushButtonScenarioConvert3to2", "PushButtonScenarioConvert4to2",
+                         "PushButtonScenarioConvert2to6"};
+  auto states = [&] {
+    std::vector<bool> v;
+    for (const char* n : names) v.push_back(button(n)->enabled());
+    return v;
+  };
+  // Without a checked file the list changes no button.
+  popup("PopupMenuOutputFormat")->choose(3);
+  EXPECT_EQ(states(), std::vector<bool>(6, false));
+  check("Map3", test::mapFile(2, 3, 3));
+  const std::vector<bool> cc2 = {true, true, false, false, false, true};
+  EXPECT_EQ(states(), cc2);
+  popup("PopupMenuOutputFormat")->choose(1);
+  EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, true, false}));
+  popup("PopupMenuOutputFormat")->choose(2);
+  EXPECT_EQ(states(), std::vector<bool>(6, false));
+  popup("PopupMenuOutputFormat")->choose(3);
+  EXPECT_EQ(states(), (std::vector<bool>{false, false, true, false, false, true}));
+  popup("PopupMenuOutputFormat")->choose(0);  // "same as input" restores nothing
+  EXPECT_EQ(states(), (std::vector<bool>{false, false, true, false, false, true}));
+}
+
+TEST_F(ConvertShrinkPage, BackgroundMapButtonsCropToTheSameRectangle) {
+  check("Map3", test::mapFile(2, 3, 3));
+  popup("PopupMenuRight")->choose(1);
+  popup("PopupMenuBottom")->choose(0);
+  auto picture = test::patterned(120, 120);
+  writeFile(dir.file("map.bgm"), test::bgmBytes(picture, false));
+  popup("PopupMenuOutputFormat")->choose(1);
+  dialogs.answer(dir.file("map.bgm"));
+  dialogs.answer(dir.file("BGMap3"));
+  ASSERT_TRUE(button("PushButton5")->push());
+  std::string out = readFile(dir.file("BGMap3"));
+  ASSERT_EQ(out.size(), 16u + 80 * 40 * 2);
+  EXPECT_EQ(out.substr(0, 8), std::string("MAPI\0\x02\0\0", 8));
+  EXPECT_EQ(out.substr(8, 8), test::be32(80) + test::be32(40));
+  EXPECT_TRUE(dialogs.messages.empty());
+  // The mini map of the same rectangle, in the CC2 form.
+  dialogs.answer(dir.file("map.bgm"));
+  dialogs.answer(dir.file("MMMap3"));
+  ASSERT_TRUE(button("PushButton8")->push());
+  EXPECT_EQ(readFile(dir.file("MMMap3")).substr(8, 8), test::be32(80) + test::be32(40));
+  // The Single Actions conversion takes the whole picture.
+  dialogs.answer(dir.file("map.bgm"));
+  dialogs.answer(dir.file("whole"));
+  ASSERT_TRUE(button("PushButton20")->push());
+  EXPECT_EQ(readFile(dir.file("whole")).substr(8, 8), test::be32(120) + test::be32(120));
+}
+
+}  // namespace
+}  // namespace wendrake
