@@ -25,17 +25,7 @@ std::string WindowHelpRoofConvert::helpText() {
 }
 
 void WindowHelpRoofConvert::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Help for Roof-Conversions";
-  a.width = 549;
-  a.height = 320;
-  a.resizable = true;
-  a.minWidth = 64;
-  a.minHeight = 64;
-  a.maxWidth = 32000;
-  a.maxHeight = 32000;
-  a.minimizeButton = true;
-  a.maximizeButton = true;
+  auto a = ui::WindowAttributes::resizableDocument("Help for Roof-Conversions", 549, 320);
   applyAttributes(a);
 }
 

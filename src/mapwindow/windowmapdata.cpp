@@ -44,18 +44,8 @@ const char* const kExpandButtons[] = {"PushButtonExpand", "PushButtonExpLorn", "
 }  // namespace
 
 void WindowMapData::Layout() {
-  ui::WindowAttributes a;
+  auto a = ui::WindowAttributes::resizableDocument("Changing CC2-Map###-Data & CC3-*.txt-Files", 608, 578);
   a.menuBar = true;
-  a.title = "Changing CC2-Map###-Data & CC3-*.txt-Files";
-  a.width = 608;
-  a.height = 578;
-  a.resizable = true;
-  a.minWidth = 64;
-  a.minHeight = 64;
-  a.maxWidth = 32000;
-  a.maxHeight = 32000;
-  a.minimizeButton = true;
-  a.maximizeButton = true;
   applyAttributes(a);
 }
 

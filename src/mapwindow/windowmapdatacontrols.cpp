@@ -232,9 +232,9 @@ void WindowMapData::_CreateControls2() {
     return add<ui::StaticText>(name, p, r, t, multiline);
   };
   auto centred = [&](const char* name, Rect r, const char* t) { label(name, r, t)->setAlignment(Qt::AlignHCenter); };
-  label("StaticTextExp1", Rect{12, 36, 262, 30},
+  label("StaticTextExp1", Rect{12, 40, 262, 30},
         "first step: select map-data file for input...\r    (Map###  (CC2)   or   *.txt  (CC3))", true);
-  add<ui::PushButton>("PushButtonExpSelect", p, Rect{282, 40, 96, 22}, "Select file...")->onAction = [this] {
+  add<ui::PushButton>("PushButtonExpSelect", p, Rect{282, 42, 96, 22}, "Select file...")->onAction = [this] {
     PushButtonExpSelect_Action();
   };
   label("StaticTextExp2", Rect{12, 70, 244, 72},
@@ -292,7 +292,7 @@ void WindowMapData::_CreateControls2() {
 
   // Page 5: rotation.
   p = 5;
-  label("StaticText17", Rect{12, 36, 584, 44},
+  label("StaticText17", Rect{12, 40, 584, 44},
         "rotating a map's data file, background graphics file, roof file or bridge file 90 degree counterclockwise "
         "and flipping it horizontally to preserve the CC standard sun-direction:",
         true);
@@ -306,7 +306,7 @@ void WindowMapData::_CreateControls2() {
 
   // Page 6: joining.
   p = 6;
-  label("StaticText20", Rect{12, 36, 584, 44},
+  label("StaticText20", Rect{12, 40, 584, 44},
         "joining two maps' data files, background graphics files and roof files. The first file will serve as a "
         "\"basic background\" and the second (perhaps smaller) file will be \"pasted over\" the first file:",
         true);

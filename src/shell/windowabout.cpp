@@ -52,17 +52,7 @@ std::string WindowAbout::creditsText() {
 }
 
 void WindowAbout::Layout() {
-  ui::WindowAttributes a;
-  a.title = "About Wen-drake";
-  a.width = 640;
-  a.height = 489;
-  a.resizable = true;
-  a.minWidth = 64;
-  a.minHeight = 64;
-  a.maxWidth = 32000;
-  a.maxHeight = 32000;
-  a.minimizeButton = true;
-  a.maximizeButton = true;
+  auto a = ui::WindowAttributes::resizableDocument("About Wen-drake", 640, 489);
   a.menuBar = true;
   applyAttributes(a);
 }

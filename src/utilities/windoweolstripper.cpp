@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowEOLstripper::Layout() {
-  ui::WindowAttributes a;
-  a.title = "CC2 EOL-Char-Adjusting";
-  a.width = 440;
-  a.height = 500;
-  a.resizable = true;
-  a.minimizeButton = true;
-  a.maximizeButton = true;
+  auto a = ui::WindowAttributes::resizableDocument("CC2 EOL-Char-Adjusting", 440, 500);
   applyAttributes(a);
 }
 

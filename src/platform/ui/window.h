@@ -28,6 +28,19 @@ struct WindowAttributes {
   bool maximizeButton = false;
   bool menuBar = false;             // shows the application's one menu bar
   const QPixmap* backdrop = nullptr;  // painted at the top left of the content
+
+  // A document window the user may resize from 64 x 64 up to 32000 x 32000, with close, minimise
+  // and maximise buttons.
+  static WindowAttributes resizableDocument(std::string title, int width, int height) {
+    WindowAttributes a;
+    a.title = std::move(title);
+    a.width = width;
+    a.height = height;
+    a.resizable = true;
+    a.minimizeButton = true;
+    a.maximizeButton = true;
+    return a;
+  }
 };
 
 class Window : public QMainWindow {
