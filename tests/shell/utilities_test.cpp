@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/io/macinfo.h"
 #include "shell/filetypes.h"
 #include "shell/version.h"
 #include "support/testfiles.h"
@@ -121,6 +122,30 @@ TEST(FileTypes, TheTwentySixKinds) {
   FileTypes::release();
   EXPECT_TRUE(filekinds::all().empty());
   FileTypes::_Initialize();
+}
+
+TEST(FileTypes, CreatedFilesCarryTheirKindsCodes) {
+  FileTypes::_Initialize();
+  struct Case { const char* kind; const char* type; const char* creator; };
+  const Case cases[] = {
+      {"special/CC2TXT", "TEXT", "ZIVO"}, {"special/TXT", "CC5T", "Q7TZ"},
+      {"special/CC2LOS", "LOSM", "ZIVO"}, {"special/LOS", "CC5L", "Q7TZ"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    auto out = FileItem(dir.file("f")).createBinaryFile(c.kind);
+    ASSERT_TRUE(out && out->commit()) << c.kind;
+    MacInfo info = readMacInfo(dir.file("f"));
+    if (info.type.empty()) GTEST_SKIP() << "no extended attributes on this file system";
+    EXPECT_EQ(info.type, c.type) << c.kind;
+    EXPECT_EQ(info.creator, c.creator) << c.kind;
+  }
+  // A filter of several kinds offers their files and, with "special/any", every file.
+  writeFile(dir.file("a.tex"), "");
+  writeFile(dir.file("b.bin"), "");
+  EXPECT_TRUE(filekinds::admits("special/TEX;special/any", dir.file("b.bin")));
+  EXPECT_TRUE(filekinds::admits("special/TEX", dir.file("a.tex")));
+  EXPECT_FALSE(filekinds::admits("special/TEX", dir.file("b.bin")));
 }
 
 }  // namespace

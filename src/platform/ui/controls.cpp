@@ -287,43 +287,31 @@ bool ComboBox::type(const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
-CheckBox::CheckBox(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
-    : Control(w, std::move(name), page), box_(new QCheckBox) {
-  box_->setText(escapeMnemonic(toQt(caption)));
-  QObject::connect(box_, &QCheckBox::clicked, [this](bool) {
+ToggleButton::ToggleButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption,
+                           QAbstractButton* button)
+    : Control(w, std::move(name), page), button_(button) {
+  button_->setText(escapeMnemonic(toQt(caption)));
+  QObject::connect(button_, &QAbstractButton::clicked, [this](bool) {
     if (onAction) onAction();
   });
   setBounds(r);
   attach();
   setFont({12});
 }
-QWidget* CheckBox::widget() const { return box_; }
-bool CheckBox::value() const { return box_->isChecked(); }
-void CheckBox::setValue(bool v) { box_->setChecked(v); }
-bool CheckBox::click() {
+QWidget* ToggleButton::widget() const { return button_; }
+bool ToggleButton::value() const { return button_->isChecked(); }
+void ToggleButton::setValue(bool v) { button_->setChecked(v); }
+bool ToggleButton::click() {
   if (!enabled() || !visible()) return false;
-  box_->click();
+  button_->click();
   return true;
 }
 
+CheckBox::CheckBox(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
+    : ToggleButton(w, std::move(name), page, r, caption, new QCheckBox) {}
+
 RadioButton::RadioButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption)
-    : Control(w, std::move(name), page), radio_(new QRadioButton) {
-  radio_->setText(escapeMnemonic(toQt(caption)));
-  QObject::connect(radio_, &QRadioButton::clicked, [this](bool) {
-    if (onAction) onAction();
-  });
-  setBounds(r);
-  attach();
-  setFont({12});
-}
-QWidget* RadioButton::widget() const { return radio_; }
-bool RadioButton::value() const { return radio_->isChecked(); }
-void RadioButton::setValue(bool v) { radio_->setChecked(v); }
-bool RadioButton::click() {
-  if (!enabled() || !visible()) return false;
-  radio_->click();
-  return true;
-}
+    : ToggleButton(w, std::move(name), page, r, caption, new QRadioButton) {}
 
 // ---------------------------------------------------------------------------------------------
 

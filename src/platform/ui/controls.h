@@ -24,8 +24,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QCheckBox;
-class QRadioButton;
+class QAbstractButton;
 class QTabBar;
 class QStackedWidget;
 class QTableWidget;
@@ -188,30 +187,32 @@ class ComboBox : public Control {
   bool quiet_ = false;
 };
 
-class CheckBox : public Control {
+// A check box or radio button: a caption and an on/off value.
+class ToggleButton : public Control {
  public:
-  CheckBox(Window* w, std::string name, int page, const Rect& r, const std::string& caption);
   QWidget* widget() const override;
   bool value() const;
   void setValue(bool v);
   std::function<void()> onAction;
+  // Clicks it as a user would: nothing happens while it is disabled or hidden.
   bool click();
 
+ protected:
+  ToggleButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption,
+               QAbstractButton* button);
+
  private:
-  QCheckBox* box_;
+  QAbstractButton* button_;
 };
 
-class RadioButton : public Control {
+class CheckBox : public ToggleButton {
+ public:
+  CheckBox(Window* w, std::string name, int page, const Rect& r, const std::string& caption);
+};
+
+class RadioButton : public ToggleButton {
  public:
   RadioButton(Window* w, std::string name, int page, const Rect& r, const std::string& caption);
-  QWidget* widget() const override;
-  bool value() const;
-  void setValue(bool v);
-  std::function<void()> onAction;
-  bool click();
-
- private:
-  QRadioButton* radio_;
 };
 
 class ListBox : public Control {

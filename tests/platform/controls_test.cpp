@@ -1,0 +1,128 @@
+// The control semantics the windows rely on, on a window made for the test.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTableWidget>
+
+#include "platform/ui/window.h"
+#include "platform/ui/windowcontext.h"
+
+namespace wendrake::ui {
+namespace {
+
+class TestWindow : public Window {
+ public:
+  static constexpr const char* kClassName = "TestWindow";
+  TestWindow() : Window(kClassName) {}
+
+ protected:
+  void Layout() override { applyAttributes(WindowAttributes::resizableDocument("Test", 400, 300)); }
+  void CreateControls() override {
+    add<TabPanel>("Tabs", Rect{4, 5, 390, 290}, std::vector<std::string>{"One", "Two"});
+    add<PopupMenu>("List", 1, Rect{10, 40, 100, 22});
+    add<ComboBox>("Combo", 2, Rect{10, 40, 100, 22});
+    add<StaticText>("Text", 2, Rect{10, 80, 200, 40}, "a\rb", true);
+    add<ProgressBar>("Bar", 1, Rect{10, 120, 200, 12});
+    add<ListBox>("Table", 1, Rect{10, 140, 300, 100}, 2);
+    add<CheckBox>("Check", 1, Rect{10, 250, 100, 20}, "Check");
+  }
+};
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override { w = Window::shared<TestWindow>(); }
+  void TearDown() override { delete w; }
+  TestWindow* w = nullptr;
+};
+
+TEST_F(Controls, DropDownListRunsItsHandlerOnlyForAUsersChoice) {
+  auto* list = w->control<PopupMenu>("List");
+  int changes = 0;
+  list->onChange = [&] { ++changes; };
+  list->addRow("x");
+  list->addRow("y");
+  EXPECT_EQ(list->selectedRow(), -1);  // adding rows selects nothing
+  list->setSelectedRow(1);
+  list->setSelectedRow(7);
+  EXPECT_EQ(list->selectedRow(), -1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(list->choose(0));
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(list->choose(5));
+  list->setEnabled(false);
+  EXPECT_FALSE(list->choose(1));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Controls, ComboBoxRunsItsHandlerAtOnceAlsoForCode) {
+  auto* combo = w->control<ComboBox>("Combo");
+  std::vector<std::string> seen;
+  combo->onTextChanged = [&] { seen.push_back(combo->text()); };
+  combo->addRow("0");
+  combo->addRow("1");
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(combo->text(), "");
+  combo->setSelectedRow(1);
+  combo->setText("12 tiles");
+  combo->setText("12 tiles");  // the same text again still reaches the handler
+  combo->type("3");
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "12 tiles", "12 tiles", "3"}));
+  combo->deleteAllRows();
+  EXPECT_EQ(combo->text(), "3");
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(Controls, VisibleIsTheControlsOwnFlagAndGeometryIsInContentCoordinates) {
+  auto* text = w->control<StaticText>("Text");  // on the page not shown
+  EXPECT_TRUE(text->visible());
+  EXPECT_FALSE(text->widget()->isVisible());
+  text->setVisible(false);
+  EXPECT_FALSE(text->visible());
+  EXPECT_EQ(text->bounds().left, 10);
+  w->control<TabPanel>("Tabs")->setCurrentPage(2);
+  QPoint atContent = text->widget()->mapTo(w->content(), QPoint(0, 0));
+  EXPECT_EQ(atContent, QPoint(10, 80));
+}
+
+TEST_F(Controls, StaticTextKeepsCarriageReturnsAndShowsNewLines) {
+  auto* text = w->control<StaticText>("Text");
+  EXPECT_EQ(text->text(), "a\rb");
+  EXPECT_EQ(static_cast<QLabel*>(text->widget())->text(), "a\nb");
+}
+
+TEST_F(Controls, ProgressBarStoresEveryValueAndRepaintsAtABoundedRate) {
+  auto* bar = w->control<ProgressBar>("Bar");
+  bar->setMaximum(100000);
+  int before = bar->repaints();
+  for (int v = 1; v <= 100000; ++v) bar->setValue(v);
+  EXPECT_EQ(bar->value(), 100000);
+  EXPECT_LT(bar->repaints() - before, 1000);  // the last value always paints
+}
+
+TEST_F(Controls, ListBoxCellsKeepTheirBytesUntilEdited) {
+  auto* table = w->control<ListBox>("Table");
+  WindowContext ctx(w);
+  const std::string latin1 = "Gel\xE4nde";  // not UTF-8
+  int row = ctx.addRow("Table", latin1);
+  EXPECT_EQ(ctx.cell("Table", row, 0), latin1);
+  EXPECT_TRUE(table->editCell(row, 1, "7"));
+  EXPECT_EQ(ctx.cell("Table", row, 1), "7");
+  ctx.setHeading("Table", 1, "New Value");
+  EXPECT_EQ(ctx.heading("Table", 1), "New Value");
+  EXPECT_EQ(ctx.rowCount("Table"), 1);
+  ctx.removeAllRows("Table");
+  EXPECT_EQ(ctx.rowCount("Table"), 0);
+}
+
+TEST_F(Controls, CheckBoxClickedByTheUser) {
+  auto* check = w->control<CheckBox>("Check");
+  int actions = 0;
+  check->onAction = [&] { ++actions; };
+  EXPECT_TRUE(check->click());
+  EXPECT_TRUE(check->value());
+  check->setValue(false);
+  EXPECT_EQ(actions, 1);
+}
+
+}  // namespace
+}  // namespace wendrake::ui
