@@ -86,7 +86,7 @@ int Window::contentHeight() const { return content_->height(); }
 
 void Window::applyAttributes(const WindowAttributes& a) {
   attributes_ = a;
-  if (a.menuBar) setMenuBar(Application::instance()->buildMenuBar(this));
+  if (a.menuBar && Application::instance()) setMenuBar(Application::instance()->buildMenuBar(this));
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (a.closeButton) flags |= Qt::WindowCloseButtonHint;
   if (a.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
