@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowGadget::Layout() {
-  ui::WindowAttributes a;
-  a.title = "CC2/CC3 Gadget X/I";
-  a.width = 352;
-  a.height = 250;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("CC2/CC3 Gadget X/I", 352, 250, CC2upperleftbackground()));
 }
 
 }  // namespace wendrake

@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowIntrface::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Intrface X/I";
-  a.width = 339;
-  a.height = 264;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("Intrface X/I", 339, 264, CC2upperleftbackground()));
 }
 
 }  // namespace wendrake

@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowTexture::Layout() {
-  ui::WindowAttributes a;
-  a.title = "CC2 Textures";
-  a.width = 350;
-  a.height = 345;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("CC2 Textures", 350, 345, CC2upperleftbackground()));
 }
 
 }  // namespace wendrake

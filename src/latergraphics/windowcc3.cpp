@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowCC3::Layout() {
-  ui::WindowAttributes a;
-  a.title = "CC3 Graphics";
-  a.width = 350;
-  a.height = 298;
-  a.menuBar = true;
-  a.backdrop = CC4upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("CC3 Graphics", 350, 298, CC4upperleftbackground()));
 }
 
 }  // namespace wendrake

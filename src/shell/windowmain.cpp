@@ -14,13 +14,7 @@
 namespace wendrake {
 
 void WindowMain::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Wendrake v5.00";
-  a.width = 228;
-  a.height = 245;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("Wendrake v5.00", 228, 245, CC2upperleftbackground()));
 }
 
 void WindowMain::_CreateControls0() {

@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowExePatch::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Patching the executable file";
-  a.width = 436;
-  a.height = 214;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("Patching the executable file", 436, 214, CC2upperleftbackground()));
 }
 
 }  // namespace wendrake

@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowPCpatch::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Patching the file CC2.exe";
-  a.width = 433;
-  a.height = 216;
-  a.menuBar = true;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("Patching the file CC2.exe", 433, 216, CC2upperleftbackground()));
 }
 
 }  // namespace wendrake

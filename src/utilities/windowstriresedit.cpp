@@ -5,13 +5,7 @@
 namespace wendrake {
 
 void WindowStriResEdit::Layout() {
-  ui::WindowAttributes a;
-  a.title = "Edit the stri-Resource";
-  a.width = 449;
-  a.height = 447;
-  a.menuBar = false;
-  a.backdrop = CC2upperleftbackground();
-  applyAttributes(a);
+  applyAttributes(ui::WindowAttributes::fixedTool("Edit the stri-Resource", 449, 447, CC2upperleftbackground(), false));
 }
 
 }  // namespace wendrake

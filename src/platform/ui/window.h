@@ -29,6 +29,18 @@ struct WindowAttributes {
   bool menuBar = false;             // shows the application's one menu bar
   const QPixmap* backdrop = nullptr;  // painted at the top left of the content
 
+  // A tool window of fixed size with a close button, showing the application's menu bar.
+  static WindowAttributes fixedTool(std::string title, int width, int height, const QPixmap* backdrop,
+                                    bool menuBar = true) {
+    WindowAttributes a;
+    a.title = std::move(title);
+    a.width = width;
+    a.height = height;
+    a.backdrop = backdrop;
+    a.menuBar = menuBar;
+    return a;
+  }
+
   // A document window the user may resize from 64 x 64 up to 32000 x 32000, with close, minimise
   // and maximise buttons.
   static WindowAttributes resizableDocument(std::string title, int width, int height) {
