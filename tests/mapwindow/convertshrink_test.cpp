@@ -3,8 +3,7 @@
 #include "support/mapfixtures.h"
 #include "support/bgmfiles.h"
 #include "mapwindow/windowmapdata.h"
-#include "support/shellfixture.h"
-#include "support/testfiles.h"
+#include "mapwindowfixture.h"
 
 namespace wendrake {
 namespace {
@@ -13,19 +12,10 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-class ConvertShrinkPage : public test::ShellTest {
+class ConvertShrinkPage : public test::MapWindowFixture {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    w = WindowMapData::instance();
-  }
-  ui::PopupMenu* popup(const std::string& n) { return w->control<ui::PopupMenu>(n); }
-  ui::PushButton* button(const std::string& n) { return w->control<ui::PushButton>(n); }
-  ui::StaticText* text(const std::string& n) { return w->control<ui::StaticText>(n); }
   void check(const std::string& name, const std::string& bytes) {
-    writeFile(dir.file(name), bytes);
-    dialogs.answer(dir.file(name));
-    ASSERT_TRUE(button("PushButton1")->push());
+    checkOnPage1(bytes, name);
     ASSERT_TRUE(w->state().ValidFileSelected);
   }
   // A translation table whose rows map the Input Values to the New Values.
@@ -35,14 +25,6 @@ class ConvertShrinkPage : public test::ShellTest {
     t += "#\rtrailer\r";
     return t;
   }
-  std::vector<std::string> rows(const std::string& list) {
-    std::vector<std::string> r;
-    for (int i = 0; i < popup(list)->rowCount(); ++i) r.push_back(popup(list)->rowText(i));
-    return r;
-  }
-
-  TempDir dir;
-  WindowMapData* w = nullptr;
 };
 
 TEST_F(ConvertShrinkPage, ShrinkWithoutACheckedFileSaysSo) {

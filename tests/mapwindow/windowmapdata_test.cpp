@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 
 #include "mapwindow/windowhelproofconvert.h"
-#include "support/shellfixture.h"
-#include "support/testfiles.h"
+#include "mapwindowfixture.h"
 
 namespace wendrake {
 namespace {
@@ -15,33 +14,12 @@ using ui::PopupMenu;
 using ui::PushButton;
 using ui::StaticText;
 
-class MapWindowTest : public test::ShellTest {
+class MapWindowTest : public test::MapWindowFixture {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    w = WindowMapData::instance();
-  }
-  StaticText* text(const std::string& name) { return w->control<StaticText>(name); }
-  PopupMenu* popup(const std::string& name) { return w->control<PopupMenu>(name); }
-  PushButton* button(const std::string& name) { return w->control<PushButton>(name); }
-  ui::ComboBox* combo(const std::string& name) { return w->control<ui::ComboBox>(name); }
-  std::vector<std::string> rows(const std::string& name) {
-    std::vector<std::string> r;
-    for (int i = 0; i < popup(name)->rowCount(); ++i) r.push_back(popup(name)->rowText(i));
-    return r;
-  }
-  // Writes a map data file and checks it on the Convert/Shrink page.
-  void checkOnPage1(const std::string& bytes) {
-    writeFile(dir.file("map"), bytes);
-    dialogs.answer(dir.file("map"));
-    ASSERT_TRUE(button("PushButton1")->push());
-  }
   static std::string cc2Head(int width, int height) {
     return "41 my map\r" + std::to_string(width) + " X Max\r" + std::to_string(height) + " Y Max\rIdx\r&\r";
   }
 
-  TempDir dir;
-  WindowMapData* w = nullptr;
 };
 
 TEST_F(MapWindowTest, OpensWithAllControlsInTheirInitialState) {
