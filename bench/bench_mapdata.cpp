@@ -11,8 +11,8 @@
 #include "platform/io/dialogs.h"
 #include "platform/io/fileitem.h"
 #include "ratio.h"
-#include "shell/filetypes.h"
-#include "shell/lineutils.h"
+#include "common/filetypes.h"
+#include "common/lineutils.h"
 
 using namespace wendrake;
 

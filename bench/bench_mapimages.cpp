@@ -13,7 +13,7 @@
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 #include "ratio.h"
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 
 using namespace wendrake;
 

@@ -7,7 +7,7 @@
 #include "mapdata/mapdatafile.h"
 #include "mapdata/tilelinetranslation.h"
 #include "platform/io/textnumber.h"
-#include "shell/lineutils.h"
+#include "common/lineutils.h"
 
 namespace wendrake {
 
@@ -76,7 +76,6 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
     return;
   }
   MapDataWriter out(*outStream, head.outputForm);
-  // The output stays on disk after every stop below, as far as it was written.
   auto finish = [&] {
     if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
     inStream->close();
@@ -90,7 +89,9 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
   if (in.atEnd()) {
     ctx.message(kMsgUnexpectedEnd);
-    finish();
+    // What was written stays only where it replaces no file: never the input chosen as output.
+    outStream->commitPartial();
+    inStream->close();
     return;
   }
 

@@ -4,7 +4,7 @@
 
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
-#include "shell/lineutils.h"
+#include "common/lineutils.h"
 
 namespace wendrake {
 

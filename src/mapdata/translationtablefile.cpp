@@ -8,7 +8,7 @@
 #include "mapwindow/textops.h"
 #include "platform/io/dates.h"
 #include "platform/io/textnumber.h"
-#include "shell/lineutils.h"
+#include "common/lineutils.h"
 
 namespace wendrake {
 

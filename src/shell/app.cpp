@@ -11,7 +11,7 @@
 #include "mapwindow/windowmapdata.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/qtdialogs.h"
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 #include "shell/menu1.h"
 #include "shell/windowabout.h"
 #include "shell/windowmain.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/ui/application.h"
-#include "shell/lineutils.h"
-#include "shell/utilities.h"
-#include "shell/version.h"
+#include "common/lineutils.h"
+#include "common/utilities.h"
+#include "common/version.h"
 
 class QPixmap;
 

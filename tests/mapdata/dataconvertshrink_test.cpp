@@ -8,7 +8,7 @@
 #include "mapdata/tilelinetranslation.h"
 #include "support/mapfixtures.h"
 #include "platform/io/macinfo.h"
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 #include "support/testfiles.h"
 
 namespace wendrake {
@@ -155,9 +155,26 @@ TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
 
   // A file emptied since its check: two blanks, LF line ends, the plain text kind.
   dialogs.messages.clear();
+  std::filesystem::remove(dir.file("out"));
   out = run("", -1);
   EXPECT_EQ(out, "  \n0 X Max\n0 Y Max\n");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+}
+
+TEST_F(DataConvertShrinkTest, RunStoppedEarlyNeverReplacesAnExistingFile) {
+  const std::string shortInput = "10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n";
+  // The input chosen as the output.
+  writeFile(dir.file("Map101"), shortInput);
+  state.InputFileName = dir.file("Map101");
+  state.ValidFileSelected = true;
+  dialogs.answer(dir.file("Map101"));
+  DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
+  EXPECT_EQ(readFile(dir.file("Map101")), shortInput);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+  // Another file that stood under the chosen name.
+  writeFile(dir.file("out"), "earlier output");
+  EXPECT_EQ(run(shortInput, 2), "earlier output");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
 }
 
 TEST_F(DataConvertShrinkTest, RefusesWithoutAUsableInput) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/lineutils.h"
+#include "common/lineutils.h"
 #include "support/testfiles.h"
 
 namespace wendrake {

@@ -4,7 +4,7 @@
 
 #include "mapdata/tilelinetranslation.h"
 #include "support/mapfixtures.h"
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 #include "support/testfiles.h"
 
 namespace wendrake {

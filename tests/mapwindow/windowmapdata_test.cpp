@@ -160,7 +160,9 @@ TEST_F(MapWindowTest, FileCheckOfTheConvertShrinkPage) {
     EXPECT_EQ(popup("PopupMenuTop")->selectedRow(), 0);
     EXPECT_EQ(popup("PopupMenuDeployX")->rowCount(), c.deployX);
     EXPECT_EQ(popup("PopupMenuDeployX")->selectedRow(), c.deployX - 1);
-    if (c.deployX > 0) EXPECT_EQ(popup("PopupMenuDeployX")->text(), std::to_string(c.deployX));
+    if (c.deployX > 0) {
+      EXPECT_EQ(popup("PopupMenuDeployX")->text(), std::to_string(c.deployX));
+    }
   }
 }
 

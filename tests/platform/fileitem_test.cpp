@@ -102,6 +102,47 @@ TEST_F(OutputFiles, OutputGivenUpLeavesTheExistingFileUntouched) {
   EXPECT_FALSE(fileExists(dir.file("fresh")));
 }
 
+TEST_F(OutputFiles, PartialResultNeverReplacesAnExistingFile) {
+  writeFile(dir.file("existing"), "whole old file");
+  auto over = FileItem(dir.file("existing")).createBinaryFile("test/kind");
+  ASSERT_TRUE(over);
+  EXPECT_TRUE(over->replacesExisting());
+  over->write(std::string("part"));
+  EXPECT_FALSE(over->commitPartial());
+  EXPECT_EQ(readFile(dir.file("existing")), "whole old file");
+
+  auto fresh = FileItem(dir.file("fresh")).createBinaryFile("test/kind");
+  ASSERT_TRUE(fresh);
+  EXPECT_FALSE(fresh->replacesExisting());
+  fresh->write(std::string("part"));
+  EXPECT_TRUE(fresh->commitPartial());
+  EXPECT_EQ(readFile(dir.file("fresh")), "part");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+}
+
+TEST_F(OutputFiles, ReplacedFileKeepsItsPermissions) {
+  writeFile(dir.file("private"), "old");
+  ASSERT_EQ(chmod(dir.file("private").c_str(), 0600), 0);
+  auto out = FileItem(dir.file("private")).createBinaryFile("test/kind");
+  out->write(std::string("new"));
+  ASSERT_TRUE(out->commit());
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(readFile(dir.file("private")), "new");
+}
+
+TEST_F(OutputFiles, TargetNamesUpToTheFileSystemsLimit) {
+  for (size_t length : {200u, 239u, 255u}) {
+    std::string name(length, 'n');
+    auto out = FileItem(dir.file(name)).createBinaryFile("test/kind");
+    ASSERT_TRUE(out) << length;
+    out->write(std::string("x"));
+    EXPECT_TRUE(out->commit()) << length;
+    EXPECT_EQ(readFile(dir.file(name)), "x");
+  }
+}
+
 TEST_F(OutputFiles, CommittedOutputCarriesTheKindsTypeAndCreator) {
   auto out = FileItem(dir.file("typed")).createBinaryFile("test/kind");
   ASSERT_TRUE(out);

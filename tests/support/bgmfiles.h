@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/io/enginecontext.h"
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 #include "support/testfiles.h"
 
 namespace wendrake::test {

@@ -14,6 +14,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 }  // namespace
 
+// Windows and the Qt runtime keep some memory until exit by design; leak reports would only be noise.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   standardHandler = qInstallMessageHandler(quietHandler);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -41,11 +41,6 @@ std::string folderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-std::string nameOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 }  // namespace
 
 BinaryStream::BinaryStream(int fd, int64_t length) : fd_(fd), length_(length) {}
@@ -71,20 +66,30 @@ std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& 
 
 std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& finalPath, const std::string& macType,
                                                          const std::string& macCreator) {
-  std::string tmpl = folderOf(finalPath) + "/." + nameOf(finalPath) + ".wendrake-XXXXXX";
+  // A short fixed name, so the temporary file fits beside a target whose name is already as long as
+  // the file system allows.
+  std::string tmpl = folderOf(finalPath) + "/.wendrake-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   int fd = mkostemp(buf.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
-  // mkostemp creates the file for the owner only; give it the mode a plain new file would get.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkostemp creates the file for the owner only. A file that replaces another keeps the other's
+  // permissions; a new one gets the mode a plain new file would get.
+  struct stat existing {};
+  bool replaces = ::stat(finalPath.c_str(), &existing) == 0;
+  if (replaces) {
+    fchmod(fd, existing.st_mode & 07777);
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   auto stream = std::unique_ptr<BinaryStream>(new BinaryStream(fd, 0));
   stream->tempPath_ = buf.data();
   stream->finalPath_ = finalPath;
   stream->macType_ = macType;
   stream->macCreator_ = macCreator;
+  stream->replaces_ = replaces;
   return stream;
 }
 
@@ -102,7 +107,9 @@ void BinaryStream::setPosition(int64_t pos) {
 bool BinaryStream::fillBuffer() {
   settle();
   if (!wbuf_.empty() && !flush()) return false;
-  if (buf_.size() < kReadBuffer) buf_.resize(kReadBuffer);
+  // No larger than the file: runs over many small files should not zero-fill a big buffer each.
+  size_t want = static_cast<size_t>(std::clamp<int64_t>(length_ - pos_, 1, kReadBuffer));
+  if (buf_.size() < want) buf_.resize(want);
   ssize_t n;
   do {
     n = pread(fd_, buf_.data(), buf_.size(), pos_);
@@ -211,6 +218,14 @@ bool BinaryStream::commit() {
   if (!ok) ::unlink(tempPath_.c_str());
   tempPath_.clear();
   return ok;
+}
+
+bool BinaryStream::commitPartial() {
+  if (replaces_) {
+    close();
+    return false;
+  }
+  return commit();
 }
 
 void BinaryStream::close() {

@@ -21,7 +21,8 @@ class BinaryStream {
   static std::unique_ptr<BinaryStream> openForReadWrite(const std::string& path);
   // A new output: written to a temporary file beside `finalPath` and renamed into place by
   // commit(). Given up without commit, the temporary file is removed and an existing file of the
-  // final name stays untouched. `macType`/`macCreator` are stamped when the file is committed.
+  // final name stays untouched. `macType`/`macCreator` are stamped when the file is committed; a
+  // replaced file's permissions carry over to its successor.
   static std::unique_ptr<BinaryStream> createOutput(const std::string& finalPath, const std::string& macType,
                                                     const std::string& macCreator);
 
@@ -101,6 +102,12 @@ class BinaryStream {
   // file into place. Returns false (and removes the temporary file) when anything failed. For other
   // streams it is the same as close().
   bool commit();
+  // Ends an output whose run stopped early. The partial result stays only where no file stood when
+  // the output was created; an existing file of the name (the input itself, say) is never replaced
+  // by it. Returns true when the partial result was kept.
+  bool commitPartial();
+  // Whether a file of the output's name existed when the output was created.
+  bool replacesExisting() const { return replaces_; }
   // Closes the stream. An output that was not committed is given up.
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -159,6 +166,7 @@ class BinaryStream {
   std::string finalPath_;
   std::string macType_;
   std::string macCreator_;
+  bool replaces_ = false;
 };
 
 }  // namespace wendrake

@@ -17,19 +17,32 @@ double leadingNumber(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  double value = 0;
+  // The digits are gathered as a whole-number mantissa and a power of ten, so a long run of digits
+  // or a large exponent moves the power instead of overflowing into infinity (0 x infinity would be
+  // NaN, and NaN compares as no number at all).
+  constexpr int kMantissaDigits = 18;
+  int64_t mantissa = 0;
+  int digits = 0;
+  int64_t power = 0;
   bool any = false;
   while (i < text.size() && isDigit(text[i])) {
-    value = value * 10 + (text[i] - '0');
+    if (digits < kMantissaDigits) {
+      mantissa = mantissa * 10 + (text[i] - '0');
+      if (mantissa) ++digits;
+    } else {
+      ++power;
+    }
     any = true;
     ++i;
   }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    double scale = 0.1;
     while (i < text.size() && isDigit(text[i])) {
-      value += (text[i] - '0') * scale;
-      scale /= 10;
+      if (digits < kMantissaDigits) {
+        mantissa = mantissa * 10 + (text[i] - '0');
+        if (mantissa) ++digits;
+        --power;
+      }
       any = true;
       ++i;
     }
@@ -43,12 +56,24 @@ double leadingNumber(std::string_view text) {
       ++j;
     }
     if (j < text.size() && isDigit(text[j])) {
-      int exponent = 0;
+      int64_t exponent = 0;
       while (j < text.size() && isDigit(text[j])) {
-        if (exponent < 10000) exponent = exponent * 10 + (text[j] - '0');
+        if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
         ++j;
       }
-      value *= std::pow(10.0, expNegative ? -exponent : exponent);
+      power += expNegative ? -exponent : exponent;
+    }
+  }
+  double value = 0;
+  if (mantissa != 0) {
+    // Past these bounds the value is beyond any double either way: saturate or vanish.
+    if (power > 400) {
+      value = std::numeric_limits<double>::max();
+    } else if (power < -400) {
+      value = 0;
+    } else {
+      long double v = static_cast<long double>(mantissa) * std::pow(10.0L, static_cast<long double>(power));
+      value = v > std::numeric_limits<double>::max() ? std::numeric_limits<double>::max() : static_cast<double>(v);
     }
   }
   return negative ? -value : value;

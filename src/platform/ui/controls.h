@@ -48,9 +48,11 @@ struct Rect {
 };
 
 struct FontSpec {
-  int size = 12;  // pixels, as the classic Mac's points on a 72-dpi screen
-  bool bold = false;
-  bool italic = false;
+  FontSpec(int size = 12, bool bold = false, bool italic = false, QString family = {})
+      : size(size), bold(bold), italic(italic), family(std::move(family)) {}
+  int size;  // pixels, as the classic Mac's points on a 72-dpi screen
+  bool bold;
+  bool italic;
   QString family;  // empty: the system font
 };
 

@@ -1,4 +1,4 @@
-#include "shell/lineutils.h"
+#include "common/lineutils.h"
 
 namespace wendrake {
 

@@ -1,10 +1,10 @@
-#include "shell/utilities.h"
+#include "common/utilities.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/io/macinfo.h"
-#include "shell/filetypes.h"
-#include "shell/version.h"
+#include "common/filetypes.h"
+#include "common/version.h"
 #include "support/testfiles.h"
 
 namespace wendrake {

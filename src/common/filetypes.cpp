@@ -1,4 +1,4 @@
-#include "shell/filetypes.h"
+#include "common/filetypes.h"
 
 namespace wendrake {
 
