@@ -58,6 +58,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   request.filter = "special/any";
   std::string tag = deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
   request.suggestedName = suggestedMapDataName(input.name(), tag, tag);
+  request.folder = input.parent().absolutePath();
   std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
   if (!chosen) return;
   state.OutputFilename = chosen->absolutePath();

@@ -73,7 +73,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
   auto inItem = bgmap::chooseBackgroundMap(ctx, inKind, phrase);
   if (!inItem) return;
   auto outItem = bgmap::chooseResult(
-      ctx, outFormat, "Background", phrase,
+      ctx, *inItem, outFormat, "Background", phrase,
       bgmap::suggestName(inItem->name(), ".BGM", outFormat == 2 ? "BGMap000-" : "", passed, outFormat == 3));
   if (!outItem) return;
 

@@ -44,8 +44,9 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, 
   return item;
 }
 
-std::optional<FileItem> chooseResult(EngineContext& ctx, int32_t outFormat, const std::string& noun,
-                                     const std::string& actionPhrase, const std::string& suggestedName) {
+std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,
+                                     const std::string& noun, const std::string& actionPhrase,
+                                     const std::string& suggestedName) {
   FileRequest request;
   request.title = "Set Name for resulting " +
                   (outFormat == -1 ? std::string() : "CC" + std::to_string(outFormat) + "-") + noun + "-File";
@@ -53,6 +54,7 @@ std::optional<FileItem> chooseResult(EngineContext& ctx, int32_t outFormat, cons
   request.actionCaption = "Save";
   request.suggestedName = suggestedName;
   request.filter = "special/any";
+  request.folder = input.parent().absolutePath();
   return ctx.dialogs().saveFile(request);
 }
 

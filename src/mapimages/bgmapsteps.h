@@ -45,8 +45,10 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, 
 
 // The save-file dialog: "Set Name for resulting " + noun + "-File", with "CC<n>-" before the noun
 // unless outFormat is -1.
-std::optional<FileItem> chooseResult(EngineContext& ctx, int32_t outFormat, const std::string& noun,
-                                     const std::string& actionPhrase, const std::string& suggestedName);
+// It starts in the input's folder.
+std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,
+                                     const std::string& noun, const std::string& actionPhrase,
+                                     const std::string& suggestedName);
 
 // The suggested output name: the input's name without `extension` (".BGM", ".OVM", ".MMM", any
 // letter case) when it ends in it, behind `prefix`, followed by the kept rectangle's size in

@@ -101,7 +101,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   if (!in) return;
 
   const int32_t outputForm = outFormat == -1 ? raster::codeOfForm(header.form) : outFormat;
-  auto outItem = bgmap::chooseResult(ctx, outFormat, kind + "Map", phrase,
+  auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, kind + "Map", phrase,
                                      bgmap::suggestName(inItem->name(), "." + kind + "M",
                                                         outputForm == 2 ? kind + "Map000-" : "", passed,
                                                         outputForm == 3));

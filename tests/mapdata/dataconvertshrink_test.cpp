@@ -127,6 +127,7 @@ TEST_F(DataConvertShrinkTest, ConvertsBetweenTheFormsAndBack) {
   // Back to the CC2 form: the same file again.
   std::string back = run(cc3, 2, -1, -1, -1, -1, "map7.TXT");
   EXPECT_EQ(dialogs.requests.back().request.suggestedName, "map7-4x2.txt");
+  EXPECT_EQ(dialogs.requests.back().request.folder, dir.path());  // beside its input
   EXPECT_EQ(back, cc2);
   info = readMacInfo(dir.file("out"));
   if (!info.type.empty()) { EXPECT_EQ(info.type, "TEXT"); }

@@ -190,6 +190,7 @@ TEST_F(BGMapConvert, DialogTextsAndSuggestedNames) {
     EXPECT_EQ(request(1).actionCaption, "Save");
     EXPECT_EQ(request(1).filter, "special/any");
     EXPECT_EQ(request(1).suggestedName, c.suggested);
+    EXPECT_EQ(request(1).folder, dir.path());  // beside its input
   }
   EXPECT_TRUE(dialogs.messages.empty());  // a cancelled save dialog ends without a word
 }

@@ -18,6 +18,9 @@ struct FileRequest {
   std::string actionCaption;
   std::string suggestedName;
   std::string filter;  // kind names joined by ";", empty for no filter
+  // The folder the dialog starts in. A save dialog whose output derives from an input passes the
+  // input's folder; empty: the folder last used in this run.
+  std::string folder;
 };
 
 enum class DialogKind { OpenFile, SaveFile, Folder };
