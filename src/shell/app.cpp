@@ -73,11 +73,16 @@ int App::_Main(int argc, char** argv) {
   QApplication::setStyle("Fusion");
   ui::QtDialogs desktopDialogs;
   setDialogs(&desktopDialogs);
-  _InitFileTypes();
-  App* app = _NewAppInstance();
-  app->_ApplicationAddMenuHandlers();
-  app->_MakeDefaultView();
-  int result = qt.exec();
+  // An error escaping a start-up step or a handler inside the event loop goes to the handler for
+  // unhandled errors (a message box); the program goes on as long as it has a window to go on with.
+  App* app = nullptr;
+  ui::runHandler([&] {
+    _InitFileTypes();
+    app = _NewAppInstance();
+    app->_ApplicationAddMenuHandlers();
+    app->_MakeDefaultView();
+  });
+  int result = ui::Window::openWindows().empty() ? 1 : qt.exec();
   _Shutdown();
   delete app;
   setDialogs(nullptr);

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <stdexcept>
 #include <QTableWidget>
 
+#include "platform/io/dialogs.h"
+#include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowcontext.h"
 
@@ -25,6 +30,7 @@ class TestWindow : public Window {
     add<ProgressBar>("Bar", 1, Rect{10, 120, 200, 12});
     add<ListBox>("Table", 1, Rect{10, 140, 300, 100}, 2);
     add<CheckBox>("Check", 1, Rect{10, 250, 100, 20}, "Check");
+    add<PushButton>("Button", 1, Rect{120, 40, 100, 22}, "Go");
   }
 };
 
@@ -34,6 +40,28 @@ class Controls : public ::testing::Test {
   void TearDown() override { delete w; }
   TestWindow* w = nullptr;
 };
+
+// An error escaping a handler called by Qt must not end the program: its text goes to a message box.
+TEST_F(Controls, ErrorEscapingAHandlerIsShownAndTheWindowGoesOn) {
+  ScopedScriptedDialogs dialogs;
+  auto* button = w->control<PushButton>("Button");
+  int runs = 0;
+  button->onAction = [&] {
+    ++runs;
+    throw std::runtime_error("index out of range");
+  };
+  QTest::mouseClick(static_cast<QPushButton*>(button->widget()), Qt::LeftButton);
+  EXPECT_TRUE(button->push());
+  EXPECT_EQ(runs, 2);
+  const std::string shown = unhandledErrorMessage("index out of range");
+  EXPECT_NE(shown.find("index out of range"), std::string::npos);
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{shown, shown}));
+  auto* list = w->control<PopupMenu>("List");
+  list->addRow("x");
+  list->onChange = [] { throw 42; };
+  EXPECT_TRUE(list->choose(0));
+  EXPECT_EQ(dialogs.messages.back(), unhandledErrorMessage(""));
+}
 
 TEST_F(Controls, DropDownListRunsItsHandlerOnlyForAUsersChoice) {
   auto* list = w->control<PopupMenu>("List");

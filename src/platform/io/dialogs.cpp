@@ -1,5 +1,7 @@
 #include "platform/io/dialogs.h"
 
+#include <cstdlib>
+
 namespace wendrake {
 
 namespace {
@@ -12,6 +14,17 @@ Dialogs& dialogs() {
 }
 
 void setDialogs(Dialogs* d) { installed = d; }
+
+std::string DialogFolders::startFolder(const FileRequest& request) const {
+  if (!request.folder.empty()) return request.folder;
+  if (!last_.empty()) return last_;
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) : std::string("/");
+}
+
+void DialogFolders::chosen(DialogKind kind, const FileItem& item) {
+  last_ = kind == DialogKind::Folder ? item.absolutePath() : item.parent().absolutePath();
+}
 
 std::optional<FileItem> ScriptedDialogs::next(DialogKind kind, const FileRequest& request) {
   requests.push_back(DialogRecord{kind, request});

@@ -36,6 +36,18 @@ class Dialogs {
   virtual void message(const std::string& text) = 0;
 };
 
+// Where the desktop's file dialogs start: a request's own folder, else the folder last used in this
+// run, else the user's home folder. Kept apart from the dialogs so that the rule is testable.
+class DialogFolders {
+ public:
+  std::string startFolder(const FileRequest& request) const;
+  // Remembers where the user went: the chosen file's folder, or a chosen folder itself.
+  void chosen(DialogKind kind, const FileItem& item);
+
+ private:
+  std::string last_;
+};
+
 // The dialogs every window and engine uses. Until something is installed, a ScriptedDialogs with
 // no answers stands in (every dialog cancelled).
 Dialogs& dialogs();

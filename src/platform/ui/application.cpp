@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <exception>
+
+#include "platform/io/dialogs.h"
 #include "platform/ui/controls.h"
 
 namespace wendrake::ui {
@@ -18,6 +21,21 @@ QString menuCaption(const std::string& caption) {
   return text.replace('&', "&&");
 }
 }  // namespace
+
+std::string unhandledErrorMessage(const std::string& what) {
+  return "An unexpected error stopped this operation: " + (what.empty() ? std::string("unknown error") : what);
+}
+
+void runHandler(const std::function<void()>& handler) {
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    dialogs().message(unhandledErrorMessage(e.what()));
+  } catch (...) {
+    dialogs().message(unhandledErrorMessage(""));
+  }
+}
 
 std::string nativeShortcut(const std::string& shortcut) {
   if (shortcut.rfind("Cmd+", 0) == 0) return "Ctrl+" + shortcut.substr(4);
@@ -49,7 +67,7 @@ void Application::buildActions(MenuItem& item) {
       if (child->kind() == MenuItemKind::Quit) action->setMenuRole(QAction::QuitRole);
       if (child->kind() == MenuItemKind::ApplicationMenu) action->setMenuRole(QAction::AboutRole);
       const MenuItem* target = child.get();
-      QObject::connect(action, &QAction::triggered, [this, target] { triggered(*target); });
+      QObject::connect(action, &QAction::triggered, [this, target] { runHandler([&] { triggered(*target); }); });
       actions_[child.get()] = action;
     }
     buildActions(*child);

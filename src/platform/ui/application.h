@@ -55,6 +55,13 @@ class Application {
   QObject actionOwner_;
 };
 
+// Runs a handler called by Qt (a control's event, a menu item, a start-up step). An error that
+// escapes it must not unwind through Qt, which would end the program: it goes to the handler for
+// unhandled errors, which shows its text in a message box, and the application keeps running.
+void runHandler(const std::function<void()>& handler);
+// The text the message box shows for an error that escaped a handler.
+std::string unhandledErrorMessage(const std::string& what);
+
 // "Cmd+Q" in the menu table becomes Ctrl+Q here.
 std::string nativeShortcut(const std::string& shortcut);
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "platform/ui/application.h"
 #include "platform/ui/window.h"
 
 namespace wendrake::ui {
@@ -86,7 +87,7 @@ PushButton::PushButton(Window* w, std::string name, int page, const Rect& r, con
   button_->setAutoDefault(false);
   button_->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button_, &QPushButton::clicked, [this] {
-    if (onAction) onAction();
+    runHandler(onAction);
   });
   setBounds(r);
   attach();
@@ -99,7 +100,7 @@ void PushButton::setCaption(const std::string& caption) { button_->setText(escap
 
 bool PushButton::push() {
   if (!enabled() || !visible()) return false;
-  if (onAction) onAction();
+  runHandler(onAction);
   return true;
 }
 
@@ -180,7 +181,7 @@ PopupMenu::PopupMenu(Window* w, std::string name, int page, const Rect& r)
   combo_->setMaxVisibleItems(30);
   // Only a user's choice reaches the handler: `activated` is not sent for selections set from code.
   QObject::connect(combo_, &QComboBox::activated, [this](int) {
-    if (onChange) onChange();
+    runHandler(onChange);
   });
   setBounds(r);
   attach();
@@ -209,7 +210,7 @@ void PopupMenu::setSelectedRow(int row) { combo_->setCurrentIndex(row >= 0 && ro
 bool PopupMenu::choose(int row) {
   if (row < 0 || row >= combo_->count() || !enabled() || !visible()) return false;
   combo_->setCurrentIndex(row);
-  if (onChange) onChange();
+  runHandler(onChange);
   return true;
 }
 
@@ -232,7 +233,7 @@ ComboBox::ComboBox(Window* w, std::string name, int page, const Rect& r)
 QWidget* ComboBox::widget() const { return combo_; }
 
 void ComboBox::changed() {
-  if (!quiet_ && onTextChanged) onTextChanged();
+  if (!quiet_) runHandler(onTextChanged);
 }
 
 void ComboBox::addRow(const std::string& text) {
@@ -292,7 +293,7 @@ ToggleButton::ToggleButton(Window* w, std::string name, int page, const Rect& r,
     : Control(w, std::move(name), page), button_(button) {
   button_->setText(escapeMnemonic(toQt(caption)));
   QObject::connect(button_, &QAbstractButton::clicked, [this](bool) {
-    if (onAction) onAction();
+    runHandler(onAction);
   });
   setBounds(r);
   attach();
@@ -445,7 +446,7 @@ DisclosureTriangle::DisclosureTriangle(Window* w, std::string name, int page, co
   button_->setArrowType(Qt::RightArrow);
   QObject::connect(button_, &QToolButton::clicked, [this] {
     setValue(!open_);
-    if (onAction) onAction();
+    runHandler(onAction);
   });
   setBounds(r);
   attach();

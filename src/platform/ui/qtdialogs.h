@@ -4,6 +4,8 @@
 
 #include "platform/io/dialogs.h"
 
+class QFileDialog;
+
 namespace wendrake::ui {
 
 class QtDialogs : public Dialogs {
@@ -12,6 +14,10 @@ class QtDialogs : public Dialogs {
   std::optional<FileItem> saveFile(const FileRequest& request) override;
   std::optional<FileItem> selectFolder(const FileRequest& request) override;
   void message(const std::string& text) override;
+
+ private:
+  std::optional<FileItem> run(QFileDialog& dialog, DialogKind kind, const FileRequest& request);
+  DialogFolders folders_;
 };
 
 }  // namespace wendrake::ui
