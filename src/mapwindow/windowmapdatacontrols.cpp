@@ -29,7 +29,9 @@ void WindowMapData::_CreateControls0() {
     return add<ui::StaticText>(name, p, r, t, multiline);
   };
   auto numeral = [&](const char* name, int top, const char* t) {
-    label(name, Rect{8, top, 40, 46}, t)->setFont({40, true, true, "Times"});
+    // 40 pixels of the serif face are wider than the numeral's 40-pixel column on this system's
+    // fonts and would run into the text beside it; 37 is the nearest size that fits.
+    label(name, Rect{8, top, 40, 46}, t)->setFont({37, true, true, "Times"});
   };
   auto pushButton = [&](const char* name, Rect r, const char* caption, void (WindowMapData::*handler)(),
                         bool enabled) {
@@ -63,6 +65,7 @@ void WindowMapData::_CreateControls0() {
   for (const char* row : {"same as input", "CloseCombat 2", "CC3/CC4/CC5/CCM/RtB/CoI/CCMT", "CC:WaR/CC:TLD or newer"})
     output->addRow(row);
   output->setSelectedRow(0);
+  output->setFont({10});  // the nearest size at which its longest row fits
   add<ui::Separator>("Separator1", p, Rect{8, 82, 592, 4});
 
   // Band 2: the map data file.
@@ -200,7 +203,8 @@ void WindowMapData::_CreateControls1() {
   };
   int top = 38;
   for (const auto& g : groups) {
-    add<ui::StaticText>(g.label, p, Rect{12, top, 366, 30}, g.text, true);
+    // Wide enough that the empty roof file's caption ends on one line instead of breaking "= 0".
+    add<ui::StaticText>(g.label, p, Rect{12, top, 372, 30}, g.text, true);
     top += 30;
     for (const auto& [name, caption] : g.buttons) {
       auto* b = add<ui::PushButton>(name, p, Rect{24, top, 280, 22}, caption);
@@ -241,8 +245,11 @@ void WindowMapData::_CreateControls2() {
         "second step: determine \r  - which terrain height level and \r  \r"
         "  - which terrain element value (or placeholder)\rwill be used as a 'filler' for the added area.",
         true);
-  add<ui::PopupMenu>("PopupMenuNewHeightValue", p, Rect{258, 80, 124, 22});
-  auto* element = add<ui::PopupMenu>("PopupMenuNewElementValue", p, Rect{258, 106, 124, 22});
+  // Wide enough for their longest rows: the height list reaches left under its short caption line
+  // (at the nearest font size that fits there), the element list right into the free band of the
+  // right column.
+  add<ui::PopupMenu>("PopupMenuNewHeightValue", p, Rect{184, 80, 198, 22})->setFont({10});
+  auto* element = add<ui::PopupMenu>("PopupMenuNewElementValue", p, Rect{258, 106, 226, 22});
   for (const char* row : {"0 - Grass", "1 - High Grass", "2 - Dirt", "3 - Plowed", "4 - Mud", "5 - Marsh",
                           "6 - Shallow Water", "7 - Deep Water", "8 - Bush", "255 - <illegal value>",
                           "NEW - <text instead of number>"})
