@@ -100,7 +100,6 @@ class WindowMapData : public ui::Window {
   void ScenarioButton(int32_t inFormat, const std::array<int32_t, 4>& outFormatByRow);
 
  public:
-
  protected:
   void Layout() override;
   void CreateControls() override;
