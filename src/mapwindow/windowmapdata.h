@@ -82,6 +82,24 @@ class WindowMapData : public ui::Window {
                                    int32_t right, int32_t top, int32_t bottom, int32_t target);
   void SaveTranslationTable();
 
+  // Scenario and battle conversion: the five scenario buttons of the Convert/Shrink page, the
+  // battle button of the Single Actions page, and their engines.
+  void PushButtonShrinkScenario_Action();
+  void PushButtonScenarioConvert3to2_Action();
+  void PushButtonScenarioConvert4to2_Action();
+  void PushButtonShrinkBTD_Action();
+  void PushButtonScenarioConvert2to6_Action();
+  void PushButton26_Action();
+  void ScenarioConvertShrink(int32_t inFormat, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                             int32_t bottom);
+  void BattleConvertCC2();
+
+ private:
+  // Stores the kept rectangle and converts with the output format of the chosen output row; a row
+  // whose format is 0 makes no call.
+  void ScenarioButton(int32_t inFormat, const std::array<int32_t, 4>& outFormatByRow);
+
+ public:
  protected:
   void Layout() override;
   void CreateControls() override;

@@ -128,16 +128,19 @@ void WindowMapData::_CreateControls0() {
   label("StaticText7", Rect{12, 474, 200, 30}, "and a CC2-special: correcting the bridge file coordinates, too ...",
         true);
   pushButton("PushButton7", Rect{215, 477, 62, 22}, "Bridg...", nullptr, false);
-  pushButton("PushButtonScenarioConvert3to2", Rect{392, 477, 206, 22}, "CC3-Scen -> CC2-Scenario...", nullptr, false);
+  pushButton("PushButtonScenarioConvert3to2", Rect{392, 477, 206, 22}, "CC3-Scen -> CC2-Scenario...",
+             &WindowMapData::PushButtonScenarioConvert3to2_Action, false);
   label("StaticText10", Rect{12, 506, 200, 30}, "more CC2-special: correcting scenario file coordinates, too ...", true);
-  pushButton("PushButtonShrinkScenario", Rect{215, 509, 82, 22}, "Scenario...", nullptr, false);
+  pushButton("PushButtonShrinkScenario", Rect{215, 509, 82, 22}, "Scenario...",
+             &WindowMapData::PushButtonShrinkScenario_Action, false);
   label("StaticText11", Rect{360, 512, 30, 16}, "or...");
-  pushButton("PushButtonScenarioConvert4to2", Rect{392, 509, 206, 22}, "CC4/CC5-BTD -> CC2-Scenario...", nullptr,
-             false);
+  pushButton("PushButtonScenarioConvert4to2", Rect{392, 509, 206, 22}, "CC4/CC5-BTD -> CC2-Scenario...",
+             &WindowMapData::PushButtonScenarioConvert4to2_Action, false);
   label("StaticText33", Rect{12, 538, 200, 30}, "a CC:WaR/TLD-special: correcting BTD file coordinates, too ...", true);
-  pushButton("PushButtonShrinkBTD", Rect{215, 541, 92, 22}, "WaR/TLD BTD", nullptr, false);
-  pushButton("PushButtonScenarioConvert2to6", Rect{392, 541, 206, 22}, "CC2-Scenario -> WaR/TLD-BTD...", nullptr,
+  pushButton("PushButtonShrinkBTD", Rect{215, 541, 92, 22}, "WaR/TLD BTD", &WindowMapData::PushButtonShrinkBTD_Action,
              false);
+  pushButton("PushButtonScenarioConvert2to6", Rect{392, 541, 206, 22}, "CC2-Scenario -> WaR/TLD-BTD...",
+             &WindowMapData::PushButtonScenarioConvert2to6_Action, false);
 
   // The right column of bands 2 to 4; the error text is created later and covers the file text.
   auto* selected = label("StaticTextSelectedFile", Rect{391, 104, 185, 121},
@@ -180,6 +183,7 @@ void WindowMapData::_CreateControls1() {
       {"PushButton20", &WindowMapData::PushButton20_Action}, {"PushButton22", &WindowMapData::PushButton22_Action},
       {"PushButton23", &WindowMapData::PushButton23_Action}, {"PushButton24", &WindowMapData::PushButton24_Action},
       {"PushButton25", &WindowMapData::PushButton25_Action},
+      {"PushButton26", &WindowMapData::PushButton26_Action},
   };
   const Group groups[] = {
       {"StaticText21",

@@ -1,0 +1,17 @@
+// The battle conversion behind "CC2-Battle -> CC2-Scenario/AlOOB/AxOOB": a CC2 battle file in, the
+// three CC2 files Scenario, AlOOB and AxOOB out, in a folder the user chooses.
+#pragma once
+
+#include "platform/io/enginecontext.h"
+
+namespace wendrake {
+
+inline constexpr const char* kMsgScenarioNotCreated = "new Scenario-file cannot be created.";
+inline constexpr const char* kMsgAlOOBNotCreated = "new AlOOB-file cannot be created.";
+inline constexpr const char* kMsgAxOOBNotCreated = "new AxOOB-file cannot be created.";
+
+// Refuses a battle file whose header ID line does not begin "41". Each output that cannot be
+// written is reported on its own; the next one is still written. No message on success.
+void BattleConvertCC2(EngineContext& ctx);
+
+}  // namespace wendrake

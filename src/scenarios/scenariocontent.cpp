@@ -1,0 +1,79 @@
+#include "scenarios/scenariocontent.h"
+
+#include <algorithm>
+
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+namespace {
+// The nearest deployment-tile boundary of a pixel bound.
+int32_t nearestTile(int32_t pixels) { return roundToInt32(static_cast<double>(pixels) / kDeploymentTilePixels); }
+
+// The last kept tile before the boundary nearest to an inclusive far bound; -1 is the whole map.
+int32_t lastTile(int32_t pixels, int32_t firstTile) {
+  if (pixels == -1) return 18;
+  return std::max(nearestTile(pixels) - 1, firstTile);
+}
+}  // namespace
+
+ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  ScenarioCut cut;
+  cut.CutLeft = nearestTile(left);
+  cut.CutRight = lastTile(right, cut.CutLeft);
+  cut.CutTop = nearestTile(top);
+  cut.CutBottom = lastTile(bottom, cut.CutTop);
+  return cut;
+}
+
+int32_t ScenarioContent::keepObjective(const ScenarioCut& cut, double x, double y) {
+  if (x < cut.CutLeft || y < cut.CutTop || x > cut.CutRight || y > cut.CutBottom) return 0;
+  if (ObjectiveCount >= kMaxObjectives) return 0;
+  const int32_t n = ++ObjectiveCount;
+  ObjectiveX[n] = toInt32(x - cut.CutLeft);
+  ObjectiveY[n] = toInt32(y - cut.CutTop);
+  return n;
+}
+
+std::string mapNameOfNumber(int64_t mapNumber) {
+  const int64_t n = mapNumber + 100;
+  std::string digits = decimal(n < 0 ? -n : n);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return std::string("Map") + (n < 0 ? "-" : "") + digits;
+}
+
+int32_t cc2ValueOfBtdValue(double value) {
+  if (value <= 50) return 10;
+  if (value <= 100) return 20;
+  return 40;
+}
+
+int32_t clampedCC2Value(int32_t value) { return std::clamp(value, 10, 40); }
+
+std::string unnamedObjective(int32_t n) { return "VL #" + decimal(n); }
+
+std::string nonZeroBytes(std::string_view field) {
+  std::string text;
+  for (char c : field)
+    if (c != '\0') text.push_back(c);
+  return text;
+}
+
+std::string textBeforeZero(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
+
+std::string oneFieldText(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+  return text;
+}
+
+std::string ColumnScan::next() {
+  std::string field;
+  do {
+    field = Spalte(line_, column_);
+    ++column_;
+  } while (field.empty() && column_ <= kLastScannedColumn);
+  return field;
+}
+
+}  // namespace wendrake

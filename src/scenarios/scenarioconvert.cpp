@@ -1,0 +1,104 @@
+#include "scenarios/scenarioconvert.h"
+
+#include "common/lineutils.h"
+#include "common/utilities.h"
+#include "platform/io/textnumber.h"
+#include "scenarios/btdfile.h"
+#include "scenarios/btdtextfile.h"
+#include "scenarios/cc2scenariofile.h"
+#include "scenarios/cc3scenariofile.h"
+#include "scenarios/conversionsteps.h"
+#include "scenarios/scenariocontent.h"
+
+namespace wendrake {
+
+namespace {
+inline constexpr const char* kMsgCannotCreate = "cannot create the output file.";
+inline constexpr const char* kMsgNotWritten = "the output file could not be written completely.";
+constexpr int64_t kBtdMagicBytes = 4;
+
+std::string inputKindText(int32_t inFormat) {
+  switch (inFormat) {
+    case 2: return "CC2-Scenario";
+    case 3: return "CC3 scenario";
+    case 4: return "CC4/CC5/CC:WaR/CC:TLD-*.btd";
+    default: return "CC scenario";
+  }
+}
+}  // namespace
+
+int32_t DetectScenarioForm(const FileItem& file) {
+  auto in = file.openForReading();
+  if (!in) return -1;
+  const std::string head = in->read(4);
+  in->close();
+  if (head.empty()) return -1;
+  if (int32_t btd = DetermineBTDType(file); btd != -1) return btd;
+  if (head.size() >= 2 && head.compare(0, 2, "44") == 0) return 2;
+  if (head[0] != '\0') return 3;
+  return -1;
+}
+
+void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outFormat, int32_t left, int32_t right,
+                           int32_t top, int32_t bottom) {
+  ScenarioContent content;
+  const bool btdText = outFormat == 6;
+
+  auto input = chooseInputFile(ctx, "Select Scenario-File for shrinking",
+                               "select a " + inputKindText(inFormat) + " file for shrinking.");
+  if (!input) return;
+
+  FileRequest save;
+  save.title = "Set Name for resulting CC" + decimal(outFormat) + (btdText ? "-BTD-File" : "-Scenario-File");
+  save.prompt = "enter name for the new file from shrinking.";
+  save.actionCaption = "Save";
+  save.filter = "special/any";
+  save.suggestedName = input->name() + (btdText ? "-NEW BTD" : "-NEW CC2 Scenario");
+  save.folder = input->parent().absolutePath();
+  auto output = ctx.dialogs().saveFile(save);
+  if (!output) return;
+
+  auto in = input->openForReading();
+  if (!in) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+  // The output is created only for an input that can be converted, so a refused input never
+  // costs an existing file of the chosen name.
+  const int32_t form = DetectScenarioForm(*input);
+  if (form == -1) {
+    ctx.message(kMsgInvalidScenario);
+    return;
+  }
+  auto out = output->createBinaryFile(btdText ? "special/BTD" : "special/CC2DATA");
+  if (!out) {
+    ctx.message(kMsgCannotCreate);
+    return;
+  }
+
+  const ScenarioCut cut = scenarioCut(left, right, top, bottom);
+  switch (form) {
+    case 4:
+    case 5:
+      in->setPosition(kBtdMagicBytes);
+      readBtdFile(*in, form, cut, content);
+      break;
+    case 3:
+      readCC3Scenario(*in, cut, content);
+      break;
+    default: {
+      const int32_t eol = gmDetermineFileDelimiter(*input);
+      const std::string firstLine = gmReadLine(*in, eol);
+      if (form == 2) readCC2Scenario(*in, eol, cut, content);
+      else readBtdText(*in, eol, firstLine, cut, content);
+    }
+  }
+
+  // BTD text is the later games' form with CR LF line ends, the CC2 scenario the Mac game's with CR.
+  const int32_t eol = btdText ? kEolCRLF : kEolCR;
+  if (btdText) writeBtdText(*out, eol, content);
+  else writeCC2Scenario(*out, eol, content, cut);
+  if (!out->commit()) ctx.message(kMsgNotWritten);
+}
+
+}  // namespace wendrake

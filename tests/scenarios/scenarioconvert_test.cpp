@@ -1,0 +1,200 @@
+// The scenario conversion's frame: dialogs, detection of the input form, the cut and the objective
+// filter, the output file.
+#include "scenarios/scenarioconvert.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/io/macinfo.h"
+#include "scenarios/scenariocontent.h"
+#include "scenariofixture.h"
+
+namespace wendrake {
+namespace {
+
+using namespace test;
+
+class ScenarioConvert : public ScenarioEngineTest {
+ protected:
+  // Converts `input` (written as "in") into "out" with the whole map kept; the output's bytes.
+  std::string convert(const std::string& input, int32_t outFormat, Edges e = {-40, -1, -40, -1}) {
+    answer(put("in", input), dir.file("out"));
+    ScenarioConvertShrink(ctx, -1, outFormat, e.left, e.right, e.top, e.bottom);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    return readFile(dir.file("out"));
+  }
+};
+
+TEST_F(ScenarioConvert, DetectionByFirstBytesAndLength) {
+  auto padded = [](std::string head, size_t length) {
+    head.resize(length, 'x');
+    return head;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t form;
+  };
+  const Case cases[] = {
+      {"empty", "", -1},
+      {"BTD magic, 8717 bytes", padded(kBtdMagic, 8717), 4},
+      {"BTD magic, 8718 bytes", padded(kBtdMagic, 8718), 5},
+      {"BTD magic alone", kBtdMagic, 4},
+      {"date line", "19990326\r\n0\r\n", 6},
+      {"empty date line", "\r\n0\r\n", 6},
+      {"four TABs", "\t\t\t\tx", 6},
+      {"three TABs only", "\t\t\tx", 3},
+      {"another year", "20000101\r\n", 3},
+      {"\"44\" alone", "44", 2},
+      {"one byte", "4", 3},
+      {"NUL first", std::string("\0" "44", 3), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DetectScenarioForm(FileItem(put("in", c.bytes))), c.form);
+  }
+}
+
+TEST_F(ScenarioConvert, CutRoundsEachEdgeToTheNearestDeploymentTile) {
+  struct Case {
+    int32_t x1, x2;  // elevation-tile edges, 1-based; 0 for empty edge lists
+    int32_t first, last;
+  };
+  const Case cases[] = {
+      {1, 57, 0, 18}, {2, 58, 0, 18}, {10, 30, 3, 9}, {1, 3, 0, 0}, {2, 4, 0, 0}, {3, 5, 1, 1},
+      // Narrower than one deployment tile: the tile at the near edge stays.
+      {1, 1, 0, 0}, {3, 4, 1, 1},
+      {0, 0, 0, 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + ".." + std::to_string(c.x2));
+    const int32_t near = (c.x1 - 1) * 40, far = c.x2 * 40 - 1;
+    ScenarioCut cut = scenarioCut(near, far, near, far);
+    EXPECT_EQ(cut.CutLeft, c.first);
+    EXPECT_EQ(cut.CutRight, c.last);
+    EXPECT_EQ(cut.CutTop, c.first);
+    EXPECT_EQ(cut.CutBottom, c.last);
+    EXPECT_EQ(cut.CutColumns(), c.last - c.first + 1);
+  }
+}
+
+TEST_F(ScenarioConvert, DialogsFollowTheButtonAndTheOutputForm) {
+  const std::string input = put("Scen 7.txt", cc2ScenarioFile("Map", {}));
+  struct Case {
+    int32_t inFormat, outFormat;
+    const char* prompt;
+    const char* saveTitle;
+    const char* suggested;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {-1, 2, "select a CC scenario file for shrinking.", "Set Name for resulting CC2-Scenario-File",
+       "Scen 7.txt-NEW CC2 Scenario", "TEXT"},
+      {2, 6, "select a CC2-Scenario file for shrinking.", "Set Name for resulting CC6-BTD-File", "Scen 7.txt-NEW BTD",
+       "CBTD"},
+      {3, 2, "select a CC3 scenario file for shrinking.", "Set Name for resulting CC2-Scenario-File",
+       "Scen 7.txt-NEW CC2 Scenario", "TEXT"},
+      {4, 2, "select a CC4/CC5/CC:WaR/CC:TLD-*.btd file for shrinking.", "Set Name for resulting CC2-Scenario-File",
+       "Scen 7.txt-NEW CC2 Scenario", "TEXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    dialogs.requests.clear();
+    answer(input, dir.file("out"));
+    ScenarioConvertShrink(ctx, c.inFormat, c.outFormat, -40, -1, -40, -1);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    const FileRequest& open = request(0);
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::OpenFile);
+    EXPECT_EQ(open.title, "Select Scenario-File for shrinking");
+    EXPECT_EQ(open.prompt, c.prompt);
+    EXPECT_EQ(open.actionCaption, "Select");
+    EXPECT_EQ(open.filter, "special/any");
+    const FileRequest& save = request(1);
+    EXPECT_EQ(dialogs.requests[1].kind, DialogKind::SaveFile);
+    EXPECT_EQ(save.title, c.saveTitle);
+    EXPECT_EQ(save.prompt, "enter name for the new file from shrinking.");
+    EXPECT_EQ(save.actionCaption, "Save");
+    EXPECT_EQ(save.suggestedName, c.suggested);
+    EXPECT_EQ(save.folder, dir.path());
+    // Whatever the button, the input is read as the CC2 scenario it is.
+    const std::string out = readFile(dir.file("out"));
+    EXPECT_EQ(out.substr(0, c.outFormat == 2 ? 2 : 8), c.outFormat == 2 ? "44" : "19990326");
+    MacInfo info = readMacInfo(dir.file("out"));
+    if (!info.type.empty()) {
+      EXPECT_EQ(info.type, c.kind);
+    }
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ScenarioConvert, CancelledOrUnusableChoicesEndSilently) {
+  const std::string input = put("in", cc2ScenarioFile("Map", {}));
+  writeFile(dir.file("out"), "old");
+  dialogs.cancel();
+  ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+  dialogs.answer(dir.path());  // a folder
+  ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+  dialogs.answer(dir.file("missing"));
+  ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+  EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog after any of them
+  dialogs.answer(input);
+  dialogs.cancel();
+  ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+  EXPECT_EQ(dialogs.requests.size(), 5u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+}
+
+TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputExists) {
+  writeFile(dir.file("out"), "old scenario");
+  for (const std::string& bytes : {std::string(), std::string("\0\0\0\0", 4)}) {
+    dialogs.messages.clear();
+    answer(put("in", bytes), dir.file("out"));
+    ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file empty or invalid data format found."});
+    EXPECT_EQ(readFile(dir.file("out")), "old scenario");
+  }
+  answer(put("in", ""), dir.file("new"));
+  ScenarioConvertShrink(ctx, -1, 6, -40, -1, -40, -1);
+  EXPECT_FALSE(fileExists(dir.file("new")));
+}
+
+TEST_F(ScenarioConvert, AnOutputThatCannotBeCreatedIsReported) {
+  answer(put("in", cc2ScenarioFile("Map", {})), dir.file("no such folder/out"));
+  ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
+}
+
+TEST_F(ScenarioConvert, ChoosingTheInputAsOutputReplacesItWhole) {
+  const std::string input = put("in", cc2ScenarioFile("Same", {cc2Objective("A", 1, 2, 20)}));
+  answer(input, input);
+  ScenarioConvertShrink(ctx, -1, 6, -40, -1, -40, -1);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(readFile(input), "19990326\r\n0\r\n1\r\nA\t100\t1\t2\t-1\r\nMapName0\r\nAllied briefing text here.\r\n"
+                             "Axis briefing text here.\r\n");
+}
+
+// The filter is tested on BTD text, the one form that can hold more than 16 objectives.
+TEST_F(ScenarioConvert, FilterKeepsBoundsInclusiveAndAtMostOneHundred) {
+  std::vector<std::string> objectives = {"left\t50\t3\t5\t1",   "right\t50\t9\t5\t1", "top\t50\t5\t2\t1",
+                                         "bottom\t50\t5\t8\t1", "out L\t50\t2\t5\t1", "out R\t50\t10\t5\t1",
+                                         "out T\t50\t5\t1\t1",  "out B\t50\t5\t9\t1", "half\t50\t2.5\t5\t1"};
+  // Columns 10..30 of elevation tiles give deployment tiles 3..9; rows 7..27 give 2..8.
+  const Edges cut{360, 1199, 240, 1079};
+  std::string out = convert(joinLines({"19990326", "4", std::to_string(objectives.size())}, "\r\n") +
+                                joinLines(objectives, "\r\n") + "name\r\nA\r\nB\r\n",
+                            6, cut);
+  EXPECT_EQ(out, "19990326\r\n4\r\n4\r\nleft\t50\t0\t3\t1\r\nright\t50\t6\t3\t1\r\ntop\t50\t2\t0\t1\r\n"
+                 "bottom\t50\t2\t6\t1\r\nname\r\nA\r\nB\r\n");
+
+  std::vector<std::string> many;
+  for (int i = 0; i < 105; ++i) many.push_back("o" + std::to_string(i) + "\t100\t1\t1\t0");
+  out = convert(joinLines({"19990326", "0", "105"}, "\r\n") + joinLines(many, "\r\n") + "n\r\na\r\nb\r\n", 6);
+  auto lines = linesOf(out);
+  ASSERT_EQ(lines.size(), 106u);
+  EXPECT_EQ(lines[2], "100");
+  EXPECT_EQ(lines[102], "o99\t100\t1\t1\t0");
+  EXPECT_EQ(lines[103], "n");  // the five beyond the hundredth are dropped, the rest still read
+}
+
+}  // namespace
+}  // namespace wendrake
