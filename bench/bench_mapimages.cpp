@@ -13,6 +13,7 @@
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 #include "ratio.h"
+#include "yardsticks.h"
 #include "common/filetypes.h"
 
 using namespace wendrake;
@@ -41,22 +42,10 @@ const std::string& inputFile() {
   return path;
 }
 
-void setBytes(benchmark::State& state) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(inputFile()).length());
-}
+void setBytes(benchmark::State& state) { bench::setBytesProcessed(state, inputFile()); }
 
-// The reference: the file's bytes read and written in pieces of 1 MiB, large enough for the file
-// layer to move them straight between the file and memory.
-void BulkReadWrite(benchmark::State& state) {
-  std::vector<uint8_t> buf(1 << 20);
-  for (auto _ : state) {
-    auto in = BinaryStream::openForReading(inputFile());
-    auto out = FileItem(kOutput).createBinaryFile("special/BGM");
-    while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
-    out->commit();
-  }
-  setBytes(state);
-}
+// The reference: the input's bytes read and written in bulk.
+void BulkReadWrite(benchmark::State& state) { bench::bulkReadWrite(state, inputFile(), kOutput, "special/BGM"); }
 
 template <typename Run>
 void runEngine(benchmark::State& state, Run run) {

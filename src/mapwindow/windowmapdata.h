@@ -66,6 +66,13 @@ class WindowMapData : public ui::Window {
   void PushButton25_Action();
   void PushButtonHelpRoof_Action();
 
+  // Roof and bridge files: the crop and conversion buttons and their engine.
+  void PushButton6_Action();
+  void PushButton7_Action();
+  void PushButton21_Action();
+  void RoofConvertShrink(const std::string& kind, int32_t inFormat, int32_t outFormat, int32_t left, int32_t right,
+                         int32_t top, int32_t bottom);
+
   // The element translation table.
   void PopupMenuTranslation_Open();
   void PopupMenuTranslation_Change();

@@ -122,12 +122,12 @@ void WindowMapData::_CreateControls0() {
   pushButton("PushButton8", Rect{281, 413, 64, 22}, "MMMap...", &WindowMapData::PushButton8_Action, false);
   pushButton("PushButton9", Rect{349, 413, 62, 22}, "OVMap...", &WindowMapData::PushButton9_Action, false);
   label("StaticText6", Rect{12, 442, 200, 30}, "and more: correcting the roof file coordinates as well ...", true);
-  pushButton("PushButton6", Rect{215, 445, 62, 22}, "Roof...", nullptr, false);
+  pushButton("PushButton6", Rect{215, 445, 62, 22}, "Roof...", &WindowMapData::PushButton6_Action, false);
   pushButton("PushButtonHelpRoof", Rect{281, 445, 92, 22}, "Roof Help...", &WindowMapData::PushButtonHelpRoof_Action,
              true);
   label("StaticText7", Rect{12, 474, 200, 30}, "and a CC2-special: correcting the bridge file coordinates, too ...",
         true);
-  pushButton("PushButton7", Rect{215, 477, 62, 22}, "Bridg...", nullptr, false);
+  pushButton("PushButton7", Rect{215, 477, 62, 22}, "Bridg...", &WindowMapData::PushButton7_Action, false);
   pushButton("PushButtonScenarioConvert3to2", Rect{392, 477, 206, 22}, "CC3-Scen -> CC2-Scenario...",
              &WindowMapData::PushButtonScenarioConvert3to2_Action, false);
   label("StaticText10", Rect{12, 506, 200, 30}, "more CC2-special: correcting scenario file coordinates, too ...", true);
@@ -184,6 +184,7 @@ void WindowMapData::_CreateControls1() {
       {"PushButton23", &WindowMapData::PushButton23_Action}, {"PushButton24", &WindowMapData::PushButton24_Action},
       {"PushButton25", &WindowMapData::PushButton25_Action},
       {"PushButton26", &WindowMapData::PushButton26_Action},
+      {"PushButton21", &WindowMapData::PushButton21_Action},
   };
   const Group groups[] = {
       {"StaticText21",

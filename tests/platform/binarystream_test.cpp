@@ -101,6 +101,23 @@ TEST(BinaryStream, ReadWriteStreamSeesItsOwnWrites) {
   EXPECT_EQ(readFile(dir.file("f")), std::string("012ab56789\0\0Z", 13));
 }
 
+TEST(BinaryStream, ReadAtLeavesThePositionAndSeesPendingWrites) {
+  TempDir dir;
+  writeFile(dir.file("f"), "0123456789");
+  auto s = BinaryStream::openForReadWrite(dir.file("f"));
+  EXPECT_EQ(s->read(2), "01");
+  s->write(std::string("ab"));
+  char buf[8] = {};
+  EXPECT_EQ(s->readAt(1, buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "1ab4");
+  EXPECT_EQ(s->readAt(8, buf, 8), 2u);  // fewer at the end
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(s->readAt(10, buf, 1), 0u);
+  EXPECT_EQ(s->readAt(-1, buf, 1), 0u);
+  EXPECT_EQ(s->position(), 4);
+  EXPECT_EQ(s->read(2), "45");
+}
+
 TEST(BinaryStream, PositionsBeyondFourGibibytes) {
   TempDir dir;
   const int64_t far = (int64_t(5) << 30) + 3;  // 5 GiB + 3, a sparse file

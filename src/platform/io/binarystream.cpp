@@ -170,6 +170,20 @@ size_t BinaryStream::read(void* dst, size_t count) {
   return readSlow(dst, count);
 }
 
+size_t BinaryStream::readAt(int64_t position, void* dst, size_t count) {
+  if (fd_ < 0 || position < 0) return 0;
+  if (!wbuf_.empty() && !flush()) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd_, out + done, count - done, position + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 void BinaryStream::write(const void* src, size_t count) {
   if (fd_ < 0 || count == 0) return;
   settle();

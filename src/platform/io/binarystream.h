@@ -80,6 +80,11 @@ class BinaryStream {
   std::string read(size_t count);
   // Bulk read into memory; returns the number of bytes read.
   size_t read(void* dst, size_t count);
+  // Reads up to `count` bytes at `position` straight from the file, past the buffer and without
+  // moving the stream's position: for small reads scattered over a large file, where refilling
+  // the buffer at each place would read far more than is used. Fewer bytes at the end of the
+  // file, none at a negative position.
+  size_t readAt(int64_t position, void* dst, size_t count);
 
   void writeUInt8(uint8_t v) { write(&v, 1); }
   void writeInt8(int8_t v) { writeUInt8(static_cast<uint8_t>(v)); }
