@@ -121,14 +121,27 @@ SetScan prescan(const std::vector<FileItem>& files) {
   return scan;
 }
 
-bool RowCopier::copy(BinaryStream& in, int64_t position, BinaryStream& out) {
-  const size_t bytes = words_.size() * sizeof(uint16_t);
-  in.setPosition(position);
-  size_t got = in.read(words_.data(), bytes) & ~size_t{1};
-  if (in.littleEndian() != out.littleEndian()) raster::swapPixelBytes(words_.data(), got / 2);
-  out.write(words_.data(), got);
-  return got == bytes;
+RowPieces::RowPieces(int64_t width, int64_t height) : rowBytes_(std::max<int64_t>(width, 0) * kBytesPerPixel) {
+  constexpr int64_t kPieceBytes = 1 << 20;
+  rowsPerPiece_ = rowBytes_ > 0 ? std::max<int64_t>(1, kPieceBytes / rowBytes_) : std::max<int64_t>(height, 1);
+  words_.resize(static_cast<size_t>(std::min(rowsPerPiece_, std::max<int64_t>(height, 1)) * rowBytes_ / 2));
 }
+
+void RowPieces::read(BinaryStream& in, int64_t start, int64_t first, int64_t count, bool swap) {
+  wanted_ = static_cast<size_t>(count * rowBytes_);
+  in.setPosition(start + first * rowBytes_);
+  got_ = in.read(words_.data(), wanted_);
+  if (swap) raster::swapPixelBytes(words_.data(), got_ / 2);
+}
+
+void RowPieces::writeRow(BinaryStream& out, int64_t k) const {
+  const size_t from = static_cast<size_t>(k * rowBytes_);
+  if (from >= got_) return;
+  const size_t bytes = std::min(static_cast<size_t>(rowBytes_), got_ - from) & ~size_t{1};
+  out.write(reinterpret_cast<const char*>(words_.data()) + from, bytes);
+}
+
+void RowPieces::writePiece(BinaryStream& out) const { out.write(words_.data(), got_ & ~size_t{1}); }
 
 void writeZeros(BinaryStream& out, int64_t bytes) {
   static const std::array<uint8_t, 64 * 1024> zeros{};

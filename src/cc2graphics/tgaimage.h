@@ -21,6 +21,7 @@
 //   tga::copyRows(*in, h.pixelOffset, h.width, h.height, !h.topLeft(), *out, onRow);
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -139,27 +140,55 @@ SetScan prescan(const std::vector<FileItem>& files);
 // Copies the rows of a picture `width` pixels wide and `height` rows high whose rows lie one after
 // the other from `start` in `in` (first stored row first) to the end of `out`: in stored order, or
 // last stored row first when `reverse` is set. Each word changes its byte order when the two
-// streams' orders differ. `onRow(i)` runs before output row i (0-based). Returns false, after
-// writing only the whole words present, when the input ends early.
-class RowCopier {
+// streams' orders differ. `onRow(i)` runs before output row i (0-based) is written. Returns false
+// when the input ends early; each row then gives only the whole words the input holds of it.
+//
+// Rows move in pieces of about a megabyte, read and written straight between the files and one
+// buffer, so a big map costs a few hundred system calls and no copy through the streams' buffers.
+class RowPieces {
  public:
-  explicit RowCopier(int64_t width) : words_(static_cast<size_t>(width > 0 ? width : 0)) {}
-  bool copy(BinaryStream& in, int64_t position, BinaryStream& out);
+  RowPieces(int64_t width, int64_t height);
+  int64_t rowsPerPiece() const { return rowsPerPiece_; }
+  // Reads the stored rows first .. first + count - 1 and puts their words in `out`'s byte order.
+  void read(BinaryStream& in, int64_t start, int64_t first, int64_t count, bool swap);
+  // Writes row `k` of the piece read last (only the whole words the input held of it).
+  void writeRow(BinaryStream& out, int64_t k) const;
+  // Writes the whole piece read last.
+  void writePiece(BinaryStream& out) const;
+  bool complete() const { return got_ == wanted_; }
 
  private:
+  int64_t rowBytes_;
+  int64_t rowsPerPiece_;
   std::vector<uint16_t> words_;
+  size_t wanted_ = 0;
+  size_t got_ = 0;
 };
 
 template <class OnRow>
 bool copyRows(BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse, BinaryStream& out,
               OnRow&& onRow) {
-  RowCopier copier(width);
-  const int64_t rowBytes = width * kBytesPerPixel;
-  for (int64_t i = 0; i < height; ++i) {
-    onRow(i);
-    if (!copier.copy(in, start + (reverse ? height - 1 - i : i) * rowBytes, out)) return false;
+  RowPieces pieces(width, height);
+  const bool swap = in.littleEndian() != out.littleEndian();
+  bool complete = true;
+  for (int64_t i = 0; i < height;) {
+    const int64_t n = std::min(pieces.rowsPerPiece(), height - i);
+    // Output rows i .. i + n - 1 are stored rows i .. i + n - 1, or, reversed, the stored rows
+    // height - i - n .. height - i - 1 taken last first.
+    pieces.read(in, start, reverse ? height - i - n : i, n, swap);
+    complete = complete && pieces.complete();
+    if (!reverse && pieces.complete()) {
+      for (int64_t k = 0; k < n; ++k) onRow(i + k);
+      pieces.writePiece(out);
+    } else {
+      for (int64_t k = 0; k < n; ++k) {
+        onRow(i + k);
+        pieces.writeRow(out, reverse ? n - 1 - k : k);
+      }
+    }
+    i += n;
   }
-  return true;
+  return complete;
 }
 
 // Writes `bytes` zero bytes: the place of an image that went missing while a set was rebuilt, so

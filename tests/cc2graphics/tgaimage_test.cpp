@@ -173,5 +173,41 @@ TEST(TgaImage, RowsCopiedInEitherOrderAndByteOrder) {
   EXPECT_EQ(copy(false, true), std::make_pair(false, rowsOf({0, 1, 2}, false) + pixelBytes({p.pixels[9]}, false)));
 }
 
+TEST(TgaImage, RowsOfTheWidestPictureCopiedPieceByPiece) {
+  // 9 rows of 65535 words: two pieces (8 rows and 1), in either order, also when the input ends
+  // early inside the last stored row.
+  TempDir dir;
+  const Picture p = patterned(65535, 9);
+  std::vector<std::string> rowsLE;
+  std::string stored;
+  for (int y = 0; y < 9; ++y) {
+    const std::vector<uint16_t> words(p.pixels.begin() + y * 65535, p.pixels.begin() + (y + 1) * 65535);
+    rowsLE.push_back(pixelBytes(words, false));
+    stored += pixelBytes(words, true);
+  }
+  const std::string partial = rowsLE[8].substr(0, 1000);
+  for (size_t cut : {size_t(0), size_t(8 * 131070 + 1001)}) {
+    writeFile(dir.file("in"), cut ? stored.substr(0, cut) : stored);
+    for (bool reverse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << cut << " " << reverse);
+      auto in = BinaryStream::openForReading(dir.file("in"));
+      in->setLittleEndian(false);
+      auto out = BinaryStream::createOutput(dir.file("out"), "", "");
+      out->setLittleEndian(true);
+      int64_t rows = 0;
+      EXPECT_EQ(tga::copyRows(*in, 0, 65535, 9, reverse, *out, [&](int64_t r) { EXPECT_EQ(r, rows++); }), !cut);
+      EXPECT_EQ(rows, 9);
+      out->commit();
+      std::string expected;
+      const int present = cut ? 8 : 9;
+      if (reverse && cut) expected += partial;
+      for (int i = 0; i < present; ++i) expected += rowsLE[size_t(reverse ? present - 1 - i : i)];
+      if (!reverse && cut) expected += partial;
+      auto written = BinaryStream::openForReading(dir.file("out"));
+      EXPECT_TRUE(written->read(size_t(written->length())) == expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wendrake
