@@ -1,8 +1,6 @@
-// A 7,200 x 7,200 CC2 background map (104 MB) to a 16-bit TGA and back, against ImageMagick reading
-// and writing the same TGA (`convert in.tga out.tga`) in the same run. The round trip must give
-// back the background map byte for byte.
-#include <unistd.h>
-
+// The 7,200 x 7,200 background map (104 MB), in the CC2 form, to a 16-bit TGA and back, against
+// ImageMagick reading and writing the same TGA (`convert in.tga out.tga`) in the same run. The
+// round trip must give back the background map byte for byte.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,12 +12,12 @@
 #include "mapimages/rasterimage.h"
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
+#include "bigmap.h"
 #include "ratio.h"
 
 using namespace wendrake;
 
 namespace {
-constexpr int32_t kSide = 7200;
 const std::string kMap = "/tmp/wendrake-bench-cc2-bgmap";
 const std::string kTga = "/tmp/wendrake-bench-cc2-bgmap.tga";
 const std::string kBack = "/tmp/wendrake-bench-cc2-bgmap-back";
@@ -27,17 +25,8 @@ const std::string kMagickOut = "/tmp/wendrake-bench-cc2-magick.tga";
 
 const std::string& mapFile() {
   static const std::string& path = [] {
-    auto out = BinaryStream::createOutput(kMap, "", "");
-    raster::writeHeader(*out, raster::Member::BackgroundMap, raster::Form::CC2, kSide, kSide);
-    std::vector<uint16_t> row(kSide);
-    for (int32_t y = 0; y < kSide; ++y) {
-      for (int32_t x = 0; x < kSide; ++x) row[size_t(x)] = uint16_t(x * 31 + y * 1024 + (x ^ y));
-      out->write(row.data(), row.size() * 2);
-    }
-    out->commit();
-    std::atexit([] {
-      for (const std::string* f : {&kMap, &kTga, &kBack, &kMagickOut}) unlink(f->c_str());
-    });
+    bench::writeBigMap(kMap, raster::Form::CC2);
+    bench::removeAtExit({kMap, kTga, kBack, kMagickOut});
     return kMap;
   }();
   return path;
