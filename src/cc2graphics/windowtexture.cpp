@@ -55,6 +55,7 @@ void WindowTexture::_CreateControls0() {
   };
   auto toggle = [&](ui::ToggleButton* t, bool on) {
     t->setFont({10});
+    t->setTextColor(kLabelColour);
     t->setValue(on);
   };
 

@@ -100,6 +100,7 @@ TEST_F(TextureWindow, SettingsAndControlsAsBuilt) {
   EXPECT_FALSE(w->control<ui::DisclosureTriangle>("DisclosureTriangle1")->value());
   EXPECT_EQ(text("StaticText1")->textColor(), QColor(238, 238, 238));
   EXPECT_EQ(text("StaticText3")->textColor(), QColor(204, 204, 204));
+  EXPECT_EQ(toggle("CheckBoxRoofNames")->textColor(), QColor(238, 238, 238));
 
   // The four options lie wholly below the closed window and inside the opened one; the rest
   // inside the closed one.
