@@ -2,7 +2,9 @@
 """Draws the two backdrop pictures (168: the CC2 tools, 169: the later-games tool).
 
 A subdued terrain texture: value noise in field and earth colours, faded towards the right and the
-bottom so that captions on top stay readable. Deterministic: the same pictures on every run.
+bottom into a plain tone so that captions on top stay readable. The CC2 tools' labels are light
+grey, so their picture is dark, and tall enough to lie behind the largest of those windows.
+Deterministic: the same pictures on every run.
 """
 import random
 from PIL import Image
@@ -24,22 +26,7 @@ def value_noise(w, h, cell, rng):
             out[y][x] = a + (b - a) * sy
     return out
 
-def darken_footer(px, w, h, box, dark, soft=8):
-    """Darkens the box (left, top, right, bottom) towards `dark`, with soft edges: the launcher's
-    light grey copyright line stands there and must stay readable."""
-    left, top, right, bottom = box
-    for y in range(max(0, top - soft), min(h, bottom + soft)):
-        for x in range(max(0, left - soft), min(w, right + soft)):
-            dx = max(left - x, x - right + 1, 0)
-            dy = max(top - y, y - bottom + 1, 0)
-            edge = max(dx, dy)
-            k = 0.85 * (1 - edge / soft) if edge < soft else 0.0
-            if k <= 0:
-                continue
-            c = px[x, y]
-            px[x, y] = tuple(int(c[i] * (1 - k) + dark[i] * k) for i in range(3))
-
-def draw(path, seed, low, high, w=480, h=360, footer=None):
+def draw(path, seed, low, high, w=480, h=360, paper=(236, 236, 236)):
     rng = random.Random(seed)
     layers = [(value_noise(w, h, c, rng), wt) for c, wt in ((64, 0.55), (24, 0.3), (8, 0.15))]
     img = Image.new("RGB", (w, h))
@@ -49,13 +36,10 @@ def draw(path, seed, low, high, w=480, h=360, footer=None):
             n = sum(l[y][x] * wt for l, wt in layers)
             fade = min(1.0, 0.35 + 0.65 * (1 - x / w) * (1 - 0.6 * y / h))
             col = [low[i] + (high[i] - low[i]) * n for i in range(3)]
-            # blend towards a pale paper tone where the texture fades
-            px[x, y] = tuple(int(c * fade + 236 * (1 - fade)) for c in col)
-    if footer:
-        darken_footer(px, w, h, footer, (52, 50, 38))
+            # blend towards the plain tone where the texture fades
+            px[x, y] = tuple(int(c * fade + paper[i] * (1 - fade)) for i, c in enumerate(col))
     img.save(path, optimize=True)
 
 if __name__ == "__main__":
-    # The launcher's copyright line lies at 10..210 x 217..237 of its content.
-    draw("pictures/168.png", 168, (150, 160, 120), (205, 200, 160), footer=(0, 212, 228, 242))
+    draw("pictures/168.png", 168, (34, 44, 30), (86, 94, 64), h=480, paper=(36, 42, 32))
     draw("pictures/169.png", 169, (160, 140, 110), (215, 200, 170))

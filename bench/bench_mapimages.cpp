@@ -1,9 +1,6 @@
 // A 7,200 x 7,200 CC3+ background map (104 MB): its conversion to the CC2 form, its crop to the
 // middle quarter and its overview map, against reading and writing the same bytes in bulk through
 // the file layer.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "mapimages/rasterimage.h"
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
+#include "bigmap.h"
 #include "ratio.h"
 #include "yardsticks.h"
 #include "common/filetypes.h"
@@ -19,24 +17,14 @@
 using namespace wendrake;
 
 namespace {
-constexpr int32_t kSide = 7200;
+constexpr int32_t kSide = bench::kBigMapSide;
 const std::string kInput = "/tmp/wendrake-bench-bgm.bgm";
 const std::string kOutput = "/tmp/wendrake-bench-bgm-out";
 
 const std::string& inputFile() {
   static const std::string& path = [] {
-    auto out = BinaryStream::createOutput(kInput, "", "");
-    raster::writeHeader(*out, raster::Member::BackgroundMap, raster::Form::CC3Plus, kSide, kSide);
-    std::vector<uint16_t> row(kSide);
-    for (int32_t y = 0; y < kSide; ++y) {
-      for (int32_t x = 0; x < kSide; ++x) row[size_t(x)] = uint16_t(x * 31 + y * 1024 + (x ^ y));
-      out->write(row.data(), row.size() * 2);
-    }
-    out->commit();
-    std::atexit([] {
-      unlink(kInput.c_str());
-      unlink(kOutput.c_str());
-    });
+    bench::writeBigMap(kInput, raster::Form::CC3Plus);
+    bench::removeAtExit({kInput, kOutput});
     return kInput;
   }();
   return path;

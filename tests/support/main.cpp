@@ -9,7 +9,9 @@ QtMessageHandler standardHandler = nullptr;
 
 // The offscreen platform cannot raise windows and says so every time; the tests do not need it to.
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains("does not support raise()") || message.contains("propagateSizeHints") || message.contains("XDG_RUNTIME_DIR")) return;
+  if (message.contains("does not support raise()") || message.contains("does not support propagateSizeHints()") ||
+      message.contains("XDG_RUNTIME_DIR"))
+    return;
   if (standardHandler) standardHandler(type, context, message);
 }
 }  // namespace

@@ -302,6 +302,13 @@ ToggleButton::ToggleButton(Window* w, std::string name, int page, const Rect& r,
 QWidget* ToggleButton::widget() const { return button_; }
 bool ToggleButton::value() const { return button_->isChecked(); }
 void ToggleButton::setValue(bool v) { button_->setChecked(v); }
+QColor ToggleButton::textColor() const { return button_->palette().color(QPalette::WindowText); }
+void ToggleButton::setTextColor(const QColor& color) {
+  QPalette palette = button_->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::ButtonText, color);
+  button_->setPalette(palette);
+}
 bool ToggleButton::click() {
   if (!enabled() || !visible()) return false;
   button_->click();

@@ -195,6 +195,9 @@ class ToggleButton : public Control {
   QWidget* widget() const override;
   bool value() const;
   void setValue(bool v);
+  // The caption's colour (the style's own until set).
+  QColor textColor() const;
+  void setTextColor(const QColor& color);
   std::function<void()> onAction;
   // Clicks it as a user would: nothing happens while it is disabled or hidden.
   bool click();

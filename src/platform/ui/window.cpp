@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "platform/ui/application.h"
 
@@ -134,6 +135,17 @@ void Window::userResize(int width, int height) {
   content_->resize(width, height);
   programmaticResize_ = false;
   Event_Resized();
+}
+
+void Window::setContentHeight(int height) {
+  height = std::clamp(height, attributes_.minHeight, attributes_.maxHeight);
+  const int bar = menuBar() && attributes_.menuBar ? menuBar()->sizeHint().height() : 0;
+  const int width = content_->width();
+  programmaticResize_ = true;
+  if (attributes_.resizable) resize(width, height + bar);
+  else setFixedSize(width, height + bar);
+  content_->resize(width, height);
+  programmaticResize_ = false;
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

@@ -112,6 +112,9 @@ class Window : public QMainWindow {
 
   // Resizes the content as a user would, running Event_Resized.
   void userResize(int width, int height);
+  // Sets the content height from code, within the window's height limits (a disclosure triangle
+  // folding options away). A window of fixed size stays fixed at the new height; no Event_Resized.
+  void setContentHeight(int height);
 
  protected:
   // Building, in this order, by construct(): Layout, CreateControls, Event_Open, then on screen.

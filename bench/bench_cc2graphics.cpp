@@ -1,0 +1,116 @@
+// The 7,200 x 7,200 background map (104 MB), in the CC2 form, to a 16-bit TGA and back, against
+// ImageMagick reading and writing the same TGA (`convert in.tga out.tga`) in the same run. The
+// round trip must give back the background map byte for byte.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cc2graphics/rastertga.h"
+#include "common/filetypes.h"
+#include "mapimages/rasterimage.h"
+#include "platform/io/enginecontext.h"
+#include "platform/io/fileitem.h"
+#include "bigmap.h"
+#include "ratio.h"
+
+using namespace wendrake;
+
+namespace {
+const std::string kMap = "/tmp/wendrake-bench-cc2-bgmap";
+const std::string kTga = "/tmp/wendrake-bench-cc2-bgmap.tga";
+const std::string kBack = "/tmp/wendrake-bench-cc2-bgmap-back";
+const std::string kMagickOut = "/tmp/wendrake-bench-cc2-magick.tga";
+
+const std::string& mapFile() {
+  static const std::string& path = [] {
+    bench::writeBigMap(kMap, raster::Form::CC2);
+    bench::removeAtExit({kMap, kTga, kBack, kMagickOut});
+    return kMap;
+  }();
+  return path;
+}
+
+bool sameBytes(const std::string& a, const std::string& b) {
+  auto x = BinaryStream::openForReading(a);
+  auto y = BinaryStream::openForReading(b);
+  if (!x || !y || x->length() != y->length()) return false;
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (size_t n = x->read(bx.data(), bx.size())) {
+    if (y->read(by.data(), n) != n || std::memcmp(bx.data(), by.data(), n) != 0) return false;
+  }
+  return true;
+}
+
+void setBytes(benchmark::State& state) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(mapFile()).length());
+}
+
+void exportMap(EngineContext& ctx, ScriptedDialogs& dialogs) {
+  dialogs.answer(mapFile());
+  dialogs.answer(kTga);
+  TxtrToTGA(ctx, raster::kBackgroundMapTag, false, "BGMap");
+}
+
+void importMap(EngineContext& ctx, ScriptedDialogs& dialogs) {
+  dialogs.answer(kTga);
+  dialogs.answer(kBack);
+  TGAToTxtr(ctx, raster::kBackgroundMapTag, "BGMap");
+}
+
+// The yardstick: ImageMagick reads our TGA and writes it again.
+void ImageMagickConvert(benchmark::State& state) {
+  {
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    exportMap(ctx, dialogs);
+  }
+  const char* convert = std::filesystem::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
+  const std::string command = std::string(convert) + " " + kTga + " " + kMagickOut;
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ImageMagick failed");
+  }
+  setBytes(state);
+}
+
+template <typename Run>
+void runEngine(benchmark::State& state, Run run) {
+  mapFile();
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  for (auto _ : state) run(ctx, dialogs);
+  if (!dialogs.messages.empty()) state.SkipWithError(dialogs.messages.front().c_str());
+  setBytes(state);
+}
+
+void BGMapToTGA(benchmark::State& state) { runEngine(state, exportMap); }
+
+void TGAToBGMap(benchmark::State& state) {
+  {
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    exportMap(ctx, dialogs);
+  }
+  runEngine(state, importMap);
+}
+
+void ToTGAAndBack(benchmark::State& state) {
+  runEngine(state, [](EngineContext& ctx, ScriptedDialogs& dialogs) {
+    exportMap(ctx, dialogs);
+    importMap(ctx, dialogs);
+  });
+  if (!sameBytes(kMap, kBack)) state.SkipWithError("the round trip changed the background map");
+}
+
+BENCHMARK(ImageMagickConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BGMapToTGA)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(TGAToBGMap)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(ToTGAAndBack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+}  // namespace
+
+int main(int argc, char** argv) {
+  FileTypes::_Initialize();
+  return bench::runAndReportRatios(argc, argv, "ImageMagickConvert",
+                                   {{"BGMapToTGA", 0}, {"TGAToBGMap", 0}, {"ToTGAAndBack", 0.1}});
+}
