@@ -74,19 +74,9 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const int64_t newWidth = kept.newWidth();
   const int64_t expected = newWidth * kept.newHeight();
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
-  if (in.atEnd()) {
-    ctx.message(kMsgUnexpectedEnd);
-    // What was written stays only where it replaces no file: never the input chosen as output.
-    outStream->commitPartial();
-    inStream->close();
-    return;
-  }
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
 
-  ctx.setVisible(kResult, true);
-  ctx.setText(kResult, "");
-  ctx.setVisible(kProgress, true);
-  ctx.setMaximum(kProgress, expected);
-  ctx.setValue(kProgress, 0);
+  startTileProgress(ctx, kProgress, kResult, expected);
   ctx.refresh();
 
   // The table cannot change while the run goes on: take it once.

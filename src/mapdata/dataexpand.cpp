@@ -57,19 +57,9 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   const int64_t newWidth = X + l + r;
   const int64_t newHeight = head.height + t + b;
   carryHeadFromSizes(in, out, head, newWidth, newHeight);
-  if (in.atEnd()) {
-    ctx.message(kMsgUnexpectedEnd);
-    // The head written so far stays, but never in place of a file that stood there.
-    outStream->commitPartial();
-    inStream->close();
-    return;
-  }
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
 
-  ctx.setVisible(kResult, true);
-  ctx.setText(kResult, "");
-  ctx.setVisible(kProgress, true);
-  ctx.setMaximum(kProgress, std::max<int64_t>(newWidth * newHeight, 0));
-  ctx.setValue(kProgress, 0);
+  startTileProgress(ctx, kProgress, kResult, newWidth * newHeight);
 
   const std::string filler = GenerateLine(element, height, std::string(1, kMapDataSeparator), head.outputForm);
   int64_t written = 0;

@@ -116,18 +116,9 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
                 " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
                 "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
   carryHeadFromSizes(in, out, head, Y, X);
-  if (in.atEnd()) {
-    ctx.message(kMsgUnexpectedEnd);
-    outStream->commitPartial();
-    inStream->close();
-    return;
-  }
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
 
-  ctx.setVisible(kResult, true);
-  ctx.setText(kResult, "");
-  ctx.setVisible(kProgress, true);
-  ctx.setMaximum(kProgress, X * Y);
-  ctx.setValue(kProgress, 0);
+  startTileProgress(ctx, kProgress, kResult, X * Y);
 
   const bool singleHeight = F == 2;
   // Lines that name no tile of the map have no place in the transposed one.

@@ -196,6 +196,23 @@ std::string deploymentTag(const EngineContext& ctx) {
   return deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
 }
 
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input) {
+  if (!in.atEnd()) return false;
+  ctx.message(kMsgUnexpectedEnd);
+  output.commitPartial();
+  input.close();
+  return true;
+}
+
+void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
+                       int64_t maximum) {
+  ctx.setVisible(resultText, true);
+  ctx.setText(resultText, "");
+  ctx.setVisible(progressBar, true);
+  ctx.setMaximum(progressBar, maximum < 0 ? 0 : maximum);
+  ctx.setValue(progressBar, 0);
+}
+
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
                                          const std::string& title, const std::string& prompt,
                                          const std::string& suggestedName) {

@@ -149,6 +149,14 @@ void copyToEnd(MapDataReader& in, MapDataWriter& out);
 std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowState& state);
 // The deployment tag of the Convert/Shrink page's two lists, for suggested output names.
 std::string deploymentTag(const EngineContext& ctx);
+// After the head: an input that ended with (or before) its head end line stops the run with
+// "unexpected end of input file."; the head written so far stays only where it replaces no file
+// (never the input chosen as the output). True when the run stopped.
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input);
+// As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
+// `maximum` (never below 0).
+void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
+                       int64_t maximum);
 // Asks where to save the output made from `input` (a "Save" dialog for any file, starting in the
 // input's folder) and keeps the answer in OutputFilename; nothing when cancelled.
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
