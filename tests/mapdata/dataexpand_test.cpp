@@ -16,14 +16,9 @@ using test::fileExists;
 using test::linesOf;
 using test::mapFile;
 using test::readFile;
+using test::repeated;
 using test::tileBodyOf;
 using test::writeFile;
-
-std::string repeated(const std::string& text, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += text;
-  return s;
-}
 
 class DataExpandTest : public testing::Test {
  protected:
