@@ -31,6 +31,7 @@ struct HeldTile {
 
 // The tile lines of a map in one block of bytes with an index of offsets: the whole tile section is
 // held before the first line is written, so a string object per tile would cost more than the file.
+// Lines are read straight into the block; one that is not kept is overwritten by the next.
 class TileStore {
  public:
   explicit TileStore(int64_t inputBytes) {
@@ -38,28 +39,40 @@ class TileStore {
     // (and the moment where the old and the new block both live).
     bytes_.reserve(static_cast<size_t>(std::max<int64_t>(inputBytes, 0)));
   }
-  void add(int64_t index, const std::string& line) {
-    tiles_.push_back({index, bytes_.size(), static_cast<uint32_t>(line.size())});
-    bytes_.append(line);
+  // The next line of the input, valid until the next read.
+  std::string_view read(MapDataReader& in) {
+    bytes_.resize(end_);
+    in.readLineAppend(bytes_);
+    return std::string_view(bytes_).substr(end_);
+  }
+  // Keeps the line last read as the line of tile `index`.
+  void keepLast(int64_t index) {
+    tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
+    end_ = bytes_.size();
   }
   // Orders the index by tile; of two lines of one tile the later one stays.
   void seal() {
-    std::sort(tiles_.begin(), tiles_.end(),
-              [](const HeldTile& a, const HeldTile& b) { return a.index != b.index ? a.index < b.index : a.offset < b.offset; });
+    std::sort(tiles_.begin(), tiles_.end(), [](const HeldTile& a, const HeldTile& b) {
+      return a.index != b.index ? a.index < b.index : a.offset < b.offset;
+    });
     auto last = std::unique(tiles_.rbegin(), tiles_.rend(),
                             [](const HeldTile& a, const HeldTile& b) { return a.index == b.index; });
     tiles_.erase(tiles_.begin(), last.base());
   }
   // The line of a tile; empty when the input held none.
   std::string_view line(int64_t index) const {
-    auto it = std::lower_bound(tiles_.begin(), tiles_.end(), index,
-                               [](const HeldTile& t, int64_t i) { return t.index < i; });
+    // In a complete map tile i is the i-th held; otherwise it is searched for.
+    auto it = index < static_cast<int64_t>(tiles_.size()) && tiles_[static_cast<size_t>(index)].index == index
+                  ? tiles_.begin() + index
+                  : std::lower_bound(tiles_.begin(), tiles_.end(), index,
+                                     [](const HeldTile& t, int64_t i) { return t.index < i; });
     if (it == tiles_.end() || it->index != index) return {};
     return std::string_view(bytes_).substr(it->offset, it->length);
   }
 
  private:
   std::string bytes_;
+  size_t end_ = 0;  // the end of the lines kept
   std::vector<HeldTile> tiles_;
 };
 }  // namespace
@@ -68,13 +81,26 @@ void appendTransposedFields(std::string& out, std::string_view line, bool single
   std::array<std::string_view, 33> words;  // words 1 to 33 of the line
   size_t pos = 0;
   const int used = singleHeight ? 18 : 33;
-  for (int i = 0; i < used; ++i) words[i] = NextWord(line, pos);
-  for (int k = 0; k < 16; ++k) out.append(1, kMapDataSeparator).append(words[1 + transposedCell(k)]);
+  size_t bytes = 0;
+  for (int i = 0; i < used; ++i) {
+    words[i] = NextWord(line, pos);
+    bytes += words[i].size() + 1;
+  }
+  bytes -= words[0].size() + 1;  // the old index is not written
+  // One resize and a plain byte loop: a call per field would cost more than the few bytes it moves.
+  const size_t at = out.size();
+  out.resize(at + bytes);
+  char* p = out.data() + at;
+  auto put = [&p](std::string_view word) {
+    *p++ = kMapDataSeparator;
+    for (char c : word) *p++ = c;
+  };
+  for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
   if (singleHeight) {
-    out.append(1, kMapDataSeparator).append(words[17]);
+    put(words[17]);
     return;
   }
-  for (int k = 0; k < 16; ++k) out.append(1, kMapDataSeparator).append(words[17 + transposedCell(k)]);
+  for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
 }
 
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
@@ -122,7 +148,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
 
   const bool singleHeight = F == 2;
   // Lines that name no tile of the map have no place in the transposed one.
-  auto tileOf = [&](const std::string& line) -> std::optional<int64_t> {
+  auto tileOf = [&](std::string_view line) -> std::optional<int64_t> {
     if (!startsWithNumber(line)) return std::nullopt;
     const int64_t i = tileIndex(line);
     if (i < 0 || i >= X * Y) return std::nullopt;
@@ -136,11 +162,12 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   TileStore store(inStream->length());
   int64_t written = 0;
   while (!in.atEnd()) {
-    std::string line = in.readLine();
-    if (!isTileEndLine(line)) {
-      if (auto i = tileOf(line)) store.add(*i, line);
+    std::string_view read = store.read(in);
+    if (!isTileEndLine(read)) {
+      if (auto i = tileOf(read)) store.keepLast(*i);
       continue;
     }
+    const std::string line(read);
     ctx.setValue(kProgress, 0);
     ctx.refresh();
     store.seal();

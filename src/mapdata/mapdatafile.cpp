@@ -26,6 +26,7 @@ void appendDecimal(std::string& s, int64_t value) {
 }  // namespace
 
 std::string MapDataReader::readLine() { return gmReadLine(stream_, eol_); }
+void MapDataReader::readLineAppend(std::string& out) { gmReadLineAppend(stream_, eol_, out); }
 
 MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
     : stream_(stream), eol_(gmGetEOL(outputForm)) {}

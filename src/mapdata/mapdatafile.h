@@ -44,6 +44,8 @@ class MapDataReader {
   bool atEnd() const { return stream_.eof(); }
   // The next line; the empty text at the end of the input.
   std::string readLine();
+  // The next line appended to `out`.
+  void readLineAppend(std::string& out);
   int32_t eolCode() const { return eol_; }
 
  private:

@@ -15,14 +15,6 @@ std::string GetMapDataHeaderIndicator(int32_t code) {
   return "  ";
 }
 
-std::string_view NextWord(std::string_view line, size_t& pos) {
-  auto separator = [](char c) { return c == ' ' || c == '\t'; };
-  while (pos < line.size() && separator(line[pos])) ++pos;
-  size_t start = pos;
-  while (pos < line.size() && !separator(line[pos])) ++pos;
-  return line.substr(start, pos - start);
-}
-
 std::string Wort(const std::string& line, int32_t n) {
   size_t p = 0;
   std::string_view result;
