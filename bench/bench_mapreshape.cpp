@@ -26,29 +26,30 @@ MapWindowState checkedBenchMap() {
   return window;
 }
 
-// Three deployment tiles on every side: 498 x 498 tiles written.
-void Expand(benchmark::State& state) {
+// Runs an engine on the checked bench map; its result text must begin with `expected`.
+template <typename Run>
+void runOnBenchMap(benchmark::State& state, const std::string& resultText, const std::string& expected, Run run) {
   ScriptedContext ctx;
   MapWindowState window = checkedBenchMap();
   for (auto _ : state) {
     ScopedScriptedDialogs dialogs;
     dialogs.answer(kMapOutput);
-    DataExpand(ctx, window, -1, -1, 9, 9, 9, 9, "NEW", 10);
+    run(ctx, window);
   }
-  if (!ctx.text("StaticTextExpandResult").starts_with("248004 tiles expected, 248004 tiles written."))
-    state.SkipWithError("expansion incomplete");
+  if (!ctx.text(resultText).starts_with(expected)) state.SkipWithError("incomplete run");
+}
+
+// Three deployment tiles on every side: 498 x 498 tiles written.
+void Expand(benchmark::State& state) {
+  runOnBenchMap(state, "StaticTextExpandResult", "248004 tiles expected, 248004 tiles written.",
+                [](EngineContext& ctx, MapWindowState& window) {
+                  DataExpand(ctx, window, -1, -1, 9, 9, 9, 9, "NEW", 10);
+                });
 }
 
 void Transpose(benchmark::State& state) {
-  ScriptedContext ctx;
-  MapWindowState window = checkedBenchMap();
-  for (auto _ : state) {
-    ScopedScriptedDialogs dialogs;
-    dialogs.answer(kMapOutput);
-    DataRotateAndFlip(ctx, window);
-  }
-  if (!ctx.text("StaticTextRotateResult").starts_with("230400 tiles expected, 230400 tiles written."))
-    state.SkipWithError("transposition incomplete");
+  runOnBenchMap(state, "StaticTextRotateResult", "230400 tiles expected, 230400 tiles written.",
+                [](EngineContext& ctx, MapWindowState& window) { DataRotateAndFlip(ctx, window); });
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 where the system has none.
