@@ -59,6 +59,14 @@ class TileStore {
                             [](const HeldTile& a, const HeldTile& b) { return a.index == b.index; });
     tiles_.erase(tiles_.begin(), last.base());
   }
+  // Starts loading a tile's line into the cache.
+  void prefetch(int64_t index) const {
+    std::string_view l = line(index);
+    if (!l.empty()) {
+      __builtin_prefetch(l.data());
+      __builtin_prefetch(l.data() + l.size() - 1);
+    }
+  }
   // The line of a tile; empty when the input held none.
   std::string_view line(int64_t index) const {
     // In a complete map tile i is the i-th held; otherwise it is searched for.
@@ -171,8 +179,12 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     ctx.setValue(kProgress, 0);
     ctx.refresh();
     store.seal();
+    // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
+    // ahead, the memory has them ready when their turn comes.
+    constexpr int64_t kAhead = 8;
     for (int64_t c = 0; c < X; ++c)
       for (int64_t r = 0; r < Y; ++r) {
+        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c);
         writeTransposed(written, store.line(r * X + c));
         ++written;
         ctx.setValue(kProgress, written);
