@@ -34,10 +34,10 @@ void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text) {
   stream.write(text + gmGetEOL(code));
 }
 
-std::string gmReadLine(BinaryStream& stream, int32_t code) {
+void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
   const bool lfEnds = code == kEolCRLF || code == kEolLF;
   const bool crEnds = code == kEolCR;
-  std::string line;
+  const size_t limit = out.size() + kMaxLineBytes;
   while (!stream.eof()) {
     uint8_t b = stream.readUInt8();
     if (b == 10) {
@@ -48,8 +48,13 @@ std::string gmReadLine(BinaryStream& stream, int32_t code) {
       if (crEnds) break;
       continue;
     }
-    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(b));
+    if (out.size() < limit) out.push_back(static_cast<char>(b));
   }
+}
+
+std::string gmReadLine(BinaryStream& stream, int32_t code) {
+  std::string line;
+  gmReadLineAppend(stream, code, line);
   return line;
 }
 

@@ -27,5 +27,7 @@ std::string gmGetEOL(int32_t code);
 void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text);
 // Reads the next line for the code; never returns CR or LF bytes.
 std::string gmReadLine(BinaryStream& stream, int32_t code);
+// The same line appended to `out`, for readers that gather many lines in one block.
+void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out);
 
 }  // namespace wendrake

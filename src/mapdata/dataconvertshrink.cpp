@@ -41,34 +41,20 @@ KeptTiles keptTiles(int32_t width, int32_t height, int32_t left, int32_t right, 
 
 void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFormat*/, int32_t outFormat,
                        int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  if (!state.ValidFileSelected) {
-    ctx.message(kMsgSelectValidFile);
-    return;
-  }
-  FileItem input(state.InputFileName);
-  if (!usableInputFile(input)) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
-
-  FileRequest request;
-  request.title = "Set Name for shrinked File";
-  request.prompt = "enter name for the shrinked file.";
-  request.actionCaption = "Save";
-  request.filter = "special/any";
-  std::string tag = deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
-  request.suggestedName = suggestedMapDataName(input.name(), tag, tag);
-  request.folder = input.parent().absolutePath();
-  std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
+  std::optional<FileItem> input = checkedMapDataInput(ctx, state);
+  if (!input) return;
+  const std::string tag = deploymentTag(ctx);
+  std::optional<FileItem> chosen = askMapDataOutput(ctx, state, *input, "Set Name for shrinked File",
+                                                    "enter name for the shrinked file.",
+                                                    suggestedMapDataName(input->name(), tag, tag));
   if (!chosen) return;
-  state.OutputFilename = chosen->absolutePath();
 
-  auto inStream = input.openForReading();
+  auto inStream = input->openForReading();
   if (!inStream) {
     ctx.message(kMsgInputGone);
     return;
   }
-  MapDataReader in(*inStream, gmDetermineFileDelimiter(input));
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, outFormat);
 
   auto outStream = chosen->createBinaryFile(mapDataFileKind(head.outputForm));
@@ -88,19 +74,9 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const int64_t newWidth = kept.newWidth();
   const int64_t expected = newWidth * kept.newHeight();
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
-  if (in.atEnd()) {
-    ctx.message(kMsgUnexpectedEnd);
-    // What was written stays only where it replaces no file: never the input chosen as output.
-    outStream->commitPartial();
-    inStream->close();
-    return;
-  }
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
 
-  ctx.setVisible(kResult, true);
-  ctx.setText(kResult, "");
-  ctx.setVisible(kProgress, true);
-  ctx.setMaximum(kProgress, expected);
-  ctx.setValue(kProgress, 0);
+  startTileProgress(ctx, kProgress, kResult, expected);
   ctx.refresh();
 
   // The table cannot change while the run goes on: take it once.

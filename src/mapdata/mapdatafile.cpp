@@ -26,6 +26,7 @@ void appendDecimal(std::string& s, int64_t value) {
 }  // namespace
 
 std::string MapDataReader::readLine() { return gmReadLine(stream_, eol_); }
+void MapDataReader::readLineAppend(std::string& out) { gmReadLineAppend(stream_, eol_, out); }
 
 MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
     : stream_(stream), eol_(gmGetEOL(outputForm)) {}
@@ -77,14 +78,29 @@ std::string sizeLineX(int64_t width) { return decimal(width) + " X Max"; }
 std::string sizeLineY(int64_t height) { return decimal(height) + " Y Max"; }
 int32_t sizeFromLine(std::string_view line) { return leadingInt32(line); }
 
-void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
-  out.writeLine(mapHeaderLine(head.outputForm, head.headerLine));
-  // A CC2 input has no first extra line: the CC3+ output gets an empty one.
-  std::string extra;
-  if (head.inputForm == 3 && !in.atEnd()) extra = in.readLine();
-  if (head.outputForm == 3) out.writeLine(extra);
+void readHeadToSizes(MapDataReader& in, MapHead& head) {
+  // A CC2 input has no first extra line: a CC3+ output gets an empty one.
+  head.firstExtra.clear();
+  if (head.inputForm == 3 && !in.atEnd()) head.firstExtra = in.readLine();
   head.width = in.atEnd() ? 0 : sizeFromLine(in.readLine());
   head.height = in.atEnd() ? 0 : sizeFromLine(in.readLine());
+}
+
+void writeHeadToSizes(MapDataWriter& out, const MapHead& head) {
+  out.writeLine(mapHeaderLine(head.outputForm, head.headerLine));
+  if (head.outputForm == 3) out.writeLine(head.firstExtra);
+}
+
+void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
+  readHeadToSizes(in, head);
+  writeHeadToSizes(out, head);
+}
+
+void skipHeadFromSizes(MapDataReader& in, const MapHead& head) {
+  if (head.inputForm == 3)
+    for (int i = 0; i < 2 && !in.atEnd(); ++i) in.readLine();
+  while (!in.atEnd() && !isHeadEndLine(in.readLine())) {
+  }
 }
 
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
@@ -147,8 +163,70 @@ std::string deploymentTag(int32_t selectedRowX, int32_t selectedRowY) {
   return tag;
 }
 
+std::string plainTileBody(const std::array<std::string_view, 16>& elements, int32_t height, int heightCount,
+                          std::string_view sep) {
+  std::string body;
+  for (std::string_view e : elements) body.append(sep).append(e);
+  const std::string h = decimal(height);
+  for (int i = 0; i < heightCount; ++i) body.append(sep).append(h);
+  return body;
+}
+
 bool usableInputFile(const FileItem& file) {
   return file.valid() && file.exists() && !file.isFolder() && file.isReadable();
+}
+
+void copyToEnd(MapDataReader& in, MapDataWriter& out) {
+  while (!in.atEnd()) out.writeLine(in.readLine());
+}
+
+std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowState& state) {
+  if (!state.ValidFileSelected) {
+    ctx.message(kMsgSelectValidFile);
+    return std::nullopt;
+  }
+  FileItem input(state.InputFileName);
+  if (!usableInputFile(input)) {
+    ctx.message(kMsgInputGone);
+    return std::nullopt;
+  }
+  return input;
+}
+
+std::string deploymentTag(const EngineContext& ctx) {
+  return deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
+}
+
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input) {
+  if (!in.atEnd()) return false;
+  ctx.message(kMsgUnexpectedEnd);
+  output.commitPartial();
+  input.close();
+  return true;
+}
+
+void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
+                       int64_t maximum) {
+  ctx.setVisible(resultText, true);
+  ctx.setText(resultText, "");
+  ctx.setVisible(progressBar, true);
+  ctx.setMaximum(progressBar, maximum < 0 ? 0 : maximum);
+  ctx.setValue(progressBar, 0);
+}
+
+std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
+                                         const std::string& title, const std::string& prompt,
+                                         const std::string& suggestedName) {
+  FileRequest request;
+  request.title = title;
+  request.prompt = prompt;
+  request.actionCaption = "Save";
+  request.filter = "special/any";
+  request.suggestedName = suggestedName;
+  request.folder = input.parent().absolutePath();
+  std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
+  if (chosen) state.OutputFilename = chosen->absolutePath();
+  return chosen;
 }
 
 }  // namespace wendrake

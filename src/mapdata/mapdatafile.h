@@ -12,11 +12,16 @@
 //   while (!in.atEnd()) { ... tile lines ... }
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "mapwindow/mapwindowstate.h"
 #include "platform/io/binarystream.h"
+#include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 
 namespace wendrake {
@@ -39,6 +44,8 @@ class MapDataReader {
   bool atEnd() const { return stream_.eof(); }
   // The next line; the empty text at the end of the input.
   std::string readLine();
+  // The next line appended to `out`.
+  void readLineAppend(std::string& out);
   int32_t eolCode() const { return eol_; }
 
  private:
@@ -69,6 +76,7 @@ struct MapHead {
   int32_t inputForm = 0;   // 2 ("41"), 3 ("10"), -1 (anything else), 0 (the input was empty)
   int32_t outputForm = 0;  // the requested format code, or the input form for -1
   std::string headerLine;  // line 1 as read; empty when the input was empty
+  std::string firstExtra;  // the first CC3+ extra line of a CC3+ input, empty otherwise
   int32_t width = 0;       // X of the input's "X Max" line, 0 when the line is missing
   int32_t height = 0;      // Y of the "Y Max" line
 };
@@ -80,13 +88,21 @@ const char* mapDataFileKind(int32_t outputForm);
 
 // Reads line 1 and settles both forms.
 MapHead readMapHeader(MapDataReader& in, int32_t formatCode);
-// Writes the header line and the first CC3+ extra line, and reads the two size lines into `head`.
+// Reads the first CC3+ extra line and the two size lines into `head`.
+void readHeadToSizes(MapDataReader& in, MapHead& head);
+// Writes the header line and, for the CC3+ output form, the first extra line.
+void writeHeadToSizes(MapDataWriter& out, const MapHead& head);
+// Both: writes the header line and the first CC3+ extra line, and reads the two size lines.
 void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head);
 // Writes the new size lines and the second and third CC3+ extra lines, then copies the heading
 // lines up to and including the head end line. The input is at its end afterwards when it ended
 // before (or right with) the head end line.
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
                         int64_t newHeight);
+
+// Reads past the rest of a head that is not carried: the second and third CC3+ extra lines and the
+// heading lines up to and including the head end line.
+void skipHeadFromSizes(MapDataReader& in, const MapHead& head);
 
 // The header line of the output form: its indicator followed by line 1 from its third character.
 std::string mapHeaderLine(int32_t outputForm, const std::string& inputLine1);
@@ -113,7 +129,40 @@ std::string suggestedMapDataName(const std::string& inputName, const std::string
 // "-<w>x<h>", the kept rectangle's size in deployment tiles as the two drop-down lists show it.
 std::string deploymentTag(int32_t selectedRowX, int32_t selectedRowY);
 
+// A tile line's body: each of the 16 element fields and `heightCount` copies of the height, every
+// field after one separator.
+std::string plainTileBody(const std::array<std::string_view, 16>& elements, int32_t height, int heightCount,
+                          std::string_view sep = "\t");
+
+// k mod x as a truncating division gives it (the sign is k's); k itself for x = 0.
+inline int64_t tileColumn(int64_t k, int64_t x) { return x == 0 ? k : k % x; }
+// Floor(k / x) for x != 0.
+inline int64_t tileRow(int64_t k, int64_t x) { return k / x - ((k % x != 0) && ((k < 0) != (x < 0)) ? 1 : 0); }
+
 // A file chosen for reading is used only when it exists, is no folder and can be read.
 bool usableInputFile(const FileItem& file);
+
+// Copies every further line unchanged: the records or the tail behind a "#" line.
+void copyToEnd(MapDataReader& in, MapDataWriter& out);
+
+// Steps the engines on the checked map data file share.
+// The file of the last map data file check; nothing, after a message, when no check passed or the
+// file has gone since.
+std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowState& state);
+// The deployment tag of the Convert/Shrink page's two lists, for suggested output names.
+std::string deploymentTag(const EngineContext& ctx);
+// After the head: an input that ended with (or before) its head end line stops the run with
+// "unexpected end of input file."; the head written so far stays only where it replaces no file
+// (never the input chosen as the output). True when the run stopped.
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input);
+// As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
+// `maximum` (never below 0).
+void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
+                       int64_t maximum);
+// Asks where to save the output made from `input` (a "Save" dialog for any file, starting in the
+// input's folder) and keeps the answer in OutputFilename; nothing when cancelled.
+std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
+                                         const std::string& title, const std::string& prompt,
+                                         const std::string& suggestedName);
 
 }  // namespace wendrake

@@ -16,16 +16,10 @@ std::string GetMapDataHeaderIndicator(int32_t code) {
 }
 
 std::string Wort(const std::string& line, int32_t n) {
-  auto separator = [](char c) { return c == ' ' || c == '\t'; };
   size_t p = 0;
-  std::string result;
-  for (int32_t j = 1; j <= n; ++j) {
-    while (p < line.size() && separator(line[p])) ++p;
-    size_t start = p;
-    while (p < line.size() && !separator(line[p])) ++p;
-    result.assign(line, start, p - start);
-  }
-  return result;
+  std::string_view result;
+  for (int32_t j = 1; j <= n; ++j) result = NextWord(line, p);
+  return std::string(result);
 }
 
 std::string RestOfLine(const std::string& line, const std::string& sep) {

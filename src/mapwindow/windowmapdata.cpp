@@ -251,13 +251,9 @@ void WindowMapData::PushButtonExpSelect_Action() {
 }
 
 void WindowMapData::CheckExpandingValues() {
-  auto value = [&](const char* name) { return leadingNumber(combo(name)->text()); };
-  const double left = value("ComboBoxExpLeft");
-  const double right = value("ComboBoxExpRight");
-  const double top = value("ComboBoxExpTop");
-  const double bottom = value("ComboBoxExpBot");
-  const int32_t width = toInt32(state_.maxx + left + right);
-  const int32_t height = toInt32(state_.maxy + top + bottom);
+  const Margins m = ExpandMargins();
+  const int64_t width = int64_t{state_.maxx} + m.left + m.right;
+  const int64_t height = int64_t{state_.maxy} + m.top + m.bottom;
   std::string size = "new map size (in elevation tiles):     width=" + decimal(width) + "     height=" + decimal(height);
   const bool whole = width % 3 == 0 && height % 3 == 0;
   if (!whole) size += "   WARNING: total number of tiles in each direction must be a multiple of 3!";
@@ -294,7 +290,8 @@ void WindowMapData::PushButtonRotateData_Action() {
     size->setText("original map size (in elevation tiles):     width=" + decimal(state_.maxx) +
                   "     height=" + decimal(state_.maxy));
   }
-  // The map data rotation itself comes with the transposition engine.
+  // On every path: the engine itself refuses when no valid file is selected.
+  DataRotateAndFlip();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,26 @@ class WindowMapData : public ui::Window {
   void ScenarioButton(int32_t inFormat, const std::array<int32_t, 4>& outFormatByRow);
 
  public:
+
+  // Expand, Rotate and Join pages: the map data file's expansion, transposition and join, and the
+  // Single Actions page's way to the plain map generator.
+  struct Margins {
+    int32_t left, right, top, bottom;
+  };
+  // The Expand page's margins in elevation tiles: each box's leading number made whole and kept to
+  // the rows the boxes offer, 0 to kMaxExpandMargin. The new size, its multiple-of-3 check and every
+  // expand button use these same values.
+  static constexpr int32_t kMaxExpandMargin = 255;
+  Margins ExpandMargins() const;
+  void PushButtonExpand_Action();
+  void PushButtonJoinTXT_Action();
+  void PushButtonGeneratePlain_Action();
+  void DataExpand(int32_t unused, int32_t format, int32_t left, int32_t right, int32_t top, int32_t bottom,
+                  const std::string& element, int32_t height);
+  std::string GenerateLine(const std::string& element, int32_t height, const std::string& sep, int32_t format) const;
+  void DataRotateAndFlip();
+  void DataJoin(int32_t left, int32_t top);
+
  protected:
   void Layout() override;
   void CreateControls() override;

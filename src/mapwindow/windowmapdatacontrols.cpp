@@ -185,6 +185,7 @@ void WindowMapData::_CreateControls1() {
       {"PushButton25", &WindowMapData::PushButton25_Action},
       {"PushButton26", &WindowMapData::PushButton26_Action},
       {"PushButton21", &WindowMapData::PushButton21_Action},
+      {"PushButtonGeneratePlain", &WindowMapData::PushButtonGeneratePlain_Action},
   };
   const Group groups[] = {
       {"StaticText21",
@@ -279,7 +280,9 @@ void WindowMapData::_CreateControls2() {
   margin("ComboBoxExpBot", Rect{160, 280, 70, 22}, &WindowMapData::ComboBoxExpBot_TextChanged);
   label("StaticTextExp4", Rect{12, 314, 262, 30}, "forth step: do the expansion:\r   (input format = output format)",
         true);
-  add<ui::PushButton>("PushButtonExpand", p, Rect{282, 318, 96, 22}, "Expand...");
+  add<ui::PushButton>("PushButtonExpand", p, Rect{282, 318, 96, 22}, "Expand...")->onAction = [this] {
+    PushButtonExpand_Action();
+  };
   add<ui::ProgressBar>("ProgressBarExpand", p, Rect{15, 361, 369, 12})->setVisible(false);
   auto* result = label("StaticTextExpandResult", Rect{172, 363, 212, 66}, "", true);
   result->setTextColor(kBlue);
@@ -332,7 +335,8 @@ void WindowMapData::_CreateControls2() {
   centred("StaticText28", Rect{30, 180, 140, 16}, "...at the left side:");
   add<ui::ComboBox>("ComboBoxJoinLeft", p, Rect{65, 196, 70, 22});
   label("StaticText29", Rect{400, 138, 190, 44}, "OVM-, MMM-, LOS- and Bridg-files must be created seperately.", true);
-  add<ui::PushButton>("PushButtonJoinTXT", p, Rect{40, 236, 300, 22}, "Join two Map###-/TXT-files");
+  add<ui::PushButton>("PushButtonJoinTXT", p, Rect{40, 236, 300, 22}, "Join two Map###-/TXT-files")->onAction =
+      [this] { PushButtonJoinTXT_Action(); };
   add<ui::PushButton>("PushButtonJoinBGM", p, Rect{40, 262, 300, 22}, "Join two BGMap-/BGM-files");
   add<ui::PushButton>("PushButtonJoinRFM", p, Rect{40, 288, 300, 22}, "Join two Roof-/RFM-files");
   add<ui::ProgressBar>("ProgressBarJoin", p, Rect{15, 361, 369, 12})->setVisible(false);

@@ -18,6 +18,7 @@ using test::fileExists;
 using test::linesOf;
 using test::mapFile;
 using test::readFile;
+using test::repeated;
 using test::TempDir;
 using test::tileBodyOf;
 using test::writeFile;
@@ -109,12 +110,6 @@ std::string asConvertedToCC3(std::string cc3) {
   cc3.replace(cc3.find("first extra"), 11, "");
   cc3.replace(cc3.find("second\r\nthird"), 13, "0\r\n0");
   return cc3;
-}
-
-std::string repeated(const std::string& text, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += text;
-  return s;
 }
 
 TEST_F(DataConvertShrinkTest, ConvertsBetweenTheFormsAndBack) {

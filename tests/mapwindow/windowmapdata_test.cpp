@@ -330,7 +330,7 @@ TEST_F(MapWindowTest, RotatePageCheckWritesToTheSingleActionsPage) {
   EXPECT_EQ(text("StaticTextRotateDimensions")->text(),
             "original map size (in elevation tiles):     width=57     height=48");
   EXPECT_EQ(text("StaticTextRotateFile")->page(), 3);
-  EXPECT_EQ(dialogs.requests.back().request.prompt,
+  EXPECT_EQ(dialogs.requests.front().request.prompt,
             "select a CC-Map-Data file named 'Map###' or '*.txt' for rotating and flipping it.");
   dialogs.cancel();
   button("PushButtonRotateData")->push();

@@ -46,6 +46,13 @@ inline std::string mapFile(int form, int X, int Y, const std::vector<std::string
   return s;
 }
 
+// `text` n times over.
+inline std::string repeated(const std::string& text, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += text;
+  return s;
+}
+
 // Splits a file at its line ends (CR, LF or CR LF).
 inline std::vector<std::string> linesOf(const std::string& bytes) {
   std::vector<std::string> lines;

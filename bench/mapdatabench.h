@@ -1,0 +1,60 @@
+// The map data file the map data benchmarks share: 480 x 480 tiles (the games' largest maps) in the
+// CC3+ form, and its plain line-by-line read, the yardstick of every map data engine.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/lineutils.h"
+#include "platform/io/binarystream.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake::bench {
+
+constexpr int kMapTiles = 480;
+inline const char* const kMapInput = "/tmp/wendrake-bench-mapdata.txt";
+inline const char* const kMapOutput = "/tmp/wendrake-bench-mapdata-out";
+
+// Written once per run, removed at exit.
+inline const std::string& benchMapFile() {
+  static std::string path = [] {
+    auto out = BinaryStream::createOutput(kMapInput, "", "");
+    std::string head = "10 bench map\r\n\r\n" + std::to_string(kMapTiles) + " X Max\r\n" + std::to_string(kMapTiles) +
+                       " Y Max\r\n0\r\n0\r\nIdx\tE0\tE1\tE2\tE3\tE4\tE5\tE6\tE7\tE8\tE9\tE10\tE11\tE12\tE13\tE14\tE15\r\n&\r\n";
+    out->write(head);
+    std::string line;
+    for (int i = 0; i < kMapTiles * kMapTiles; ++i) {
+      line = std::to_string(i);
+      // Appended piece by piece: GCC 12 warns falsely about "\t" + std::to_string(...).
+      for (int e = 0; e < 16; ++e) line.append(1, '\t').append(std::to_string((i * 7 + e * 13) % 60));
+      for (int h = 0; h < 16; ++h) line.append(1, '\t').append(std::to_string((i / kMapTiles + h) % 120));
+      line += "\r\n";
+      out->write(line);
+    }
+    out->write(std::string("#\r\n"));
+    out->commit();
+    std::atexit([] {
+      unlink(kMapInput);
+      unlink(kMapOutput);
+    });
+    return std::string(kMapInput);
+  }();
+  return path;
+}
+
+// The yardstick: the file read line by line, as every engine must at least.
+inline void PlainRead(benchmark::State& state) {
+  FileItem file(benchMapFile());
+  for (auto _ : state) {
+    auto in = file.openForReading();
+    int32_t eol = gmDetermineFileDelimiter(file);
+    size_t bytes = 0;
+    while (!in->eof()) bytes += gmReadLine(*in, eol).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+}  // namespace wendrake::bench

@@ -1,0 +1,117 @@
+#include "mapdata/dataexpand.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "mapdata/mapdatafile.h"
+#include "mapwindow/mapfilecheck.h"
+#include "platform/io/textnumber.h"
+#include "common/lineutils.h"
+
+namespace wendrake {
+
+namespace {
+const std::string kProgress = "ProgressBarExpand";
+const std::string kResult = "StaticTextExpandResult";
+}  // namespace
+
+std::string GenerateLine(const std::string& element, int32_t height, const std::string& sep, int32_t format) {
+  std::array<std::string_view, 16> elements;
+  elements.fill(element);
+  return plainTileBody(elements, height, format == 2 ? 1 : 16, sep);
+}
+
+void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, int32_t format, int32_t left,
+                int32_t right, int32_t top, int32_t bottom, const std::string& element, int32_t height) {
+  std::optional<FileItem> input = checkedMapDataInput(ctx, state);
+  if (!input) return;
+  // The Convert/Shrink page's deployment lists name a ".txt" output, not the expanded size.
+  std::optional<FileItem> chosen =
+      askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
+                       suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
+  if (!chosen) return;
+
+  auto inStream = input->openForReading();
+  if (!inStream) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  MapHead head = readMapHeader(in, format);
+  auto outStream = chosen->createBinaryFile(mapDataFileKind(head.outputForm));
+  if (!outStream) {
+    ctx.message(kMsgCannotCreateOutput);
+    return;
+  }
+  MapDataWriter out(*outStream, head.outputForm);
+
+  carryHeadToSizes(in, out, head);
+  // The filler loops run as often as the size lines say: a size no file check accepts would have
+  // them write without end. Nothing is kept of such a run.
+  if (head.width < 0 || head.height < 0 || head.width > kMaxMapTiles || head.height > kMaxMapTiles) {
+    ctx.message(kMsgSelectValidFile);
+    return;
+  }
+  const int64_t X = head.width;
+  const int64_t l = std::max(left, 0), r = std::max(right, 0), t = std::max(top, 0), b = std::max(bottom, 0);
+  const int64_t newWidth = X + l + r;
+  const int64_t newHeight = head.height + t + b;
+  carryHeadFromSizes(in, out, head, newWidth, newHeight);
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
+
+  startTileProgress(ctx, kProgress, kResult, newWidth * newHeight);
+
+  const std::string filler = GenerateLine(element, height, std::string(1, kMapDataSeparator), head.outputForm);
+  int64_t written = 0;
+  auto step = [&] {
+    ++written;
+    ctx.setValue(kProgress, written);
+    ctx.refresh();
+  };
+  auto fill = [&](int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      out.writeTileLine(written, filler);
+      step();
+    }
+  };
+
+  fill(t * newWidth);
+  while (!in.atEnd()) {
+    std::string line = in.readLine();
+    if (!isTileEndLine(line)) {
+      const int64_t k = tileIndex(line);
+      if (tileColumn(k, X) == 0) fill(l);
+      out.writeTileLine(written, tileBody(line));
+      step();
+      if (tileColumn(k + 1, X) == 0) fill(r);
+      continue;
+    }
+    fill(b * newWidth);
+    out.writeLine(line);
+    if (in.atEnd()) break;
+    ctx.setVisible(kProgress, false);
+    ctx.setText(kResult, "additional datas behind first '#' found, will be written with position correction.  ");
+    if (head.outputForm == 2) ctx.appendText(kResult, kNoteRecordsCC2);
+    while (!in.atEnd()) {
+      std::string record = in.readLine();
+      if (isTileEndLine(record)) {
+        // The second "#" line and the tail pass unchanged.
+        out.writeLine(record);
+        copyToEnd(in, out);
+        break;
+      }
+      const int64_t k = tileIndex(record);
+      // A map without columns gives a record no new place: it keeps its index.
+      const int64_t moved = X == 0 ? k : (tileColumn(k, X) + l) + (tileRow(k, X) + t) * newWidth;
+      out.writeTileLine(toInt32(static_cast<double>(moved)), tileBody(record));
+    }
+  }
+
+  ctx.setVisible(kProgress, false);
+  ctx.appendText(kResult, decimal(newWidth * newHeight) + " tiles expected, " + decimal(written) + " tiles written." +
+                              "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
+  if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+  inStream->close();
+}
+
+}  // namespace wendrake

@@ -1,0 +1,218 @@
+#include "mapdata/datarotateandflip.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "mapdata/mapdatafile.h"
+#include "mapwindow/mapfilecheck.h"
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
+#include "common/lineutils.h"
+
+namespace wendrake {
+
+namespace {
+const std::string kProgress = "ProgressBarRotate";
+const std::string kResult = "StaticTextRotateResult";
+// The largest side of the games' own maps; beyond it the user is warned.
+constexpr int64_t kKnownMaxTiles = 480;
+
+// Output cell k (row k div 4, column k mod 4) holds the input cell of row k mod 4, column k div 4.
+constexpr int transposedCell(int k) { return 4 * (k % 4) + k / 4; }
+
+// A tile line held for the transposition: where its bytes lie in the store.
+struct HeldTile {
+  int64_t index;
+  uint64_t offset;
+  uint32_t length;
+};
+
+// The tile lines of a map in one block of bytes with an index of offsets: the whole tile section is
+// held before the first line is written, so a string object per tile would cost more than the file.
+// Lines are read straight into the block; one that is not kept is overwritten by the next.
+class TileStore {
+ public:
+  explicit TileStore(int64_t inputBytes) {
+    // Lines as read are never longer than the input: reserving its size spares every regrowth
+    // (and the moment where the old and the new block both live).
+    bytes_.reserve(static_cast<size_t>(std::max<int64_t>(inputBytes, 0)));
+  }
+  // The next line of the input, valid until the next read.
+  std::string_view read(MapDataReader& in) {
+    bytes_.resize(end_);
+    in.readLineAppend(bytes_);
+    return std::string_view(bytes_).substr(end_);
+  }
+  // Keeps the line last read as the line of tile `index`.
+  void keepLast(int64_t index) {
+    tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
+    end_ = bytes_.size();
+  }
+  // Orders the index by tile; of two lines of one tile the later one stays.
+  void seal() {
+    std::sort(tiles_.begin(), tiles_.end(), [](const HeldTile& a, const HeldTile& b) {
+      return a.index != b.index ? a.index < b.index : a.offset < b.offset;
+    });
+    auto last = std::unique(tiles_.rbegin(), tiles_.rend(),
+                            [](const HeldTile& a, const HeldTile& b) { return a.index == b.index; });
+    tiles_.erase(tiles_.begin(), last.base());
+  }
+  // Starts loading a tile's line into the cache.
+  void prefetch(int64_t index) const {
+    std::string_view l = line(index);
+    if (!l.empty()) {
+      __builtin_prefetch(l.data());
+      __builtin_prefetch(l.data() + l.size() - 1);
+    }
+  }
+  // The line of a tile; empty when the input held none.
+  std::string_view line(int64_t index) const {
+    // In a complete map tile i is the i-th held; otherwise it is searched for.
+    auto it = index < static_cast<int64_t>(tiles_.size()) && tiles_[static_cast<size_t>(index)].index == index
+                  ? tiles_.begin() + index
+                  : std::lower_bound(tiles_.begin(), tiles_.end(), index,
+                                     [](const HeldTile& t, int64_t i) { return t.index < i; });
+    if (it == tiles_.end() || it->index != index) return {};
+    return std::string_view(bytes_).substr(it->offset, it->length);
+  }
+
+ private:
+  std::string bytes_;
+  size_t end_ = 0;  // the end of the lines kept
+  std::vector<HeldTile> tiles_;
+};
+}  // namespace
+
+void appendTransposedFields(std::string& out, std::string_view line, bool singleHeight) {
+  std::array<std::string_view, 33> words;  // words 1 to 33 of the line
+  size_t pos = 0;
+  const int used = singleHeight ? 18 : 33;
+  size_t bytes = 0;
+  for (int i = 0; i < used; ++i) {
+    words[i] = NextWord(line, pos);
+    bytes += words[i].size() + 1;
+  }
+  bytes -= words[0].size() + 1;  // the old index is not written
+  // One resize and a plain byte loop: a call per field would cost more than the few bytes it moves.
+  const size_t at = out.size();
+  out.resize(at + bytes);
+  char* p = out.data() + at;
+  auto put = [&p](std::string_view word) {
+    *p++ = kMapDataSeparator;
+    for (char c : word) *p++ = c;
+  };
+  for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
+  if (singleHeight) {
+    put(words[17]);
+    return;
+  }
+  for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
+}
+
+void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
+  std::optional<FileItem> input = checkedMapDataInput(ctx, state);
+  if (!input) return;
+  auto inStream = input->openForReading();
+  if (!inStream) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  // The output keeps the input's form.
+  MapHead head = readMapHeader(in, -1);
+  readHeadToSizes(in, head);
+  const int64_t X = head.width;
+  const int64_t Y = head.height;
+  // A map without tiles has nothing to transpose, and a side that no file check accepts would have
+  // the tile table and the writing loop sized by a number alone.
+  if (X < 1 || Y < 1 || X > kMaxMapTiles || Y > kMaxMapTiles) {
+    ctx.message(kMsgSelectValidFile);
+    return;
+  }
+
+  std::optional<FileItem> chosen = askMapDataOutput(
+      ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"));
+  if (!chosen) return;
+
+  const int32_t F = head.outputForm;
+  auto outStream = chosen->createBinaryFile(mapDataFileKind(F));
+  if (!outStream) {
+    ctx.message(kMsgCannotCreateOutput);
+    return;
+  }
+  MapDataWriter out(*outStream, F);
+  writeHeadToSizes(out, head);
+  if (X > kKnownMaxTiles || Y > kKnownMaxTiles)
+    ctx.message("Warning: rotated map dimensions will be " + decimal(Y) + "x" + decimal(X) +
+                " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
+                "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
+  carryHeadFromSizes(in, out, head, Y, X);
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
+
+  startTileProgress(ctx, kProgress, kResult, X * Y);
+
+  const bool singleHeight = F == 2;
+  // Lines that name no tile of the map have no place in the transposed one.
+  auto tileOf = [&](std::string_view line) -> std::optional<int64_t> {
+    if (!startsWithNumber(line)) return std::nullopt;
+    const int64_t i = tileIndex(line);
+    if (i < 0 || i >= X * Y) return std::nullopt;
+    return i;
+  };
+  auto writeTransposed = [&](int64_t newIndex, std::string_view line) {
+    appendTransposedFields(out.beginTileLine(newIndex), line, singleHeight);
+    out.writeBuffered();
+  };
+
+  TileStore store(inStream->length());
+  int64_t written = 0;
+  while (!in.atEnd()) {
+    std::string_view read = store.read(in);
+    if (!isTileEndLine(read)) {
+      if (auto i = tileOf(read)) store.keepLast(*i);
+      continue;
+    }
+    const std::string line(read);
+    ctx.setValue(kProgress, 0);
+    ctx.refresh();
+    store.seal();
+    // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
+    // ahead, the memory has them ready when their turn comes.
+    constexpr int64_t kAhead = 8;
+    for (int64_t c = 0; c < X; ++c)
+      for (int64_t r = 0; r < Y; ++r) {
+        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c);
+        writeTransposed(written, store.line(r * X + c));
+        ++written;
+        ctx.setValue(kProgress, written);
+        ctx.refresh();
+      }
+    out.writeLine(line);
+    if (in.atEnd()) break;
+    ctx.setVisible(kProgress, false);
+    ctx.setText(kResult, "additional datas behind first '#' found, will be written rotated, too, with correct "
+                         "numbering, but in the original line sequence.  ");
+    if (F == 2) ctx.appendText(kResult, kNoteRecordsCC2);
+    while (!in.atEnd()) {
+      std::string record = in.readLine();
+      if (isTileEndLine(record)) {
+        out.writeLine(record);
+        copyToEnd(in, out);
+        break;
+      }
+      if (auto i = tileOf(record)) writeTransposed((*i % X) * Y + *i / X, record);
+    }
+  }
+
+  ctx.setVisible(kProgress, false);
+  ctx.appendText(kResult, decimal(X * Y) + " tiles expected, " + decimal(written) + " tiles written." +
+                              "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
+                              " pixels. Sorry, the graphics must be rotated with an external tool.");
+  if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+  inStream->close();
+}
+
+}  // namespace wendrake
