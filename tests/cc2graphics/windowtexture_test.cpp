@@ -116,28 +116,6 @@ TEST_F(TextureWindow, SettingsAndControlsAsBuilt) {
   }
 }
 
-TEST_F(TextureWindow, EveryTextFitsItsControl) {
-  for (const ui::Control* c : w->controls()) {
-    SCOPED_TRACE(c->name());
-    const ui::Rect r = c->bounds();
-    if (auto* label = qobject_cast<QLabel*>(c->widget())) {
-      // Explicit lines must each fit the width; a wrapped text must fit the height.
-      if (!label->wordWrap() || label->text().contains('\n')) {
-        for (const QString& line : label->text().split('\n')) {
-          EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(line), r.width) << line.toStdString();
-        }
-      }
-      if (label->wordWrap()) {
-        EXPECT_LE(label->heightForWidth(r.width), r.height);
-      }
-    } else if (auto* b = qobject_cast<QAbstractButton*>(c->widget())) {
-      if (!b->text().isEmpty()) {
-        EXPECT_LE(b->sizeHint().width(), r.width) << b->text().toStdString();
-      }
-    }
-  }
-}
-
 TEST_F(TextureWindow, TriangleFoldsTheOptionsAwayAndKeepsThemInForce) {
   auto* triangle = w->control<ui::DisclosureTriangle>("DisclosureTriangle1");
   ASSERT_TRUE(triangle->click());

@@ -1,6 +1,8 @@
 // The control semantics the windows rely on, on a window made for the test.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -61,6 +63,17 @@ TEST_F(Controls, ErrorEscapingAHandlerIsShownAndTheWindowGoesOn) {
   list->onChange = [] { throw 42; };
   EXPECT_TRUE(list->choose(0));
   EXPECT_EQ(dialogs.messages.back(), unhandledErrorMessage(""));
+}
+
+TEST_F(Controls, DropDownListOpensAsWideAsItsWidestRow) {
+  auto* list = w->control<PopupMenu>("List");
+  const std::string longRow = "NEW - <text instead of number> and then some more";
+  list->addRow("0");
+  list->addRow(longRow);
+  auto* combo = static_cast<QComboBox*>(list->widget());
+  combo->showPopup();
+  EXPECT_GT(combo->view()->width(), QFontMetrics(combo->font()).horizontalAdvance(QString::fromStdString(longRow)));
+  combo->hidePopup();
 }
 
 TEST_F(Controls, DropDownListRunsItsHandlerOnlyForAUsersChoice) {

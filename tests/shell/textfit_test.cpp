@@ -14,6 +14,7 @@
 #include "archives/windowintrface.h"
 #include "cc2graphics/windowtexture.h"
 #include "latergraphics/windowcc3.h"
+#include "mapdata/windowgenerate.h"
 #include "mapwindow/windowhelproofconvert.h"
 #include "mapwindow/windowmapdata.h"
 #include "shell/windowabout.h"
@@ -96,7 +97,11 @@ std::string misfit(const ui::Control& c) {
     opt.rect = combo->rect();
     opt.editable = combo->isEditable();
     const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-    for (int row = 0; row < combo->count(); ++row)
+    // A drop-down list opens as wide as its widest row; closed, it must show the row it opens with.
+    // An editable box shows any of its rows in its field.
+    const int first = combo->isEditable() ? 0 : std::max(0, combo->currentIndex());
+    const int last = combo->isEditable() ? combo->count() : std::min(first + 1, combo->count());
+    for (int row = first; row < last; ++row)
       if (textWidth(combo, combo->itemText(row)) > field.width())
         return (where + ": row \"" + combo->itemText(row) + "\" needs " +
                 QString::number(textWidth(combo, combo->itemText(row))) + " of " + QString::number(field.width()) +
@@ -117,6 +122,7 @@ TEST_F(TextFit, EveryTextOfEveryWindowFitsItsControl) {
       [] { return WindowGadget::instance(); },       [] { return WindowIntrface::instance(); },
       [] { return WindowExePatch::instance(); },     [] { return WindowPCpatch::instance(); },
       [] { return WindowStriResEdit::instance(); },  [] { return WindowEOLstripper::instance(); },
+      [] { return WindowGenerate::instance(); },
   };
   std::vector<std::string> misfits;
   for (const auto& open : windows) {

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStylePainter>
+#include <QStyleOptionComboBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -175,8 +178,27 @@ void EditField::type(const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// A drop-down list as a classic Mac shows one: the opened list is as wide as its widest row (Qt
+// widens it), and a chosen row too long for the closed control ends in an ellipsis instead of being
+// cut off unannounced.
+class DropDownList : public QComboBox {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+  }
+};
+}  // namespace
+
 PopupMenu::PopupMenu(Window* w, std::string name, int page, const Rect& r)
-    : Control(w, std::move(name), page), combo_(new QComboBox) {
+    : Control(w, std::move(name), page), combo_(new DropDownList) {
   combo_->setEditable(false);
   combo_->setMaxVisibleItems(30);
   // Only a user's choice reaches the handler: `activated` is not sent for selections set from code.
