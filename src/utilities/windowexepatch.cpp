@@ -1,11 +1,21 @@
 #include "utilities/windowexepatch.h"
 
-#include "shell/app.h"
-
 namespace wendrake {
 
-void WindowExePatch::Layout() {
-  applyAttributes(ui::WindowAttributes::fixedTool("Patching the executable file", 436, 214, CC2upperleftbackground()));
-}
+namespace {
+const WindowTeamCountPatch::Look kLook = {
+    "Patching the executable file",
+    436,
+    214,
+    "Close Combat 2 executable-file\rpatching (Mac-version)",
+    "select Mac-version:",
+    "(file to be patched: 'A Bridge Too Far')",
+    44,
+    10,
+    kMacPatchTarget,
+};
+}  // namespace
+
+WindowExePatch::WindowExePatch() : WindowTeamCountPatch(kClassName, kLook) {}
 
 }  // namespace wendrake
