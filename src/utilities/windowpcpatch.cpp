@@ -10,6 +10,7 @@ const WindowTeamCountPatch::Look kLook = {
     "CC2.exe\rpatching (PC-version)",
     "select PC-version:",
     "(file to be patched: 'CC2.exe')",
+    10,
     35,
     12,
     kPCPatchTarget,

@@ -39,7 +39,8 @@ void WindowStriResEdit::_CreateControls0() {
         "(Mac-version) and the file 'cc2rsrc.dll' (PC-version).",
         true, 10, kDim)
       ->setAlignment(Qt::AlignHCenter);
-  addLabel(kStriReportLabel, 0, Rect{291, 374, 145, 20}, "", false, 12, kLight);
+  // Below the backdrop picture the window is pale: the report is black there, or it could not be read.
+  addLabel(kStriReportLabel, 0, Rect{291, 374, 145, 20}, "", false, 12, kBlack);
   // At 10 pixels "(unknown number of entries)" would pass the label's width by a pixel.
   addLabel(kStriCommentLabel, 0, Rect{291, 394, 145, 20}, "", false, 9, kDim);
   button("PushButtonExport", Rect{8, 398, 157, 20}, "Export to text file...",

@@ -26,7 +26,7 @@ void WindowTeamCountPatch::_CreateControls0() {
   versions->setFont({look_.versionListSize});
   for (const char* row : look_.target.versionRows) versions->addRow(row);
   versions->setSelectedRow(0);
-  addLabel("StaticText6", 0, Rect{20, 80, 230, 25}, look_.fileLabel, false, 10, kDim);
+  addLabel("StaticText6", 0, Rect{20, 80, 230, 25}, look_.fileLabel, false, look_.fileLabelSize, kDim);
   auto* teams = add<ui::PopupMenu>("PopupMenu2", 0, Rect{216, 120, 199, 20});
   for (const auto& row : teamCountRows()) teams->addRow(row);
   teams->setSelectedRow(kFactoryTeamRow);

@@ -20,6 +20,7 @@ class WindowTeamCountPatch : public ui::Window {
     const char* heading;       // StaticText1
     const char* versionLabel;  // StaticText3
     const char* fileLabel;     // StaticText6
+    int fileLabelSize;         // its text size: it must end before the version list
     int noteHeight;            // StaticText5
     int versionListSize;       // PopupMenu1's text size: its longest row must fit
     const PatchTarget& target;

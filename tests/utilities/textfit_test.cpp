@@ -23,8 +23,21 @@ void expectTextsFit(ui::Window* w) {
     const ui::Rect r = c->bounds();
     const QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      if (label->wordWrap()) EXPECT_LE(label->heightForWidth(r.width), r.height);
-      else EXPECT_LE(metrics.horizontalAdvance(label->text()), r.width);
+      if (label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(r.width), r.height);
+        continue;
+      }
+      const int advance = metrics.horizontalAdvance(label->text());
+      EXPECT_LE(advance, r.width);
+      // Nor does the text run under another control.
+      const int left = r.left + (label->alignment() & Qt::AlignHCenter ? (r.width - advance) / 2 : 0);
+      const QRect text(left, r.top, advance, metrics.height());
+      for (ui::Control* other : w->controls()) {
+        const ui::Rect o = other->bounds();
+        if (other != c && !qobject_cast<QLabel*>(other->widget())) {
+          EXPECT_FALSE(text.intersects(QRect(o.left, o.top, o.width, o.height))) << other->name();
+        }
+      }
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
       const int margin = widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
       EXPECT_LE(metrics.horizontalAdvance(button->text()) + 2 * margin, r.width);

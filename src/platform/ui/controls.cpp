@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -78,6 +79,7 @@ void Control::setFont(const FontSpec& spec) {
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
   widget()->setFont(font);
+  fontChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,6 +375,11 @@ void ListBox::setCharset(Charset charset) {
   for (int r = 0; r < table_->rowCount(); ++r)
     for (int c = 0; c < table_->columnCount(); ++c)
       if (auto* item = table_->item(r, c)) item->setText(shown(item->data(kBytesRole).toByteArray().toStdString()));
+}
+
+void ListBox::fontChanged() {
+  table_->verticalHeader()->setMinimumSectionSize(1);
+  table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
 }
 
 void ListBox::setHeadingsVisible(bool visible) { table_->horizontalHeader()->setVisible(visible); }

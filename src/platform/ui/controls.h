@@ -85,6 +85,8 @@ class Control {
   void setFont(const FontSpec& font);
 
  protected:
+  // Runs after setFont, for controls whose layout follows their font.
+  virtual void fontChanged() {}
   // Places the widget after it is created: parent and geometry.
   void attach();
 
@@ -247,6 +249,10 @@ class ListBox : public Control {
   void setCharset(Charset charset);
   // Runs after an edit was refused; the cell keeps its former bytes.
   std::function<void(int row, int column)> onEditRefused;
+
+ protected:
+  // Rows as high as a line of the font, not the style's taller default.
+  void fontChanged() override;
 
  private:
   QString shown(const std::string& bytes) const;
