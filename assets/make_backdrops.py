@@ -2,7 +2,9 @@
 """Draws the two backdrop pictures (168: the CC2 tools, 169: the later-games tool).
 
 A subdued terrain texture: value noise in field and earth colours, faded towards the right and the
-bottom so that captions on top stay readable. Deterministic: the same pictures on every run.
+bottom. The CC2 tools write their captions in light greys (#EEEEEE to #AAAAAA) on 168, so it is a
+dark olive that fades into a darker tone; 169 fades into a pale paper tone. Deterministic: the same
+pictures on every run.
 """
 import random
 from PIL import Image
@@ -24,7 +26,7 @@ def value_noise(w, h, cell, rng):
             out[y][x] = a + (b - a) * sy
     return out
 
-def draw(path, seed, low, high, w=480, h=360):
+def draw(path, seed, low, high, paper, w=480, h=360):
     rng = random.Random(seed)
     layers = [(value_noise(w, h, c, rng), wt) for c, wt in ((64, 0.55), (24, 0.3), (8, 0.15))]
     img = Image.new("RGB", (w, h))
@@ -34,10 +36,10 @@ def draw(path, seed, low, high, w=480, h=360):
             n = sum(l[y][x] * wt for l, wt in layers)
             fade = min(1.0, 0.35 + 0.65 * (1 - x / w) * (1 - 0.6 * y / h))
             col = [low[i] + (high[i] - low[i]) * n for i in range(3)]
-            # blend towards a pale paper tone where the texture fades
-            px[x, y] = tuple(int(c * fade + 236 * (1 - fade)) for c in col)
+            # blend towards the paper tone where the texture fades
+            px[x, y] = tuple(int(c * fade + paper * (1 - fade)) for c in col)
     img.save(path, optimize=True)
 
 if __name__ == "__main__":
-    draw("pictures/168.png", 168, (150, 160, 120), (205, 200, 160))
-    draw("pictures/169.png", 169, (160, 140, 110), (215, 200, 170))
+    draw("pictures/168.png", 168, (38, 46, 30), (88, 92, 64), 34)
+    draw("pictures/169.png", 169, (160, 140, 110), (215, 200, 170), 236)
