@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/io/macinfo.h"
+#include "platform/macres/appledouble.h"
 #include "platform/macres/resourcefork.h"
 #include "utilities/stridata.h"
 
@@ -33,13 +34,15 @@ struct ChosenFork {
 };
 
 // Asks for a file and opens its resource fork (read only); nothing when the dialog was cancelled or
-// the fork cannot be opened, which is reported.
+// the fork cannot be opened, which is reported. A fork to be written must be writable, file and
+// sidecar, as the Mac would not open a locked file's fork for writing either.
 std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* title, const char* caption,
-                                             const char* prompt) {
+                                             const char* prompt, bool forWriting) {
   auto file = ctx.dialogs().openFile(request(title, caption, prompt));
   if (!file) return std::nullopt;
   auto fork = openResourceFork(file->absolutePath());
-  if (!fork) {
+  const FileItem sidecar(appledouble::sidecarPath(file->absolutePath()));
+  if (!fork || (forWriting && (!file->isWritable() || !sidecar.isWritable()))) {
     ctx.message(kMsgNoResourceFork);
     return std::nullopt;
   }
@@ -50,7 +53,7 @@ std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* tit
 void LoadStriResource(EngineContext& ctx, bool editControlRows) {
   auto chosen = chooseResourceFork(
       ctx, "Select ZIVO File to read the 'stri'-Resource from", "Select",
-      "select a executable file named 'A Bridge Too Far' for getting the 'stri'-resource.");
+      "select a executable file named 'A Bridge Too Far' for getting the 'stri'-resource.", false);
   if (!chosen) return;
   const FileItem& file = chosen->file;
   const std::string data = chosen->fork.get(kStriType, kStriResourceID);
@@ -82,7 +85,7 @@ void SaveStriResource(EngineContext& ctx) {
               " without any warning! You can cancel in the next dialog.");
   auto chosen = chooseResourceFork(
       ctx, "Select ZIVO File to write the 'stri'-Resource to", "Patch",
-      "select a executable file named 'A Bridge Too Far' for patching the 'stri'-resource.");
+      "select a executable file named 'A Bridge Too Far' for patching the 'stri'-resource.", true);
   if (!chosen) return;
   chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
