@@ -1,11 +1,22 @@
 #include "utilities/windowpcpatch.h"
 
-#include "shell/app.h"
-
 namespace wendrake {
 
-void WindowPCpatch::Layout() {
-  applyAttributes(ui::WindowAttributes::fixedTool("Patching the file CC2.exe", 433, 216, CC2upperleftbackground()));
-}
+namespace {
+const WindowTeamCountPatch::Look kLook = {
+    "Patching the file CC2.exe",
+    433,
+    216,
+    "CC2.exe\rpatching (PC-version)",
+    "select PC-version:",
+    "(file to be patched: 'CC2.exe')",
+    10,
+    35,
+    12,
+    kPCPatchTarget,
+};
+}  // namespace
+
+WindowPCpatch::WindowPCpatch() : WindowTeamCountPatch(kClassName, kLook) {}
 
 }  // namespace wendrake

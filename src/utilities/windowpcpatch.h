@@ -1,19 +1,18 @@
-// The team-count patch for a copy of the PC game executable.
+// The team-count patch for a copy of the PC game executable "CC2.exe".
 #pragma once
 
-#include "platform/ui/window.h"
+#include "utilities/windowteamcountpatch.h"
 
 namespace wendrake {
 
-class WindowPCpatch : public ui::Window {
+class WindowPCpatch : public WindowTeamCountPatch {
  public:
   static constexpr const char* kClassName = "WindowPCpatch";
   // The shared instance: the open window, or a new one.
   static WindowPCpatch* instance() { return shared<WindowPCpatch>(); }
-  WindowPCpatch() : Window(kClassName) {}
+  WindowPCpatch();
 
- protected:
-  void Layout() override;
+  void PushButton1_Action() override { RunTeamCountPatch(); }
 };
 
 }  // namespace wendrake

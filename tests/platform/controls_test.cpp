@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <stdexcept>
 #include <QTableWidget>
+#include <QTest>
 
 #include "platform/io/dialogs.h"
 #include "platform/ui/application.h"
@@ -153,6 +154,44 @@ TEST_F(Controls, ListBoxCellsKeepTheirBytesUntilEdited) {
   EXPECT_EQ(ctx.rowCount("Table"), 1);
   ctx.removeAllRows("Table");
   EXPECT_EQ(ctx.rowCount("Table"), 0);
+}
+
+TEST_F(Controls, MacRomanCellsEncodeOnlyWhatTheUserEdits) {
+  auto* table = w->control<ListBox>("Table");
+  table->setCharset(ListBox::Charset::MacRoman);
+  std::vector<int> refused;
+  table->onEditRefused = [&](int row, int) { refused.push_back(row); };
+  const std::string mac = "Gr\x9A\xA7" "e\t\x01";
+  int row = table->addRow(mac);
+  table->setCellEditable(row, 0, true);
+  auto* item = static_cast<QTableWidget*>(table->widget())->item(row, 0);
+  EXPECT_EQ(item->text().toStdString(), "Größe\t\x01");
+  table->setCellEditable(row, 0, false);  // flag changes are no edits
+  EXPECT_EQ(table->cell(row, 0), mac);
+  table->setCellEditable(row, 0, true);
+  EXPECT_TRUE(table->editCell(row, 0, "“Straße” 5 €"));
+  EXPECT_EQ(table->cell(row, 0), "\xD2Stra\xA7" "e\xD3 5 \xDB");
+  EXPECT_FALSE(table->editCell(row, 0, "Stra\xC3\x9F" "e \xE6\x97\xA5"));  // a CJK character
+  EXPECT_EQ(table->cell(row, 0), "\xD2Stra\xA7" "e\xD3 5 \xDB");
+  EXPECT_EQ(item->text().toStdString(), "“Straße” 5 €");
+  EXPECT_EQ(refused, std::vector<int>{row});
+}
+
+TEST_F(Controls, ReturnPressesTheDefaultButtonUnlessDisabled) {
+  auto* button = w->add<PushButton>("Go", 0, Rect{300, 5, 80, 20}, "Go");
+  int pushes = 0;
+  button->onAction = [&] { ++pushes; };
+  QWidget* list = w->control<PopupMenu>("List")->widget();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(pushes, 0);
+  button->setDefault(true);
+  EXPECT_TRUE(button->isDefault());
+  QTest::keyClick(list, Qt::Key_Return);
+  QTest::keyClick(w, Qt::Key_Enter);
+  EXPECT_EQ(pushes, 2);
+  button->setEnabled(false);
+  QTest::keyClick(w, Qt::Key_Return);
+  EXPECT_EQ(pushes, 2);
 }
 
 TEST_F(Controls, CheckBoxClickedByTheUser) {

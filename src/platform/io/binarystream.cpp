@@ -228,6 +228,8 @@ bool BinaryStream::commit() {
   if (ok) {
     stampMacInfo(tempPath_, macType_, macCreator_);
     ok = ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+    // A sidecar left beside the name from a Mac file would otherwise tell an older type.
+    if (ok) stampSidecarMacInfo(finalPath_, macType_, macCreator_);
   }
   if (!ok) ::unlink(tempPath_.c_str());
   tempPath_.clear();

@@ -49,6 +49,12 @@ int ScriptedContext::addRow(const std::string& list, const std::string& firstCel
   return static_cast<int>(l.rows.size()) - 1;
 }
 
+void ScriptedContext::setCellEditable(const std::string& list, int row, int column, bool editable) {
+  auto& readOnly = lists[list].readOnly;
+  if (editable) readOnly.erase({row, column});
+  else readOnly.insert({row, column});
+}
+
 std::string ScriptedContext::heading(const std::string& list, int column) const {
   auto it = lists.find(list);
   if (it == lists.end() || column < 0 || column >= static_cast<int>(it->second.headings.size())) return {};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ class EngineContext {
   virtual void removeAllRows(const std::string& list) = 0;
   // Adds a row whose first cell is `firstCell`, every cell editable; returns its index.
   virtual int addRow(const std::string& list, const std::string& firstCell) = 0;
+  virtual void setCellEditable(const std::string& list, int row, int column, bool editable) = 0;
   virtual std::string heading(const std::string& list, int column) const = 0;
   virtual void setHeading(const std::string& list, int column, const std::string& text) = 0;
 };
@@ -57,6 +60,7 @@ class ScriptedContext : public EngineContext {
   struct ListBox {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;
+    std::set<std::pair<int, int>> readOnly;  // (row, column) of the cells that are not editable
   };
 
   bool visible(const std::string& control) const override;
@@ -70,8 +74,12 @@ class ScriptedContext : public EngineContext {
   int rowCount(const std::string& list) const override;
   std::string cell(const std::string& list, int row, int column) const override;
   void setCell(const std::string& list, int row, int column, const std::string& text) override;
-  void removeAllRows(const std::string& list) override { lists[list].rows.clear(); }
+  void removeAllRows(const std::string& list) override {
+    lists[list].rows.clear();
+    lists[list].readOnly.clear();
+  }
   int addRow(const std::string& list, const std::string& firstCell) override;
+  void setCellEditable(const std::string& list, int row, int column, bool editable) override;
   std::string heading(const std::string& list, int column) const override;
   void setHeading(const std::string& list, int column, const std::string& text) override;
 

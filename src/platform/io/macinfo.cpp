@@ -5,21 +5,35 @@
 #include <array>
 #include <cstring>
 
+#include "platform/macres/appledouble.h"
+
 namespace wendrake {
 
 namespace {
 // The name under which file servers for Macs keep the 32-byte Finder info on Linux file systems.
 constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
-using FinderInfo = std::array<char, 32>;
+using FinderInfo = std::array<char, appledouble::kFinderInfoSize>;
+
+bool readAttribute(const std::string& path, FinderInfo& info) {
+  return getxattr(path.c_str(), kFinderInfo, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+}
+
+bool readSidecarInfo(const std::optional<appledouble::AppleDouble>& sidecar, FinderInfo& info) {
+  if (!sidecar) return false;
+  std::string entry = sidecar->entry(appledouble::kFinderInfoEntry);
+  if (entry.size() < info.size()) return false;
+  std::memcpy(info.data(), entry.data(), info.size());
+  return true;
+}
 
 FinderInfo readFinderInfo(const std::string& path) {
   FinderInfo info{};
-  ssize_t n = getxattr(path.c_str(), kFinderInfo, info.data(), info.size());
-  if (n != static_cast<ssize_t>(info.size())) info.fill(0);
+  if (!readAttribute(path, info) && !readSidecarInfo(appledouble::readSidecar(path), info)) info.fill(0);
   return info;
 }
 
 void put4(FinderInfo& info, size_t at, const std::string& code) {
+  if (code.empty()) return;
   for (size_t i = 0; i < 4; ++i) info[at + i] = i < code.size() ? code[i] : ' ';
 }
 
@@ -33,9 +47,23 @@ std::string get4(const FinderInfo& info, size_t at) {
 void stampMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
   if (type.empty() && creator.empty()) return;
   FinderInfo info = readFinderInfo(path);
-  if (!type.empty()) put4(info, 0, type);
-  if (!creator.empty()) put4(info, 4, creator);
+  put4(info, 0, type);
+  put4(info, 4, creator);
   setxattr(path.c_str(), kFinderInfo, info.data(), info.size(), 0);
+  stampSidecarMacInfo(path, type, creator);
+}
+
+void stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
+  if (type.empty() && creator.empty()) return;
+  auto sidecar = appledouble::readSidecar(path);
+  FinderInfo info{};
+  if (!readSidecarInfo(sidecar, info)) return;
+  FinderInfo before = info;
+  put4(info, 0, type);
+  put4(info, 4, creator);
+  if (info == before) return;
+  sidecar->setFinderInfo(std::string(info.data(), info.size()));
+  appledouble::writeSidecar(path, *sidecar);
 }
 
 void setMacCreator(const std::string& path, const std::string& creator) {

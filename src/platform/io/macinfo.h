@@ -1,5 +1,7 @@
-// The classic Mac file type and creator codes of a file, kept in the Finder-info extended attribute
-// where the file system allows it.
+// The classic Mac file type and creator codes of a file. They live in the Finder-info extended
+// attribute where the file system allows it, and in the file's AppleDouble sidecar ("._name") where
+// a file came from a Mac with one: reading takes the attribute first, then the sidecar; stamping
+// writes the attribute and keeps an existing sidecar in step (it never creates one).
 #pragma once
 
 #include <string>
@@ -11,8 +13,12 @@ struct MacInfo {
   std::string creator;  // four characters, empty when the file carries none
 };
 
-// Stamps both codes; silently does nothing where extended attributes are not supported.
+// Stamps both codes (an empty code is left as it is); silently does nothing where neither an
+// extended attribute nor a sidecar can take them.
 void stampMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// Stamps the codes in the file's sidecar only, where it has one (for a file that got its attribute
+// before it was renamed into place).
+void stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator);
 // Replaces only the creator, keeping a type already stamped.
 void setMacCreator(const std::string& path, const std::string& creator);
 MacInfo readMacInfo(const std::string& path);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,8 +20,10 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <optional>
 
 #include "platform/ui/application.h"
+#include "platform/macres/macroman.h"
 #include "platform/ui/window.h"
 
 namespace wendrake::ui {
@@ -80,6 +83,7 @@ void Control::setFont(const FontSpec& spec) {
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
   widget()->setFont(font);
+  fontChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +110,14 @@ bool PushButton::push() {
   runHandler(onAction);
   return true;
 }
+
+void PushButton::setDefault(bool isDefault) {
+  button_->setDefault(isDefault);
+  if (isDefault) window()->setDefaultButton(this);
+  else if (window()->defaultButton() == this) window()->setDefaultButton(nullptr);
+}
+
+bool PushButton::isDefault() const { return window()->defaultButton() == this; }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -356,18 +368,52 @@ ListBox::ListBox(Window* w, std::string name, int page, const Rect& r, int colum
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
   for (int c = 0; c < columns; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-  // A cell keeps its bytes until the user edits it.
-  QObject::connect(table_, &QTableWidget::itemChanged, [](QTableWidgetItem* item) {
-    std::string shown = fromQt(item->text());
-    if (toQt(item->data(kBytesRole).toByteArray().toStdString()) != item->text())
-      item->setData(kBytesRole, QByteArray::fromStdString(shown));
-  });
+  QObject::connect(table_, &QTableWidget::itemChanged, [this](QTableWidgetItem* item) { cellChanged(item); });
   setBounds(r);
   attach();
   setFont({12});
 }
 
 QWidget* ListBox::widget() const { return table_; }
+
+QString ListBox::shown(const std::string& bytes) const {
+  if (charset_ == Charset::MacRoman) return QString::fromStdString(macroman::toUtf8(bytes));
+  return toQt(bytes);
+}
+
+// A cell keeps its bytes until the user edits it; only then is its text encoded.
+void ListBox::cellChanged(QTableWidgetItem* item) {
+  const std::string before = item->data(kBytesRole).toByteArray().toStdString();
+  if (shown(before) == item->text()) return;
+  std::optional<std::string> bytes = fromQt(item->text());
+  if (charset_ == Charset::MacRoman) bytes = macroman::fromUtf8(*bytes);
+  if (!bytes) {
+    {
+      const QSignalBlocker block(table_);
+      item->setText(shown(before));
+    }
+    if (onEditRefused) onEditRefused(item->row(), item->column());
+    return;
+  }
+  const QSignalBlocker block(table_);
+  item->setData(kBytesRole, QByteArray::fromStdString(*bytes));
+}
+
+void ListBox::setCharset(Charset charset) {
+  charset_ = charset;
+  const QSignalBlocker block(table_);
+  for (int r = 0; r < table_->rowCount(); ++r)
+    for (int c = 0; c < table_->columnCount(); ++c)
+      if (auto* item = table_->item(r, c)) item->setText(shown(item->data(kBytesRole).toByteArray().toStdString()));
+}
+
+void ListBox::fontChanged() {
+  table_->verticalHeader()->setMinimumSectionSize(1);
+  table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
+}
+
+void ListBox::setHeadingsVisible(bool visible) { table_->horizontalHeader()->setVisible(visible); }
+
 int ListBox::columnCount() const { return table_->columnCount(); }
 
 std::string ListBox::heading(int column) const {
@@ -408,7 +454,7 @@ void ListBox::setCell(int row, int column, const std::string& text) {
   if (!item) return;
   const QSignalBlocker block(table_);
   item->setData(kBytesRole, QByteArray::fromStdString(text));
-  item->setText(toQt(text));
+  item->setText(shown(text));
 }
 
 void ListBox::setCellEditable(int row, int column, bool editable) {
@@ -422,7 +468,7 @@ bool ListBox::editCell(int row, int column, const std::string& text) {
   auto* item = table_->item(row, column);
   if (!item || !(item->flags() & Qt::ItemIsEditable) || !enabled()) return false;
   item->setText(toQt(text));  // goes through itemChanged like a user's edit
-  return true;
+  return item->text() == toQt(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class QAbstractButton;
 class QTabBar;
 class QStackedWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 class QFrame;
 
@@ -84,6 +85,8 @@ class Control {
   void setFont(const FontSpec& font);
 
  protected:
+  // Runs after setFont, for controls whose layout follows their font.
+  virtual void fontChanged() {}
   // Places the widget after it is created: parent and geometry.
   void attach();
 
@@ -103,6 +106,10 @@ class PushButton : public Control {
   std::function<void()> onAction;
   // Presses the button as a user would: nothing happens while it is disabled or hidden.
   bool push();
+  // The default button of its window: Return or Enter pressed in the window presses it, unless the
+  // control with the focus takes the key itself.
+  void setDefault(bool isDefault);
+  bool isDefault() const;
 
  private:
   QPushButton* button_;
@@ -234,11 +241,27 @@ class ListBox : public Control {
   std::string cell(int row, int column) const;
   void setCell(int row, int column, const std::string& text);
   void setCellEditable(int row, int column, bool editable);
-  // Edits a cell as a user would (only an editable cell takes the text).
+  // Edits a cell as a user would (only an editable cell takes the text); false when the cell
+  // refused it.
   bool editCell(int row, int column, const std::string& text);
+  void setHeadingsVisible(bool visible);
+
+  // How cells show their bytes and store what the user types: UTF-8 (bytes that are not UTF-8 shown
+  // as Latin-1), or the Mac's character set, which refuses an edit holding a character it lacks.
+  enum class Charset { Utf8, MacRoman };
+  void setCharset(Charset charset);
+  // Runs after an edit was refused; the cell keeps its former bytes.
+  std::function<void(int row, int column)> onEditRefused;
+
+ protected:
+  // Rows as high as a line of the font, not the style's taller default.
+  void fontChanged() override;
 
  private:
+  QString shown(const std::string& bytes) const;
+  void cellChanged(QTableWidgetItem* item);
   QTableWidget* table_;
+  Charset charset_ = Charset::Utf8;
 };
 
 // Stores every value it is given; repaints at most about 30 times a second, and at its maximum.

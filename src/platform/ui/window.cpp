@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QResizeEvent>
@@ -118,6 +119,14 @@ void Window::adopt(std::unique_ptr<Control> control) {
   controls_[control->name()] = std::move(control);
 }
 
+StaticText* Window::addLabel(const std::string& name, int page, const Rect& r, const std::string& text,
+                            bool multiline, int size, const QColor& color) {
+  auto* label = add<StaticText>(name, page, r, text, multiline);
+  label->setFont({size});
+  label->setTextColor(color);
+  return label;
+}
+
 QWidget* Window::pageParent(int page) const {
   if (page > 0 && tabPanel_) return tabPanel_->pageWidget(page);
   return content_;
@@ -152,6 +161,12 @@ void Window::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (built_ && !programmaticResize_ && isVisible() && event->oldSize().isValid() && event->oldSize() != event->size())
     Event_Resized();
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && defaultButton_ && defaultButton_->push()) return;
+  QMainWindow::keyPressEvent(event);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

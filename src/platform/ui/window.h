@@ -105,6 +105,9 @@ class Window : public QMainWindow {
     adopt(std::move(c));
     return raw;
   }
+  // A static text with its text size and colour.
+  StaticText* addLabel(const std::string& name, int page, const Rect& r, const std::string& text, bool multiline,
+                       int size, const QColor& color);
   // The widget a control of `page` lies in, and that widget's origin in content coordinates.
   QWidget* pageParent(int page) const;
   QPoint pageOrigin(int page) const;
@@ -115,6 +118,10 @@ class Window : public QMainWindow {
   // Sets the content height from code, within the window's height limits (a disclosure triangle
   // folding options away). A window of fixed size stays fixed at the new height; no Event_Resized.
   void setContentHeight(int height);
+
+  // The button that Return and Enter press (PushButton::setDefault), or nullptr.
+  PushButton* defaultButton() const { return defaultButton_; }
+  void setDefaultButton(PushButton* button) { defaultButton_ = button; }
 
  protected:
   // Building, in this order, by construct(): Layout, CreateControls, Event_Open, then on screen.
@@ -127,6 +134,8 @@ class Window : public QMainWindow {
   void applyAttributes(const WindowAttributes& a);
 
   void resizeEvent(QResizeEvent* event) override;
+  // Return and Enter that no control took press the default button.
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -138,6 +147,7 @@ class Window : public QMainWindow {
   WindowAttributes attributes_;
   QWidget* content_;
   TabPanel* tabPanel_ = nullptr;
+  PushButton* defaultButton_ = nullptr;
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool built_ = false;

@@ -78,6 +78,10 @@ int WindowContext::addRow(const std::string& list, const std::string& firstCell)
   return row;
 }
 
+void WindowContext::setCellEditable(const std::string& list, int row, int column, bool editable) {
+  if (auto* l = window_->control<ListBox>(list)) l->setCellEditable(row, column, editable);
+}
+
 std::string WindowContext::heading(const std::string& list, int column) const {
   auto* l = window_->control<ListBox>(list);
   return l ? l->heading(column) : std::string();

@@ -24,6 +24,7 @@ class WindowContext : public EngineContext {
   void setCell(const std::string& list, int row, int column, const std::string& text) override;
   void removeAllRows(const std::string& list) override;
   int addRow(const std::string& list, const std::string& firstCell) override;
+  void setCellEditable(const std::string& list, int row, int column, bool editable) override;
   std::string heading(const std::string& list, int column) const override;
   void setHeading(const std::string& list, int column, const std::string& text) override;
 

@@ -1,0 +1,97 @@
+#include "platform/macres/appledouble.h"
+
+#include "platform/io/binarystream.h"
+#include "platform/macres/bigendian.h"
+
+namespace wendrake::appledouble {
+
+using bigendian::get16;
+using bigendian::get32;
+
+std::optional<AppleDouble> AppleDouble::parse(std::string bytes) {
+  if (bytes.size() < kHeaderSize || get32(bytes, 0) != kMagic) return std::nullopt;
+  const uint64_t count = get16(bytes, 24);
+  if (kHeaderSize + count * kDescriptorSize > bytes.size()) return std::nullopt;
+  AppleDouble ad;
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t at = kHeaderSize + static_cast<size_t>(i) * kDescriptorSize;
+    Entry e{get32(bytes, at), get32(bytes, at + 4), get32(bytes, at + 8), at};
+    if (e.offset + e.length > bytes.size()) return std::nullopt;
+    ad.entries_.push_back(e);
+  }
+  ad.bytes_ = std::move(bytes);
+  return ad;
+}
+
+const AppleDouble::Entry* AppleDouble::find(uint32_t id) const {
+  for (const auto& e : entries_)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+std::string AppleDouble::entry(uint32_t id) const {
+  const Entry* e = find(id);
+  return e ? bytes_.substr(e->offset, e->length) : std::string();
+}
+
+void AppleDouble::storeDescriptor(const Entry& e) {
+  bigendian::put(bytes_, e.descriptorAt + 4, 4, static_cast<uint32_t>(e.offset));
+  bigendian::put(bytes_, e.descriptorAt + 8, 4, static_cast<uint32_t>(e.length));
+}
+
+bool AppleDouble::replace(uint32_t id, const std::string& data) {
+  const Entry* found = find(id);
+  if (!found) return false;
+  Entry& e = entries_[static_cast<size_t>(found - entries_.data())];
+  bool nothingFollows = true;
+  for (const auto& o : entries_)
+    if (&o != &e && o.offset + o.length > e.offset) nothingFollows = false;
+  // The descriptor block itself must not be overwritten either.
+  if (e.offset < kHeaderSize + entries_.size() * kDescriptorSize) nothingFollows = false;
+  uint64_t at = e.offset;
+  if (nothingFollows) {
+    if (at + data.size() > UINT32_MAX) return false;
+    bytes_.resize(at);
+    bytes_ += data;
+  } else if (data.size() <= e.length) {
+    bytes_.replace(at, data.size(), data);
+  } else {
+    at = bytes_.size();
+    if (at + data.size() > UINT32_MAX) return false;
+    bytes_ += data;
+  }
+  e.offset = at;
+  e.length = data.size();
+  storeDescriptor(e);
+  return true;
+}
+
+bool AppleDouble::setFinderInfo(const std::string& info) {
+  const Entry* e = find(kFinderInfoEntry);
+  if (!e || e->length < kFinderInfoSize || info.size() != kFinderInfoSize) return false;
+  bytes_.replace(e->offset, kFinderInfoSize, info);
+  return true;
+}
+
+std::string sidecarPath(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "._" + path;
+  return path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
+}
+
+std::optional<AppleDouble> readSidecar(const std::string& path) {
+  auto in = BinaryStream::openForReading(sidecarPath(path));
+  if (!in) return std::nullopt;
+  std::string bytes = in->read(static_cast<size_t>(in->length()));
+  if (static_cast<int64_t>(bytes.size()) != in->length()) return std::nullopt;
+  return AppleDouble::parse(std::move(bytes));
+}
+
+bool writeSidecar(const std::string& path, const AppleDouble& sidecar) {
+  auto out = BinaryStream::createOutput(sidecarPath(path), std::string(), std::string());
+  if (!out) return false;
+  out->write(sidecar.bytes());
+  return out->commit();
+}
+
+}  // namespace wendrake::appledouble

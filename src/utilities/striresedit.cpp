@@ -1,0 +1,120 @@
+#include "utilities/striresedit.h"
+
+#include <optional>
+
+#include "platform/io/macinfo.h"
+#include "platform/macres/appledouble.h"
+#include "platform/macres/resourcefork.h"
+#include "utilities/stridata.h"
+
+namespace wendrake {
+
+namespace {
+const std::string kID = std::to_string(kStriResourceID);
+
+std::vector<std::string> listRows(EngineContext& ctx) {
+  std::vector<std::string> rows;
+  const int n = ctx.rowCount(kStriList);
+  for (int row = 0; row < n; ++row) rows.push_back(ctx.cell(kStriList, row, 0));
+  return rows;
+}
+
+FileRequest request(const char* title, const char* caption, const char* prompt) {
+  FileRequest r;
+  r.title = title;
+  r.actionCaption = caption;
+  r.prompt = prompt;
+  r.filter = "special/any";
+  return r;
+}
+
+struct ChosenFork {
+  FileItem file;
+  ResourceFork fork;
+};
+
+// Asks for a file and opens its resource fork (read only); nothing when the dialog was cancelled or
+// the fork cannot be opened, which is reported. A fork to be written must be writable, file and
+// sidecar, as the Mac would not open a locked file's fork for writing either.
+std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* title, const char* caption,
+                                             const char* prompt, bool forWriting) {
+  auto file = ctx.dialogs().openFile(request(title, caption, prompt));
+  if (!file) return std::nullopt;
+  auto fork = openResourceFork(file->absolutePath());
+  const FileItem sidecar(appledouble::sidecarPath(file->absolutePath()));
+  if (!fork || (forWriting && (!file->isWritable() || !sidecar.isWritable()))) {
+    ctx.message(kMsgNoResourceFork);
+    return std::nullopt;
+  }
+  return ChosenFork{*file, std::move(*fork)};
+}
+}  // namespace
+
+void LoadStriResource(EngineContext& ctx, bool editControlRows) {
+  auto chosen = chooseResourceFork(
+      ctx, "Select ZIVO File to read the 'stri'-Resource from", "Select",
+      "select a executable file named 'A Bridge Too Far' for getting the 'stri'-resource.", false);
+  if (!chosen) return;
+  const FileItem& file = chosen->file;
+  const std::string data = chosen->fork.get(kStriType, kStriResourceID);
+  int32_t count = 0;
+  if (data.empty()) {
+    ctx.message("not enough memory to read into RAM, or empty or no 'stri' resource at all found with ID=" + kID);
+  } else {
+    ctx.setText(kStriFileNameLabel, "File: " + file.absolutePath());
+    StriData parsed = ParseStriData(data);
+    if (!parsed.tagIsStri()) ctx.message("invalid 'stri' header found inside resource: " + parsed.tag);
+    count = parsed.count;
+    if (count <= 0) {
+      ctx.message("number of entries = 0, nothing will be read.");
+    } else {
+      ctx.removeAllRows(kStriList);
+      for (const auto& entry : parsed.entries) {
+        int row = ctx.addRow(kStriList, entry.text);
+        ctx.setCellEditable(kStriList, row, 0, !entry.controlChars || editControlRows);
+      }
+    }
+  }
+  ctx.setText(kStriReportLabel, std::to_string(count) + " entries found.");
+  ctx.setText(kStriCommentLabel, StriCountComment(count));
+}
+
+void SaveStriResource(EngineContext& ctx) {
+  const std::vector<std::string> rows = listRows(ctx);
+  ctx.message("This will overwrite existing 'stri'-resources with ID=" + kID +
+              " without any warning! You can cancel in the next dialog.");
+  auto chosen = chooseResourceFork(
+      ctx, "Select ZIVO File to write the 'stri'-Resource to", "Patch",
+      "select a executable file named 'A Bridge Too Far' for patching the 'stri'-resource.", true);
+  if (!chosen) return;
+  chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
+  // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
+  if (!saveResourceFork(chosen->file.absolutePath(), chosen->fork))
+    ctx.message("the resource fork could not be written.");
+}
+
+void ExportStriResource(EngineContext& ctx) {
+  const std::vector<std::string> rows = listRows(ctx);
+  const std::string fileNameLine = ctx.text(kStriFileNameLabel);
+  FileRequest r = request("Enter Filename for Text Exporting", "Save",
+                          "enter filename for a text file to store the entries.");
+  // The list came from the file the label names: start beside it.
+  const std::string loadedPrefix = "File: ";
+  if (fileNameLine.rfind(loadedPrefix, 0) == 0)
+    r.folder = FileItem(fileNameLine.substr(loadedPrefix.size())).parent().absolutePath();
+  auto file = ctx.dialogs().saveFile(r);
+  if (!file) return;
+  auto out = file->createBinaryFile("special/CC2DATA");
+  if (!out) {
+    ctx.message("output file could not be created.");
+    return;
+  }
+  out->write(StriExportText(fileNameLine, rows));
+  if (!out->commit()) {
+    ctx.message("output file could not be written.");
+    return;
+  }
+  setMacCreator(file->absolutePath(), "ttxt");
+}
+
+}  // namespace wendrake

@@ -1,0 +1,21 @@
+// The 'stri' editor's operations: load the game's string resource into the list, write the list
+// back into a file's resource fork, export it as text. They reach the editor's list and labels by
+// name through the context.
+#pragma once
+
+#include "platform/io/enginecontext.h"
+
+namespace wendrake {
+
+inline constexpr const char* kStriList = "ListBox1";
+inline constexpr const char* kStriFileNameLabel = "StaticTextFileName";
+inline constexpr const char* kStriReportLabel = "StaticTextReport";
+inline constexpr const char* kStriCommentLabel = "StaticTextComment";
+inline constexpr const char* kMsgNoResourceFork = "no resource fork found or access denied.";
+
+// `editControlRows`: whether rows holding control characters become editable too.
+void LoadStriResource(EngineContext& ctx, bool editControlRows);
+void SaveStriResource(EngineContext& ctx);
+void ExportStriResource(EngineContext& ctx);
+
+}  // namespace wendrake

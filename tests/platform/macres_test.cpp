@@ -1,0 +1,225 @@
+// Resource forks, AppleDouble sidecars, Finder info in sidecars and Mac Roman text.
+#include <gtest/gtest.h>
+
+#include "platform/io/fileitem.h"
+#include "platform/io/filekinds.h"
+#include "platform/io/macinfo.h"
+#include "platform/macres/appledouble.h"
+#include "platform/macres/macroman.h"
+#include "platform/macres/resourcefork.h"
+#include "support/macfixtures.h"
+#include "support/testfiles.h"
+
+namespace wendrake {
+namespace {
+
+using appledouble::AppleDouble;
+using test::appleDouble;
+using test::finderInfo;
+using test::ForkResource;
+using test::readFile;
+using test::resourceFork;
+using test::writeFile;
+
+const std::vector<ForkResource> kResources = {
+    {"stri", 1000, "CC Strings", 0x20, std::string("stri\0\0\0\0", 8)},
+    {"ICN#", 128, "", 0x00, std::string("\x01\x02\x00\x03", 4)},
+    {"stri", 1001, "Other", 0x00, "xyz"},
+};
+
+uint32_t be32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+TEST(ResourceFork, ReadsEveryResourceByTypeAndID) {
+  auto fork = ResourceFork::parse(resourceFork(kResources));
+  ASSERT_TRUE(fork);
+  for (const auto& r : kResources) EXPECT_EQ(fork->get(r.type, r.id), r.data) << r.type << r.id;
+  EXPECT_EQ(fork->get("stri", 999), "");
+  EXPECT_EQ(fork->get("STRI", 1000), "");  // types compare byte for byte
+  ASSERT_EQ(fork->types().size(), 2u);
+  EXPECT_EQ(fork->types()[0].resources[1].name, "Other");
+  EXPECT_FALSE(fork->types()[1].resources[0].name);
+}
+
+TEST(ResourceFork, ReplacingKeepsEveryOtherResourceAndTheReservedBytes) {
+  auto fork = ResourceFork::parse(resourceFork(kResources));
+  ASSERT_TRUE(fork);
+  fork->add("new", "stri", 1000, "CC Strings");
+  fork->add("added", "TEXT", -5, "t");
+  auto bytes = fork->build();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(16, 240), std::string(240, '\x5A'));
+  auto again = ResourceFork::parse(*bytes);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get("stri", 1000), "new");
+  EXPECT_EQ(again->get("TEXT", -5), "added");
+  EXPECT_EQ(again->get("stri", 1001), "xyz");
+  EXPECT_EQ(again->get("ICN#", 128), kResources[1].data);
+  const auto& stri = again->types()[0].resources[0];
+  EXPECT_EQ(stri.attributes, 0x20);  // the replaced resource keeps its attributes and place
+  EXPECT_EQ(stri.name, "CC Strings");
+  ASSERT_EQ(again->types().size(), 3u);
+  EXPECT_EQ(again->types()[2].code, "TEXT");
+  // Built twice, the same bytes: nothing depends on where the data lay before.
+  EXPECT_EQ(again->build(), bytes);
+}
+
+TEST(ResourceFork, EmptyForkHasNoTypes) {
+  auto bytes = ResourceFork().build();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 256u + 30u);
+  EXPECT_EQ(bytes->substr(bytes->size() - 2), "\xFF\xFF");
+  auto fork = ResourceFork::parse(*bytes);
+  ASSERT_TRUE(fork);
+  EXPECT_TRUE(fork->types().empty());
+  EXPECT_TRUE(ResourceFork::parse(resourceFork({})));
+}
+
+TEST(ResourceFork, DamagedForksAreRefused) {
+  const std::string good = resourceFork(kResources);
+  const uint32_t mapAt = be32(good, 4);
+  struct Case {
+    const char* what;
+    size_t at;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"data length past the end", 8, std::string("\x00\xFF\xFF\xFF", 4)},
+      {"map length past the end", 12, std::string("\x00\xFF\xFF\xFF", 4)},
+      {"type count past the map", mapAt + 28, "\x10\x00"},
+      {"reference list past the map", mapAt + 28 + 2 + 6, "\x7F\x00"},
+      {"resource data past the data", mapAt + 28 + 2 + 16 + 5, std::string("\xFF\xFF\x00", 3)},
+      {"name past the map", mapAt + 28 + 2 + 16 + 2, "\x70\x00"},
+  };
+  for (const auto& c : cases) {
+    std::string bad = good;
+    bad.replace(c.at, c.bytes.size(), c.bytes);
+    EXPECT_FALSE(ResourceFork::parse(bad)) << c.what;
+  }
+  EXPECT_FALSE(ResourceFork::parse(good.substr(0, 15)));
+  EXPECT_FALSE(ResourceFork::parse(good.substr(0, good.size() - 1)));
+}
+
+TEST(AppleDouble, ReplacingTheForkKeepsTheOtherEntriesWhereTheyLie) {
+  const std::string info = finderInfo("APPL", "ZIVO");
+  const std::string comment = "a comment";
+  const std::string original =
+      appleDouble({{appledouble::kFinderInfoEntry, info}, {4, comment}, {appledouble::kResourceForkEntry, "fork"}});
+  auto ad = AppleDouble::parse(original);
+  ASSERT_TRUE(ad);
+  EXPECT_EQ(ad->entry(appledouble::kResourceForkEntry), "fork");
+  EXPECT_EQ(ad->entry(3), "");
+
+  // The fork is last: resized where it lies, whether it grows or shrinks.
+  const size_t forkAt = original.size() - 4;
+  for (const std::string& fork : {std::string("a much longer fork"), std::string("f")}) {
+    ASSERT_TRUE(ad->replace(appledouble::kResourceForkEntry, fork));
+    // Only the fork's length field (bytes 58-61 of its descriptor) and the fork change.
+    EXPECT_EQ(ad->bytes().substr(0, 58), original.substr(0, 58));
+    EXPECT_EQ(ad->bytes().substr(62, forkAt - 62), original.substr(62, forkAt - 62));
+    EXPECT_EQ(be32(ad->bytes(), 58), fork.size());
+    EXPECT_EQ(ad->bytes().size(), forkAt + fork.size());
+    auto reread = AppleDouble::parse(ad->bytes());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->entry(appledouble::kResourceForkEntry), fork);
+    EXPECT_EQ(reread->entry(appledouble::kFinderInfoEntry), info);
+  }
+
+  // An entry in the middle that grows moves to the end; the others stay where they were.
+  ASSERT_TRUE(ad->replace(4, "a longer comment than before"));
+  auto reread = AppleDouble::parse(ad->bytes());
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(reread->entry(4), "a longer comment than before");
+  EXPECT_EQ(reread->entry(appledouble::kResourceForkEntry), "f");
+  EXPECT_EQ(be32(ad->bytes(), 26 + 4), 62u);  // Finder info still right after the descriptors
+  EXPECT_EQ(ad->bytes().substr(62, info.size()), info);
+  EXPECT_FALSE(ad->replace(3, "absent"));
+}
+
+TEST(AppleDouble, RefusesWhatIsNoSidecar) {
+  const std::string good = appleDouble({{appledouble::kResourceForkEntry, "fork"}});
+  EXPECT_TRUE(AppleDouble::parse(good));
+  EXPECT_FALSE(AppleDouble::parse(std::string("\x00\x05\x16\x00", 4) + good.substr(4)));  // AppleSingle
+  EXPECT_FALSE(AppleDouble::parse(good.substr(0, good.size() - 1)));      // entry past the end
+  EXPECT_FALSE(AppleDouble::parse(good.substr(0, 30)));                   // descriptor cut off
+  EXPECT_FALSE(AppleDouble::parse(""));
+}
+
+class Sidecars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    filekinds::add({"test/kind", ".tk", "TYPE", "CRTR"});
+  }
+  void TearDown() override { filekinds::release("test/kind"); }
+  std::string sidecar(const std::string& name) { return dir.file("._" + name); }
+  test::TempDir dir;
+};
+
+TEST_F(Sidecars, ResourceForkOfAFileComesFromItsSidecar) {
+  writeFile(dir.file("app"), "data fork");
+  EXPECT_FALSE(openResourceFork(dir.file("app")));  // no sidecar
+  writeFile(sidecar("app"), appleDouble({{appledouble::kFinderInfoEntry, finderInfo("APPL", "ZIVO")}}));
+  EXPECT_FALSE(openResourceFork(dir.file("app")));  // a sidecar without a fork
+  EXPECT_FALSE(saveResourceFork(dir.file("app"), ResourceFork()));
+  writeFile(sidecar("app"), appleDouble({{appledouble::kFinderInfoEntry, finderInfo("APPL", "ZIVO")},
+                                         {appledouble::kResourceForkEntry, resourceFork(kResources)}}));
+  auto fork = openResourceFork(dir.file("app"));
+  ASSERT_TRUE(fork);
+  EXPECT_EQ(fork->get("stri", 1001), "xyz");
+  EXPECT_FALSE(openResourceFork(dir.file("gone")));  // a sidecar alone does not make a file
+  writeFile(sidecar("gone"), readFile(sidecar("app")));
+  EXPECT_FALSE(openResourceFork(dir.file("gone")));
+}
+
+TEST_F(Sidecars, FinderInfoIsReadFromTheSidecarAndStampedIntoIt) {
+  writeFile(dir.file("map"), "x");
+  writeFile(sidecar("map"), appleDouble({{appledouble::kFinderInfoEntry, finderInfo("BGMp", "ZIVO")},
+                                         {appledouble::kResourceForkEntry, "fork"}}));
+  MacInfo info = readMacInfo(dir.file("map"));
+  EXPECT_EQ(info.type, "BGMp");
+  EXPECT_EQ(info.creator, "ZIVO");
+  EXPECT_FALSE(filekinds::admits("test/kind", dir.file("map")));
+
+  setMacCreator(dir.file("map"), "ttxt");
+  auto ad = appledouble::readSidecar(dir.file("map"));
+  ASSERT_TRUE(ad);
+  std::string expected = finderInfo("BGMp", "ttxt");
+  EXPECT_EQ(ad->entry(appledouble::kFinderInfoEntry), expected);  // flags and attributes stay
+  EXPECT_EQ(ad->entry(appledouble::kResourceForkEntry), "fork");
+
+  // An output replacing the file brings the sidecar's type and creator up to date.
+  auto out = FileItem(dir.file("map")).createBinaryFile("test/kind");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(appledouble::readSidecar(dir.file("map"))->entry(appledouble::kFinderInfoEntry),
+            finderInfo("TYPE", "CRTR"));
+  EXPECT_TRUE(filekinds::admits("test/kind", dir.file("map")));
+}
+
+TEST(MacRoman, EveryByteHasACharacterAndComesBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string text = macroman::toUtf8(all);
+  EXPECT_EQ(macroman::fromUtf8(text), all);
+  struct Case {
+    std::string mac;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"Gr\x9A\xA7" "e", "Größe"}, {"\xDB 5", "€ 5"}, {"\xD2Hi\xD3", "“Hi”"}, {"\xF0", "\xEF\xA3\xBF"},
+      {"tab\there", "tab\there"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(macroman::toUtf8(c.mac), c.utf8);
+    EXPECT_EQ(macroman::fromUtf8(c.utf8), c.mac);
+  }
+  for (const char* refused : {"日本", "\xE2\x82", "\xC0\xA0", "\xF0\x9F\x98\x80"})
+    EXPECT_FALSE(macroman::fromUtf8(refused)) << refused;
+}
+
+}  // namespace
+}  // namespace wendrake

@@ -1,0 +1,217 @@
+// The team-count patch windows for the Mac and the PC executable, driven by their controls.
+#include <QTest>
+#include <cstdio>
+
+#include "platform/io/macinfo.h"
+#include "platform/macres/appledouble.h"
+#include "support/macfixtures.h"
+#include "support/shellfixture.h"
+#include "support/testfiles.h"
+#include "utilities/windowexepatch.h"
+#include "utilities/windowpcpatch.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+struct Target {
+  const char* name;
+  bool mac;
+  const char* title;
+  const char* openTitle;
+  const char* openPrompt;
+  int64_t defaultOffset;
+  std::string defaultBytes;
+  int64_t offsetOfRow2;
+  const char* heading;
+};
+
+const Target kTargets[] = {
+    {"Mac", true, "Patching the executable file", "Select ZIVO File for Patching",
+     "select a executable file named 'A Bridge Too Far' for patching the object code.", 261378, "\x03\x26", 260342,
+     "Close Combat 2 executable-file\rpatching (Mac-version)"},
+    {"PC", false, "Patching the file CC2.exe", "Select CC2.exe File for Patching",
+     "select a executable file named 'CC2.exe' for patching the object code.", 395623, "\x26\x03", 393911,
+     "CC2.exe\rpatching (PC-version)"},
+};
+
+class TeamCountPatch : public test::ShellTest {
+ protected:
+  ui::Window* open(const Target& t) {
+    if (t.mac) return WindowExePatch::instance();
+    return WindowPCpatch::instance();
+  }
+  ui::PopupMenu* list(ui::Window* w, const char* name) { return w->control<ui::PopupMenu>(name); }
+  // A stand-in executable: every byte differs from its neighbours, so a misplaced write shows.
+  std::string executable(int64_t length, const std::string& name = "exe") {
+    std::string bytes(static_cast<size_t>(length), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    writeFile(dir.file(name), bytes);
+    return bytes;
+  }
+  void run(ui::Window* w, const std::string& chosen, const std::string& named) {
+    dialogs.answer(dir.file(chosen));
+    dialogs.answer(dir.file(named));
+    ASSERT_TRUE(w->control<ui::PushButton>("PushButton1")->push());
+  }
+  test::TempDir dir;
+};
+
+TEST_F(TeamCountPatch, WindowsOpenWithTheFactorySetting) {
+  for (const auto& t : kTargets) {
+    SCOPED_TRACE(t.name);
+    ui::Window* w = open(t);
+    EXPECT_EQ(w->title(), t.title);
+    EXPECT_EQ(w->controls().size(), 8u);
+    EXPECT_EQ(w->control<ui::StaticText>("StaticText1")->text(), t.heading);
+    auto* versions = list(w, "PopupMenu1");
+    ASSERT_EQ(versions->rowCount(), 3);
+    EXPECT_EQ(versions->selectedRow(), 0);
+    auto* teams = list(w, "PopupMenu2");
+    ASSERT_EQ(teams->rowCount(), 81);
+    EXPECT_EQ(teams->selectedRow(), 13);
+    EXPECT_EQ(teams->text(), "133 - factory setting");
+    EXPECT_EQ(teams->rowText(0), "120");
+    EXPECT_EQ(teams->rowText(29), "149 - maximum");
+    EXPECT_EQ(teams->rowText(80), "200");
+    EXPECT_TRUE(w->control<ui::PushButton>("PushButton1")->isDefault());
+  }
+  EXPECT_EQ(list(WindowExePatch::instance(), "PopupMenu1")->rowText(1), "v1.0   (first release on CD)");
+  EXPECT_EQ(list(WindowPCpatch::instance(), "PopupMenu1")->rowText(2), "first Demo of CC2");
+}
+
+TEST_F(TeamCountPatch, ReturnPatchesACopyWithTheDefaults) {
+  for (const auto& t : kTargets) {
+    SCOPED_TRACE(t.name);
+    dialogs.requests.clear();
+    const std::string original = executable(t.defaultOffset + 100, t.mac ? "A Bridge Too Far" : "CC2.exe");
+    const std::string chosen = t.mac ? "A Bridge Too Far" : "CC2.exe";
+    ui::Window* w = open(t);
+    dialogs.answer(dir.file(chosen));
+    dialogs.answer(dir.file("patched"));
+    QTest::keyClick(list(w, "PopupMenu2")->widget(), Qt::Key_Return);
+
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    const FileRequest& o = dialogs.requests[0].request;
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::OpenFile);
+    EXPECT_EQ(o.title, t.openTitle);
+    EXPECT_EQ(o.prompt, t.openPrompt);
+    EXPECT_EQ(o.actionCaption, "Select");
+    EXPECT_EQ(o.filter, "special/any");
+    const FileRequest& s = dialogs.requests[1].request;
+    EXPECT_EQ(dialogs.requests[1].kind, DialogKind::SaveFile);
+    EXPECT_EQ(s.title, "Set Name for new File");
+    EXPECT_EQ(s.prompt, "enter name for the new file. Patch will not overwrite existing files!");
+    EXPECT_EQ(s.actionCaption, "Save");
+    EXPECT_EQ(s.suggestedName, chosen + " [133 teams]");
+    EXPECT_EQ(s.folder, dir.path());
+
+    std::string expected = original;
+    expected.replace(static_cast<size_t>(t.defaultOffset), 2, t.defaultBytes);
+    EXPECT_EQ(readFile(dir.file("patched")), expected);
+    EXPECT_EQ(readFile(dir.file(chosen)), original);
+    EXPECT_TRUE(dialogs.messages.empty());
+    std::remove(dir.file("patched").c_str());
+  }
+}
+
+TEST_F(TeamCountPatch, EachRowWritesItsValueAtItsVersionsOffset) {
+  struct Case {
+    int teamRow;
+    int versionRow;
+    const char* suggested;
+    uint16_t value;
+  };
+  const Case cases[] = {
+      {0, 2, "exe [120 teams]", 793}, {36, 1, "exe [156 teams]", 829}, {80, 2, "exe [200 teams]", 873}};
+  for (const auto& t : kTargets) {
+    const std::string original = executable(400000);
+    ui::Window* w = open(t);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(t.name) + " " + c.suggested);
+      ASSERT_TRUE(list(w, "PopupMenu2")->choose(c.teamRow));
+      ASSERT_TRUE(list(w, "PopupMenu1")->choose(c.versionRow));
+      run(w, "exe", c.suggested);
+      EXPECT_EQ(dialogs.requests.back().request.suggestedName, c.suggested);
+      const int64_t offset = c.versionRow == 2 ? t.offsetOfRow2 : (t.mac ? 261398 : 395706);
+      const std::string copy = readFile(dir.file(c.suggested));
+      ASSERT_EQ(copy.size(), original.size());
+      const auto hi = static_cast<char>(c.value >> 8), lo = static_cast<char>(c.value & 0xFF);
+      const std::string written = t.mac ? std::string{hi, lo} : std::string{lo, hi};
+      EXPECT_EQ(copy.substr(static_cast<size_t>(offset), 2), written);
+      EXPECT_EQ(copy.substr(0, static_cast<size_t>(offset)), original.substr(0, static_cast<size_t>(offset)));
+      EXPECT_EQ(copy.substr(static_cast<size_t>(offset) + 2), original.substr(static_cast<size_t>(offset) + 2));
+      std::remove(dir.file(c.suggested).c_str());
+    }
+    // The run changed nothing in the window.
+    EXPECT_EQ(list(w, "PopupMenu2")->selectedRow(), 80);
+  }
+}
+
+TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
+  ui::Window* w = open(kTargets[0]);
+  const std::string original = executable(261378 + 2);
+  writeFile(dir.file("taken"), "keep me");
+  run(w, "exe", "taken");
+  EXPECT_EQ(readFile(dir.file("taken")), "keep me");
+  // A sidecar left under the new name counts as taken too: it would give the copy its fork.
+  writeFile(dir.file("._free"), "stale");
+  run(w, "exe", "free");
+  EXPECT_FALSE(test::fileExists(dir.file("free")));
+  // A file that ends before the offset is not copied at all; one whose last byte lies at the offset
+  // is patched and grows by a byte.
+  executable(261378, "short");
+  run(w, "short", "short copy");
+  executable(0, "empty");
+  run(w, "empty", "empty copy");
+  EXPECT_FALSE(test::fileExists(dir.file("short copy")));
+  EXPECT_FALSE(test::fileExists(dir.file("empty copy")));
+  const std::string edge = executable(261378 + 1, "edge");
+  run(w, "edge", "edge copy");
+  EXPECT_EQ(readFile(dir.file("edge copy")), edge.substr(0, 261378) + "\x03\x26");
+  // A copy that cannot be made is reported.
+  run(w, "exe", "no such folder/copy");
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
+                                      "Sorry, cannot overwrite an existing file ._free", "Sorry, empty file: short",
+                                      "Sorry, empty file: empty", "Sorry, cannot create the new file copy"}));
+  EXPECT_EQ(readFile(dir.file("exe")), original);
+}
+
+TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
+  ui::Window* w = open(kTargets[0]);
+  executable(300000);
+  const std::string sidecar = test::appleDouble({{appledouble::kFinderInfoEntry, test::finderInfo("APPL", "ZIVO")},
+                                                 {appledouble::kResourceForkEntry, test::resourceFork({})}});
+  writeFile(dir.file("._exe"), sidecar);
+  run(w, "exe", "copy");
+  EXPECT_EQ(readFile(dir.file("._copy")), sidecar);
+  EXPECT_EQ(readMacInfo(dir.file("copy")).type, "APPL");
+  EXPECT_EQ(readMacInfo(dir.file("copy")).creator, "ZIVO");
+  EXPECT_EQ(readFile(dir.file("._exe")), sidecar);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TeamCountPatch, CancelledOrUnusableChoicesEndSilently) {
+  ui::Window* w = open(kTargets[1]);
+  executable(400000);
+  auto* button = w->control<ui::PushButton>("PushButton1");
+  dialogs.cancel();
+  button->push();
+  dialogs.answer(dir.path());  // a folder
+  button->push();
+  dialogs.answer(dir.file("missing"));
+  button->push();
+  EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog followed
+  dialogs.answer(dir.file("exe"));
+  dialogs.cancel();
+  button->push();
+  EXPECT_EQ(dialogs.requests.size(), 5u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+}  // namespace
+}  // namespace wendrake

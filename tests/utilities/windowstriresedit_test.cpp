@@ -1,0 +1,236 @@
+// The 'stri' editor window over a game executable whose resource fork travels in its sidecar.
+#include "utilities/windowstriresedit.h"
+
+#include "platform/io/macinfo.h"
+#include "platform/macres/appledouble.h"
+#include "platform/macres/resourcefork.h"
+#include "support/macfixtures.h"
+#include "support/shellfixture.h"
+#include "support/testfiles.h"
+#include "utilities/stridata.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+// The strings as the game stores them: Mac Roman bytes, one holding a TAB.
+const std::vector<std::string> kStrings = {"Gr\x9A\xA7" "e", "Name:\tValue", "Pz.Kpfw. IV"};
+const std::string kIcon = std::string("\x00\x01\x02\xFF", 4);
+const std::string kComment = "made on a Mac";
+
+// 'stri' data written by hand: offsets from byte 8, strings after the table.
+std::string striData(const std::vector<std::string>& strings) {
+  std::string table, area;
+  for (const auto& s : strings) {
+    test::putBE(table, 4, 4 * strings.size() + area.size());
+    area += s + '\0';
+  }
+  std::string d = "stri";
+  test::putBE(d, 4, strings.size());
+  return d + table + area;
+}
+
+class StriEditor : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    w = WindowStriResEdit::instance();
+  }
+  // A game executable with its sidecar: Finder info, a comment and the fork with the 'stri'
+  // resource between two others.
+  std::string game(const std::string& stri, const std::string& name = "A Bridge Too Far") {
+    writeFile(dir.file(name), "data fork");
+    const std::string sidecar = test::appleDouble(
+        {{appledouble::kFinderInfoEntry, test::finderInfo("APPL", "ZIVO")},
+         {4, kComment},
+         {appledouble::kResourceForkEntry, test::resourceFork({{"ICN#", 128, "", 0x20, kIcon},
+                                                               {"stri", 1000, "CC Strings", 0x00, stri},
+                                                               {"STR ", -16396, "Version", 0x00, "2.0b"}})}});
+    writeFile(dir.file("._" + name), sidecar);
+    return dir.file(name);
+  }
+  void load(const std::string& path) {
+    dialogs.answer(path);
+    ASSERT_TRUE(button("PushButtonLoad")->push());
+  }
+  void patch(const std::string& path) {
+    dialogs.answer(path);
+    ASSERT_TRUE(button("PushButtonSave")->push());
+  }
+  std::vector<std::string> rows() {
+    std::vector<std::string> r;
+    for (int i = 0; i < list()->rowCount(); ++i) r.push_back(list()->cell(i, 0));
+    return r;
+  }
+  // Whether a row takes an edit: tries one and puts the old text back.
+  bool editable(int row) {
+    std::string before = list()->cell(row, 0);
+    if (!list()->editCell(row, 0, "probe")) return false;
+    list()->setCell(row, 0, before);
+    return true;
+  }
+  ui::ListBox* list() { return w->control<ui::ListBox>("ListBox1"); }
+  ui::PushButton* button(const char* name) { return w->control<ui::PushButton>(name); }
+  ui::CheckBox* box() { return w->control<ui::CheckBox>("CheckBoxControlEditable"); }
+  std::string label(const char* name) { return w->control<ui::StaticText>(name)->text(); }
+
+  test::TempDir dir;
+  WindowStriResEdit* w = nullptr;
+};
+
+TEST_F(StriEditor, OpensEmpty) {
+  EXPECT_EQ(w->title(), "Edit the stri-Resource");
+  EXPECT_EQ(w->controls().size(), 10u);
+  EXPECT_EQ(list()->rowCount(), 0);
+  EXPECT_FALSE(box()->value());
+  for (const char* name : {"StaticTextFileName", "StaticTextReport", "StaticTextComment"}) EXPECT_EQ(label(name), "");
+  EXPECT_EQ(button("PushButtonSave")->caption(), "Patch...");
+}
+
+TEST_F(StriEditor, LoadShowsTheStringsAndProtectsThoseWithControlCharacters) {
+  const std::string path = game(striData(kStrings));
+  load(path);
+  const FileRequest& r = dialogs.requests.at(0).request;
+  EXPECT_EQ(r.title, "Select ZIVO File to read the 'stri'-Resource from");
+  EXPECT_EQ(r.prompt, "select a executable file named 'A Bridge Too Far' for getting the 'stri'-resource.");
+  EXPECT_EQ(r.actionCaption, "Select");
+  EXPECT_EQ(r.filter, "special/any");
+  EXPECT_EQ(rows(), kStrings);
+  EXPECT_EQ(label("StaticTextFileName"), "File: " + path);
+  EXPECT_EQ(label("StaticTextReport"), "3 entries found.");
+  EXPECT_EQ(label("StaticTextComment"), "(unknown number of entries)");
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(editable(0));
+  EXPECT_FALSE(editable(1));
+  // The box makes every row editable; turning it off again takes nothing back until a load.
+  box()->click();
+  EXPECT_TRUE(editable(1));
+  box()->click();
+  EXPECT_TRUE(editable(1));
+  load(path);
+  EXPECT_FALSE(editable(1));
+  box()->click();
+  load(path);
+  EXPECT_TRUE(editable(1));
+}
+
+TEST_F(StriEditor, PatchWritesTheListBackAndKeepsEverythingElse) {
+  const std::string path = game(striData(kStrings));
+  const std::string before = readFile(dir.file("._A Bridge Too Far"));
+  load(path);
+  ASSERT_TRUE(list()->editCell(2, 0, "Pz.Kpfw. IV “Ausf. H”"));
+  patch(path);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"This will overwrite existing 'stri'-resources with ID=1000 "
+                                                       "without any warning! You can cancel in the next dialog."});
+  const FileRequest& r = dialogs.requests.at(1).request;
+  EXPECT_EQ(r.title, "Select ZIVO File to write the 'stri'-Resource to");
+  EXPECT_EQ(r.prompt, "select a executable file named 'A Bridge Too Far' for patching the 'stri'-resource.");
+  EXPECT_EQ(r.actionCaption, "Patch");
+
+  auto sidecar = appledouble::readSidecar(path);
+  ASSERT_TRUE(sidecar);
+  EXPECT_EQ(readFile(path), "data fork");
+  EXPECT_EQ(sidecar->entry(appledouble::kFinderInfoEntry), test::finderInfo("APPL", "ZIVO"));
+  EXPECT_EQ(sidecar->entry(4), kComment);
+  // Everything before the fork lies where it lay; only the fork's length field (the last four
+  // bytes of the descriptors) changed.
+  const size_t forkAt = 62 + test::finderInfo("APPL", "ZIVO").size() + kComment.size();
+  EXPECT_EQ(sidecar->bytes().substr(0, 58), before.substr(0, 58));
+  EXPECT_EQ(sidecar->bytes().substr(62, forkAt - 62), before.substr(62, forkAt - 62));
+
+  auto fork = ResourceFork::parse(sidecar->entry(appledouble::kResourceForkEntry));
+  ASSERT_TRUE(fork);
+  ASSERT_EQ(fork->types().size(), 3u);
+  EXPECT_EQ(fork->types()[0].resources[0].data, kIcon);
+  EXPECT_EQ(fork->types()[0].resources[0].attributes, 0x20);
+  EXPECT_EQ(fork->get("STR ", -16396), "2.0b");
+  EXPECT_EQ(fork->types()[2].resources[0].name, "Version");
+  EXPECT_EQ(sidecar->entry(appledouble::kResourceForkEntry).substr(16, 240), std::string(240, '\x5A'));
+  // Unedited rows keep their bytes; the edited one is stored as Mac text.
+  EXPECT_EQ(fork->get("stri", 1000),
+            striData({kStrings[0], kStrings[1], "Pz.Kpfw. IV \xD2" "Ausf. H\xD3"}));
+  EXPECT_EQ(fork->types()[1].resources[0].name, "CC Strings");
+}
+
+TEST_F(StriEditor, PatchOfAnEmptyListWritesEightBytes) {
+  const std::string path = game(striData(kStrings));
+  patch(path);
+  EXPECT_EQ(openResourceFork(path)->get("stri", 1000), std::string("stri\0\0\0\0", 8));
+}
+
+TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {
+  writeFile(dir.file("plain"), "no fork");
+  load(dir.file("plain"));
+  patch(dir.file("plain"));
+  EXPECT_FALSE(test::fileExists(dir.file("._plain")));  // a file without a fork is not given one
+  EXPECT_EQ(label("StaticTextReport"), "");
+
+  load(game(striData(kStrings)));
+  const std::vector<std::string> loaded = rows();
+  const std::string first = label("StaticTextFileName");
+  load(game("", "no stri"));
+  EXPECT_EQ(label("StaticTextReport"), "0 entries found.");
+  EXPECT_EQ(label("StaticTextComment"), "(unknown number of entries)");
+  EXPECT_EQ(label("StaticTextFileName"), first);
+  load(game(std::string("\0\0\0\0\0\0\0\0", 8), "count 0"));
+  EXPECT_EQ(label("StaticTextFileName"), "File: " + dir.file("count 0"));
+  load(game(std::string("STRI\xFF\xFF\xFF\xFE", 8), "negative"));
+  EXPECT_EQ(label("StaticTextReport"), "-2 entries found.");
+  EXPECT_EQ(rows(), loaded);
+  load(game("RTS!" + striData({"x"}).substr(4), "wrong tag"));
+  EXPECT_EQ(rows(), std::vector<std::string>{"x"});
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "no resource fork found or access denied.",
+                "This will overwrite existing 'stri'-resources with ID=1000 without any warning! You can cancel in "
+                "the next dialog.",
+                "no resource fork found or access denied.",
+                "not enough memory to read into RAM, or empty or no 'stri' resource at all found with ID=1000",
+                "invalid 'stri' header found inside resource: " + std::string(4, '\0'),
+                "number of entries = 0, nothing will be read.",
+                "invalid 'stri' header found inside resource: STRI",
+                "number of entries = 0, nothing will be read.",
+                "invalid 'stri' header found inside resource: RTS!",
+            }));
+}
+
+TEST_F(StriEditor, GameVersionsByTheirCounts) {
+  load(game(striData(std::vector<std::string>(925, "s"))));
+  EXPECT_EQ(list()->rowCount(), 925);
+  EXPECT_EQ(label("StaticTextReport"), "925 entries found.");
+  EXPECT_EQ(label("StaticTextComment"), "(fits to CC2 v2.0b)");
+  load(game(striData(std::vector<std::string>(924, "s"))));
+  EXPECT_EQ(label("StaticTextComment"), "(fits to CC2 v1.0 and Demo)");
+}
+
+TEST_F(StriEditor, ExportWritesTheRowsAsCRLines) {
+  dialogs.answer(dir.file("before load.txt"));
+  button("PushButtonExport")->push();
+  EXPECT_EQ(readFile(dir.file("before load.txt")), "\r'stri'-resource-ID=1000\rstri, 0 entries\r");
+  const FileRequest& r = dialogs.requests.at(0).request;
+  EXPECT_EQ(r.title, "Enter Filename for Text Exporting");
+  EXPECT_EQ(r.prompt, "enter filename for a text file to store the entries.");
+  EXPECT_EQ(r.actionCaption, "Save");
+  EXPECT_EQ(r.suggestedName, "");
+
+  const std::string path = game(striData({"one", "two\rlines"}));
+  load(path);
+  dialogs.answer(dir.file("strings.txt"));
+  button("PushButtonExport")->push();
+  EXPECT_EQ(dialogs.requests.back().request.folder, dir.path());
+  EXPECT_EQ(readFile(dir.file("strings.txt")),
+            "File: " + path + "\r'stri'-resource-ID=1000\rstri, 2 entries\rone\rtwo\rlines\r");
+  MacInfo info = readMacInfo(dir.file("strings.txt"));
+  if (!info.type.empty()) {
+    EXPECT_EQ(info.type, "TEXT");
+    EXPECT_EQ(info.creator, "ttxt");
+  }
+  dialogs.answer(dir.file("no such folder/x.txt"));
+  button("PushButtonExport")->push();
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"output file could not be created."});
+}
+
+}  // namespace
+}  // namespace wendrake
