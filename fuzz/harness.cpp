@@ -104,13 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     wendrake::ScopedScriptedDialogs dialogs;
-    for (Answer a : kTarget.answers) {
-      switch (a) {
-        case Answer::Input: dialogs.answer(inputPath.string()); break;
-        case Answer::Output: dialogs.answer(outputPath.string()); break;
-        case Answer::Cancel: dialogs.cancel(); break;
-      }
-    }
+    for (Answer a : kTarget.answers) dialogs.answer((a == Answer::Input ? inputPath : outputPath).string());
     wendrake::ScriptedContext ctx;
     Run run{wendrake::FileItem(inputPath.string()), wendrake::FileItem(outputPath.string()), dialogs, ctx,
             Choices(bytes.substr(0, split))};

@@ -33,7 +33,7 @@
 namespace wendrake::fuzz {
 
 // What the scripted dialogs answer, in the order the engine asks.
-enum class Answer { Input, Output, Cancel };
+enum class Answer { Input, Output };
 
 // The choice bytes of an input, taken one at a time; 0 once they are used up.
 class Choices {
