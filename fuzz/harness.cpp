@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,14 +34,18 @@ std::string readBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void removeFolder() {
+  std::error_code ec;
+  if (!folder.empty()) fs::remove_all(folder, ec);
+}
+
 void makeFolder() {
   std::string pattern = fs::temp_directory_path().string() + "/wendrake-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) finding("cannot create a temporary folder");
   folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  });
+  std::atexit(removeFolder);
+  // A sanitizer's report ends the process without the exit handlers.
+  __sanitizer_set_death_callback(removeFolder);
 }
 
 void removeEntry(const fs::path& path) {
@@ -61,6 +66,7 @@ void writeSeeds(const std::string& dir) {
 
 void finding(const std::string& what) {
   std::fprintf(stderr, "==wendrake fuzz== %s\n", what.c_str());
+  removeFolder();
   std::abort();
 }
 
