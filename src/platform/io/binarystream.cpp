@@ -191,7 +191,9 @@ void BinaryStream::write(const void* src, size_t count) {
   if (!wbuf_.empty() && pos_ != wStart_ + static_cast<int64_t>(wbuf_.size())) flush();
   if (wbuf_.empty()) {
     wStart_ = pos_;
-    if (wbuf_.capacity() < kWriteBuffer) wbuf_.reserve(kWriteBuffer);
+    // The buffer grows with what is written: an output of a few lines (a table, a small map) never
+    // asks for the whole of it, which costs a fresh mapping of pages per file.
+    if (wbuf_.capacity() < kWriteBuffer) wbuf_.reserve(std::min(kWriteBuffer, std::max<size_t>(count, 4096)));
   }
   if (wbuf_.size() + count > kWriteBuffer) {
     flush();

@@ -21,7 +21,9 @@ std::string shortDate(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   std::ostringstream text;
-  text.imbue(userLocale());
+  // Built once: loading the locale's data costs more than the rest of a small table's save.
+  static const std::locale locale = userLocale();
+  text.imbue(locale);
   text << std::put_time(&local, "%x");
   return text.str();
 }

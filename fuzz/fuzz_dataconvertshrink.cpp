@@ -1,0 +1,53 @@
+// Converting and cropping a map data file ("Shrink..." of the map window).
+#include "common/lineutils.h"
+#include "harness.h"
+#include "mapdata/dataconvertshrink.h"
+#include "mapdata/tilelinetranslation.h"
+#include "seedfiles.h"
+
+namespace wendrake::fuzz {
+
+namespace {
+// An edge as the window passes it: a tile's first or last pixel, or -1 for the map's own edge.
+int32_t edge(Choices& c, bool last) {
+  const uint8_t b = c.byte();
+  if (b >= 200) return -1;
+  return last ? (b + 1) * 40 - 1 : b * 40;
+}
+}  // namespace
+
+const Target kTarget{
+    // The engine takes its input from the window's last file check, and asks only for the output.
+    .answers = {Answer::Output},
+    .choiceBytes = 6,
+    .run =
+        [](Run& run) {
+          MapWindowState state;
+          state.ValidFileSelected = true;
+          state.InputFileName = run.input.absolutePath();
+          if (run.choices.byte() & 1) {
+            state.UseTranslation = 2;
+            auto& rows = run.ctx.lists[kTranslationListBox].rows;
+            rows = {{"Wall", "7", "2"}, {"Tree", "8", "-1"}, {"", "1.5", "3"}, {"", "x", "-2"}, {"", "1e9", "0"}};
+          }
+          const int32_t outFormat = run.choices.pick({-1, 2, 3});
+          const int32_t left = edge(run.choices, false);
+          const int32_t right = edge(run.choices, true);
+          const int32_t top = edge(run.choices, false);
+          const int32_t bottom = edge(run.choices, true);
+          DataConvertShrink(run.ctx, state, -1, outFormat, left, right, top, bottom);
+        },
+    .seeds =
+        [] {
+          // The last record is longer than a line is kept: the fuzzer's inputs may grow to its size.
+          const std::vector<std::string> records = {"0\t1\t2", "5\t3", "#", "x", "4\t" + std::string(5000, '9')};
+          return std::vector<Seed>{
+              {"cc2-whole", {0, 0, (char)255, (char)255, (char)255, (char)255}, mapDataFile(2, kEolCR, 4, 3)},
+              {"cc2-to-cc3-crop", {1, 2, 1, 2, 0, 1}, mapDataFile(2, kEolCR, 4, 3, records)},
+              {"cc3-to-cc2-crop", {1, 1, 0, 1, 1, 2}, mapDataFile(3, kEolCRLF, 3, 4, records)},
+              {"unix-whole", {0, 0, (char)255, (char)255, (char)255, (char)255}, mapDataFile(3, kEolLF, 2, 2)},
+          };
+        },
+};
+
+}  // namespace wendrake::fuzz

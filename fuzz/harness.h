@@ -1,0 +1,97 @@
+// The shared harness of the fuzz targets: one libFuzzer target per file format or engine that takes
+// a file. Each target is one fuzz_<name>.cpp that defines `kTarget`; the harness turns every input
+// into a file in a private temporary folder, answers the engine's dialogs with that file and a free
+// output name, runs the target through a ScriptedContext, checks that the run left the input as it
+// was and no temporary file behind, and empties the folder for the next input.
+//
+// The first `choiceBytes` bytes of an input choose the engine's arguments (output form, range,
+// ...); the rest is the file. So the fuzzer varies both, and a finding replays as one file.
+//
+// A typical target:
+//   const Target kTarget{
+//       .answers = {Answer::Input, Answer::Output},
+//       .choiceBytes = 1,
+//       .run = [](Run& run) { BGMapConvertShrink(run.ctx, -1, run.choices.pick({-1, 2, 3}), -1, -1, -1, -1); },
+//       .seeds = [] { return std::vector<Seed>{{"cc2", {2}, bytesOfACC2Map()}}; },
+//   };
+//
+// `fuzz_<name> -write_seeds=DIR` writes the target's seed corpus into DIR and exits.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io/dialogs.h"
+#include "platform/io/enginecontext.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake::fuzz {
+
+// What the scripted dialogs answer, in the order the engine asks.
+enum class Answer { Input, Output };
+
+// The choice bytes of an input, taken one at a time; 0 once they are used up.
+class Choices {
+ public:
+  explicit Choices(std::string_view bytes) : bytes_(bytes) {}
+  uint8_t byte() { return next_ < bytes_.size() ? static_cast<uint8_t>(bytes_[next_++]) : 0; }
+  template <class T>
+  T pick(std::initializer_list<T> options) {
+    return options.begin()[byte() % options.size()];
+  }
+  // A pixel bound as the map window passes it to the picture engines: mostly a small pixel number
+  // (the seeds' pictures are small), often -1 for the picture's own edge, sometimes an extreme.
+  int32_t pixelEdge() {
+    const uint8_t b = byte();
+    if (b < 160) return b;
+    if (b < 240) return -1;
+    return pick<int32_t>({-2, 4800 * 40, INT32_MAX, INT32_MIN});
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t next_ = 0;
+};
+
+struct Run {
+  FileItem input;   // holds the file part of the fuzzer's input
+  FileItem output;  // a free name beside the input
+  ScriptedDialogs& dialogs;
+  ScriptedContext& ctx;
+  Choices choices;
+};
+
+// A seed input: its choice bytes (padded with zeros to the target's count) and its file.
+struct Seed {
+  std::string name;
+  std::string choices;
+  std::string file;
+};
+
+struct Target {
+  std::vector<Answer> answers;
+  size_t choiceBytes = 0;
+  std::function<void(Run&)> run;
+  std::function<std::vector<Seed>()> seeds;
+};
+
+// Defined by each target.
+extern const Target kTarget;
+
+// Reports a broken promise that no sanitizer sees (an input written over, a saved file that loads
+// back different) and stops the run, so that libFuzzer keeps the input as a finding.
+[[noreturn]] void finding(const std::string& what);
+
+// The whole of a file; empty when it cannot be read.
+std::string fileBytes(const FileItem& file);
+
+// The bytes one of our writers puts in a file, for seeds made by the code that writes the games'
+// files.
+std::string writtenBy(const std::function<void(BinaryStream&)>& write);
+
+}  // namespace wendrake::fuzz
