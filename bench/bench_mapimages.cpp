@@ -1,89 +1,28 @@
 // A 7,200 x 7,200 CC3+ background map (104 MB): its conversion to the CC2 form, its crop to the
 // middle quarter and its overview map, against reading and writing the same bytes in bulk through
 // the file layer.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-#include <vector>
-
+#include "bgmbench.h"
+#include "common/filetypes.h"
 #include "mapimages/bgmapconvert.h"
 #include "mapimages/overviewmaps.h"
-#include "mapimages/rasterimage.h"
-#include "platform/io/enginecontext.h"
-#include "platform/io/fileitem.h"
 #include "ratio.h"
-#include "common/filetypes.h"
 
 using namespace wendrake;
+using namespace wendrake::bench;
 
 namespace {
-constexpr int32_t kSide = 7200;
-const std::string kInput = "/tmp/wendrake-bench-bgm.bgm";
-const std::string kOutput = "/tmp/wendrake-bench-bgm-out";
-
-const std::string& inputFile() {
-  static const std::string& path = [] {
-    auto out = BinaryStream::createOutput(kInput, "", "");
-    raster::writeHeader(*out, raster::Member::BackgroundMap, raster::Form::CC3Plus, kSide, kSide);
-    std::vector<uint16_t> row(kSide);
-    for (int32_t y = 0; y < kSide; ++y) {
-      for (int32_t x = 0; x < kSide; ++x) row[size_t(x)] = uint16_t(x * 31 + y * 1024 + (x ^ y));
-      out->write(row.data(), row.size() * 2);
-    }
-    out->commit();
-    std::atexit([] {
-      unlink(kInput.c_str());
-      unlink(kOutput.c_str());
-    });
-    return kInput;
-  }();
-  return path;
-}
-
-void setBytes(benchmark::State& state) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(inputFile()).length());
-}
-
-// The reference: the file's bytes read and written in pieces of 1 MiB, large enough for the file
-// layer to move them straight between the file and memory.
-void BulkReadWrite(benchmark::State& state) {
-  std::vector<uint8_t> buf(1 << 20);
-  for (auto _ : state) {
-    auto in = BinaryStream::openForReading(inputFile());
-    auto out = FileItem(kOutput).createBinaryFile("special/BGM");
-    while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
-    out->commit();
-  }
-  setBytes(state);
-}
-
-template <typename Run>
-void runEngine(benchmark::State& state, Run run) {
-  inputFile();
-  ScopedScriptedDialogs dialogs;
-  ScriptedContext ctx;
-  for (auto _ : state) {
-    dialogs.answer(inputFile());
-    dialogs.answer(kOutput);
-    run(ctx);
-  }
-  if (!dialogs.messages.empty()) state.SkipWithError(dialogs.messages.front().c_str());
-  setBytes(state);
-}
-
 void ConvertToCC2(benchmark::State& state) {
-  runEngine(state, [](EngineContext& ctx) { BGMapConvertShrink(ctx, 3, 2, -1, -1, -1, -1); });
+  runEngine(state, 1, [](EngineContext& ctx) { BGMapConvertShrink(ctx, 3, 2, -1, -1, -1, -1); });
 }
 
 void CropMiddleQuarter(benchmark::State& state) {
-  runEngine(state, [](EngineContext& ctx) {
+  runEngine(state, 1, [](EngineContext& ctx) {
     BGMapConvertShrink(ctx, -1, -1, kSide / 4, kSide * 3 / 4 - 1, kSide / 4, kSide * 3 / 4 - 1);
   });
 }
 
 void OverviewMap(benchmark::State& state) {
-  runEngine(state, [](EngineContext& ctx) { MMMapOVMapGenerateFromBGMap(ctx, "OV", -1, 3, -1, -1, -1, -1, 716); });
+  runEngine(state, 1, [](EngineContext& ctx) { MMMapOVMapGenerateFromBGMap(ctx, "OV", -1, 3, -1, -1, -1, -1, 716); });
 }
 
 BENCHMARK(BulkReadWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
@@ -94,6 +33,6 @@ BENCHMARK(OverviewMap)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions
 
 int main(int argc, char** argv) {
   FileTypes::_Initialize();
-  return bench::runAndReportRatios(argc, argv, "BulkReadWrite",
-                                   {{"ConvertToCC2", 1.5}, {"CropMiddleQuarter", 0}, {"OverviewMap", 1.0}});
+  return runAndReportRatios(argc, argv, "BulkReadWrite",
+                            {{"ConvertToCC2", 1.5}, {"CropMiddleQuarter", 0}, {"OverviewMap", 1.0}});
 }
