@@ -7,8 +7,11 @@
 namespace wendrake::bgmap {
 
 namespace {
-// About this many bytes of rows are read at once: large enough to go straight into memory.
-constexpr int64_t kBlockBytes = 1024 * 1024;
+// At least this many bytes of rows are read at once: enough for a read to go straight from the file
+// into memory, and little enough to stay in the cache and cost few fresh pages.
+constexpr int64_t kBlockBytes = 256 * 1024;
+
+int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -150,7 +153,7 @@ RowBlocks::RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords,
       rowWords_(rowWords),
       rows_(rows),
       swap_(swap),
-      perBlock_(std::clamp<int64_t>(kBlockBytes / std::max<int64_t>(1, rowWords * raster::kBytesPerPixel), 1,
+      perBlock_(std::clamp<int64_t>(ceilDiv(kBlockBytes, std::max<int64_t>(1, rowWords * raster::kBytesPerPixel)), 1,
                                     std::max<int64_t>(1, rows))) {
   in_.setPosition(firstRowOffset);
 }
