@@ -1,6 +1,8 @@
 // A whole file's bytes in memory, read-only: for an engine that needs a whole large file at once
 // (a picture it transposes). Where the system allows, the file is mapped rather than copied: its
 // bytes come straight from the system's file cache, without filling fresh memory page by page.
+// A mapped file must keep its length while the view lives: replacing it by a rename (as our outputs
+// do) leaves the view intact, but another program cutting it short would end this one.
 #pragma once
 
 #include <cstdint>
