@@ -7,9 +7,9 @@
 namespace wendrake::bgmap {
 
 namespace {
-// At least this many bytes of rows are read at once: enough for a read to go straight from the file
-// into memory, and little enough to stay in the cache and cost few fresh pages.
-constexpr int64_t kBlockBytes = 256 * 1024;
+// At least this many bytes of rows are read at once: a read this large goes straight from the file
+// into memory, and a block of the join is written out the same way.
+constexpr int64_t kBlockBytes = 1024 * 1024;
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 

@@ -87,7 +87,7 @@ void writeZeros(BinaryStream& out, int64_t bytes);
 
 // Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large
 // block goes straight from the file into memory), optionally with every pixel word's bytes swapped.
-// A block holds a quarter megabyte or a little more, or one row where a row is larger.
+// A block holds a megabyte or a little more.
 class RowBlocks {
  public:
   RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap);
