@@ -18,16 +18,16 @@ namespace wendrake::bench {
 
 inline constexpr int32_t kSide = 7200;
 
-// Names of this process's own, so that benchmarks run side by side do not share files.
-inline const std::string& outputFile() {
-  static const std::string path = "/tmp/wendrake-bench-" + std::to_string(getpid()) + "-out";
-  return path;
-}
+// Names of this process's own, so that benchmarks run side by side do not share files. Made before
+// main, so that they outlive the clean-up that removes the files at exit.
+inline const std::string kInputPath = "/tmp/wendrake-bench-" + std::to_string(getpid()) + ".bgm";
+inline const std::string kOutputPath = "/tmp/wendrake-bench-" + std::to_string(getpid()) + "-out";
+
+inline const std::string& outputFile() { return kOutputPath; }
 
 inline const std::string& inputFile() {
-  static const std::string path = [] {
-    std::string p = "/tmp/wendrake-bench-" + std::to_string(getpid()) + ".bgm";
-    auto out = BinaryStream::createOutput(p, "", "");
+  static const bool made = [] {
+    auto out = BinaryStream::createOutput(kInputPath, "", "");
     raster::writeHeader(*out, raster::Member::BackgroundMap, raster::Form::CC3Plus, kSide, kSide);
     // One patterned row, shifted by a row-dependent offset each time: different rows, cheaply made.
     std::vector<uint16_t> pattern(2 * kSide);
@@ -35,12 +35,13 @@ inline const std::string& inputFile() {
     for (int32_t y = 0; y < kSide; ++y) out->write(pattern.data() + (y * 37) % kSide, size_t(kSide) * 2);
     out->commit();
     std::atexit([] {
-      unlink(inputFile().c_str());
-      unlink(outputFile().c_str());
+      unlink(kInputPath.c_str());
+      unlink(kOutputPath.c_str());
     });
-    return p;
+    return true;
   }();
-  return path;
+  (void)made;
+  return kInputPath;
 }
 
 inline void setBytes(benchmark::State& state) {
