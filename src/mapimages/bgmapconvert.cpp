@@ -11,8 +11,6 @@ namespace wendrake {
 namespace {
 using raster::Member;
 
-constexpr const char* kNotBackgroundMap = "no valid background graphics file found (MAPI header missing).";
-
 // Pieces of at least the stream's buffer size go straight between the file and this buffer.
 constexpr size_t kPieceWords = 512 * 1024;
 
@@ -79,7 +77,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
 
   // The input is examined only now, after both dialogs, and refused before any output exists.
   raster::Header header;
-  auto in = bgmap::openBackgroundMap(ctx, *inItem, header, kNotBackgroundMap);
+  auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
   if (!in) return;
   bgmap::Range range = passed;
   if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;

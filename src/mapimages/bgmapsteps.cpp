@@ -1,11 +1,18 @@
 #include "mapimages/bgmapsteps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 namespace wendrake::bgmap {
 
 namespace {
+// At least this many bytes of rows are read at once: a read this large goes straight from the file
+// into memory, and a block of the join is written out the same way.
+constexpr int64_t kBlockBytes = 1024 * 1024;
+
+int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -14,6 +21,12 @@ std::string upper(std::string s) {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// Whether `name` ends in `extension` (any letter case) with something before it.
+bool endsWithExtension(const std::string& name, const std::string& extension) {
+  size_t n = extension.size();
+  return name.size() > n && upper(name.substr(name.size() - n)) == upper(extension);
 }
 
 // A span of pixels in deployment tiles (120 pixels), a part tile counted as a whole one.
@@ -34,9 +47,14 @@ std::string inputWord(int32_t inKind) {
 }
 
 std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, const std::string& actionPhrase) {
+  return chooseBackgroundMap(ctx, kOpenTitle, inputWord(inKind), actionPhrase);
+}
+
+std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, const std::string& title, const std::string& kindWord,
+                                            const std::string& actionPhrase) {
   FileRequest request;
-  request.title = "Select Background-Graphics-File for " + actionPhrase;
-  request.prompt = "select a " + inputWord(inKind) + "-background-graphics file for " + actionPhrase + ".";
+  request.title = title + actionPhrase;
+  request.prompt = "select a " + kindWord + "-background-graphics file for " + actionPhrase + ".";
   request.actionCaption = "Select";
   request.filter = "special/any";
   auto item = ctx.dialogs().openFile(request);
@@ -60,9 +78,8 @@ std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, 
 
 std::string suggestName(const std::string& inputName, const std::string& extension, const std::string& prefix,
                         const Range& passed, bool appendExtension) {
-  size_t n = extension.size();
-  bool hasExtension = inputName.size() > n && upper(inputName.substr(inputName.size() - n)) == upper(extension);
-  std::string name = prefix + (hasExtension ? inputName.substr(0, inputName.size() - n) : inputName);
+  const bool hasExtension = endsWithExtension(inputName, extension);
+  std::string name = prefix + (hasExtension ? inputName.substr(0, inputName.size() - extension.size()) : inputName);
   if (passed.anyEdgeOpen()) {
     name += "NEW";
   } else {
@@ -73,6 +90,11 @@ std::string suggestName(const std::string& inputName, const std::string& extensi
   }
   if (appendExtension || hasExtension) name += lower(extension);
   return name;
+}
+
+std::string suggestResultName(const std::string& inputName, const std::string& suffix) {
+  if (!endsWithExtension(inputName, ".BGM")) return inputName + suffix;
+  return inputName.substr(0, inputName.size() - 4) + suffix + ".bgm";
 }
 
 std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileItem& item, raster::Header& header,
@@ -117,10 +139,43 @@ void finishOutput(EngineContext& ctx, BinaryStream& out) {
   if (!out.commit()) ctx.message(kCannotWrite);
 }
 
-void showProgress(EngineContext& ctx, int64_t rows) {
-  ctx.setMaximum(kProgressBar, rows);
-  ctx.setValue(kProgressBar, 0);
-  ctx.setVisible(kProgressBar, true);
+void writeZeros(BinaryStream& out, int64_t bytes) {
+  static const std::vector<uint8_t> zeros(64 * 1024);
+  while (bytes > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(bytes, static_cast<int64_t>(zeros.size())));
+    out.write(zeros.data(), n);
+    bytes -= static_cast<int64_t>(n);
+  }
+}
+
+RowBlocks::RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap)
+    : in_(in),
+      rowWords_(rowWords),
+      rows_(rows),
+      swap_(swap),
+      perBlock_(std::clamp<int64_t>(ceilDiv(kBlockBytes, std::max<int64_t>(1, rowWords * raster::kBytesPerPixel)), 1,
+                                    std::max<int64_t>(1, rows))) {
+  in_.setPosition(firstRowOffset);
+}
+
+bool RowBlocks::next() {
+  first_ += count_;
+  count_ = std::min(perBlock_, rows_ - first_);
+  if (count_ <= 0 || shortRead_) return false;
+  const size_t words = static_cast<size_t>(count_ * rowWords_);
+  if (words_.size() < words) words_.resize(words);
+  if (in_.read(words_.data(), words * 2) != words * 2) {
+    shortRead_ = true;
+    return false;
+  }
+  if (swap_) raster::swapPixelBytes(words_.data(), words);
+  return true;
+}
+
+void showProgress(EngineContext& ctx, int64_t rows, const char* bar) {
+  ctx.setMaximum(bar, rows);
+  ctx.setValue(bar, 0);
+  ctx.setVisible(bar, true);
 }
 
 }  // namespace wendrake::bgmap

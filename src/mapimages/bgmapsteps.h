@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mapimages/rasterimage.h"
 #include "platform/io/enginecontext.h"
@@ -14,6 +15,7 @@
 namespace wendrake::bgmap {
 
 inline constexpr const char* kEmptyInput = "empty input file.";
+inline constexpr const char* kNotBackgroundMap = "no valid background graphics file found (MAPI header missing).";
 inline constexpr const char* kEndOfHeader = "unexpected end of header.";
 // Refusals of inputs the games' own tools would have read past their end or outside the picture.
 inline constexpr const char* kInputTooShort = "input file too short for the width and height in its header.";
@@ -39,8 +41,13 @@ struct Range {
 // The games named in the open dialog's prompt: 2 "CC2", -1 "CC2-CC5", any other "CC3/CC5".
 std::string inputWord(int32_t inKind);
 
-// The open-file dialog for the background map ("Select Background-Graphics-File for " + phrase).
-// Nothing when the user cancelled or chose an item that is missing, a folder or unreadable.
+inline constexpr const char* kOpenTitle = "Select Background-Graphics-File for ";
+// The open-file dialog for a background map: `title` + phrase, and the prompt "select a " + kind
+// word + "-background-graphics file for " + phrase + ".". Nothing when the user cancelled or chose
+// an item that is missing, a folder or unreadable.
+std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, const std::string& title, const std::string& kindWord,
+                                            const std::string& actionPhrase);
+// The same with kOpenTitle and the games of `inKind` (inputWord).
 std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, const std::string& actionPhrase);
 
 // The save-file dialog: "Set Name for resulting " + noun + "-File", with "CC<n>-" before the noun
@@ -56,6 +63,9 @@ std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, 
 // extension in lower case when `appendExtension` is set or the input name ended in it.
 std::string suggestName(const std::string& inputName, const std::string& extension, const std::string& prefix,
                         const Range& passed, bool appendExtension);
+// The suggested name of an expanded, transposed or joined map: the input's name without a final
+// ".BGM" (any letter case), `suffix`, and ".bgm" when the ending was taken off.
+std::string suggestResultName(const std::string& inputName, const std::string& suffix);
 
 // Opens the chosen item and reads the tag and bytes 4-7 (raster::readBackgroundMapStart); shows
 // "empty input file.", `notBackgroundMap` or "unexpected end of header." and returns nothing when
@@ -72,13 +82,43 @@ bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& h
 std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
 // Puts the finished output in place; a message when it could not be written.
 void finishOutput(EngineContext& ctx, BinaryStream& out);
+// Writes `bytes` zero bytes: the borders of an expanded picture.
+void writeZeros(BinaryStream& out, int64_t bytes);
 
-// ProgressBarShrink over `rows` rows: shown with value 0, then one step and redraw per row.
-void showProgress(EngineContext& ctx, int64_t rows);
-inline void stepProgress(EngineContext& ctx, int64_t row) {
-  ctx.setValue(kProgressBar, row);
+// Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large
+// block goes straight from the file into memory), optionally with every pixel word's bytes swapped.
+// A block holds a megabyte or a little more.
+class RowBlocks {
+ public:
+  RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap);
+  // Reads the next block; false after the last row, or when the input ends before the block's end.
+  bool next();
+  // The block just read: rows from firstRow() on, rowWords() words each, row after row.
+  uint16_t* row(int64_t i) { return words_.data() + static_cast<size_t>(i * rowWords_); }
+  int64_t firstRow() const { return first_; }
+  int64_t count() const { return count_; }
+  // True when next() stopped because the input ended early (it shrank while it was read).
+  bool shortRead() const { return shortRead_; }
+
+ private:
+  BinaryStream& in_;
+  int64_t rowWords_;
+  int64_t rows_;
+  bool swap_;
+  int64_t perBlock_;
+  int64_t first_ = 0;
+  int64_t count_ = 0;
+  bool shortRead_ = false;
+  std::vector<uint16_t> words_;
+};
+
+// A progress bar over `rows` steps (ProgressBarShrink unless named): shown with value 0, then one
+// value and redraw per step.
+void showProgress(EngineContext& ctx, int64_t rows, const char* bar = kProgressBar);
+inline void stepProgress(EngineContext& ctx, int64_t row, const char* bar = kProgressBar) {
+  ctx.setValue(bar, row);
   ctx.refresh();
 }
-inline void hideProgress(EngineContext& ctx) { ctx.setVisible(kProgressBar, false); }
+inline void hideProgress(EngineContext& ctx, const char* bar = kProgressBar) { ctx.setVisible(bar, false); }
 
 }  // namespace wendrake::bgmap

@@ -59,10 +59,20 @@ StartStatus readBackgroundMapStart(BinaryStream& in, Header& header) {
   header.tag = in.read(kTagSize);
   if (header.tag != kBackgroundMapTag) return StartStatus::NotBackgroundMap;
   if (in.eof()) return StartStatus::EndAfterTag;
+  readFormField(in, header);
+  return StartStatus::Ok;
+}
+
+void readFormField(BinaryStream& in, Header& header) {
   header.sizeField = in.read(kSizeFieldSize);
   header.form = detectForm(header.sizeField);
   setByteOrder(in, header.form);
-  return StartStatus::Ok;
+}
+
+void readHeaderAnyTag(BinaryStream& in, Header& header) {
+  header.tag = in.read(kTagSize);
+  readFormField(in, header);
+  readDimensions(in, header);
 }
 
 void readDimensions(BinaryStream& in, Header& header) {

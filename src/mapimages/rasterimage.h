@@ -87,6 +87,12 @@ enum class StartStatus { Ok, Empty, NotBackgroundMap, EndAfterTag };
 StartStatus readBackgroundMapStart(BinaryStream& in, Header& header);
 // Reads width and height in the stream's byte order; a value the file does not hold counts as 0.
 void readDimensions(BinaryStream& in, Header& header);
+// Reads bytes 4-7 (none when the file ends before them, which means the CC3+ form), detects the form
+// and sets the stream's byte order for it.
+void readFormField(BinaryStream& in, Header& header);
+// For a picture whose tag nobody tests (the map pasted by a join): the tag, bytes 4-7 with the form
+// and byte order, width and height, each as far as the file holds it.
+void readHeaderAnyTag(BinaryStream& in, Header& header);
 
 // For readers that know the form beforehand (the TGA tools): sets the byte order, reads the tag,
 // passes over bytes 4-7, reads width and height and, for a CC3+ texture, the two texture values.

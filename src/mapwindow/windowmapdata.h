@@ -73,6 +73,17 @@ class WindowMapData : public ui::Window {
   void RoofConvertShrink(const std::string& kind, int32_t inFormat, int32_t outFormat, int32_t left, int32_t right,
                          int32_t top, int32_t bottom);
 
+  // Line-of-sight and background map images: "Shrink LOS...", "Expand BGM...", "BGMap-/BGM-file
+  // Rotate and Flip" and "Join two BGMap-/BGM-files", and the engines they call.
+  void PushButton13_Action();
+  void PushButtonExpBGM_Action();
+  void PushButtonRotateBGM_Action();
+  void PushButtonJoinBGM_Action();
+  void LOSShrink(int32_t widthPx, int32_t heightPx, int32_t left, int32_t right, int32_t top, int32_t bottom);
+  void BGMapExpand(int32_t inKind, int32_t outFormat, int32_t left, int32_t right, int32_t top, int32_t bottom);
+  void BGMapRotateAndFlip();
+  void BGMapJoin(int32_t left, int32_t top);
+
   // The element translation table.
   void PopupMenuTranslation_Open();
   void PopupMenuTranslation_Change();

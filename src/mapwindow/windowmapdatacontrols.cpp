@@ -110,7 +110,7 @@ void WindowMapData::_CreateControls0() {
   // Band 5: the map data file's own conversion.
   label("StaticText4", Rect{12, 351, 196, 16}, "Fifth step: shrink this data file...");
   pushButton("PushButton4", Rect{212, 347, 80, 22}, "Shrink...", &WindowMapData::PushButton4_Action, false);
-  pushButton("PushButton13", Rect{296, 347, 88, 22}, "Shrink LOS...", nullptr, false);
+  pushButton("PushButton13", Rect{296, 347, 88, 22}, "Shrink LOS...", &WindowMapData::PushButton13_Action, false);
   auto* progress = add<ui::ProgressBar>("ProgressBarShrink", p, Rect{12, 385, 369, 12});
   progress->setVisible(false);
   add<ui::Separator>("Separator5", p, Rect{8, 404, 592, 4});
@@ -289,7 +289,9 @@ void WindowMapData::_CreateControls2() {
   result->setVisible(false);
   label("StaticTextExp5", Rect{12, 440, 262, 30},
         "optional steps: adjust BGM and Roof/RFM:\r   (input format = output format)", true);
-  add<ui::PushButton>("PushButtonExpBGM", p, Rect{276, 436, 110, 22}, "Expand BGM...");
+  add<ui::PushButton>("PushButtonExpBGM", p, Rect{276, 436, 110, 22}, "Expand BGM...")->onAction = [this] {
+    PushButtonExpBGM_Action();
+  };
   add<ui::PushButton>("PushButtonExpRFM", p, Rect{276, 460, 110, 22}, "Expand Roof...");
   add<ui::PushButton>("PushButtonExpBridg", p, Rect{276, 484, 110, 22}, "Expand Bridg...");
   label("StaticTextExp6", Rect{12, 520, 380, 16}, "for generating new MMM/OVM: see section 'Single Actions'.");
@@ -314,7 +316,8 @@ void WindowMapData::_CreateControls2() {
   label("StaticText18", Rect{12, 84, 584, 16}, "File format = autodetect. Input format = output format.");
   add<ui::PushButton>("PushButtonRotateData", p, Rect{40, 116, 300, 22}, "Map###-/TXT-file  Rotate and Flip")
       ->onAction = [this] { PushButtonRotateData_Action(); };
-  add<ui::PushButton>("PushButtonRotateBGM", p, Rect{40, 146, 300, 22}, "BGMap-/BGM-file  Rotate and Flip");
+  add<ui::PushButton>("PushButtonRotateBGM", p, Rect{40, 146, 300, 22}, "BGMap-/BGM-file  Rotate and Flip")
+      ->onAction = [this] { PushButtonRotateBGM_Action(); };
   add<ui::PushButton>("PushButtonRotateRoof", p, Rect{40, 176, 300, 22}, "Roof-/RFM-file  Rotate and Flip");
   add<ui::PushButton>("PushButtonRotateBridg", p, Rect{40, 206, 300, 22}, "CC2-Bridg-file  Rotate and Flip");
   add<ui::ProgressBar>("ProgressBarRotate", p, Rect{15, 361, 369, 12})->setVisible(false);
@@ -337,7 +340,8 @@ void WindowMapData::_CreateControls2() {
   label("StaticText29", Rect{400, 138, 190, 44}, "OVM-, MMM-, LOS- and Bridg-files must be created seperately.", true);
   add<ui::PushButton>("PushButtonJoinTXT", p, Rect{40, 236, 300, 22}, "Join two Map###-/TXT-files")->onAction =
       [this] { PushButtonJoinTXT_Action(); };
-  add<ui::PushButton>("PushButtonJoinBGM", p, Rect{40, 262, 300, 22}, "Join two BGMap-/BGM-files");
+  add<ui::PushButton>("PushButtonJoinBGM", p, Rect{40, 262, 300, 22}, "Join two BGMap-/BGM-files")->onAction =
+      [this] { PushButtonJoinBGM_Action(); };
   add<ui::PushButton>("PushButtonJoinRFM", p, Rect{40, 288, 300, 22}, "Join two Roof-/RFM-files");
   add<ui::ProgressBar>("ProgressBarJoin", p, Rect{15, 361, 369, 12})->setVisible(false);
   add<ui::PushButton>("PushButtonJoinRFMplain", p, Rect{40, 384, 300, 22}, "Merge Roof-/RFM-files without changes");

@@ -85,6 +85,16 @@ class EngineTest : public ::testing::Test {
     dialogs.answer(output);
   }
   const FileRequest& request(size_t i) const { return dialogs.requests.at(i).request; }
+  // Dialog i: its kind, texts and action caption ("Select" to open, "Save" to save), filtering
+  // nothing out.
+  void expectDialog(size_t i, DialogKind kind, const std::string& title, const std::string& prompt) const {
+    ASSERT_LT(i, dialogs.requests.size());
+    EXPECT_EQ(dialogs.requests[i].kind, kind);
+    EXPECT_EQ(request(i).title, title);
+    EXPECT_EQ(request(i).prompt, prompt);
+    EXPECT_EQ(request(i).actionCaption, kind == DialogKind::SaveFile ? "Save" : "Select");
+    EXPECT_EQ(request(i).filter, "special/any");
+  }
 
   TempDir dir;
   ScopedScriptedDialogs dialogs;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/io/macinfo.h"
+#include "platform/io/readablefile.h"
 
 namespace wendrake {
 
@@ -48,14 +49,10 @@ BinaryStream::BinaryStream(int fd, int64_t length) : fd_(fd), length_(length) {}
 BinaryStream::~BinaryStream() { close(); }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int64_t length = 0;
+  int fd = openReadableFile(path, length);
   if (fd < 0) return nullptr;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size)));
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {

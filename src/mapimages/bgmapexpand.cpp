@@ -1,0 +1,82 @@
+#include "mapimages/bgmapexpand.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "mapimages/bgmapsteps.h"
+#include "mapimages/rasterimage.h"
+
+namespace wendrake {
+
+namespace {
+using raster::Member;
+
+constexpr const char* kBar = "ProgressBarExpand";
+constexpr const char* kTooLarge = "the expanded picture would be too large for a background map.";
+}  // namespace
+
+void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t left, int32_t right, int32_t top,
+                 int32_t bottom) {
+  const std::string phrase = "expanding";
+  auto inItem = bgmap::chooseBackgroundMap(ctx, inKind, phrase);
+  if (!inItem) return;
+  auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, "Background", phrase,
+                                     bgmap::suggestResultName(inItem->name(), "EXPANDED"));
+  if (!outItem) return;
+
+  raster::Header header;
+  auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
+  if (!in) return;
+  raster::readDimensions(*in, header);
+  // Checked before anything is sized by them: a short or misdetected file (a CC3+ picture of 256
+  // pixels reads as the CC2 form) would otherwise run through rows its file does not hold.
+  if (!raster::pixelsPresent(header, Member::BackgroundMap, in->length())) {
+    ctx.message(bgmap::kInputTooShort);
+    return;
+  }
+  const int64_t l = std::max(0, left), r = std::max(0, right), t = std::max(0, top), b = std::max(0, bottom);
+  const int64_t width = l + header.width + r;
+  const int64_t height = t + header.height + b;
+  if (width > std::numeric_limits<int32_t>::max() || height > std::numeric_limits<int32_t>::max()) {
+    ctx.message(kTooLarge);
+    return;
+  }
+
+  const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
+  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
+  if (!out) return;
+  raster::writeHeader(*out, Member::BackgroundMap, outForm, static_cast<int32_t>(width),
+                      static_cast<int32_t>(height));
+
+  const int64_t B = raster::kBytesPerPixel;
+  int64_t row = 0;
+  bgmap::showProgress(ctx, height, kBar);
+  auto zeroRows = [&](int64_t count) {
+    for (int64_t i = 0; i < count && width > 0; ++i) {
+      bgmap::stepProgress(ctx, row++, kBar);
+      bgmap::writeZeros(*out, width * B);
+    }
+  };
+  zeroRows(t);
+  bgmap::RowBlocks rows(*in, raster::kHeaderSize, header.width, header.height, header.form != outForm);
+  // Rows without pixels write nothing, however many the header declares.
+  while (width > 0 && rows.next()) {
+    for (int64_t i = 0; i < rows.count(); ++i) {
+      bgmap::stepProgress(ctx, row++, kBar);
+      bgmap::writeZeros(*out, l * B);
+      out->write(rows.row(i), static_cast<size_t>(header.width * B));
+      bgmap::writeZeros(*out, r * B);
+    }
+  }
+  if (rows.shortRead()) {
+    // The file shrank while it was read: give the output up rather than leave it short.
+    bgmap::hideProgress(ctx, kBar);
+    ctx.message(bgmap::kInputTooShort);
+    return;
+  }
+  zeroRows(b);
+  bgmap::hideProgress(ctx, kBar);
+  bgmap::finishOutput(ctx, *out);
+}
+
+}  // namespace wendrake

@@ -1,0 +1,90 @@
+#include "mapimages/losshrink.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "mapimages/bgmapsteps.h"
+#include "mapimages/losfile.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+namespace {
+constexpr const char* kStatus = "StaticTextErrorMsg";
+}  // namespace
+
+void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t left, int32_t right, int32_t top,
+               int32_t bottom) {
+  const los::Crop crop = los::cropFor(widthPx, heightPx, left, right, top, bottom);
+
+  FileRequest open;
+  open.title = "Select LOS-File for shrinking";
+  open.prompt = "select a LOS-file (any CC version) for shrinking.";
+  open.actionCaption = "Select";
+  open.filter = "special/any";
+  auto inItem = ctx.dialogs().openFile(open);
+  if (!inItem || !inItem->exists() || inItem->isFolder() || !inItem->isReadable()) return;
+  FileRequest save;
+  save.title = "Set Name for resulting LOS-File";
+  save.prompt = "enter name for the new LOS-file from shrinking.";
+  save.actionCaption = "Save";
+  save.filter = "special/any";
+  save.suggestedName = inItem->name() + "-NEW LOS";
+  save.folder = inItem->parent().absolutePath();
+  auto outItem = ctx.dialogs().saveFile(save);
+  if (!outItem) return;
+
+  ctx.refresh();
+  auto in = inItem->openForReading();
+  if (!in) return;
+  auto out = bgmap::createOutput(ctx, *outItem, "special/CC2LOS");
+  if (!out) return;
+
+  const int64_t tiles = crop.tiles();
+  const int64_t length = crop.recordLength();
+  const int64_t keptLength = crop.keptRecordLength();
+  // A record never holds more than the file does, whatever the map size says.
+  std::vector<uint8_t> record(static_cast<size_t>(std::min(length, in->length())));
+  std::vector<uint8_t> kept;
+  int64_t written = 0;
+  bool filledUp = false;
+
+  bgmap::showProgress(ctx, tiles);
+  ctx.refresh();
+  for (int64_t t = 0; t < tiles; ++t) {
+    if (in->eof()) {
+      // Nothing further is read or written; the bar still ends at the last tile.
+      bgmap::stepProgress(ctx, tiles - 1);
+      break;
+    }
+    bgmap::stepProgress(ctx, t);
+    if (!crop.keeps(t)) {
+      in->setPosition(std::min(in->position() + los::kRecordsPerTile * length, in->length()));
+      continue;
+    }
+    for (int k = 0; k < los::kRecordsPerTile && !in->eof(); ++k) {
+      const size_t got = in->read(record.data(), record.size());
+      std::fill(record.begin() + static_cast<std::ptrdiff_t>(got), record.end(), uint8_t{0});
+      los::keepBits(crop, record.data(), record.size(), kept);
+      // Fewer bits than the kept ranges count: they reach past the grid.
+      if (static_cast<int64_t>(kept.size()) < keptLength) {
+        kept.resize(static_cast<size_t>(keptLength), 0);
+        filledUp = true;
+      }
+      out->write(kept.data(), kept.size());
+      written += static_cast<int64_t>(kept.size());
+    }
+  }
+  bgmap::hideProgress(ctx);
+
+  std::string report = "   --- LOS: " + decimal(crop.expectedBytes()) + " bytes expected, " + decimal(written) +
+                       " bytes written.";
+  if (filledUp) report += ", error(s) occured in LOS row creating.";
+  ctx.appendText(kStatus, report);
+
+  in->close();
+  out->write(los::kTrailer);
+  bgmap::finishOutput(ctx, *out);
+}
+
+}  // namespace wendrake
