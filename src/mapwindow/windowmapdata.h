@@ -129,6 +129,8 @@ class WindowMapData : public ui::Window {
   // expand button use these same values.
   static constexpr int32_t kMaxExpandMargin = 255;
   Margins ExpandMargins() const;
+  // Stores them in the edge properties x1, x2, y1, y2, as every expand button does first.
+  void StoreExpandMargins();
   void PushButtonExpand_Action();
   void PushButtonJoinTXT_Action();
   void PushButtonGeneratePlain_Action();

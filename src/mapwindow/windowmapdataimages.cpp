@@ -12,13 +12,6 @@
 namespace wendrake {
 
 namespace {
-// An Expand page margin in elevation tiles: the number its text starts with, 0 when that is not
-// above 0.
-int32_t expandMargin(const std::string& text) {
-  const double value = leadingNumber(text);
-  return value > 0 ? toInt32(value) : 0;
-}
-
 // Elevation tiles in pixels, as a whole 32-bit number (saturated where the product leaves the
 // range, so that the engine refuses it rather than receiving a wrapped value).
 int32_t pixelsOf(double tiles) { return toInt32(tiles * 40.0); }
@@ -36,10 +29,7 @@ void WindowMapData::PushButtonExpBGM_Action() {
     dialogs().message("please select valid file for input.");
     return;
   }
-  state_.x1 = expandMargin(combo("ComboBoxExpLeft")->text());
-  state_.x2 = expandMargin(combo("ComboBoxExpRight")->text());
-  state_.y1 = expandMargin(combo("ComboBoxExpTop")->text());
-  state_.y2 = expandMargin(combo("ComboBoxExpBot")->text());
+  StoreExpandMargins();
   BGMapExpand(-1, -1, pixelsOf(state_.x1), pixelsOf(state_.x2), pixelsOf(state_.y1), pixelsOf(state_.y2));
 }
 

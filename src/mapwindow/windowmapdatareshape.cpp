@@ -21,16 +21,20 @@ WindowMapData::Margins WindowMapData::ExpandMargins() const {
   return {margin("ComboBoxExpLeft"), margin("ComboBoxExpRight"), margin("ComboBoxExpTop"), margin("ComboBoxExpBot")};
 }
 
-void WindowMapData::PushButtonExpand_Action() {
-  if (!state_.ValidFileSelected) {
-    dialogs().message("please select valid file for input.");
-    return;
-  }
+void WindowMapData::StoreExpandMargins() {
   const Margins m = ExpandMargins();
   state_.x1 = m.left;
   state_.x2 = m.right;
   state_.y1 = m.top;
   state_.y2 = m.bottom;
+}
+
+void WindowMapData::PushButtonExpand_Action() {
+  if (!state_.ValidFileSelected) {
+    dialogs().message("please select valid file for input.");
+    return;
+  }
+  StoreExpandMargins();
   const int heightRow = popup("PopupMenuNewHeightValue")->selectedRow();
   const int32_t height = heightRow < 0 ? 10 : heightRow;
   const int elementRow = popup("PopupMenuNewElementValue")->selectedRow();
