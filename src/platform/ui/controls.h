@@ -233,6 +233,11 @@ class ListBox : public Control {
   void setCellEditable(int row, int column, bool editable);
   // Edits a cell as a user would (only an editable cell takes the text).
   bool editCell(int row, int column, const std::string& text);
+  // Fixed column widths in pixels that the user cannot change (by default the columns share the width).
+  void setColumnWidths(const std::vector<int>& widths);
+  void setGridLines(bool shown);
+  // Off: no cell can be edited by the user, whatever its own setting.
+  void setUserEditable(bool editable);
 
  private:
   QTableWidget* table_;
