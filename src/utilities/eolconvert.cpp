@@ -15,6 +15,8 @@ namespace {
 constexpr int kColumnRead = 0;
 constexpr int kColumnWritten = 1;
 constexpr int kColumnFilename = 2;
+// Big enough for the file layer to write each piece straight to the file.
+constexpr size_t kPieceSize = 1 << 20;
 
 const char* findByte(const char* from, const char* end, char byte) {
   const void* at = std::memchr(from, byte, static_cast<size_t>(end - from));
@@ -22,48 +24,61 @@ const char* findByte(const char* from, const char* end, char byte) {
 }
 }  // namespace
 
-std::string convertLineEnds(std::string_view content, int32_t mode) {
+void convertLineEnds(std::string_view content, int32_t mode, size_t pieceSize,
+                     const std::function<void(std::string_view)>& put) {
   const std::string eol = gmGetEOL(mode);
   std::string out;
-  if (content.empty()) return out;
+  out.reserve(pieceSize + eol.size());
+  auto append = [&](const char* bytes, size_t count) {
+    out.append(bytes, count);
+    if (out.size() >= pieceSize) {
+      put(out);
+      out.clear();
+    }
+  };
+
   // Text whose only line ends close it is still cut by them, so its blank lines stay.
   const int32_t detected = eolCodeOf(content, true);
   if (detected == kEolNone) {
-    out.reserve(content.size() + eol.size());
-    out.append(content);
-    out.append(eol);
-    return out;
-  }
-  const char ends = detected == kEolCR ? '\r' : '\n';
-  const char dropped = detected == kEolCR ? '\n' : '\r';
-  // Each byte gives at most one line end; reserving touches no memory yet.
-  out.reserve(content.size() * eol.size() + eol.size());
-
-  const char* p = content.data();
-  const char* const end = p + content.size();
-  const char* nextDropped = findByte(p, end, dropped);
-  bool lineOpen = false;  // bytes kept since the last line end
-  for (;;) {
-    const char* nextEnd = findByte(p, end, ends);
-    for (; nextDropped < nextEnd; nextDropped = findByte(p, end, dropped)) {
-      if (nextDropped > p) {
-        out.append(p, static_cast<size_t>(nextDropped - p));
+    if (!content.empty()) {
+      append(content.data(), content.size());
+      append(eol.data(), eol.size());
+    }
+  } else {
+    const char ends = detected == kEolCR ? '\r' : '\n';
+    const char dropped = detected == kEolCR ? '\n' : '\r';
+    const char* p = content.data();
+    const char* const end = p + content.size();
+    const char* nextDropped = findByte(p, end, dropped);
+    bool lineOpen = false;  // bytes kept since the last line end
+    for (;;) {
+      const char* nextEnd = findByte(p, end, ends);
+      for (; nextDropped < nextEnd; nextDropped = findByte(p, end, dropped)) {
+        if (nextDropped > p) {
+          append(p, static_cast<size_t>(nextDropped - p));
+          lineOpen = true;
+        }
+        p = nextDropped + 1;
+      }
+      if (nextEnd > p) {
+        append(p, static_cast<size_t>(nextEnd - p));
         lineOpen = true;
       }
-      p = nextDropped + 1;
+      if (nextEnd == end) break;
+      append(eol.data(), eol.size());
+      lineOpen = false;
+      p = nextEnd + 1;
     }
-    if (nextEnd > p) {
-      out.append(p, static_cast<size_t>(nextEnd - p));
-      lineOpen = true;
-    }
-    if (nextEnd == end) break;
-    out.append(eol);
-    lineOpen = false;
-    p = nextEnd + 1;
+    // Dropped bytes alone after the last line end are no line.
+    if (lineOpen) append(eol.data(), eol.size());
   }
-  // Dropped bytes alone after the last line end are no line.
-  if (lineOpen) out.append(eol);
-  return out;
+  if (!out.empty()) put(out);
+}
+
+std::string convertLineEnds(std::string_view content, int32_t mode) {
+  std::string whole;
+  convertLineEnds(content, mode, 1 << 16, [&](std::string_view piece) { whole.append(piece); });
+  return whole;
 }
 
 bool ConvertTextFile(const FileItem* file, int32_t mode) {
@@ -73,22 +88,20 @@ bool ConvertTextFile(const FileItem* file, int32_t mode) {
   // A pipe would block the read for good, and a device or socket must not become a plain file.
   if (!file->isFile()) return false;
   try {
-    std::string converted;
-    {
-      auto in = file->openForReading();
-      if (!in) return false;
-      const auto length = static_cast<size_t>(in->length());
-      // Not zero-filled: every byte is read over at once.
-      std::unique_ptr<char[]> content(new char[length ? length : 1]);
-      if (in->read(content.get(), length) != length) return false;
-      in->close();
-      converted = convertLineEnds(std::string_view(content.get(), length), mode);
-    }
-    // A link stays a link: the file it names is the one replaced.
+    auto in = file->openForReading();
+    if (!in) return false;
+    const auto length = static_cast<size_t>(in->length());
+    // Not zero-filled: every byte is read over at once.
+    std::unique_ptr<char[]> content(new char[length ? length : 1]);
+    if (in->read(content.get(), length) != length) return false;
+    in->close();
+    // A link stays a link: the file it names is the one replaced. Until the commit renames the
+    // temporary file over it, the file stays as it was.
     const FileItem target = file->isLink() ? file->resolved() : *file;
     auto out = target.createBinaryFile("");
     if (!out) return false;
-    out->write(converted);
+    convertLineEnds(std::string_view(content.get(), length), mode, kPieceSize,
+                    [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
     return out->commit();
   } catch (const std::bad_alloc&) {
     return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ extern const std::string kListFilesDone;
 // missing last line end is added, and CR or LF bytes after the last line end make no line of their
 // own. Empty content stays empty; content without CR or LF becomes one line.
 std::string convertLineEnds(std::string_view content, int32_t mode);
+// The same, handing the result on in pieces of about `pieceSize` bytes (a longer line comes whole),
+// so that a big file's result never has to be held at once.
+void convertLineEnds(std::string_view content, int32_t mode, size_t pieceSize,
+                     const std::function<void(std::string_view)>& put);
 
 // Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
 // given, does not exist, cannot be read or written, is a folder or no plain file (a pipe, a device),

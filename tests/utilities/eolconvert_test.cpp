@@ -50,8 +50,16 @@ TEST(ConvertLineEnds, EveryLineEndsWithTheModesLineEnd) {
       // Bytes other than CR and LF are kept as they are.
       {std::string("\0\xff\x1a\r\x80", 5), 3, std::string("\0\xff\x1a\r\n\x80\r\n", 8)},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(convertLineEnds(c.in, c.mode), c.out) << testing::PrintToString(c.in) << " mode " << c.mode;
+    // Handed on in the smallest pieces, the result is the same.
+    std::string pieces;
+    convertLineEnds(c.in, c.mode, 1, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      pieces.append(piece);
+    });
+    EXPECT_EQ(pieces, c.out);
+  }
 }
 
 TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
