@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/io/fileitem.h"
 #include "ratio.h"
@@ -46,19 +46,17 @@ const std::string& inputFile() {
   return path;
 }
 
-// The reference: the whole file read into memory at once and written out at once.
+// The reference: the file's bytes read and written in pieces of 1 MiB, large enough for the file
+// layer to move them straight between the file and memory.
 void BulkReadWrite(benchmark::State& state) {
-  const size_t length = static_cast<size_t>(FileItem(inputFile()).length());
+  std::vector<char> buf(1 << 20);
   for (auto _ : state) {
-    std::unique_ptr<char[]> content(new char[length]);
     auto in = BinaryStream::openForReading(inputFile());
-    in->read(content.get(), length);
-    in->close();
     auto out = FileItem(kOutput).createBinaryFile("");
-    out->write(content.get(), length);
+    while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
     out->commit();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(inputFile()).length());
 }
 
 void ConvertCRtoCRLF(benchmark::State& state) {

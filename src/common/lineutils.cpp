@@ -32,15 +32,7 @@ int32_t gmDetermineFileDelimiter(const FileItem* file) {
   if (!file || !file->valid()) return kEolNone;
   auto stream = file->openForReading();
   if (!stream) return kEolNone;
-  FirstEolRun run;
-  uint8_t chunk[4096];
-  int32_t result = kEolNone;
-  while (size_t n = stream->read(chunk, sizeof chunk)) {
-    if (run.feed(chunk, n)) {
-      result = run.code();
-      break;
-    }
-  }
+  int32_t result = eolCodeOf(*stream, false);
   stream->close();
   return result;
 }
@@ -49,6 +41,14 @@ int32_t eolCodeOf(std::string_view bytes, bool decideAtEnd) {
   FirstEolRun run;
   bool decided = run.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return decided || decideAtEnd ? run.code() : kEolNone;
+}
+
+int32_t eolCodeOf(BinaryStream& stream, bool decideAtEnd) {
+  FirstEolRun run;
+  uint8_t chunk[4096];
+  while (size_t n = stream.read(chunk, sizeof chunk))
+    if (run.feed(chunk, n)) return run.code();
+  return decideAtEnd ? run.code() : kEolNone;
 }
 
 std::string gmGetEOL(int32_t code) {

@@ -1,5 +1,6 @@
 #include "utilities/eolconvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,7 +16,7 @@ namespace {
 constexpr int kColumnRead = 0;
 constexpr int kColumnWritten = 1;
 constexpr int kColumnFilename = 2;
-// Big enough for the file layer to write each piece straight to the file.
+// Big enough for the file layer to move each piece straight between the file and memory.
 constexpr size_t kPieceSize = 1 << 20;
 
 const char* findByte(const char* from, const char* end, char byte) {
@@ -24,60 +25,63 @@ const char* findByte(const char* from, const char* end, char byte) {
 }
 }  // namespace
 
-void convertLineEnds(std::string_view content, int32_t mode, size_t pieceSize,
-                     const std::function<void(std::string_view)>& put) {
-  const std::string eol = gmGetEOL(mode);
-  std::string out;
-  out.reserve(pieceSize + eol.size());
-  auto append = [&](const char* bytes, size_t count) {
-    out.append(bytes, count);
-    if (out.size() >= pieceSize) {
-      put(out);
-      out.clear();
-    }
-  };
+LineEndConverter::LineEndConverter(int32_t detected, int32_t mode, size_t pieceSize,
+                                   std::function<void(std::string_view)> put)
+    : eol_(gmGetEOL(mode)),
+      // Text detected as having no line end holds neither CR nor LF, so any pair serves it.
+      ends_(detected == kEolCR ? '\r' : '\n'),
+      dropped_(detected == kEolCR ? '\n' : '\r'),
+      pieceSize_(std::max<size_t>(pieceSize, 1)),
+      put_(std::move(put)) {
+  out_.reserve(pieceSize_ + eol_.size());
+}
 
-  // Text whose only line ends close it is still cut by them, so its blank lines stay.
-  const int32_t detected = eolCodeOf(content, true);
-  if (detected == kEolNone) {
-    if (!content.empty()) {
-      append(content.data(), content.size());
-      append(eol.data(), eol.size());
-    }
-  } else {
-    const char ends = detected == kEolCR ? '\r' : '\n';
-    const char dropped = detected == kEolCR ? '\n' : '\r';
-    const char* p = content.data();
-    const char* const end = p + content.size();
-    const char* nextDropped = findByte(p, end, dropped);
-    bool lineOpen = false;  // bytes kept since the last line end
-    for (;;) {
-      const char* nextEnd = findByte(p, end, ends);
-      for (; nextDropped < nextEnd; nextDropped = findByte(p, end, dropped)) {
-        if (nextDropped > p) {
-          append(p, static_cast<size_t>(nextDropped - p));
-          lineOpen = true;
-        }
-        p = nextDropped + 1;
-      }
-      if (nextEnd > p) {
-        append(p, static_cast<size_t>(nextEnd - p));
-        lineOpen = true;
-      }
-      if (nextEnd == end) break;
-      append(eol.data(), eol.size());
-      lineOpen = false;
-      p = nextEnd + 1;
-    }
-    // Dropped bytes alone after the last line end are no line.
-    if (lineOpen) append(eol.data(), eol.size());
+void LineEndConverter::append(const char* bytes, size_t count) {
+  out_.append(bytes, count);
+  if (out_.size() >= pieceSize_) {
+    put_(out_);
+    out_.clear();
   }
-  if (!out.empty()) put(out);
+}
+
+void LineEndConverter::feed(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  const char* nextDropped = findByte(p, end, dropped_);
+  for (;;) {
+    const char* nextEnd = findByte(p, end, ends_);
+    for (; nextDropped < nextEnd; nextDropped = findByte(p, end, dropped_)) {
+      if (nextDropped > p) {
+        append(p, static_cast<size_t>(nextDropped - p));
+        lineOpen_ = true;
+      }
+      p = nextDropped + 1;
+    }
+    if (nextEnd > p) {
+      append(p, static_cast<size_t>(nextEnd - p));
+      lineOpen_ = true;
+    }
+    if (nextEnd == end) return;
+    append(eol_.data(), eol_.size());
+    lineOpen_ = false;
+    p = nextEnd + 1;
+  }
+}
+
+void LineEndConverter::finish() {
+  // Dropped bytes alone after the last line end are no line.
+  if (lineOpen_) append(eol_.data(), eol_.size());
+  lineOpen_ = false;
+  if (!out_.empty()) put_(out_);
+  out_.clear();
 }
 
 std::string convertLineEnds(std::string_view content, int32_t mode) {
   std::string whole;
-  convertLineEnds(content, mode, 1 << 16, [&](std::string_view piece) { whole.append(piece); });
+  LineEndConverter converter(eolCodeOf(content, true), mode, 1 << 16,
+                             [&](std::string_view piece) { whole.append(piece); });
+  converter.feed(content);
+  converter.finish();
   return whole;
 }
 
@@ -90,18 +94,22 @@ bool ConvertTextFile(const FileItem* file, int32_t mode) {
   try {
     auto in = file->openForReading();
     if (!in) return false;
-    const auto length = static_cast<size_t>(in->length());
-    // Not zero-filled: every byte is read over at once.
-    std::unique_ptr<char[]> content(new char[length ? length : 1]);
-    if (in->read(content.get(), length) != length) return false;
-    in->close();
+    // Text whose only line ends close it is still cut by them, so its blank lines stay.
+    const int32_t detected = eolCodeOf(*in, true);
+    in->setPosition(0);
     // A link stays a link: the file it names is the one replaced. Until the commit renames the
-    // temporary file over it, the file stays as it was.
+    // temporary file over it, the file stays as it was, so the whole file is read in pieces.
     const FileItem target = file->isLink() ? file->resolved() : *file;
     auto out = target.createBinaryFile("");
     if (!out) return false;
-    convertLineEnds(std::string_view(content.get(), length), mode, kPieceSize,
-                    [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
+    LineEndConverter converter(detected, mode, kPieceSize,
+                               [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
+    std::unique_ptr<char[]> piece(new char[kPieceSize]);
+    while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
+    converter.finish();
+    // A file that changed its length while it was read is left as it is now.
+    if (in->position() != in->length()) return false;
+    in->close();
     return out->commit();
   } catch (const std::bad_alloc&) {
     return false;

@@ -2,8 +2,9 @@
 // mode 2) or CR LF (the later games' form, mode 3), and lists each file it handled as a result row
 // of the converter window's list.
 //
-// A converted file is read whole, cut into lines by the line ends found in it, and replaced through
-// a temporary file renamed over it: no line is cut short, and a run that fails leaves it as it was.
+// A converted file is read to its end, cut into lines by the line ends found in it, and replaced
+// through a temporary file renamed over it: no line is cut short, and a run that fails leaves the file
+// as it was.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +20,36 @@ namespace wendrake {
 // The converter window's list of handled files: "R" (read), "W" (written), "Filename".
 extern const std::string kListFilesDone;
 
-// The text of `content` with every line ended by the line end of `mode` (CR for 2, CR LF for any
-// other code). The content is cut into lines by its own line ends: LF ends a line in CR LF and LF
-// text, CR in CR text; the other of the two bytes is dropped wherever it stands. Blank lines stay, a
-// missing last line end is added, and CR or LF bytes after the last line end make no line of their
-// own. Empty content stays empty; content without CR or LF becomes one line.
+// Cuts text into lines by the line ends found in it and ends every line with the line end of `mode`
+// (CR for 2, CR LF for any other code). LF ends a line in CR LF and LF text, CR in CR text; the other
+// of the two bytes is dropped wherever it stands. Blank lines stay, a missing last line end is added,
+// and CR or LF bytes after the last line end make no line of their own. Empty text stays empty;
+// text without CR or LF becomes one line.
+//
+// The text comes in pieces, in order, and the result goes to `put` in pieces of about `pieceSize`
+// bytes (a longer line comes whole), so a big file's text never has to be held at once.
+class LineEndConverter {
+ public:
+  // `detected`: the end-of-line code of the whole text by eolCodeOf(text, true).
+  LineEndConverter(int32_t detected, int32_t mode, size_t pieceSize, std::function<void(std::string_view)> put);
+  void feed(std::string_view bytes);
+  // Ends the last line and hands on the rest of the result.
+  void finish();
+
+ private:
+  void append(const char* bytes, size_t count);
+
+  std::string eol_;
+  char ends_;
+  char dropped_;
+  size_t pieceSize_;
+  std::function<void(std::string_view)> put_;
+  std::string out_;
+  bool lineOpen_ = false;  // bytes kept since the last line end
+};
+
+// The whole converted text of `content`.
 std::string convertLineEnds(std::string_view content, int32_t mode);
-// The same, handing the result on in pieces of about `pieceSize` bytes (a longer line comes whole),
-// so that a big file's result never has to be held at once.
-void convertLineEnds(std::string_view content, int32_t mode, size_t pieceSize,
-                     const std::function<void(std::string_view)>& put);
 
 // Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
 // given, does not exist, cannot be read or written, is a folder or no plain file (a pipe, a device),

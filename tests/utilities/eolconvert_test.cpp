@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/lineutils.h"
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
 #include "utilities/eolfixtures.h"
@@ -52,20 +53,23 @@ TEST(ConvertLineEnds, EveryLineEndsWithTheModesLineEnd) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(convertLineEnds(c.in, c.mode), c.out) << testing::PrintToString(c.in) << " mode " << c.mode;
-    // Handed on in the smallest pieces, the result is the same.
+    // Fed and handed on in the smallest pieces, the result is the same.
     std::string pieces;
-    convertLineEnds(c.in, c.mode, 1, [&](std::string_view piece) {
+    LineEndConverter converter(eolCodeOf(c.in, true), c.mode, 1, [&](std::string_view piece) {
       EXPECT_FALSE(piece.empty());
       pieces.append(piece);
     });
+    for (char byte : c.in) converter.feed(std::string_view(&byte, 1));
+    converter.finish();
     EXPECT_EQ(pieces, c.out);
   }
 }
 
 TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
   TempDir dir;
-  // Lines longer than the line reader's 4,096 bytes survive whole.
-  const std::string longLine(10000, 'x');
+  // Lines longer than the line reader's 4,096 bytes, and than the pieces the file is read in, survive
+  // whole.
+  const std::string longLine(1500000, 'x');
   const std::string other(4097, 'y');
   writeFile(dir.file("f"), longLine + "\r" + other + "\r\n");
   writeFile(dir.file("empty"), "");
