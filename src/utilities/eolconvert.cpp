@@ -16,8 +16,9 @@ namespace {
 constexpr int kColumnRead = 0;
 constexpr int kColumnWritten = 1;
 constexpr int kColumnFilename = 2;
-// Big enough for the file layer to move each piece straight between the file and memory.
-constexpr size_t kPieceSize = 1 << 20;
+// Big enough for the file layer to move each piece straight between the file and memory, small
+// enough for a piece and its result to stay in the processor's cache.
+constexpr size_t kPieceSize = 256 << 10;
 
 const char* findByte(const char* from, const char* end, char byte) {
   const void* at = std::memchr(from, byte, static_cast<size_t>(end - from));
