@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/io/binarystream.h"
 #include "platform/io/fileitem.h"
@@ -22,6 +23,11 @@ constexpr size_t kMaxLineBytes = 4096;
 // other value follows that run; -1 when no decision can be made or the file cannot be read.
 int32_t gmDetermineFileDelimiter(const FileItem* file);
 inline int32_t gmDetermineFileDelimiter(const FileItem& file) { return gmDetermineFileDelimiter(&file); }
+// The same rule over bytes held in memory, or over a stream from its position on. Where the first run
+// of CR and LF bytes reaches the end, `decideAtEnd` lets that run decide instead of giving -1, so that
+// text whose only line ends close it is still split by them.
+int32_t eolCodeOf(std::string_view bytes, bool decideAtEnd);
+int32_t eolCodeOf(BinaryStream& stream, bool decideAtEnd);
 // CR for 2, LF for 0, CR LF for every other code.
 std::string gmGetEOL(int32_t code);
 void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text);

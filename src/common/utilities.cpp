@@ -15,6 +15,12 @@ std::string gmTargaImageTypeToText(int32_t code) {
   }
 }
 
+std::string upperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 int32_t gmStringStoredToLongWord(const std::string& bytes) {
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i) {

@@ -15,6 +15,8 @@ int32_t gmStringStoredToLongWord(const std::string& bytes);
 std::string gmIntegerToStringStored(int32_t value);
 // Makes a folder path end in the native path separator, so a file name can be appended directly.
 std::string gmAddPathDelimiter(const std::string& path);
+// The text with its ASCII letters in upper case; other bytes stay, so names compare as the game's do.
+std::string upperCase(std::string text);
 // 4 binary BTD of CC4, 5 binary BTD of CC5, 6 text BTD of CC:WaR/CC:TLD, -1 none of them.
 int32_t DetermineBTDType(const FileItem& file);
 

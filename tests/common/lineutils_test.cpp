@@ -26,6 +26,7 @@ TEST(LineUtils, DetectsTheFirstRunOfLineEnds) {
       {"abc\r\r\ndef", 3},
       {"abc\rdef\nghi", 2},
       {std::string("a\0\rb", 4), 2},
+      {std::string(4095, 'a') + "\r\nb", 3},  // a run across the reader's pieces
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -86,6 +86,12 @@ std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& fina
   stream->finalPath_ = finalPath;
   stream->macType_ = macType;
   stream->macCreator_ = macCreator;
+  if (replaces && macType.empty() && macCreator.empty()) {
+    // Written without a kind: the file keeps the identity it had.
+    MacInfo old = readMacInfo(finalPath);
+    stream->macType_ = old.type;
+    stream->macCreator_ = old.creator;
+  }
   stream->replaces_ = replaces;
   return stream;
 }

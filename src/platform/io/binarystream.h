@@ -22,7 +22,8 @@ class BinaryStream {
   // A new output: written to a temporary file beside `finalPath` and renamed into place by
   // commit(). Given up without commit, the temporary file is removed and an existing file of the
   // final name stays untouched. `macType`/`macCreator` are stamped when the file is committed; a
-  // replaced file's permissions carry over to its successor.
+  // replaced file's permissions carry over to its successor, and so do its Mac type and creator
+  // when both codes are empty.
   static std::unique_ptr<BinaryStream> createOutput(const std::string& finalPath, const std::string& macType,
                                                     const std::string& macCreator);
 

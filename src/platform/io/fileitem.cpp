@@ -43,6 +43,23 @@ bool FileItem::isFolder() const {
   return valid() && stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FileItem::isFile() const {
+  struct stat st {};
+  return valid() && stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileItem::isLink() const {
+  struct stat st {};
+  return valid() && lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+FileItem FileItem::resolved() const {
+  if (!valid()) return *this;
+  char real[PATH_MAX];
+  if (!realpath(path_.c_str(), real)) return *this;
+  return FileItem(real);
+}
+
 bool FileItem::isReadable() const { return valid() && access(path_.c_str(), R_OK) == 0; }
 bool FileItem::isWritable() const { return valid() && access(path_.c_str(), W_OK) == 0; }
 
@@ -108,8 +125,10 @@ bool FileItem::remove() const {
 }
 
 std::unique_ptr<BinaryStream> FileItem::createBinaryFile(const std::string& kindName) const {
+  if (!valid() || isFolder()) return nullptr;
+  if (kindName.empty()) return BinaryStream::createOutput(path_, "", "");
   const FileKind* kind = filekinds::find(kindName);
-  if (!valid() || !kind || isFolder()) return nullptr;
+  if (!kind) return nullptr;
   return BinaryStream::createOutput(path_, kind->macType, kind->macCreator);
 }
 

@@ -22,10 +22,16 @@ class FileItem {
   std::string absolutePath() const { return path_; }
   bool exists() const;
   bool isFolder() const;
+  // A plain file: neither a folder nor a device, pipe or socket (a link counts as what it names).
+  bool isFile() const;
   bool isReadable() const;
   bool isWritable() const;
+  // Whether the item itself is a symbolic link (whatever it points to, if anything).
+  bool isLink() const;
   int64_t length() const;
 
+  // The item with every symbolic link in its path followed; the item itself when that fails.
+  FileItem resolved() const;
   FileItem parent() const;
   // The item `name` inside this folder.
   FileItem child(const std::string& name) const;
@@ -41,7 +47,8 @@ class FileItem {
   std::unique_ptr<BinaryStream> openForReading() const { return BinaryStream::openForReading(path_); }
   std::unique_ptr<BinaryStream> openForReadWrite() const { return BinaryStream::openForReadWrite(path_); }
   // A new output of the named file kind, replacing an existing file of this name on commit().
-  // nullptr when the kind is unknown or the temporary file cannot be created.
+  // nullptr when the kind is unknown or the temporary file cannot be created. The empty kind
+  // stamps nothing: a file it replaces hands on its own Mac type and creator.
   std::unique_ptr<BinaryStream> createBinaryFile(const std::string& kindName) const;
 
   bool operator==(const FileItem& other) const { return path_ == other.path_; }

@@ -30,6 +30,9 @@ namespace wendrake::ui {
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole + 1;
+// How a user starts editing an editable list cell.
+const QAbstractItemView::EditTriggers kUserEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
 
 QString escapeMnemonic(QString caption) { return caption.replace('&', "&&"); }
 
@@ -365,8 +368,7 @@ ListBox::ListBox(Window* w, std::string name, int page, const Rect& r, int colum
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table_->verticalHeader()->setVisible(false);
-  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::SelectedClicked);
+  table_->setEditTriggers(kUserEditTriggers);
   for (int c = 0; c < columns; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
   QObject::connect(table_, &QTableWidget::itemChanged, [this](QTableWidgetItem* item) { cellChanged(item); });
   setBounds(r);
@@ -469,6 +471,21 @@ bool ListBox::editCell(int row, int column, const std::string& text) {
   if (!item || !(item->flags() & Qt::ItemIsEditable) || !enabled()) return false;
   item->setText(toQt(text));  // goes through itemChanged like a user's edit
   return item->text() == toQt(text);
+}
+
+void ListBox::setColumnWidths(const std::vector<int>& widths) {
+  QHeaderView* header = table_->horizontalHeader();
+  header->setStretchLastSection(false);
+  for (int c = 0; c < table_->columnCount() && c < static_cast<int>(widths.size()); ++c) {
+    header->setSectionResizeMode(c, QHeaderView::Fixed);
+    header->resizeSection(c, widths[static_cast<size_t>(c)]);
+  }
+}
+
+void ListBox::setGridLines(bool shown) { table_->setShowGrid(shown); }
+
+void ListBox::setUserEditable(bool editable) {
+  table_->setEditTriggers(editable ? kUserEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -253,6 +253,12 @@ class ListBox : public Control {
   // Runs after an edit was refused; the cell keeps its former bytes.
   std::function<void(int row, int column)> onEditRefused;
 
+  // Fixed column widths in pixels that the user cannot change (by default the columns share the width).
+  void setColumnWidths(const std::vector<int>& widths);
+  void setGridLines(bool shown);
+  // Off: no cell can be edited by the user, whatever its own setting.
+  void setUserEditable(bool editable);
+
  protected:
   // Rows as high as a line of the font, not the style's taller default.
   void fontChanged() override;

@@ -24,10 +24,9 @@ class Content : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (const QPixmap* picture = owner_->backdrop()) {
-      QPainter painter(this);
-      painter.drawPixmap(0, 0, *picture);
-    }
+    QPainter painter(this);
+    if (owner_->attributes().background.isValid()) painter.fillRect(rect(), owner_->attributes().background);
+    if (const QPixmap* picture = owner_->backdrop()) painter.drawPixmap(0, 0, *picture);
   }
 
  private:

@@ -3,6 +3,7 @@
 // picture painted at the top left, the one menu bar of the application, and named controls.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPixmap>
 #include <map>
@@ -28,6 +29,7 @@ struct WindowAttributes {
   bool maximizeButton = false;
   bool menuBar = false;             // shows the application's one menu bar
   const QPixmap* backdrop = nullptr;  // painted at the top left of the content
+  QColor background;                 // the content's own colour; invalid: the style's
 
   // A tool window of fixed size with a close button, showing the application's menu bar.
   static WindowAttributes fixedTool(std::string title, int width, int height, const QPixmap* backdrop,

@@ -1,0 +1,144 @@
+#include "utilities/eolconvert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "common/lineutils.h"
+#include "platform/io/dialogs.h"
+
+namespace wendrake {
+
+const std::string kListFilesDone = "ListBoxFilesDone";
+
+namespace {
+constexpr int kColumnRead = 0;
+constexpr int kColumnWritten = 1;
+constexpr int kColumnFilename = 2;
+// Big enough for the file layer to move each piece straight between the file and memory, small
+// enough for a piece and its result to stay in the processor's cache.
+constexpr size_t kPieceSize = 256 << 10;
+
+const char* findByte(const char* from, const char* end, char byte) {
+  const void* at = std::memchr(from, byte, static_cast<size_t>(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+}  // namespace
+
+LineEndConverter::LineEndConverter(int32_t detected, int32_t mode, size_t pieceSize,
+                                   std::function<void(std::string_view)> put)
+    : eol_(gmGetEOL(mode)),
+      // Text detected as having no line end holds neither CR nor LF, so any pair serves it.
+      ends_(detected == kEolCR ? '\r' : '\n'),
+      dropped_(detected == kEolCR ? '\n' : '\r'),
+      pieceSize_(std::max<size_t>(pieceSize, 1)),
+      put_(std::move(put)) {
+  out_.reserve(pieceSize_ + eol_.size());
+}
+
+void LineEndConverter::append(const char* bytes, size_t count) {
+  out_.append(bytes, count);
+  if (out_.size() >= pieceSize_) {
+    put_(out_);
+    out_.clear();
+  }
+}
+
+void LineEndConverter::feed(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  const char* nextDropped = findByte(p, end, dropped_);
+  for (;;) {
+    const char* nextEnd = findByte(p, end, ends_);
+    for (; nextDropped < nextEnd; nextDropped = findByte(p, end, dropped_)) {
+      if (nextDropped > p) {
+        append(p, static_cast<size_t>(nextDropped - p));
+        lineOpen_ = true;
+      }
+      p = nextDropped + 1;
+    }
+    if (nextEnd > p) {
+      append(p, static_cast<size_t>(nextEnd - p));
+      lineOpen_ = true;
+    }
+    if (nextEnd == end) return;
+    append(eol_.data(), eol_.size());
+    lineOpen_ = false;
+    p = nextEnd + 1;
+  }
+}
+
+void LineEndConverter::finish() {
+  // Dropped bytes alone after the last line end are no line.
+  if (lineOpen_) append(eol_.data(), eol_.size());
+  lineOpen_ = false;
+  if (!out_.empty()) put_(out_);
+  out_.clear();
+}
+
+std::string convertLineEnds(std::string_view content, int32_t mode) {
+  std::string whole;
+  LineEndConverter converter(eolCodeOf(content, true), mode, 1 << 16,
+                             [&](std::string_view piece) { whole.append(piece); });
+  converter.feed(content);
+  converter.finish();
+  return whole;
+}
+
+bool ConvertTextFile(const FileItem* file, int32_t mode) {
+  if (!file || !file->valid() || !file->exists() || !file->isReadable() || !file->isWritable() ||
+      file->isFolder())
+    return false;
+  // A pipe would block the read for good, and a device or socket must not become a plain file.
+  if (!file->isFile()) return false;
+  try {
+    auto in = file->openForReading();
+    if (!in) return false;
+    // Text whose only line ends close it is still cut by them, so its blank lines stay.
+    const int32_t detected = eolCodeOf(*in, true);
+    in->setPosition(0);
+    // A link stays a link: the file it names is the one replaced. Until the commit renames the
+    // temporary file over it, the file stays as it was, so the whole file is read in pieces.
+    const FileItem target = file->isLink() ? file->resolved() : *file;
+    auto out = target.createBinaryFile("");
+    if (!out) return false;
+    LineEndConverter converter(detected, mode, kPieceSize,
+                               [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
+    std::unique_ptr<char[]> piece(new char[kPieceSize]);
+    while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
+    converter.finish();
+    // A file that changed its length while it was read is left as it is now.
+    if (in->position() != in->length()) return false;
+    in->close();
+    return out->commit();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode) {
+  const int row = ctx.addRow(kListFilesDone, "-");
+  ctx.setCell(kListFilesDone, row, kColumnFilename, file.absolutePath());
+  const bool ok = ConvertTextFile(&file, mode);
+  if (ok) {
+    ctx.setCell(kListFilesDone, row, kColumnRead, "ok");
+    ctx.setCell(kListFilesDone, row, kColumnWritten, "ok");
+  } else {
+    ctx.setCell(kListFilesDone, row, kColumnRead, "err");
+  }
+  ctx.refresh();
+  return ok;
+}
+
+void AskForThisFile(EngineContext& ctx, int32_t mode) {
+  FileRequest request;
+  request.title = "Search a text file to change it's contents";
+  request.prompt = "select a CC2 text file to convert it.";
+  request.actionCaption = "Select";
+  auto file = ctx.dialogs().openFile(request);
+  if (!file || !file->exists() || file->isFolder()) return;
+  convertWithResultRow(ctx, *file, mode);
+}
+
+}  // namespace wendrake

@@ -1,0 +1,66 @@
+// The end-of-line converter: rewrites a text file so that every line ends with CR (the CC2 form,
+// mode 2) or CR LF (the later games' form, mode 3), and lists each file it handled as a result row
+// of the converter window's list.
+//
+// A converted file is read to its end, cut into lines by the line ends found in it, and replaced
+// through a temporary file renamed over it: no line is cut short, and a run that fails leaves the file
+// as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/io/enginecontext.h"
+#include "platform/io/fileitem.h"
+
+namespace wendrake {
+
+// The converter window's list of handled files: "R" (read), "W" (written), "Filename".
+extern const std::string kListFilesDone;
+
+// Cuts text into lines by the line ends found in it and ends every line with the line end of `mode`
+// (CR for 2, CR LF for any other code). LF ends a line in CR LF and LF text, CR in CR text; the other
+// of the two bytes is dropped wherever it stands. Blank lines stay, a missing last line end is added,
+// and CR or LF bytes after the last line end make no line of their own. Empty text stays empty;
+// text without CR or LF becomes one line.
+//
+// The text comes in pieces, in order, and the result goes to `put` in pieces of about `pieceSize`
+// bytes (a longer line comes whole), so a big file's text never has to be held at once.
+class LineEndConverter {
+ public:
+  // `detected`: the end-of-line code of the whole text by eolCodeOf(text, true).
+  LineEndConverter(int32_t detected, int32_t mode, size_t pieceSize, std::function<void(std::string_view)> put);
+  void feed(std::string_view bytes);
+  // Ends the last line and hands on the rest of the result.
+  void finish();
+
+ private:
+  void append(const char* bytes, size_t count);
+
+  std::string eol_;
+  char ends_;
+  char dropped_;
+  size_t pieceSize_;
+  std::function<void(std::string_view)> put_;
+  std::string out_;
+  bool lineOpen_ = false;  // bytes kept since the last line end
+};
+
+// The whole converted text of `content`.
+std::string convertLineEnds(std::string_view content, int32_t mode);
+
+// Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
+// given, does not exist, cannot be read or written, is a folder or no plain file (a pipe, a device),
+// or cannot be replaced. A symbolic
+// link is followed: the file it names is rewritten and the link stays.
+bool ConvertTextFile(const FileItem* file, int32_t mode);
+
+// Converts `file` with its result row: "-" and the path first, then "ok" "ok" or "err".
+bool convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
+
+// Asks for one text file, converts it and appends its result row below the rows already listed.
+void AskForThisFile(EngineContext& ctx, int32_t mode);
+
+}  // namespace wendrake

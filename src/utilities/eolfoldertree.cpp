@@ -1,0 +1,128 @@
+#include "utilities/eolfoldertree.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "common/utilities.h"
+#include "utilities/eolconvert.h"
+
+namespace wendrake {
+
+namespace {
+
+bool beginsWith(std::string_view name, std::string_view head) { return name.substr(0, head.size()) == head; }
+bool endsWith(std::string_view name, std::string_view tail) {
+  return name.size() >= tail.size() && name.substr(name.size() - tail.size()) == tail;
+}
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (auto n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// One set of file names of a folder rule, switched on and off by one check box.
+struct FileSet {
+  bool EolFileChoice::*box;
+  bool (*accepts)(std::string_view upperName);
+};
+
+struct FolderRule {
+  std::string_view name;
+  bool alsoDirectlyInside;  // the rule holds too for the folders directly inside one of this name
+  bool walksSubfolders;
+  std::vector<FileSet> files;
+};
+
+// Tried in this order; the first that holds decides.
+const std::vector<FolderRule>& folderRules() {
+  static const std::vector<FolderRule> rules = {
+      {"DATA", false, true, {}},
+      {"BASE",
+       false,
+       false,
+       {{&EolFileChoice::baseNames, [](std::string_view n) { return endsWith(n, "NAMES"); }},
+        {&EolFileChoice::baseSol, [](std::string_view n) { return beginsWith(n, "SOL") || n == "ELEMENTS"; }},
+        {&EolFileChoice::baseTeams,
+         [](std::string_view n) { return beginsWith(n, "TEAM") || isOneOf(n, {"VEHICLES", "WEAPONS"}); }}}},
+      {"BATTLES",
+       true,
+       true,
+       {{&EolFileChoice::battles,
+         [](std::string_view n) { return isOneOf(n, {"ALOOB", "AXOOB", "SCENARIO", "SCRIPT"}); }}}},
+      {"BRIEF",
+       false,
+       false,
+       {{&EolFileChoice::briefing, [](std::string_view n) { return beginsWith(n, "ALBR") || beginsWith(n, "AXBR"); }}}},
+      {"CAMPAIGN",
+       true,
+       true,
+       {{&EolFileChoice::campaign,
+         [](std::string_view n) { return isOneOf(n, {"SECTOR", "GRAND", "XXXOOB", "XXXREQ"}); }}}},
+      {"OPS",
+       true,
+       true,
+       {{&EolFileChoice::ops, [](std::string_view n) { return isOneOf(n, {"ALOOB", "AXOOB", "ALREQ", "AXREQ", "OPS"}); }}}},
+      {"MAPS",
+       false,
+       false,
+       {{&EolFileChoice::maps, [](std::string_view n) { return beginsWith(n, "MAP") && !endsWith(n, "LOS"); }}}},
+  };
+  return rules;
+}
+
+const FolderRule* ruleFor(const std::string& folderName, const std::string& parentName) {
+  for (const auto& rule : folderRules())
+    if (folderName == rule.name || (rule.alsoDirectlyInside && parentName == rule.name)) return &rule;
+  return nullptr;
+}
+
+// Items the walk passes over without a row. A link is never followed, so the walk ends wherever
+// links lead and converts nothing outside the chosen tree.
+bool passesItemTest(const FileItem& item) {
+  return !item.isLink() && item.exists() && item.isReadable() && item.isWritable();
+}
+
+bool selects(const FolderRule& rule, const EolFileChoice& choice, const FileItem& file) {
+  const std::string name = upperCase(file.name());
+  bool selected = false;
+  for (const auto& set : rule.files)
+    if (choice.*set.box) selected = selected || set.accepts(name);
+  return selected;
+}
+
+}  // namespace
+
+void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
+                const EolFileChoice& choice) {
+  if (!folder || !folder->isFolder()) return;
+  // Listed once, before anything in it is rewritten.
+  const std::vector<FileItem> items = folder->children();
+  const std::string folderName = upperCase(folder->name());
+  const FolderRule* rule = nullptr;
+  if (choice.scanOnlyNames) {
+    rule = ruleFor(folderName, parentName);
+    if (!rule) return;
+  }
+  for (const FileItem& item : items) {
+    if (!passesItemTest(item)) continue;
+    if (item.isFolder()) {
+      if (!rule || rule->walksSubfolders) ScanFolder(ctx, folderName, &item, mode, choice);
+    } else if (!rule || selects(*rule, choice, item)) {
+      convertWithResultRow(ctx, item, mode);
+    }
+  }
+}
+
+void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {
+  FileRequest request;
+  request.title = "Search a folder to change it's contents";
+  request.prompt = "select a CC2 folder to convert it's text files.";
+  request.actionCaption = "Select";
+  auto folder = ctx.dialogs().selectFolder(request);
+  if (!folder || !folder->exists() || !folder->isFolder()) return;
+  ctx.removeAllRows(kListFilesDone);
+  ScanFolder(ctx, "", &*folder, mode, choice);
+}
+
+}  // namespace wendrake

@@ -1,0 +1,140 @@
+#include "utilities/eolconvert.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/lineutils.h"
+#include "platform/io/macinfo.h"
+#include "support/testfiles.h"
+#include "utilities/eolfixtures.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+struct Case {
+  std::string in;
+  int32_t mode;
+  std::string out;
+};
+
+TEST(ConvertLineEnds, EveryLineEndsWithTheModesLineEnd) {
+  const Case cases[] = {
+      {"a\rb\r", 3, "a\r\nb\r\n"},
+      {"a\r\nb\r\n", 2, "a\rb\r"},
+      {"a\nb\n", 2, "a\rb\r"},
+      {"a\nb\n", 3, "a\r\nb\r\n"},
+      {"a\rb\r", 2, "a\rb\r"},            // already so: rewritten to the same bytes
+      {"a\r\nb\r\n", 3, "a\r\nb\r\n"},
+      {"a\rb", 2, "a\rb\r"},              // a missing last line end is added
+      {"a\r\n\r\nb", 2, "a\r\rb\r"},      // blank lines stay
+      {"a\r\rb\r", 3, "a\r\n\r\nb\r\n"},
+      {"\r\n\r\nx", 2, "\r\rx\r"},
+      {"", 3, ""},
+      {"abc", 3, "abc\r\n"},              // no line end at all: one line
+      {"abc\r\n", 2, "abc\r"},            // line ends only at the very end ...
+      {"a\r\n\r\n", 2, "a\r\r"},          // ... still split the lines
+      {"\r\r", 3, "\r\n\r\n"},
+      {"\n", 2, "\r"},
+      // CR text: LF vanishes wherever it stands, so CR and CR LF lines come out alike, and an LF
+      // after the last CR makes no line.
+      {"a\rb\r\nc\r", 3, "a\r\nb\r\nc\r\n"},
+      {"a\rb\nc\r", 2, "a\rbc\r"},
+      {"a\rb\r\n", 2, "a\rb\r"},
+      // CR LF and LF text: a lone CR joins its line to the next; after the last line end it is no line.
+      {"a\r\nb\rc\r\n", 2, "a\rbc\r"},
+      {"a\nb\n\r", 3, "a\r\nb\r\n"},
+      // Bytes other than CR and LF are kept as they are.
+      {std::string("\0\xff\x1a\r\x80", 5), 3, std::string("\0\xff\x1a\r\n\x80\r\n", 8)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(convertLineEnds(c.in, c.mode), c.out) << testing::PrintToString(c.in) << " mode " << c.mode;
+    // Fed and handed on in the smallest pieces, the result is the same.
+    std::string pieces;
+    LineEndConverter converter(eolCodeOf(c.in, true), c.mode, 1, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      pieces.append(piece);
+    });
+    for (char byte : c.in) converter.feed(std::string_view(&byte, 1));
+    converter.finish();
+    EXPECT_EQ(pieces, c.out);
+  }
+}
+
+TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
+  TempDir dir;
+  // Lines longer than the line reader's 4,096 bytes, and than the pieces the file is read in, survive
+  // whole.
+  const std::string longLine(1500000, 'x');
+  const std::string other(4097, 'y');
+  writeFile(dir.file("f"), longLine + "\r" + other + "\r\n");
+  writeFile(dir.file("empty"), "");
+  FileItem file(dir.file("f"));
+  FileItem empty(dir.file("empty"));
+  ASSERT_TRUE(ConvertTextFile(&file, 3));
+  EXPECT_EQ(readFile(dir.file("f")), longLine + "\r\n" + other + "\r\n");
+  EXPECT_TRUE(ConvertTextFile(&empty, 3));
+  EXPECT_EQ(readFile(dir.file("empty")), "");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);  // no temporary file left behind
+}
+
+TEST(ConvertTextFile, ReplacedFileKeepsPermissionsMacCodesAndLinks) {
+  TempDir dir;
+  writeFile(dir.file("Teams"), "a\rb\r");
+  ASSERT_EQ(chmod(dir.file("Teams").c_str(), 0640), 0);
+  stampMacInfo(dir.file("Teams"), "TEXT", "ZIVO");
+  const bool macCodes = readMacInfo(dir.file("Teams")).type == "TEXT";
+  ASSERT_EQ(symlink("Teams", dir.file("link").c_str()), 0);
+
+  FileItem link(dir.file("link"));
+  ASSERT_TRUE(ConvertTextFile(&link, 3));
+  EXPECT_EQ(readFile(dir.file("Teams")), "a\r\nb\r\n");
+  EXPECT_TRUE(link.isLink());
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("Teams").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (macCodes) {
+    EXPECT_EQ(readMacInfo(dir.file("Teams")).type, "TEXT");
+    EXPECT_EQ(readMacInfo(dir.file("Teams")).creator, "ZIVO");
+  }
+}
+
+TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
+  TempDir dir;
+  FileItem missing(dir.file("missing"));
+  FileItem folder(dir.path());
+  EXPECT_FALSE(ConvertTextFile(nullptr, 2));
+  EXPECT_FALSE(ConvertTextFile(&missing, 2));
+  EXPECT_FALSE(ConvertTextFile(&folder, 2));
+  // A pipe would block the read for good.
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+  FileItem pipe(dir.file("pipe"));
+  EXPECT_FALSE(ConvertTextFile(&pipe, 2));
+
+  // A read-only file, and a writable file in a folder where no temporary file can be made.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeFile(dir.file("readonly"), "a\r\n");
+  ASSERT_EQ(chmod(dir.file("readonly").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0777), 0);
+  writeFile(dir.file("locked/Ops"), "a\r\n");
+  ASSERT_EQ(chmod(dir.file("locked/Ops").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    FileItem readonly(dir.file("readonly"));
+    FileItem locked(dir.file("locked/Ops"));
+    EXPECT_FALSE(ConvertTextFile(&readonly, 2));
+    EXPECT_FALSE(ConvertTextFile(&locked, 2));
+  }
+  EXPECT_EQ(readFile(dir.file("readonly")), "a\r\n");
+  EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r\n");
+  chmod(dir.file("locked").c_str(), 0777);
+}
+
+}  // namespace
+}  // namespace wendrake

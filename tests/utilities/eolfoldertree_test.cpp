@@ -1,0 +1,191 @@
+#include "utilities/eolfoldertree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "support/testfiles.h"
+#include "utilities/eolconvert.h"
+#include "utilities/eolfixtures.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeTree;
+
+// A game's DATA folder (named in mixed case) with files each rule takes and files it must leave.
+class FolderTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTree(dir.path(),
+              {"Data/readme",
+               "Data/BASE/BatNames", "Data/BASE/Elements", "Data/BASE/Elements.bak", "Data/BASE/Other",
+               "Data/BASE/SolActn", "Data/BASE/Soldiers", "Data/BASE/TeamDesc", "Data/BASE/Teams",
+               "Data/BASE/USNames", "Data/BASE/Vehicles", "Data/BASE/Weapons", "Data/BASE/sub/Soldiers",
+               "Data/BATTLES/Scenario", "Data/BATTLES/Scenario.txt", "Data/BATTLES/B01/AlOOB",
+               "Data/BATTLES/B01/Notes", "Data/BATTLES/B01/Extra/Script", "Data/BATTLES/Brief/AlOOB",
+               "Data/BATTLES/Brief/Albr1",
+               "Data/BRIEF/AXBR02", "Data/BRIEF/Albr01", "Data/BRIEF/Other", "Data/BRIEF/sub/Albr03",
+               "Data/CAMPAIGN/Grand", "Data/CAMPAIGN/Other", "Data/CAMPAIGN/Sector", "Data/CAMPAIGN/XXXOOB",
+               "Data/CAMPAIGN/XXXREQ", "Data/CAMPAIGN/C01/Grand", "Data/CAMPAIGN/Brief/Albr1",
+               "Data/CAMPAIGN/Brief/Sector", "Data/CAMPAIGN/Ops/Ops", "Data/CAMPAIGN/Ops/Sector",
+               "Data/MAPS/MAP", "Data/MAPS/Map101", "Data/MAPS/Map101.LOS", "Data/MAPS/Other",
+               "Data/MAPS/sub/Map102",
+               "Data/OPS/AlReq", "Data/OPS/Ops", "Data/OPS/Other", "Data/OPS/O01/AxOOB",
+               "Data/Other/Scenario", "Data/Other/BASE/Teams"},
+              "x\r");
+  }
+
+  // The files listed by a walk from `start`, relative to the tree, each also checked converted.
+  std::vector<std::string> walk(const std::string& start, const EolFileChoice& choice) {
+    ScriptedContext ctx;
+    FileItem folder(dir.file(start));
+    ScanFolder(ctx, "", &folder, 3, choice);
+    std::vector<std::string> listed;
+    for (const auto& row : ctx.lists[kListFilesDone].rows) {
+      EXPECT_EQ(row, (std::vector<std::string>{"ok", "ok", row[2]}));
+      EXPECT_EQ(readFile(row[2]), "x\r\n") << row[2];
+      listed.push_back(row[2].substr(dir.path().size() + 1));
+    }
+    return listed;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FolderTree, FolderRulesAndCheckBoxes) {
+  const std::vector<std::string> base = {"Data/BASE/BatNames", "Data/BASE/Elements", "Data/BASE/SolActn",
+                                         "Data/BASE/Soldiers", "Data/BASE/TeamDesc", "Data/BASE/Teams",
+                                         "Data/BASE/USNames", "Data/BASE/Vehicles", "Data/BASE/Weapons"};
+  // A folder Brief inside BATTLES is a battle's folder; inside CAMPAIGN it is a briefing folder, and
+  // a folder Ops there a campaign's.
+  const std::vector<std::string> battles = {"Data/BATTLES/B01/AlOOB", "Data/BATTLES/Brief/AlOOB",
+                                            "Data/BATTLES/Scenario"};
+  const std::vector<std::string> brief = {"Data/BRIEF/AXBR02", "Data/BRIEF/Albr01"};
+  const std::vector<std::string> campaign = {"Data/CAMPAIGN/Brief/Albr1", "Data/CAMPAIGN/C01/Grand",
+                                             "Data/CAMPAIGN/Grand",       "Data/CAMPAIGN/Ops/Sector",
+                                             "Data/CAMPAIGN/Sector",      "Data/CAMPAIGN/XXXOOB",
+                                             "Data/CAMPAIGN/XXXREQ"};
+  const std::vector<std::string> maps = {"Data/MAPS/MAP", "Data/MAPS/Map101"};
+  const std::vector<std::string> ops = {"Data/OPS/AlReq", "Data/OPS/O01/AxOOB", "Data/OPS/Ops"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+
+  EolFileChoice defaults;
+  EXPECT_EQ(walk("Data", defaults), join({base, battles, brief, campaign, ops}));
+
+  EolFileChoice withMaps;
+  withMaps.maps = true;
+  withMaps.battles = false;
+  withMaps.campaign = false;
+  // Campaign's Brief folder still follows the briefing rule while the campaign box is off.
+  EXPECT_EQ(walk("Data", withMaps), join({base, brief, {"Data/CAMPAIGN/Brief/Albr1"}, maps, ops}));
+
+  EolFileChoice noSoldiers;
+  noSoldiers.baseSol = false;
+  noSoldiers.battles = noSoldiers.briefing = noSoldiers.campaign = noSoldiers.ops = false;
+  EXPECT_EQ(walk("Data", noSoldiers),
+            (std::vector<std::string>{"Data/BASE/BatNames", "Data/BASE/TeamDesc", "Data/BASE/Teams",
+                                      "Data/BASE/USNames", "Data/BASE/Vehicles", "Data/BASE/Weapons"}));
+}
+
+TEST_F(FolderTree, FoldersOutsideTheRulesYieldNothing) {
+  EolFileChoice choice;
+  choice.maps = true;
+  // The game's top folder, and a battle's folder chosen by itself (no parent name to go by).
+  EXPECT_TRUE(walk("", choice).empty());
+  EXPECT_TRUE(walk("Data/BATTLES/B01", choice).empty());
+  EXPECT_TRUE(walk("Data/Other", choice).empty());
+  // Chosen by itself, BATTLES is walked like inside DATA.
+  EXPECT_EQ(walk("Data/BATTLES", choice), (std::vector<std::string>{"Data/BATTLES/B01/AlOOB",
+                                                                    "Data/BATTLES/Brief/AlOOB",
+                                                                    "Data/BATTLES/Scenario"}));
+}
+
+TEST_F(FolderTree, AllFilesModeTakesEveryFileDepthFirst) {
+  EolFileChoice all;
+  all.scanOnlyNames = false;
+  const auto listed = walk("Data/CAMPAIGN", all);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Data/CAMPAIGN/Brief/Albr1", "Data/CAMPAIGN/Brief/Sector",
+                                              "Data/CAMPAIGN/C01/Grand", "Data/CAMPAIGN/Grand",
+                                              "Data/CAMPAIGN/Ops/Ops", "Data/CAMPAIGN/Ops/Sector",
+                                              "Data/CAMPAIGN/Other", "Data/CAMPAIGN/Sector",
+                                              "Data/CAMPAIGN/XXXOOB", "Data/CAMPAIGN/XXXREQ"}));
+  EXPECT_EQ(walk("Data", all).size(), 45u);
+}
+
+TEST_F(FolderTree, LinksAreNeverFollowed) {
+  // A link back to the top would make the walk endless; a link to a file outside the tree must not
+  // change that file.
+  TempDir outside;
+  test::writeFile(outside.file("USNames"), "x\r");
+  ASSERT_EQ(symlink(dir.path().c_str(), dir.file("Data/BASE/loop").c_str()), 0);
+  ASSERT_EQ(symlink(dir.path().c_str(), dir.file("Data/Other/loop").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("USNames").c_str(), dir.file("Data/BASE/LinkNames").c_str()), 0);
+  EolFileChoice all;
+  all.scanOnlyNames = false;
+  EXPECT_EQ(walk("Data", all).size(), 45u);
+  EXPECT_EQ(walk("Data", EolFileChoice()).size(), 24u);
+  EXPECT_EQ(readFile(outside.file("USNames")), "x\r");
+}
+
+TEST_F(FolderTree, ItemsThatCannotBeWrittenGetNoRow) {
+  // Everything writable to an unprivileged user, except one selected file and one battle folder.
+  for (const char* folder : {"", "Data", "Data/BATTLES", "Data/BATTLES/B01", "Data/BATTLES/Brief"})
+    ASSERT_EQ(chmod(dir.file(folder).c_str(), 0777), 0);
+  for (const char* file : {"Data/BATTLES/Scenario.txt", "Data/BATTLES/Brief/AlOOB", "Data/BATTLES/Brief/Albr1"})
+    ASSERT_EQ(chmod(dir.file(file).c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.file("Data/BATTLES/Scenario").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.file("Data/BATTLES/B01").c_str(), 0555), 0);
+  std::vector<std::string> selective, all;
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    selective = walk("Data/BATTLES", EolFileChoice());
+    EolFileChoice everything;
+    everything.scanOnlyNames = false;
+    all = walk("Data/BATTLES", everything);
+  }
+  EXPECT_EQ(selective, std::vector<std::string>{"Data/BATTLES/Brief/AlOOB"});
+  EXPECT_EQ(all, (std::vector<std::string>{"Data/BATTLES/Brief/AlOOB", "Data/BATTLES/Brief/Albr1",
+                                           "Data/BATTLES/Scenario.txt"}));
+  EXPECT_EQ(readFile(dir.file("Data/BATTLES/Scenario")), "x\r");
+  EXPECT_EQ(readFile(dir.file("Data/BATTLES/B01/AlOOB")), "x\r");
+}
+
+TEST(AskForThisFolder, EmptiesTheListAndWalksTheChosenFolder) {
+  TempDir dir;
+  writeTree(dir.path(), {"OPS/Ops", "OPS/Other"}, "a\r\n");
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  ctx.addRow(kListFilesDone, "earlier");
+  // Cancelled, or a file instead of a folder: the list stays.
+  dialogs.cancel();
+  dialogs.answer(dir.file("OPS/Ops"));
+  AskForThisFolder(ctx, 2, EolFileChoice());
+  AskForThisFolder(ctx, 2, EolFileChoice());
+  EXPECT_EQ(ctx.rowCount(kListFilesDone), 1);
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Folder);
+  EXPECT_EQ(dialogs.requests[0].request.title, "Search a folder to change it's contents");
+  EXPECT_EQ(dialogs.requests[0].request.prompt, "select a CC2 folder to convert it's text files.");
+  EXPECT_EQ(dialogs.requests[0].request.actionCaption, "Select");
+
+  dialogs.answer(dir.file("OPS"));
+  AskForThisFolder(ctx, 2, EolFileChoice());
+  EXPECT_EQ(ctx.lists[kListFilesDone].rows,
+            (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("OPS/Ops")}}));
+  EXPECT_EQ(readFile(dir.file("OPS/Ops")), "a\r");
+  EXPECT_EQ(readFile(dir.file("OPS/Other")), "a\r\n");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+}  // namespace wendrake

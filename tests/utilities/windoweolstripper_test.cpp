@@ -1,0 +1,166 @@
+#include "utilities/windoweolstripper.h"
+
+#include <sys/stat.h>
+
+#include <QLabel>
+#include <QTableWidget>
+
+#include "support/shellfixture.h"
+#include "support/testfiles.h"
+#include "utilities/eolconvert.h"
+#include "utilities/eolfixtures.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using ui::Window;
+
+class EolWindow : public test::ShellTest {
+ protected:
+  WindowEOLstripper* open() {
+    app->choose("MenuItemLFentire");
+    return WindowEOLstripper::instance();
+  }
+  static ui::ListBox* list(Window* w) { return w->control<ui::ListBox>(kListFilesDone); }
+  static std::vector<std::vector<std::string>> rows(Window* w) {
+    std::vector<std::vector<std::string>> r;
+    for (int i = 0; i < list(w)->rowCount(); ++i)
+      r.push_back({list(w)->cell(i, 0), list(w)->cell(i, 1), list(w)->cell(i, 2)});
+    return r;
+  }
+  TempDir dir;
+};
+
+TEST_F(EolWindow, LaysOutItsListAndChoices) {
+  auto* w = open();
+  EXPECT_EQ(w->attributes().background, QColor(127, 175, 38));
+  EXPECT_EQ(w->backdrop(), nullptr);
+  EXPECT_EQ(w->minimumSize(), QSize(64, 64));
+  auto* table = static_cast<QTableWidget*>(list(w)->widget());
+  EXPECT_EQ(list(w)->columnCount(), 3);
+  const char* headings[] = {"R", "W", "Filename"};
+  const int widths[] = {40, 40, 400};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(list(w)->heading(c), headings[c]);
+    EXPECT_EQ(table->columnWidth(c), widths[c]);
+  }
+  EXPECT_FALSE(table->showGrid());
+  EXPECT_EQ(list(w)->rowCount(), 0);
+
+  // The radio buttons are one group; switching to all files leaves every check box as it was.
+  const auto before = w->fileChoice();
+  EXPECT_TRUE(before.scanOnlyNames);
+  EXPECT_FALSE(before.maps);
+  EXPECT_TRUE(before.baseNames && before.baseSol && before.baseTeams && before.battles && before.briefing &&
+              before.campaign && before.ops);
+  ASSERT_TRUE(w->control<ui::RadioButton>("RadioButtonAll")->click());
+  EXPECT_FALSE(w->control<ui::RadioButton>("RadioButtonScanOnlyNames")->value());
+  auto after = w->fileChoice();
+  EXPECT_FALSE(after.scanOnlyNames);
+  after.scanOnlyNames = true;
+  EXPECT_EQ(after, before);
+  for (const char* box : {"CheckBoxBaseNames", "CheckBoxBaseSol", "CheckBoxBaseTeams", "CheckBoxBattles",
+                          "CheckBoxBriefing", "CheckBoxCampaign", "CheckBoxOps", "CheckBoxMaps"})
+    EXPECT_TRUE(w->control<ui::CheckBox>(box)->enabled()) << box;
+}
+
+TEST_F(EolWindow, TextsFitTheirControls) {
+  auto* w = open();
+  for (ui::Control* c : w->controls()) {
+    SCOPED_TRACE(c->name());
+    const QWidget* widget = c->widget();
+    const ui::Rect r = c->bounds();
+    auto* label = dynamic_cast<ui::StaticText*>(c);
+    if (label && static_cast<const QLabel*>(widget)->wordWrap()) {
+      EXPECT_LE(widget->heightForWidth(r.width), r.height);
+    } else if (label || dynamic_cast<ui::ToggleButton*>(c) || dynamic_cast<ui::PushButton*>(c)) {
+      EXPECT_LE(widget->sizeHint().width(), r.width);
+    }
+  }
+}
+
+TEST_F(EolWindow, ResizingStretchesTheListAlone) {
+  auto* w = open();
+  struct Case { int width, height; ui::Rect list; };
+  const Case cases[] = {
+      {440, 500, {20, 364, 400, 132}},
+      {600, 700, {20, 364, 560, 332}},
+      {300, 364, {20, 364, 560, 332}},  // at or below the list's top the list stays
+      {300, 366, {20, 364, 260, 0}},    // no negative height
+      {440, 368, {20, 364, 400, 0}},
+  };
+  for (const auto& c : cases) {
+    w->userResize(c.width, c.height);
+    const ui::Rect r = list(w)->bounds();
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.width, r.height}),
+              std::vector<int>({c.list.left, c.list.top, c.list.width, c.list.height}))
+        << c.width << " x " << c.height;
+  }
+  EXPECT_EQ(w->control<ui::PushButton>("PushButtonAddLF")->bounds().left, 255);
+}
+
+TEST_F(EolWindow, MenuItemsConvertSingleFilesWithoutShowingTheWindow) {
+  writeFile(dir.file("Scenario"), "a\r\nb\r\n");
+  writeFile(dir.file("AlOOB"), "a\rb\r");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+  ASSERT_EQ(Window::findOpen(WindowEOLstripper::kClassName), nullptr);
+
+  // No window open: one comes up, then the dialog asks.
+  dialogs.answer(dir.file("Scenario"));
+  ASSERT_TRUE(app->choose("MenuItemLFcc2"));
+  auto* w = WindowEOLstripper::instance();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(readFile(dir.file("Scenario")), "a\rb\r");
+  EXPECT_EQ(rows(w), (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("Scenario")}}));
+
+  // An open window that is not shown stays so; rows are added below, a failure reads "err".
+  w->hide();
+  dialogs.answer(dir.file("AlOOB"));
+  ASSERT_TRUE(app->choose("MenuItemLFcc3"));
+  dialogs.answer(dir.file("pipe"));
+  ASSERT_TRUE(app->choose("MenuItemLFcc3"));
+  dialogs.cancel();
+  ASSERT_TRUE(app->choose("MenuItemLFcc3"));
+  dialogs.answer(dir.path());  // a folder: nothing
+  ASSERT_TRUE(app->choose("MenuItemLFcc3"));
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(WindowEOLstripper::instance(), w);
+  EXPECT_EQ(readFile(dir.file("AlOOB")), "a\r\nb\r\n");
+  EXPECT_EQ(rows(w), (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("Scenario")},
+                                                            {"ok", "ok", dir.file("AlOOB")},
+                                                            {"err", "", dir.file("pipe")}}));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // A folder run starts with an empty list.
+  test::writeTree(dir.path(), {"OPS/Ops"}, "x\n");
+  dialogs.answer(dir.file("OPS"));
+  ASSERT_TRUE(w->control<ui::PushButton>("PushButtonStripLF")->push());
+  EXPECT_EQ(rows(w), (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("OPS/Ops")}}));
+  EXPECT_EQ(readFile(dir.file("OPS/Ops")), "x\r");
+}
+
+TEST_F(EolWindow, ButtonsWalkTheChosenFolderWithTheWindowsChoice) {
+  test::writeTree(dir.path(), {"DATA/MAPS/Map101", "DATA/MAPS/Map101.LOS", "DATA/OPS/Ops"}, "x\r");
+  auto* w = open();
+  ASSERT_TRUE(w->control<ui::CheckBox>("CheckBoxMaps")->click());
+  ASSERT_TRUE(w->control<ui::CheckBox>("CheckBoxOps")->click());
+  dialogs.answer(dir.file("DATA"));
+  ASSERT_TRUE(w->control<ui::PushButton>("PushButtonAddLF")->push());
+  EXPECT_EQ(rows(w), (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("DATA/MAPS/Map101")}}));
+  EXPECT_EQ(readFile(dir.file("DATA/MAPS/Map101")), "x\r\n");
+  EXPECT_EQ(readFile(dir.file("DATA/OPS/Ops")), "x\r");
+
+  ASSERT_TRUE(w->control<ui::RadioButton>("RadioButtonAll")->click());
+  dialogs.answer(dir.file("DATA"));
+  ASSERT_TRUE(w->control<ui::PushButton>("PushButtonStripLF")->push());
+  EXPECT_EQ(list(w)->rowCount(), 3);
+  for (const char* f : {"DATA/MAPS/Map101", "DATA/MAPS/Map101.LOS", "DATA/OPS/Ops"}) EXPECT_EQ(readFile(dir.file(f)), "x\r");
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(dialogs.requests[1].kind, DialogKind::Folder);
+}
+
+}  // namespace
+}  // namespace wendrake
