@@ -108,23 +108,5 @@ TEST_F(GeneratorWindowTest, OneSharedWindowAndTheMapWindowItAsks) {
   EXPECT_TRUE(map->isVisible());
 }
 
-TEST_F(GeneratorWindowTest, SingleLineTextsFitTheirControls) {
-  WindowGenerate* w = open();
-  for (ui::Control* c : w->controls()) {
-    std::string text;
-    int room = c->bounds().width;
-    if (auto* t = dynamic_cast<ui::StaticText*>(c)) {
-      if (t->text().find('\r') != std::string::npos) continue;
-      text = t->text();
-    } else if (auto* b = dynamic_cast<ui::PushButton*>(c)) {
-      text = b->caption();
-      room -= 8;  // the button's frame
-    } else {
-      continue;
-    }
-    EXPECT_LE(QFontMetrics(c->widget()->font()).horizontalAdvance(QString::fromStdString(text)), room) << c->name();
-  }
-}
-
 }  // namespace
 }  // namespace wendrake

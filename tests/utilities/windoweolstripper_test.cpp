@@ -67,21 +67,6 @@ TEST_F(EolWindow, LaysOutItsListAndChoices) {
     EXPECT_TRUE(w->control<ui::CheckBox>(box)->enabled()) << box;
 }
 
-TEST_F(EolWindow, TextsFitTheirControls) {
-  auto* w = open();
-  for (ui::Control* c : w->controls()) {
-    SCOPED_TRACE(c->name());
-    const QWidget* widget = c->widget();
-    const ui::Rect r = c->bounds();
-    auto* label = dynamic_cast<ui::StaticText*>(c);
-    if (label && static_cast<const QLabel*>(widget)->wordWrap()) {
-      EXPECT_LE(widget->heightForWidth(r.width), r.height);
-    } else if (label || dynamic_cast<ui::ToggleButton*>(c) || dynamic_cast<ui::PushButton*>(c)) {
-      EXPECT_LE(widget->sizeHint().width(), r.width);
-    }
-  }
-}
-
 TEST_F(EolWindow, ResizingStretchesTheListAlone) {
   auto* w = open();
   struct Case { int width, height; ui::Rect list; };

@@ -1,0 +1,149 @@
+// Whether the texts a window shows fit their controls at the controls' own fonts, on the fonts this
+// system has: a caption cut off, a list row clipped or a text running under the control beside it is
+// a text the user cannot read.
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace wendrake::test {
+
+namespace textfit {
+// The width a text needs in a widget's font; a label's line breaks give several lines.
+inline int textWidth(const QWidget* w, const QString& text) {
+  QFontMetrics fm(w->font());
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+  return widest;
+}
+
+// What does not fit in one control, or an empty text.
+inline std::string misfit(const ui::Control& c) {
+  QWidget* w = c.widget();
+  const QString where = QString::fromStdString(c.window()->className() + "." + c.name());
+  QStyle* style = w->style();
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (label->text().isEmpty() || label->textFormat() == Qt::RichText) return {};
+    const QRect area = label->contentsRect();
+    if (!label->wordWrap()) {
+      if (textWidth(label, label->text()) > area.width())
+        return (where + ": \"" + label->text() + "\" needs " + QString::number(textWidth(label, label->text())) +
+                " of " + QString::number(area.width()) + " pixels in width")
+            .toStdString();
+      if (QFontMetrics(label->font()).height() * (label->text().count('\n') + 1) > area.height())
+        return (where + ": \"" + label->text() + "\" is taller than its text").toStdString();
+      return {};
+    }
+    // A wrapped text: no word may be cut, and every line must be inside the control.
+    QFontMetrics fm(label->font());
+    for (const QString& word : label->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+      if (fm.horizontalAdvance(word) > area.width())
+        return (where + ": the word \"" + word + "\" is wider than its text").toStdString();
+    QRect needed = fm.boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, label->text());
+    if (needed.height() > area.height())
+      return (where + ": \"" + label->text() + "\" needs " + QString::number(needed.height()) + " of " +
+              QString::number(area.height()) + " pixels in height")
+          .toStdString();
+    return {};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.rect = button->rect();
+    const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+    const int room = contents.width() - style->pixelMetric(QStyle::PM_ButtonMargin, &opt, button) / 2;
+    const int needed = textWidth(button, button->text().replace("&&", "&"));
+    if (needed > room)
+      return (where + ": \"" + button->text() + "\" needs " + QString::number(needed) + " of " +
+              QString::number(room) + " pixels in width")
+          .toStdString();
+    return {};
+  }
+  if (auto* toggle = qobject_cast<QAbstractButton*>(w)) {
+    QStyleOptionButton opt;
+    opt.initFrom(toggle);
+    opt.rect = toggle->rect();
+    const bool radio = toggle->inherits("QRadioButton");
+    const QRect contents =
+        style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, toggle);
+    if (!toggle->text().isEmpty() && textWidth(toggle, toggle->text()) > contents.width())
+      return (where + ": \"" + toggle->text() + "\" is wider than its button").toStdString();
+    return {};
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.rect = combo->rect();
+    opt.editable = combo->isEditable();
+    const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    // A drop-down list opens as wide as its widest row; closed, it must show the row it opens with.
+    // An editable box shows any of its rows in its field.
+    const int first = combo->isEditable() ? 0 : std::max(0, combo->currentIndex());
+    const int last = combo->isEditable() ? combo->count() : std::min(first + 1, combo->count());
+    for (int row = first; row < last; ++row)
+      if (textWidth(combo, combo->itemText(row)) > field.width())
+        return (where + ": row \"" + combo->itemText(row) + "\" needs " +
+                QString::number(textWidth(combo, combo->itemText(row))) + " of " + QString::number(field.width()) +
+                " pixels in width")
+            .toStdString();
+    return {};
+  }
+  return {};
+}
+
+// A one-line label's text must not run under a control beside it (another label may overlap it:
+// windows lay texts over each other on purpose, such as a status over a progress bar).
+inline std::string runsUnder(const ui::Window& w, const ui::Control& c) {
+  auto* label = qobject_cast<QLabel*>(c.widget());
+  if (!label || label->wordWrap() || label->text().isEmpty() || !c.visible()) return {};
+  const ui::Rect r = c.bounds();
+  const int advance = std::min(textWidth(label, label->text()), r.width);
+  int left = r.left;
+  if (label->alignment() & Qt::AlignHCenter) left += (r.width - advance) / 2;
+  if (label->alignment() & Qt::AlignRight) left += r.width - advance;
+  const QRect text(left, r.top, advance, std::min(r.height, QFontMetrics(label->font()).height()));
+  for (const ui::Control* other : w.controls()) {
+    if (other == &c || !other->visible() || qobject_cast<QLabel*>(other->widget())) continue;
+    if (other->page() != c.page() && other->page() != 0 && c.page() != 0) continue;
+    if (other->widget()->inherits("QTabWidget") || dynamic_cast<const ui::TabPanel*>(other)) continue;
+    const ui::Rect o = other->bounds();
+    // A sliver of a pixel or two is the controls' frames touching, not a covered text.
+    const QRect both = text.intersected(QRect(o.left, o.top, o.width, o.height));
+    if (both.width() > 2 && both.height() > 2)
+      return (QString::fromStdString(w.className() + "." + c.name()) + ": \"" + label->text() +
+              "\" runs under " + QString::fromStdString(other->name()))
+          .toStdString();
+  }
+  return {};
+}
+}  // namespace textfit
+
+// One line per text that does not fit, naming the window and the control; empty when all fit.
+inline std::vector<std::string> textMisfits(const ui::Window& w) {
+  std::vector<std::string> misfits;
+  for (const ui::Control* c : w.controls()) {
+    for (std::string m : {textfit::misfit(*c), textfit::runsUnder(w, *c)})
+      if (!m.empty()) misfits.push_back(m);
+  }
+  return misfits;
+}
+
+inline std::string joinedLines(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
+
+}  // namespace wendrake::test
