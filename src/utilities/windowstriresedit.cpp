@@ -11,7 +11,6 @@ namespace {
 using ui::Rect;
 const QColor kLight(0xEE, 0xEE, 0xEE);
 const QColor kDim(0xAA, 0xAA, 0xAA);
-const QColor kBlack(0, 0, 0);
 }  // namespace
 
 void WindowStriResEdit::Layout() {
@@ -39,13 +38,13 @@ void WindowStriResEdit::_CreateControls0() {
         "(Mac-version) and the file 'cc2rsrc.dll' (PC-version).",
         true, 10, kDim)
       ->setAlignment(Qt::AlignHCenter);
-  // Below the backdrop picture the window is pale: the report is black there, or it could not be read.
-  addLabel(kStriReportLabel, 0, Rect{291, 374, 145, 20}, "", false, 12, kBlack);
+  addLabel(kStriReportLabel, 0, Rect{291, 374, 145, 20}, "", false, 12, kLight);
   // At 10 pixels "(unknown number of entries)" would pass the label's width by a pixel.
   addLabel(kStriCommentLabel, 0, Rect{291, 394, 145, 20}, "", false, 9, kDim);
   button("PushButtonExport", Rect{8, 398, 157, 20}, "Export to text file...",
          &WindowStriResEdit::PushButtonExport_Action);
-  addLabel(kStriFileNameLabel, 0, Rect{20, 359, 410, 16}, "", false, 10, kBlack);
+  // Light like the other captions: black could not be read on the dark backdrop behind it.
+  addLabel(kStriFileNameLabel, 0, Rect{20, 359, 410, 16}, "", false, 10, kLight);
   auto* box = add<ui::CheckBox>("CheckBoxControlEditable", 0, Rect{8, 424, 350, 20},
                                 "enable editing of lines containing control-chars");
   box->setFont({10});
