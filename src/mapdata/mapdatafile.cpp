@@ -172,10 +172,6 @@ std::string plainTileBody(const std::array<std::string_view, 16>& elements, int3
   return body;
 }
 
-bool usableInputFile(const FileItem& file) {
-  return file.valid() && file.exists() && !file.isFolder() && file.isReadable();
-}
-
 void copyToEnd(MapDataReader& in, MapDataWriter& out) {
   while (!in.atEnd()) out.writeLine(in.readLine());
 }

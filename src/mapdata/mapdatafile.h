@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "mapwindow/mapwindowstate.h"
+#include "common/enginesteps.h"
 #include "platform/io/binarystream.h"
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
@@ -31,7 +32,6 @@ constexpr char kMapDataSeparator = '\t';
 
 // Texts the map data engines share.
 inline constexpr const char* kMsgSelectValidFile = "please select valid file for input.";
-inline constexpr const char* kMsgInputGone = "input file seems to be gone.";
 inline constexpr const char* kMsgUnexpectedEnd = "unexpected end of input file.";
 inline constexpr const char* kMsgCannotCreateOutput = "cannot create the output file.";
 inline constexpr const char* kMsgOutputNotWritten = "the output file could not be written completely.";
@@ -139,8 +139,6 @@ inline int64_t tileColumn(int64_t k, int64_t x) { return x == 0 ? k : k % x; }
 // Floor(k / x) for x != 0.
 inline int64_t tileRow(int64_t k, int64_t x) { return k / x - ((k % x != 0) && ((k < 0) != (x < 0)) ? 1 : 0); }
 
-// A file chosen for reading is used only when it exists, is no folder and can be read.
-bool usableInputFile(const FileItem& file);
 
 // Copies every further line unchanged: the records or the tail behind a "#" line.
 void copyToEnd(MapDataReader& in, MapDataWriter& out);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "common/enginesteps.h"
+
 namespace wendrake::bgmap {
 
 namespace {
@@ -52,14 +54,8 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, 
 
 std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, const std::string& title, const std::string& kindWord,
                                             const std::string& actionPhrase) {
-  FileRequest request;
-  request.title = title + actionPhrase;
-  request.prompt = "select a " + kindWord + "-background-graphics file for " + actionPhrase + ".";
-  request.actionCaption = "Select";
-  request.filter = "special/any";
-  auto item = ctx.dialogs().openFile(request);
-  if (!item || !item->exists() || item->isFolder() || !item->isReadable()) return std::nullopt;
-  return item;
+  return chooseInputFile(ctx, title + actionPhrase,
+                         "select a " + kindWord + "-background-graphics file for " + actionPhrase + ".");
 }
 
 std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/losfile.h"
 #include "platform/io/textnumber.h"
@@ -17,13 +18,8 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
                int32_t bottom) {
   const los::Crop crop = los::cropFor(widthPx, heightPx, left, right, top, bottom);
 
-  FileRequest open;
-  open.title = "Select LOS-File for shrinking";
-  open.prompt = "select a LOS-file (any CC version) for shrinking.";
-  open.actionCaption = "Select";
-  open.filter = "special/any";
-  auto inItem = ctx.dialogs().openFile(open);
-  if (!inItem || !inItem->exists() || inItem->isFolder() || !inItem->isReadable()) return;
+  auto inItem = chooseInputFile(ctx, "Select LOS-File for shrinking", "select a LOS-file (any CC version) for shrinking.");
+  if (!inItem) return;
   FileRequest save;
   save.title = "Set Name for resulting LOS-File";
   save.prompt = "enter name for the new LOS-file from shrinking.";

@@ -5,7 +5,7 @@
 #include "common/lineutils.h"
 #include "scenarios/battlefile.h"
 #include "scenarios/cc2scenariofile.h"
-#include "scenarios/conversionsteps.h"
+#include "common/enginesteps.h"
 #include "scenarios/oobfile.h"
 
 namespace wendrake {

@@ -7,7 +7,7 @@
 #include "scenarios/btdtextfile.h"
 #include "scenarios/cc2scenariofile.h"
 #include "scenarios/cc3scenariofile.h"
-#include "scenarios/conversionsteps.h"
+#include "common/enginesteps.h"
 #include "scenarios/scenariocontent.h"
 
 namespace wendrake {

@@ -1,5 +1,6 @@
 #include "utilities/teamcountpatch.h"
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "platform/macres/appledouble.h"
 
@@ -41,13 +42,8 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   if (versionRow < 0 || versionRow >= static_cast<int>(target.offsets.size())) return;
   const int64_t offset = target.offsets[static_cast<size_t>(versionRow)];
 
-  FileRequest open;
-  open.title = target.openTitle;
-  open.prompt = target.openPrompt;
-  open.actionCaption = "Select";
-  open.filter = "special/any";
-  std::optional<FileItem> chosen = ctx.dialogs().openFile(open);
-  if (!chosen || !chosen->exists() || chosen->isFolder() || !chosen->isReadable()) return;
+  std::optional<FileItem> chosen = chooseInputFile(ctx, target.openTitle, target.openPrompt);
+  if (!chosen) return;
 
   FileRequest save;
   save.title = "Set Name for new File";

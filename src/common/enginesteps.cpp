@@ -1,6 +1,10 @@
-#include "scenarios/conversionsteps.h"
+#include "common/enginesteps.h"
 
 namespace wendrake {
+
+bool usableInputFile(const FileItem& file) {
+  return file.valid() && file.exists() && !file.isFolder() && file.isReadable();
+}
 
 std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   FileRequest open;
@@ -9,7 +13,7 @@ std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& t
   open.actionCaption = "Select";
   open.filter = "special/any";
   auto input = ctx.dialogs().openFile(open);
-  if (!input || !input->exists() || input->isFolder() || !input->isReadable()) return std::nullopt;
+  if (!input || !usableInputFile(*input)) return std::nullopt;
   return input;
 }
 
