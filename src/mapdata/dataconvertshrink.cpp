@@ -49,19 +49,13 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
                                                     suggestedMapDataName(input->name(), tag, tag));
   if (!chosen) return;
 
-  auto inStream = input->openForReading();
-  if (!inStream) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto inStream = openMapDataInput(ctx, *input);
+  if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, outFormat);
 
-  auto outStream = chosen->createBinaryFile(mapDataFileKind(head.outputForm));
-  if (!outStream) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
+  if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
   auto finish = [&] {
     if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);

@@ -31,18 +31,12 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
                        suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
   if (!chosen) return;
 
-  auto inStream = input->openForReading();
-  if (!inStream) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto inStream = openMapDataInput(ctx, *input);
+  if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, format);
-  auto outStream = chosen->createBinaryFile(mapDataFileKind(head.outputForm));
-  if (!outStream) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
+  if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
   carryHeadToSizes(in, out, head);

@@ -83,11 +83,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   if (head1.inputForm == 0) head1.headerLine = head2.headerLine;
   const int32_t F = head1.outputForm;
 
-  auto outStream = chosen->createBinaryFile(mapDataFileKind(F));
-  if (!outStream) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto outStream = createMapDataOutput(ctx, *chosen, F);
+  if (!outStream) return;
   MapDataWriter out(*outStream, F);
   auto finish = [&](bool complete) {
     if (!complete) outStream->commitPartial();

@@ -114,11 +114,8 @@ void appendTransposedFields(std::string& out, std::string_view line, bool single
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   std::optional<FileItem> input = checkedMapDataInput(ctx, state);
   if (!input) return;
-  auto inStream = input->openForReading();
-  if (!inStream) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto inStream = openMapDataInput(ctx, *input);
+  if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   // The output keeps the input's form.
   MapHead head = readMapHeader(in, -1);
@@ -138,11 +135,8 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   if (!chosen) return;
 
   const int32_t F = head.outputForm;
-  auto outStream = chosen->createBinaryFile(mapDataFileKind(F));
-  if (!outStream) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto outStream = createMapDataOutput(ctx, *chosen, F);
+  if (!outStream) return;
   MapDataWriter out(*outStream, F);
   writeHeadToSizes(out, head);
   if (X > kKnownMaxTiles || Y > kKnownMaxTiles)

@@ -45,11 +45,8 @@ void MapDataGenerate(EngineContext& ctx, int32_t sizeX, int32_t sizeY, int32_t f
   request.suggestedName = "Map" + decimal(sizeX) + "x" + decimal(sizeY) + (later ? ".txt" : "");
   std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
   if (!chosen) return;
-  auto outStream = chosen->createBinaryFile(mapDataFileKind(format));
-  if (!outStream) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto outStream = createMapDataOutput(ctx, *chosen, format);
+  if (!outStream) return;
 
   MapDataWriter out(*outStream, format);
   const int64_t W = 3 * int64_t{sizeX};
