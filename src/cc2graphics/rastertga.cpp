@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cc2graphics/tgaimage.h"
+#include "common/inputchoice.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -19,19 +20,6 @@ Member memberOf(const std::string& tag, int64_t width) {
   if (tag == raster::kBackgroundMapTag) return Member::BackgroundMap;
   if (tag == raster::kZeroTag) return width <= kWidestMiniMap ? Member::MiniMap : Member::OverviewMap;
   return Member::Texture;
-}
-
-// The open-file dialog; nothing when the user cancelled or chose an item that is missing, a folder
-// or unreadable.
-std::optional<FileItem> chooseInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
-  FileRequest request;
-  request.title = title;
-  request.prompt = prompt;
-  request.actionCaption = "Select";
-  request.filter = "special/any";
-  auto item = ctx.dialogs().openFile(request);
-  if (!item || !item->exists() || item->isFolder() || !item->isReadable()) return std::nullopt;
-  return item;
 }
 
 // The save-file dialog, starting in the input's folder.
@@ -57,7 +45,7 @@ struct ChosenFiles {
 template <class Suggest>
 std::optional<ChosenFiles> chooseFiles(EngineContext& ctx, const std::string& title, const std::string& prompt,
                                        Suggest suggestedName) {
-  auto input = chooseInput(ctx, title, prompt);
+  auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
   auto output = chooseOutput(ctx, *input, suggestedName(*input));
   if (!output) return std::nullopt;

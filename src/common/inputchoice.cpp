@@ -1,4 +1,4 @@
-#include "scenarios/conversionsteps.h"
+#include "common/inputchoice.h"
 
 namespace wendrake {
 
