@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -21,7 +21,6 @@ Member memberOf(const std::string& tag, int64_t width) {
   if (tag == raster::kZeroTag) return width <= kWidestMiniMap ? Member::MiniMap : Member::OverviewMap;
   return Member::Texture;
 }
-
 
 // The save-file dialog, starting in the input's folder.
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName) {

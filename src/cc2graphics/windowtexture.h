@@ -26,13 +26,19 @@ class WindowTexture : public ui::Window {
   void PushButton4_Action();
   void PushButton5_Action();
   void PushButton7_Action();
+  void PushButton9_Action();
+  void PushButton11_Action();
   void PushButton6_Action();
   void PushButton8_Action();
+  void PushButton12_Action();
   void DisclosureTriangle1_Action();
+  void PushButton10_Action();
 
   // The converters, run with this window's progress bar.
   void TxtrToTGA(const std::string& tag, bool bottomToTop, const std::string& kind);
   void TGAToTxtr(const std::string& tag, const std::string& kind);
+  void RoofToTGA(const std::string& tag, bool bottomToTop, const std::string& kind, bool embedCoordinates);
+  void TGAToRoof();
 
  protected:
   void Layout() override;
@@ -42,6 +48,8 @@ class WindowTexture : public ui::Window {
   void _CreateControls0();
   // The orientation every export passes: bottom row first unless "TOP-to-BOTTOM" is selected.
   bool bottomToTop() const;
+  // Whether the roof and bridge exports put each box's corner into the names.
+  bool embedCoordinates() const;
 };
 
 }  // namespace wendrake

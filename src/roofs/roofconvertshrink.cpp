@@ -47,10 +47,8 @@ namespace {
 using roof::Entry;
 using roof::Form;
 
-constexpr int32_t kMaxEntries = 1500;
 constexpr const char* kStatus = "StaticTextErrorMsg";
 
-constexpr const char* kMsgTooManyEntries = "out of bounds: can handle only 1500 entries max.";
 constexpr const char* kMsgNoRoofs = "no roofs in file, no output generated.";
 constexpr const char* kMsgEndOfFile = "unexpected end of file.";
 constexpr const char* kMsgAllOutside =
@@ -357,8 +355,8 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
       return;
     }
     roof::readCountAndPair(*in, head);
-    if (head.count > kMaxEntries) {
-      ctx.message(kMsgTooManyEntries);
+    if (head.count > roof::kMaxEntries) {
+      ctx.message(roof::kTooManyEntries);
       return;
     }
     if (head.count < 1) {

@@ -59,6 +59,10 @@ inline constexpr int32_t kUnusedVertex = static_cast<int32_t>(0xCDCDCDCDu);
 // The empty roof file: a CC3+ header with count 0 and header pair 0, then this many UnusedVertex.
 inline constexpr int kEmptyFileUnusedWords = 4;
 
+// No reader of either form takes more entries than this, and each refuses a file with more.
+inline constexpr int32_t kMaxEntries = 1500;
+inline constexpr const char* kTooManyEntries = "out of bounds: can handle only 1500 entries max.";
+
 inline constexpr int64_t kBytesPerPixel = 2;
 // A roof image pixel outside the roof, where the map shows through.
 inline constexpr uint16_t kTransparentPixel = 0x7FFF;

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "cc2graphics/rastertga.h"
+#include "cc2graphics/rooftga.h"
+#include "support/rooffiles.h"
 #include "support/tgafiles.h"
 
 namespace wendrake {
@@ -66,18 +68,35 @@ TEST_F(IndependentReaders, SeeEveryPixelOfOurTgasExactly) {
   p.pixels[4] = 0x7C00;
   p.pixels[5] = 0x03E0;
   p.pixels[6] = 0x001F;
-  // Both orientations, each read by one run of each reader (starting them is what takes time).
+  // The roof set's interior image: another picture of the same size.
+  const Picture q = patterned(37, 23, 4);
+  TestRoof roof = roofAt(5, 5 + 37, 9, 9 + 23, 0);
+  roof.exterior = p.pixels;
+  roof.interior = q.pixels;
+  // Both orientations of a map picture and of a roof set, each TGA read by one run of each reader
+  // (starting them is what takes time).
   std::string files;
+  std::vector<uint16_t> expected;
+  auto add = [&](const std::string& tga, const Picture& picture) {
+    files += " " + tga;
+    const auto channels = channelsOf(picture);
+    expected.insert(expected.end(), channels.begin(), channels.end());
+  };
   for (bool bottomToTop : {false, true}) {
     const std::string tga = dir.file(bottomToTop ? "bottom.tga" : "top.tga");
     answer(put("in", cc2RasterBytes("MAPI", p)), tga);
     TxtrToTGA(ctx, "MAPI", bottomToTop, "BGMap");
     ASSERT_TRUE(dialogs.messages.empty());
-    files += " " + tga;
+    add(tga, p);
+
+    const std::string set = dir.file(bottomToTop ? "bottomset" : "topset");
+    std::filesystem::create_directory(set);
+    answer(put("roofs", cc2RoofFile("ROOF", {roof})), set);
+    RoofToTGA(ctx, "ROOF", bottomToTop, "Roof", true);
+    ASSERT_TRUE(dialogs.messages.empty());
+    add(set + "/Ext0000.5.9.tga", p);
+    add(set + "/Int0000.5.9.tga", q);
   }
-  const auto once = channelsOf(p);
-  auto expected = once;
-  expected.insert(expected.end(), once.begin(), once.end());
 
   const std::string magick = output("for f in" + files + "; do " + kConvert +
                                     " \"$f\" -auto-orient -alpha off -depth 16 -endian MSB rgb:- || exit 1; done");

@@ -4,6 +4,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <filesystem>
+#include <map>
+
+#include "support/rooffiles.h"
 #include "support/shellfixture.h"
 #include "support/tgafiles.h"
 
@@ -169,12 +173,50 @@ TEST_F(TextureWindow, EachButtonCallsItsConverter) {
     EXPECT_FALSE(w->find("ProgressBar1")->visible());
   }
   EXPECT_EQ(dialogs.requests[1].request.prompt, "enter name for the new file.");
+}
 
-  // The roof and bridge buttons do nothing yet.
-  dialogs.requests.clear();
-  for (const char* name : {"PushButton9", "PushButton10", "PushButton11", "PushButton12"}) button(name)->push();
-  EXPECT_TRUE(dialogs.requests.empty());
-  EXPECT_EQ(ui::Window::openWindows().size(), 1u);
+TEST_F(TextureWindow, RoofAndBridgeButtonsPassTheirOptions) {
+  namespace fs = std::filesystem;
+  const std::string set = dir.file("set");
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& e : fs::directory_iterator(set)) found[e.path().filename()] = readFile(e.path());
+    return found;
+  };
+  // The defaults: rows top first, the corner in the names, numbering from 0.
+  const std::string roofs = test::cc2RoofFile("ROOF", {test::roofAt(8, 10, 4, 6, 1)});
+  fs::create_directory(set);
+  writeFile(dir.file("roofs"), roofs);
+  dialogs.answer(dir.file("roofs"));
+  dialogs.answer(set);
+  ASSERT_TRUE(button("PushButton9")->push());
+  auto found = files();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found.begin()->first, "Ext0000.8.4.tga");
+  EXPECT_EQ(found.begin()->second[17], '\x21');
+  EXPECT_FALSE(w->find("ProgressBar1")->visible());
+
+  // "TGA -> Roof###" builds the roof file again from that folder.
+  dialogs.answer(set);
+  dialogs.answer(dir.file("rebuilt"));
+  ASSERT_TRUE(button("PushButton10")->push());
+  EXPECT_EQ(readFile(dir.file("rebuilt")), roofs);
+
+  // The options below the fold apply to the bridge button too.
+  ASSERT_TRUE(toggle("RadioButton2")->click());
+  ASSERT_TRUE(toggle("CheckBoxRoofNames")->click());
+  ASSERT_TRUE(w->control<ui::PopupMenu>("PopupMenuRoofNumbering")->choose(2));
+  fs::remove_all(set);
+  fs::create_directory(set);
+  writeFile(dir.file("bridges"), test::cc2RoofFile("BRDG", {test::roofAt(0, 2, 0, 2, 1, false)}));
+  dialogs.answer(dir.file("bridges"));
+  dialogs.answer(set);
+  ASSERT_TRUE(button("PushButton11")->push());
+  found = files();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.begin()->first, "Brdg2000.tga");
+  EXPECT_EQ(found.begin()->second[17], '\x01');
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -202,6 +203,22 @@ TEST_F(Controls, CheckBoxClickedByTheUser) {
   EXPECT_TRUE(check->value());
   check->setValue(false);
   EXPECT_EQ(actions, 1);
+}
+
+TEST_F(Controls, EditFieldReportsLosingTheFocus) {
+  auto* field = w->add<EditField>("Field", 0, Rect{300, 5, 80, 20}, "");
+  auto* other = w->add<EditField>("Other", 0, Rect{300, 30, 80, 20}, "");
+  int lost = 0;
+  field->onLostFocus = [&] { ++lost; };
+  w->showInFront();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  field->widget()->setFocus();
+  QTest::keyClicks(field->widget(), "12");
+  EXPECT_EQ(lost, 0);
+  other->widget()->setFocus();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(field->text(), "12");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "archives/windowgadget.h"
 #include "archives/windowintrface.h"
+#include "cc2graphics/windowbridge.h"
 #include "cc2graphics/windowtexture.h"
 #include "latergraphics/windowcc3.h"
 #include "mapdata/windowgenerate.h"
@@ -34,7 +35,7 @@ TEST_F(TextFit, EveryTextOfEveryWindowFitsItsControl) {
       [] { return WindowGadget::instance(); },       [] { return WindowIntrface::instance(); },
       [] { return WindowExePatch::instance(); },     [] { return WindowPCpatch::instance(); },
       [] { return WindowStriResEdit::instance(); },  [] { return WindowEOLstripper::instance(); },
-      [] { return WindowGenerate::instance(); },
+      [] { return WindowGenerate::instance(); },     [] { return WindowBridge::instance(); },
   };
   std::vector<std::string> misfits;
   for (const auto& open : windows) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
@@ -175,13 +176,36 @@ void StaticText::setAlignment(Qt::Alignment alignment) { label_->setAlignment(al
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Runs a field's lost-focus handler. It lives with the field's widget, and the field takes it away
+// when it goes first, so it never reaches a field that is gone.
+class FocusWatch : public QObject {
+ public:
+  FocusWatch(QObject* widget, const std::function<void()>& handler) : QObject(widget), handler_(handler) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) runHandler(handler_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const std::function<void()>& handler_;
+};
+}  // namespace
+
 EditField::EditField(Window* w, std::string name, int page, const Rect& r, const std::string& text)
     : Control(w, std::move(name), page), edit_(new QLineEdit) {
+  focusWatch_ = new FocusWatch(edit_, onLostFocus);
   edit_->setText(toQt(text));
   setBounds(r);
   attach();
   setFont({11});
 }
+
+EditField::~EditField() { delete focusWatch_; }
 
 QWidget* EditField::widget() const { return edit_; }
 std::string EditField::text() const { return fromQt(edit_->text()); }

@@ -141,11 +141,15 @@ class EditField : public Control {
   QWidget* widget() const override;
   std::string text() const;
   void setText(const std::string& text);
+  ~EditField() override;
   // Types into the field as a user would.
   void type(const std::string& text);
+  // Runs when the field loses the keyboard focus (the user moves to another control or window).
+  std::function<void()> onLostFocus;
 
  private:
   QLineEdit* edit_;
+  QPointer<QObject> focusWatch_;
 };
 
 // A non-editable drop-down list.

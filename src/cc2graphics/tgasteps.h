@@ -1,0 +1,43 @@
+// The steps the converters between game files and TGA image sets share: the folder dialog of a
+// set, the check of an image before a set is written, and the writing of one image of a game file
+// as a TGA of the set. Each converter calls them in its own order with its own texts.
+//
+// A typical set writer (a roof file, an image archive):
+//   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h; then the folder,
+//   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // both before the input is opened
+//   ... read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
+//   for (...) if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop)) return;
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/io/enginecontext.h"
+
+namespace wendrake::tgasteps {
+
+// The folder dialog of the converters that write a TGA image set, starting in the input's folder;
+// nothing when the user cancelled or chose an item that is not a folder.
+std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input);
+
+// The refusal of an image of `width` x `height` pixel words whose rows lie one after the other
+// from byte `start` of the game file `fileName` of `fileLength` bytes, or empty when it can be
+// written as a TGA: its sides fit the TGA header and every pixel it promises is in the file.
+std::string imageRefusal(const std::string& fileName, int64_t start, int64_t width, int64_t height,
+                         int64_t fileLength);
+
+// Writes one image of the game file `in` (named `inputName`) as the TGA `name` inside `folder`:
+// `width` x `height` pixel words from byte `start`, rows one after the other, written bottom row
+// first when `bottomToTop` is set. An existing file of the name is replaced. False, after a
+// message, when the TGA cannot be created or written or the input ended early (it shrank since
+// its check): the run stops there, and the images written before stay.
+bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
+
+// The end of a TGA at its pixel data, named by the file's full path.
+std::string endAfterHeaderMessage(const std::string& path);
+std::string cannotCreateMessage(const std::string& fileName);
+std::string cannotWriteMessage(const std::string& fileName);
+
+}  // namespace wendrake::tgasteps

@@ -1,0 +1,415 @@
+#include "cc2graphics/rooftga.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "cc2graphics/roofset.h"
+#include "platform/io/macinfo.h"
+#include "support/rooffiles.h"
+#include "support/tgafiles.h"
+
+namespace wendrake {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+const std::string kBar = "ProgressBar1";
+
+// The files of a folder, by name.
+std::map<std::string, std::string> filesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename()] = readFile(entry.path());
+  return files;
+}
+
+// A roof image as the TGA the export writes: rows top first (0x21) or bottom first (0x01).
+std::string imageTga(const TestRoof& r, const std::vector<uint16_t>& words, bool bottomToTop) {
+  return tgaBytes(Picture{r.width(), r.height(), words}, {0, 0, uint8_t(bottomToTop ? 0x01 : 0x21)});
+}
+
+// A context that runs a hook at every redraw, so a test can change files between the steps of a run.
+struct HookedContext : ScriptedContext {
+  std::function<void(int)> onRefresh;
+  void refresh() override {
+    ScriptedContext::refresh();
+    if (onRefresh) onRefresh(refreshes);
+  }
+};
+
+class RoofTga : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    fs::create_directory(set());
+  }
+  std::string set() const { return dir.file("set"); }
+  void reset() {
+    ctx = HookedContext();
+    dialogs.messages.clear();
+    dialogs.requests.clear();
+    fs::remove_all(set());
+    fs::create_directory(set());
+  }
+  // Splits `input` (written as "in") into the folder "set"; returns the files it holds afterwards.
+  std::map<std::string, std::string> split(const std::string& input, const std::string& tag = "ROOF",
+                                           bool bottomToTop = false, bool embed = true, int offsetRow = 0) {
+    answer(put("in", input), set());
+    ctx.selections[kRoofNumberingList] = offsetRow;
+    RoofToTGA(ctx, tag, bottomToTop, tag == "BRDG" ? "Bridg" : "Roof", embed);
+    return filesIn(set());
+  }
+  // Rebuilds a roof file "out" from the folder "set"; returns its bytes ("" when none was written).
+  std::string rebuild() {
+    answer(set(), dir.file("out"));
+    TGAToRoof(ctx);
+    return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
+  }
+  void putImage(const std::string& name, const std::string& bytes) { writeFile(set() + "/" + name, bytes); }
+
+  HookedContext ctx;
+};
+
+TEST_F(RoofTga, NamesCarryOffsetNumberAndCorner) {
+  struct Case {
+    const char* prefix;
+    int64_t entry;
+    int offsetDigit;
+    std::optional<roofset::Corner> corner;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Ext", 7, 0, roofset::Corner{120, 48}, "Ext0007.120.48.tga"},
+      {"Int", 7, 2, std::nullopt, "Int2007.tga"},
+      {"Brdg", 42, 0, roofset::Corner{1500, 612}, "Brdg0042.1500.612.tga"},
+      {"Ext", 1234, 0, roofset::Corner{64, 0}, "Ext1234.64.0.tga"},
+      {"Ext", 999, 3, std::nullopt, "Ext3999.tga"},
+      {"Ext", 1000, 1, std::nullopt, "Ext2000.tga"},
+      {"Int", 3, 0, roofset::Corner{-5, -1}, "Int0003.-5.-1.tga"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(roofset::imageName(c.prefix, roofset::entryNumber(c.entry, c.offsetDigit), c.corner), c.name);
+    // Read back: the rebuild finds the number and the corner again.
+    const roofset::ReadName read = roofset::readName(c.name);
+    if (std::string(c.prefix).size() == 3) {
+      EXPECT_EQ(read.number, roofset::entryNumber(c.entry, c.offsetDigit));
+    }
+    EXPECT_EQ(read.corner.has_value(), c.corner.has_value());
+    if (c.corner && read.corner) {
+      EXPECT_EQ(read.corner->x, c.corner->x);
+      EXPECT_EQ(read.corner->y, c.corner->y);
+    }
+  }
+  EXPECT_EQ(roofset::readName("eXt0012.3.4.TGA").prefix, "EXT");
+  EXPECT_EQ(roofset::readName("Ext-001.0.0.tga").number, -1);
+  EXPECT_FALSE(roofset::readName("Ext0001.5.tga").corner);
+}
+
+TEST_F(RoofTga, RoofFileSplitsIntoExteriorAndInteriorImages) {
+  const std::vector<TestRoof> roofs = {roofAt(0, 3, 0, 2, 1), roofAt(40, 42, 0, 3, 2), roofAt(80, 81, 40, 41, 3)};
+  const auto files = split(cc2RoofFile("ROOF", roofs));
+  const std::map<std::string, std::string> expected = {
+      {"Ext0000.0.0.tga", imageTga(roofs[0], roofs[0].exterior, false)},
+      {"Int0000.0.0.tga", imageTga(roofs[0], roofs[0].interior, false)},
+      {"Ext0001.40.0.tga", imageTga(roofs[1], roofs[1].exterior, false)},
+      {"Int0001.40.0.tga", imageTga(roofs[1], roofs[1].interior, false)},
+      {"Ext0002.80.40.tga", imageTga(roofs[2], roofs[2].exterior, false)},
+      {"Int0002.80.40.tga", imageTga(roofs[2], roofs[2].interior, false)},
+  };
+  EXPECT_EQ(files, expected);
+  EXPECT_TRUE(dialogs.messages.empty());
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  expectDialog(0, DialogKind::OpenFile, "Select a CC2-Roof### file for Input",
+               "select a roof-file to be splitted into TARGA graphics files.");
+  expectDialog(1, DialogKind::Folder, "Select Folder for new Files", "select folder to store the new files.");
+  EXPECT_EQ(request(1).folder, dir.path());
+  EXPECT_EQ(ctx.progress[kBar].maximum, 3);
+  EXPECT_EQ(ctx.progress[kBar].value, 2);
+  EXPECT_FALSE(ctx.visible(kBar));
+  const MacInfo info = readMacInfo(set() + "/Ext0000.0.0.tga");
+  if (!info.type.empty()) {
+    EXPECT_EQ(info.type, "TPIC");
+  }
+}
+
+TEST_F(RoofTga, BottomToTopReversesTheRowsAndOptionsChangeTheNames) {
+  // The box (10, 30, 20, 25) as x1, x2, y1, y2: 20 pixels wide, 5 rows high.
+  const std::vector<TestRoof> roofs = {roofAt(10, 30, 20, 25, 4)};
+  auto files = split(cc2RoofFile("ROOF", roofs), "ROOF", true);
+  ASSERT_EQ(files.size(), 2u);
+  const std::string tga = files["Ext0000.10.20.tga"];
+  EXPECT_EQ(tga, imageTga(roofs[0], roofs[0].exterior, true));
+  EXPECT_EQ(tga[17], '\x01');
+  EXPECT_EQ(tga.substr(18, 40), pixelBytes({roofs[0].exterior.end() - 20, roofs[0].exterior.end()}, false));
+
+  // No coordinates, numbering from 3000.
+  reset();
+  files = split(cc2RoofFile("ROOF", roofs), "ROOF", false, false, 3);
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files.count("Ext3000.tga") && files.count("Int3000.tga"));
+
+  // A bridge file: one image per entry, named "Brdg".
+  reset();
+  std::vector<TestRoof> bridges = {roofAt(300, 302, 200, 203, 5, false), roofAt(300, 304, 260, 261, 6, false)};
+  bridges[0].bridgeNumber = 1;
+  bridges[1].bridgeNumber = 2;
+  files = split(cc2RoofFile("BRDG", bridges), "BRDG");
+  const std::map<std::string, std::string> expected = {
+      {"Brdg0000.300.200.tga", imageTga(bridges[0], bridges[0].exterior, false)},
+      {"Brdg0001.300.260.tga", imageTga(bridges[1], bridges[1].exterior, false)},
+  };
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(request(0).title, "Select a CC2-Bridg### file for Input");
+  EXPECT_EQ(request(0).prompt, "select a bridge-file to be splitted into TARGA graphics files.");
+}
+
+TEST_F(RoofTga, NumberingPastTheLastName) {
+  // From 9000, 1000 entries have names: a file of 1001 is refused before anything is written.
+  std::vector<TestRoof> bridges(1001);
+  auto files = split(cc2RoofFile("BRDG", bridges), "BRDG", false, false, 9);
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: numbering from 9000 leaves names for 1000 "
+                                                       "entries only, the file holds 1001. Operation stopped."});
+  // A file of 1000 passes the numbering (and meets the next check: its last box lies past the end).
+  reset();
+  bridges.resize(1000);
+  bridges.back() = roofAt(0, 1, 0, 1, 1, false);
+  std::string cut = cc2RoofFile("BRDG", bridges);
+  cut.pop_back();
+  files = split(cut, "BRDG", false, false, 9);
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"file in holds fewer pixels than its header names. Operation stopped."});
+}
+
+TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
+  const std::vector<TestRoof> roofs = {roofAt(0, 4, 0, 4, 7), roofAt(8, 10, 0, 2, 8)};
+  const std::string good = cc2RoofFile("ROOF", roofs);
+  const std::string notAll = "file in holds fewer pixels than its header names. Operation stopped.";
+  std::string backwards = good;
+  backwards.replace(16, 4, be16(4) + be16(0));  // x1 4, x2 0
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> messages;
+    size_t files;
+  };
+  const Case cases[] = {
+      {"empty", "", {"empty file: in"}, 0},
+      {"tag only", "ROOF", {"no roof entries found."}, 0},
+      {"count 0", "ROOF" + be32(0) + be32(0) + be32(0), {"no roof entries found."}, 0},
+      {"count 1501", "ROOF" + be32(1501) + be32(0) + be32(0), {"out of bounds: can handle only 1500 entries max."}, 0},
+      {"lower-case tag", "roof" + good.substr(4), {}, 4},
+      {"other tag", "BRDG" + good.substr(4), {"file format may be wrong, header found: BRDG"}, 4},
+      // Every box is checked before a TGA is written.
+      {"last pixel missing", good.substr(0, good.size() - 1), {notAll}, 0},
+      {"offset past the end", good.substr(0, 16 + 24) + be32(1 << 30) + good.substr(16 + 28), {notAll}, 0},
+      {"box ends before it starts", backwards,
+       {"file in names a picture of -4 x 4 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+        "stopped."},
+       0},
+      // A directory that ends early leaves empty boxes, which give TGAs of the header alone.
+      {"directory cut short", "ROOF" + be32(2) + be32(0) + be32(0) + be16(5) + be16(5) + be16(1) + be16(1) + be32(0) +
+                                  be32(0) + be16(3) + be16(3),
+       {}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    const auto files = split(c.bytes);
+    EXPECT_EQ(dialogs.messages, c.messages);
+    EXPECT_EQ(files.size(), c.files);
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
+  EXPECT_EQ(filesIn(set())["Ext0001.3.0.tga"], tgaHeader({0, 0}));
+
+  // A cancelled dialog writes nothing and says nothing.
+  for (int cancelAt : {0, 1}) {
+    reset();
+    put("in", good);
+    if (cancelAt == 1) dialogs.answer(dir.file("in"));
+    dialogs.cancel();
+    RoofToTGA(ctx, "ROOF", false, "Roof", true);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(filesIn(set()).empty());
+  }
+}
+
+TEST_F(RoofTga, ATgaThatCannotBeCreatedStopsTheRun) {
+  const std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2)});
+  ctx.onRefresh = [&](int n) {
+    if (n == 2) fs::remove_all(set());
+  };
+  answer(put("in", input), set());
+  RoofToTGA(ctx, "ROOF", false, "Roof", true);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the file Ext0001.2.0.tga. Operation stopped."});
+  EXPECT_FALSE(ctx.visible(kBar));
+}
+
+TEST_F(RoofTga, SetRebuildsTheRoofFileInEitherOrientation) {
+  const std::vector<TestRoof> roofs = {roofAt(0, 3, 0, 2, 1), roofAt(40, 42, 10, 13, 2), roofAt(-4, 1, 7, 8, 3),
+                                       TestRoof{}};
+  const std::string original = cc2RoofFile("ROOF", roofs);
+  for (bool bottomToTop : {false, true}) {
+    SCOPED_TRACE(bottomToTop);
+    reset();
+    ASSERT_EQ(split(original, "ROOF", bottomToTop).size(), 8u);
+    // Files of other kinds, short names and folders are passed over.
+    putImage("notes.txt", "x");
+    putImage("a.tga", "x");
+    fs::create_directory(set() + "/Ext0009.1.1.tga");
+    dialogs.requests.clear();
+    EXPECT_EQ(rebuild(), original);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Folder);
+    EXPECT_EQ(request(0).title, "Select Roofs-Folder for Input");
+    EXPECT_EQ(request(0).prompt, "select a folder with the graphical content for re-building new 'Roof###' file");
+    EXPECT_EQ(request(0).actionCaption, "Select");
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].kind, DialogKind::SaveFile);
+    EXPECT_EQ(request(1).title, "Create new CC2 Roof-File for Output");
+    EXPECT_EQ(request(1).actionCaption, "Create");
+    // The folder's items, every one counted.
+    EXPECT_EQ(request(1).prompt, "enter name for the new file to re-build with 11 entries");
+    EXPECT_EQ(request(1).suggestedName, "new Roof");
+    EXPECT_EQ(request(1).filter, "special/any");
+    EXPECT_EQ(ctx.progress[kBar].maximum, 3);
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
+  const MacInfo info = readMacInfo(dir.file("out"));
+  if (!info.type.empty()) {
+    EXPECT_EQ(info.type, "ROOF");
+  }
+}
+
+TEST_F(RoofTga, ImagesOfAPairMakeOneEntry) {
+  // The example of two 20 x 10 images at (120, 80): 832 bytes.
+  const Picture ext = patterned(20, 10, 1), in = patterned(20, 10, 2);
+  putImage("Ext0003.120.80.tga", tgaBytes(ext));
+  putImage("Int0003.120.80.tga", tgaBytes(in, {0, 0, 0x01}));
+  const std::string expected = "ROOF" + be32(1) + be32(0) + be32(0) + be16(120) + be16(140) + be16(80) + be16(90) +
+                               be32(0) + be32(400) + pixelBytes(ext.pixels, true) + pixelBytes(in.pixels, true);
+  ASSERT_EQ(expected.size(), 832u);
+  EXPECT_EQ(rebuild(), expected);
+
+  // An empty folder gives the header alone.
+  reset();
+  EXPECT_EQ(rebuild(), "ROOF" + be32(0) + be32(0) + be32(0));
+  EXPECT_EQ(ctx.progress[kBar].maximum, -1);
+
+  // Numbers, not names, decide the order; a far edge beyond 16 bits keeps its low 16 bits.
+  reset();
+  const Picture a = patterned(2, 1, 3), b = patterned(1, 1, 4);
+  putImage("Ext0010.70000.5.tga", tgaBytes(a));
+  putImage("Int0010.1.1.tga", tgaBytes(a));
+  putImage("ext0002.-3.0.tga", tgaBytes(b));
+  putImage("INT0002.0.0.tga", tgaBytes(b));
+  const std::string twoEntries = "ROOF" + be32(2) + be32(0) + be32(0) + be16(uint32_t(-3)) + be16(uint32_t(-2)) +
+                                 be16(0) + be16(1) + be32(0) + be32(2) + be16(70000 & 0xFFFF) +
+                                 be16(70002 & 0xFFFF) + be16(5) + be16(6) + be32(4) + be32(8) +
+                                 pixelBytes(b.pixels, true) + pixelBytes(b.pixels, true) +
+                                 pixelBytes(a.pixels, true) + pixelBytes(a.pixels, true);
+  EXPECT_EQ(rebuild(), twoEntries);
+}
+
+TEST_F(RoofTga, SetsThatCannotBeRebuilt) {
+  const Picture p = patterned(2, 2);
+  const std::string good = tgaBytes(p);
+  const std::string deep = tgaBytes(p, {0, 0, 0x21, 2, 24});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> images;
+    std::string message;
+  };
+  const std::string path = dir.file("set") + "/";
+  const Case cases[] = {
+      {"a name without coordinates, before a 24-bit image",
+       {{"Ext0000.0.0.tga", deep}, {"Ext0001.tga", good}, {"Int0000.0.0.tga", good}},
+       "one or more images have no hotspot coordinates in filename 'Ext0000.xxx.yyy.tga, Int0000.xxx.yyy.tga, "
+       "Ext0001.xxx.yyy.tga, ...'. File name read: Ext0001.tga. Operation stopped."},
+      {"a 24-bit bridge image among the roofs",
+       {{"Brdg0000.1.1.tga", deep}, {"Ext0000.0.0.tga", good}, {"Int0000.0.0.tga", good}},
+       "one or more images are not in 16-bit encoded: file Brdg0000.1.1.tga is a 24-bit Uncompressed, True-color "
+       "Image. Operation stopped."},
+      {"pixels missing",
+       {{"Ext0000.0.0.tga", good}, {"Int0000.0.0.tga", good.substr(0, good.size() - 1)}},
+       "file Int0000.0.0.tga holds fewer pixels than its header names. Operation stopped."},
+      {"an exterior image without its interior image",
+       {{"Ext0000.0.0.tga", good}, {"Ext0001.0.0.tga", good}, {"Ext0002.0.0.tga", good},
+        {"Int0000.0.0.tga", good}, {"Int0002.0.0.tga", good}},
+       path + "Ext0001.0.0.tga has no corresponding interior roof image with same index (1). Operation stopped."},
+      {"more interior images",
+       {{"Ext0000.0.0.tga", good}, {"Ext0001.0.0.tga", good}, {"Int0000.0.0.tga", good},
+        {"Int0001.0.0.tga", good}, {"Int0002.0.0.tga", good}},
+       "Number of exterior images (2) differs from number of interior images (3). Operation stopped."},
+      {"an interior image of another size",
+       {{"Ext0004.0.0.tga", good}, {"Int0004.0.0.tga", tgaBytes(patterned(2, 3))}},
+       path + "Int0004.0.0.tga differs in size from its exterior roof image with same index (4). Operation "
+              "stopped."},
+      // A negative number is passed over, so the interior image stands alone.
+      {"a negative number",
+       {{"Ext-001.0.0.tga", good}, {"Int0000.0.0.tga", good}},
+       "Number of exterior images (0) differs from number of interior images (1). Operation stopped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    for (const auto& [name, bytes] : c.images) putImage(name, bytes);
+    writeFile(dir.file("out"), "old");
+    rebuild();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(readFile(dir.file("out")), "old");
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
+
+  // No CC2 reader takes more than 1500 roofs.
+  reset();
+  std::remove(dir.file("out").c_str());
+  writeFile(dir.file("empty.tga"), tgaHeader({0, 0}));
+  for (int i = 0; i < 1501; ++i)
+    for (const char* prefix : {"Ext", "Int"})
+      fs::create_hard_link(dir.file("empty.tga"), set() + "/" + roofset::imageName(prefix, i, roofset::Corner{}));
+  EXPECT_EQ(rebuild(), "");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: can handle only 1500 entries max."});
+}
+
+TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
+  const Picture p = patterned(2, 2, 5), q = patterned(2, 2, 6);
+  for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga"}) putImage(name, tgaBytes(p));
+  putImage("Int0001.2.0.tga", tgaBytes(q));
+  // Two redraws while the directory is written, then one before each pair's images are copied.
+  ctx.onRefresh = [&](int n) {
+    if (n != 3) return;
+    fs::remove(set() + "/Ext0000.0.0.tga");
+    putImage("Int0000.0.0.tga", tgaHeader({2, 2}));
+    putImage("Ext0001.2.0.tga", tgaBytes(p).substr(0, 18 + 6));
+  };
+  const std::string zeros(8, '\0');
+  const std::string head = "ROOF" + be32(2) + be32(0) + be32(0) + be16(0) + be16(2) + be16(0) + be16(2) + be32(0) +
+                           be32(8) + be16(2) + be16(4) + be16(0) + be16(2) + be32(16) + be32(24);
+  EXPECT_EQ(rebuild(), head + zeros + zeros + zeros + pixelBytes(q.pixels, true));
+  const std::vector<std::string> messages = {"file not found: " + set() + "/Ext0000.0.0.tga",
+                                             "unexpected end of file after header in " + set() + "/Int0000.0.0.tga",
+                                             "unexpected end of file in " + set() + "/Ext0001.2.0.tga"};
+  EXPECT_EQ(dialogs.messages, messages);
+
+  // An image that is no longer 16-bit stops the run; the new file keeps what was written.
+  reset();
+  for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga"}) putImage(name, tgaBytes(p));
+  putImage("Int0001.2.0.tga", tgaBytes(q));
+  ctx.onRefresh = [&](int n) {
+    if (n == 4) putImage("Ext0001.2.0.tga", tgaBytes(p, {0, 0, 0x21, 10}));
+  };
+  std::remove(dir.file("out").c_str());
+  EXPECT_EQ(rebuild(), head + pixelBytes(p.pixels, true) + pixelBytes(p.pixels, true));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"image is not 16-bit encoded: file Ext0001.2.0.tga is a "
+                                                       "16-bit RLE-compressed, True-color Image. Operation stopped."});
+  EXPECT_FALSE(ctx.visible(kBar));
+}
+
+}  // namespace
+}  // namespace wendrake
