@@ -3,7 +3,9 @@
 
 A subdued terrain texture: value noise in field and earth colours, faded towards the right and the
 bottom into a plain tone so that captions on top stay readable. The CC2 tools' labels are light
-grey, so their picture is dark, and tall enough to lie behind the largest of those windows.
+grey, so their picture is dark, and tall enough to lie behind the largest of those windows. The
+later-games tool's labels are light grey too: its picture is a dark green that fades into the
+window's own background colour, RGB(26, 84, 29), and covers its opened height.
 Deterministic: the same pictures on every run.
 """
 import random
@@ -42,4 +44,4 @@ def draw(path, seed, low, high, w=480, h=360, paper=(236, 236, 236)):
 
 if __name__ == "__main__":
     draw("pictures/168.png", 168, (34, 44, 30), (86, 94, 64), h=480, paper=(36, 42, 32))
-    draw("pictures/169.png", 169, (160, 140, 110), (215, 200, 170))
+    draw("pictures/169.png", 169, (18, 52, 22), (64, 104, 58), h=400, paper=(26, 84, 29))

@@ -13,6 +13,7 @@
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 #include "bigmap.h"
+#include "yardsticks.h"
 #include "ratio.h"
 
 using namespace wendrake;
@@ -30,17 +31,6 @@ const std::string& mapFile() {
     return kMap;
   }();
   return path;
-}
-
-bool sameBytes(const std::string& a, const std::string& b) {
-  auto x = BinaryStream::openForReading(a);
-  auto y = BinaryStream::openForReading(b);
-  if (!x || !y || x->length() != y->length()) return false;
-  std::vector<char> bx(1 << 20), by(1 << 20);
-  while (size_t n = x->read(bx.data(), bx.size())) {
-    if (y->read(by.data(), n) != n || std::memcmp(bx.data(), by.data(), n) != 0) return false;
-  }
-  return true;
 }
 
 void setBytes(benchmark::State& state) {
@@ -76,12 +66,7 @@ void ImageMagickConvert(benchmark::State& state) {
 
 template <typename Run>
 void runEngine(benchmark::State& state, Run run) {
-  mapFile();
-  ScopedScriptedDialogs dialogs;
-  ScriptedContext ctx;
-  for (auto _ : state) run(ctx, dialogs);
-  if (!dialogs.messages.empty()) state.SkipWithError(dialogs.messages.front().c_str());
-  setBytes(state);
+  bench::runWithDialogs(state, mapFile(), run);
 }
 
 void BGMapToTGA(benchmark::State& state) { runEngine(state, exportMap); }
@@ -100,7 +85,7 @@ void ToTGAAndBack(benchmark::State& state) {
     exportMap(ctx, dialogs);
     importMap(ctx, dialogs);
   });
-  if (!sameBytes(kMap, kBack)) state.SkipWithError("the round trip changed the background map");
+  if (!bench::sameFileBytes(kMap, kBack)) state.SkipWithError("the round trip changed the background map");
 }
 
 BENCHMARK(ImageMagickConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/io/binarystream.h"
+#include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 
 namespace wendrake::bench {
@@ -29,6 +31,29 @@ inline void bulkReadWrite(benchmark::State& state, const std::string& input, con
     out->commit();
   }
   setBytesProcessed(state, input);
+}
+
+// Whether two files hold the same bytes: a round trip's check.
+inline bool sameFileBytes(const std::string& a, const std::string& b) {
+  auto x = BinaryStream::openForReading(a);
+  auto y = BinaryStream::openForReading(b);
+  if (!x || !y || x->length() != y->length()) return false;
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (size_t n = x->read(bx.data(), bx.size())) {
+    if (y->read(by.data(), n) != n || std::memcmp(bx.data(), by.data(), n) != 0) return false;
+  }
+  return true;
+}
+
+// Runs `run(ctx, dialogs)` once per iteration, with dialogs it answers itself, counting the bytes
+// of `file` as processed; a message the engines showed fails the benchmark.
+template <typename Run>
+void runWithDialogs(benchmark::State& state, const std::string& file, Run run) {
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  for (auto _ : state) run(ctx, dialogs);
+  if (!dialogs.messages.empty()) state.SkipWithError(dialogs.messages.front().c_str());
+  setBytesProcessed(state, file);
 }
 
 }  // namespace wendrake::bench

@@ -10,19 +10,8 @@
 
 namespace wendrake {
 
-namespace {
-using raster::Member;
+namespace rastertga {
 
-// A picture made from the zero tag is a mini map up to this width and an overview map above it.
-constexpr int64_t kWidestMiniMap = 172;
-
-Member memberOf(const std::string& tag, int64_t width) {
-  if (tag == raster::kBackgroundMapTag) return Member::BackgroundMap;
-  if (tag == raster::kZeroTag) return width <= kWidestMiniMap ? Member::MiniMap : Member::OverviewMap;
-  return Member::Texture;
-}
-
-// The save-file dialog, starting in the input's folder.
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName) {
   FileRequest request;
   request.title = "Enter Name for new File";
@@ -34,32 +23,40 @@ std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, 
   return ctx.dialogs().saveFile(request);
 }
 
-struct ChosenFiles {
-  FileItem input;
-  FileItem output;
-  std::unique_ptr<BinaryStream> in;
-};
-
-// Both dialogs, then the input opened for reading. Nothing after a cancel or an unusable choice,
-// which end silently, or when the input cannot be opened (with a message).
-template <class Suggest>
-std::optional<ChosenFiles> chooseFiles(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                                       Suggest suggestedName) {
-  auto input = chooseInputFile(ctx, title, prompt);
-  if (!input) return std::nullopt;
-  auto output = chooseOutput(ctx, *input, suggestedName(*input));
-  if (!output) return std::nullopt;
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(tga::unreadableMessage(input->name()));
-    return std::nullopt;
+bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,
+                  const std::string& name) {
+  // Every field up to the height must have begun inside the file.
+  if (in.length() <= raster::kHeightOffset) {
+    ctx.message(tga::kEndInHeader);
+    return false;
   }
-  return ChosenFiles{*input, *output, std::move(in)};
+  if (!tga::sideFits(header.width) || !tga::sideFits(header.height)) {
+    ctx.message(tga::tooLargeMessage(name, header.width, header.height));
+    return false;
+  }
+  if (!raster::pixelsPresent(header, member, in.length())) {
+    ctx.message(tga::incompleteMessage(name));
+    return false;
+  }
+  return true;
 }
 
-// Copies the rows with the progress bar running over them: 1 to height when the rows go in stored
-// order, 0 to height - 1 when they go last first. A run whose input shrank since its check gives
-// its output up.
+bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const std::string& name) {
+  if (!header.accepted()) {
+    ctx.message(tga::notSixteenBitMessage(name, header));
+    return false;
+  }
+  if (header.pixelOffset >= in.length()) {
+    ctx.message(tga::kEndAfterHeader);
+    return false;
+  }
+  if (!header.pixelsPresent(in.length())) {
+    ctx.message(tga::incompleteMessage(name));
+    return false;
+  }
+  return true;
+}
+
 void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
                    BinaryStream& out, const std::string& inputName) {
   ctx.setMaximum(kTextureProgressBar, height);
@@ -76,7 +73,46 @@ void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
   }
   bgmap::finishOutput(ctx, out);
 }
+
+}  // namespace rastertga
+
+namespace {
+using raster::Member;
+
+// A picture made from the zero tag is a mini map up to this width and an overview map above it.
+constexpr int64_t kWidestMiniMap = 172;
+
+Member memberOf(const std::string& tag, int64_t width) {
+  if (tag == raster::kBackgroundMapTag) return Member::BackgroundMap;
+  if (tag == raster::kZeroTag) return width <= kWidestMiniMap ? Member::MiniMap : Member::OverviewMap;
+  return Member::Texture;
+}
+
+struct ChosenFiles {
+  FileItem input;
+  FileItem output;
+  std::unique_ptr<BinaryStream> in;
+};
+
+// Both dialogs, then the input opened for reading. Nothing after a cancel or an unusable choice,
+// which end silently, or when the input cannot be opened (with a message).
+template <class Suggest>
+std::optional<ChosenFiles> chooseFiles(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                       Suggest suggestedName) {
+  auto input = chooseInputFile(ctx, title, prompt);
+  if (!input) return std::nullopt;
+  auto output = rastertga::chooseOutput(ctx, *input, suggestedName(*input));
+  if (!output) return std::nullopt;
+  auto in = input->openForReading();
+  if (!in) {
+    ctx.message(tga::unreadableMessage(input->name()));
+    return std::nullopt;
+  }
+  return ChosenFiles{*input, *output, std::move(in)};
+}
+
 }  // namespace
+
 
 void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, const std::string& kind) {
   auto files = chooseFiles(ctx, "Select a " + kind + "### for Input",
@@ -92,24 +128,12 @@ void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, con
   const Member member = memberOf(tag, 0);
   raster::Header header = raster::readHeaderInForm(*in, member, raster::Form::CC2);
   if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
-  // Every field up to the height must have begun inside the file.
-  if (in->length() <= raster::kHeightOffset) {
-    ctx.message(tga::kEndInHeader);
-    return;
-  }
-  if (!tga::sideFits(header.width) || !tga::sideFits(header.height)) {
-    ctx.message(tga::tooLargeMessage(name, header.width, header.height));
-    return;
-  }
-  if (!raster::pixelsPresent(header, member, in->length())) {
-    ctx.message(tga::incompleteMessage(name));
-    return;
-  }
+  if (!rastertga::checkPicture(ctx, *in, header, member, name)) return;
 
   auto out = bgmap::createOutput(ctx, files->output, tga::kFileKind);
   if (!out) return;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
-  copyAndFinish(ctx, *in, raster::pixelOffset(member, raster::Form::CC2), header.width, header.height, bottomToTop,
+  rastertga::copyAndFinish(ctx, *in, raster::pixelOffset(member, raster::Form::CC2), header.width, header.height, bottomToTop,
                 *out, name);
 }
 
@@ -121,24 +145,13 @@ void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& ki
   const std::string name = files->input.name();
   BinaryStream* in = files->in.get();
   const tga::Header header = tga::readHeader(*in);
-  if (!header.accepted()) {
-    ctx.message(tga::notSixteenBitMessage(name, header));
-    return;
-  }
-  if (header.pixelOffset >= in->length()) {
-    ctx.message(tga::kEndAfterHeader);
-    return;
-  }
-  if (!header.pixelsPresent(in->length())) {
-    ctx.message(tga::incompleteMessage(name));
-    return;
-  }
+  if (!rastertga::checkTga(ctx, *in, header, name)) return;
 
   const Member member = memberOf(tag, header.width);
   auto out = bgmap::createOutput(ctx, files->output, raster::fileKindOf(member, raster::Form::CC2));
   if (!out) return;
   raster::writeHeader(*out, member, raster::Form::CC2, header.width, header.height);
-  copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);
+  rastertga::copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);
 }
 
 }  // namespace wendrake

@@ -1,8 +1,12 @@
 // CC2 texture, background map, mini map and overview map files to and from 16-bit TGA images.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "cc2graphics/tgaimage.h"
+#include "mapimages/rasterimage.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {
@@ -19,5 +23,27 @@ void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, con
 // `tag`: a texture, a background map, or (zero tag) a mini map up to 172 pixels wide and an
 // overview map above. `kind` names the member in the prompt and the suggested name.
 void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& kind);
+
+// The steps the single-picture converters of both forms share.
+namespace rastertga {
+
+// The save-file dialog "Enter Name for new File", starting in the input's folder.
+std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName);
+// The checks of a raster file's head read in `header`, before anything is written: every field up
+// to the height begun inside the file ("unexpected end of file in header."), sides a TGA can name,
+// and every pixel they declare present. False after the message that stops the run.
+bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,
+                  const std::string& name);
+// The checks of a TGA to be converted, before anything is written: 16-bit (message A), pixel data
+// behind the header ("unexpected end of file after header."), and every pixel present. False after
+// the message that stops the run.
+bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const std::string& name);
+// Copies the rows with ProgressBar1 running over them (1 to height when the rows go in stored
+// order, 0 to height - 1 when they go last first), then puts the output in place. A run whose input
+// shrank since its check gives its output up with a message.
+void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
+                   BinaryStream& out, const std::string& inputName);
+
+}  // namespace rastertga
 
 }  // namespace wendrake

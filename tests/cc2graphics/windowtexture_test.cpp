@@ -86,11 +86,7 @@ TEST_F(TextureWindow, SettingsAndControlsAsBuilt) {
     const ui::Control* c = w->controls()[i];
     EXPECT_EQ(c->name(), rows[i].name);
     if (!rows[i].caption) continue;
-    std::string caption;
-    if (auto* b = dynamic_cast<const ui::PushButton*>(c)) caption = b->caption();
-    if (auto* t = dynamic_cast<const ui::StaticText*>(c)) caption = t->text();
-    if (auto* t = dynamic_cast<const ui::ToggleButton*>(c)) caption = t->widget()->property("text").toString().toStdString();
-    EXPECT_EQ(caption, rows[i].caption);
+    EXPECT_EQ(test::captionOf(*c), rows[i].caption);
   }
   EXPECT_TRUE(toggle("RadioButton1")->value());
   EXPECT_FALSE(toggle("RadioButton2")->value());

@@ -8,6 +8,14 @@
 
 namespace wendrake::test {
 
+std::string captionOf(const ui::Control& control) {
+  if (auto* b = dynamic_cast<const ui::PushButton*>(&control)) return b->caption();
+  if (auto* t = dynamic_cast<const ui::StaticText*>(&control)) return t->text();
+  if (auto* t = dynamic_cast<const ui::ToggleButton*>(&control))
+    return t->widget()->property("text").toString().toStdString();
+  return {};
+}
+
 void ShellTest::SetUp() {
   App::_InitFileTypes();
   app = App::_NewAppInstance();

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/io/dialogs.h"
+#include "platform/ui/controls.h"
 #include "shell/app.h"
 
 namespace wendrake::test {
+
+// The text a control shows: a push button's caption, a static text's text, a toggle's label; empty
+// for other controls.
+std::string captionOf(const ui::Control& control);
 
 class ShellTest : public ::testing::Test {
  protected:

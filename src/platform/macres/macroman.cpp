@@ -1,14 +1,13 @@
 #include "platform/macres/macroman.h"
 
-#include <array>
-#include <cstdint>
+#include "platform/io/codepage.h"
 
 namespace wendrake::macroman {
 
 namespace {
 // The characters of bytes 0x80-0xFF (Apple's mapping; 0xDB is the euro sign, 0xF0 the Apple logo
 // in Unicode's private use area).
-constexpr std::array<char16_t, 128> kHigh = {
+constexpr codepage::HighHalf kHigh = {
     0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,  // 0x80
     0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,  // 0x88
     0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,  // 0x90
@@ -27,64 +26,10 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // 0xF8
 };
 
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The next code point of UTF-8 text at `i`, advancing `i`; nullopt for a broken or overlong
-// sequence.
-std::optional<uint32_t> nextCodePoint(const std::string& text, size_t& i) {
-  const auto lead = static_cast<uint8_t>(text[i++]);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (more < 0 || i + more > text.size()) return std::nullopt;
-  uint32_t c = lead & (0x3F >> more);
-  for (int k = 0; k < more; ++k) {
-    const auto b = static_cast<uint8_t>(text[i++]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kShortest[more]) return std::nullopt;  // an overlong form
-  return c;
-}
 }  // namespace
 
-std::string toUtf8(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) {
-    const auto b = static_cast<uint8_t>(ch);
-    appendUtf8(out, b < 0x80 ? b : kHigh[b - 0x80]);
-  }
-  return out;
-}
+std::string toUtf8(const std::string& bytes) { return codepage::toUtf8(bytes, kHigh); }
 
-std::optional<std::string> fromUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    auto c = nextCodePoint(text, i);
-    if (!c) return std::nullopt;
-    if (*c < 0x80) {
-      out += static_cast<char>(*c);
-      continue;
-    }
-    size_t k = 0;
-    while (k < kHigh.size() && kHigh[k] != *c) ++k;
-    if (k == kHigh.size()) return std::nullopt;
-    out += static_cast<char>(0x80 + k);
-  }
-  return out;
-}
+std::optional<std::string> fromUtf8(const std::string& text) { return codepage::fromUtf8(text, kHigh); }
 
 }  // namespace wendrake::macroman

@@ -1,0 +1,238 @@
+#include "latergraphics/archivetga.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "cc2graphics/tgaimage.h"
+#include "latergraphics/fixedtablearchive.h"
+#include "latergraphics/picturearchive.h"
+#include "latergraphics/tgaset.h"
+#include "mapimages/bgmapsteps.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+namespace {
+
+// ---- Extraction -------------------------------------------------------------------------------
+
+struct Directory {
+  int32_t count = 0;
+  std::vector<tgaset::Image> images;
+};
+
+// Reads the archive's head and directory into the images to write; nothing after a message that
+// stops the run.
+using DirectoryReader = std::optional<Directory> (*)(EngineContext&, BinaryStream&);
+
+std::optional<Directory> readFxDirectory(EngineContext& ctx, BinaryStream& in) {
+  Directory d;
+  d.count = fixedtable::readCount(in);
+  if (d.count < 1 || d.count > fixedtable::kMaxImages) {
+    ctx.message(tgaset::tooManyEntriesMessage(fixedtable::kMaxImages));
+    return std::nullopt;
+  }
+  const std::vector<fixedtable::Image> slots = fixedtable::readImages(in, d.count);
+  for (int32_t i = 0; i < d.count; ++i) {
+    const fixedtable::Image& s = slots[size_t(i)];
+    d.images.push_back({i, tgaset::numberedName("Img", i), s.width, s.height, s.offset});
+  }
+  return d;
+}
+
+std::optional<Directory> readPixDirectory(EngineContext& ctx, BinaryStream& in) {
+  Directory d;
+  in.setLittleEndian(true);
+  const std::string tag = in.read(pics::kTagSize);
+  if (tag != pics::kTag) ctx.message(tga::tagWarning(tag));
+  if (in.eof()) {
+    ctx.message(tga::kEndInHeader);
+    return std::nullopt;
+  }
+  in.readInt32();  // the format field
+  if (in.eof()) {
+    ctx.message(tga::kEndInHeader);
+    return std::nullopt;
+  }
+  d.count = in.readInt32();
+  if (d.count < 1 || d.count > pics::kMaxEntries) {
+    ctx.message(tgaset::tooManyEntriesMessage(pics::kMaxEntries));
+    return std::nullopt;
+  }
+  for (int32_t i = 0; i < d.count; ++i) {
+    const pics::Entry e = pics::readEntry(in);
+    const std::string name = e.name.empty() ? tgaset::numberedName("Img", i) : pics::fileNameText(e.name) + ".tga";
+    d.images.push_back({i, name, e.width, e.height, e.offset});
+  }
+  return d;
+}
+
+void extract(EngineContext& ctx, bool bottomToTop, const std::string& title, const std::string& prompt,
+             DirectoryReader readDirectory) {
+  auto source = tgaset::open(ctx, title, prompt);
+  if (!source) return;
+  const std::optional<Directory> d = readDirectory(ctx, *source->in);
+  if (d) tgaset::write(ctx, *source, d->images, d->count, bottomToTop);
+}
+
+// ---- Rebuild ----------------------------------------------------------------------------------
+
+struct ArchiveKind {
+  const char* game;
+  int32_t minImages;
+  int32_t maxImages;  // what the archive, and the rebuild's entry table, hold
+  const char* filter;
+  const char* suggestedName;
+  const char* fileKind;
+};
+
+const ArchiveKind kFx{"CC3", 25, fixedtable::kMaxImages, "special/FX;special/any", "new CCImages.fx", "special/FX"};
+const ArchiveKind kPix{"CC4/CC5/RtB", 16, 250, "special/PIX;special/any", "new CCImages.pix", "special/PIX"};
+
+// One image of the set: its name (the file name less its extension), the name a picture archive
+// stores, and where its pre-scan lies.
+struct Member {
+  std::string name;
+  std::string stored;
+  size_t scanned = 0;
+};
+
+std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const ArchiveKind& k, const std::string& archiveName) {
+  FileRequest request;
+  request.title = std::string("Select ") + k.game + "-" + archiveName + "-Folder for Input";
+  request.prompt = "select a folder with the graphical content for re-building new '" + archiveName + "' file.";
+  request.actionCaption = "Select";
+  auto folder = ctx.dialogs().selectFolder(request);
+  if (!folder || !folder->isFolder()) return std::nullopt;
+  return folder;
+}
+
+std::optional<FileItem> chooseArchive(EngineContext& ctx, const ArchiveKind& k, const FileItem& folder, size_t n) {
+  FileRequest request;
+  request.title = "Create new File for Output";
+  request.prompt = "enter name for the new file to re-build with " + decimal(int64_t(n)) + " entries.";
+  request.actionCaption = "Create";
+  request.suggestedName = k.suggestedName;
+  request.filter = k.filter;
+  request.folder = folder.parent().absolutePath();
+  return ctx.dialogs().saveFile(request);
+}
+
+// The members in the order of their names, compared byte by byte; equal names (a.tga and a.TGA)
+// keep the folder's order. A picture archive's names must go back to stored bytes: nothing (with a
+// message) when one cannot.
+std::optional<std::vector<Member>> membersOf(EngineContext& ctx, const std::vector<FileItem>& files, bool pix,
+                                             const std::string& archiveName) {
+  std::vector<Member> members;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string fileName = files[i].name();
+    Member m{fileName.substr(0, fileName.size() - 4), {}, i};
+    if (pix) {
+      const auto stored = pics::storedNameOf(m.name);
+      if (!stored) {
+        ctx.message("the name of " + fileName + " holds characters that a " + archiveName +
+                    " entry cannot store. Stopped.");
+        return std::nullopt;
+      }
+      m.stored = *stored;
+    }
+    members.push_back(std::move(m));
+  }
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
+  return members;
+}
+
+// Copies a scanned image's rows into the archive, top row first, as the file holds them now. A
+// file that changed since its pre-scan still takes its full size, the missing part as zeros, so
+// that the later images stay at their offsets; false then.
+bool copyImage(const tga::ScannedImage& scanned, BinaryStream& out) {
+  const tga::Header& was = scanned.header;
+  const int64_t end = out.position() + was.pixelBytes();
+  bool complete = false;
+  if (auto in = scanned.file.openForReading()) {
+    const tga::Header now = tga::readHeader(*in);
+    if (now.accepted() && now.width == was.width && now.height == was.height && now.pixelsPresent(in->length()))
+      complete = tga::copyRows(*in, now.pixelOffset, now.width, now.height, !now.topLeft(), out, [](int64_t) {});
+  }
+  tga::writeZeros(out, end - out.position());
+  return complete;
+}
+
+}  // namespace
+
+void CC3fxImagesToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
+  extract(ctx, bottomToTop, "Select a CC3 *." + ext + " file for Input",
+          "select a CC3 CCImages.fx-file to be splitted into TARGA graphics files.", readFxDirectory);
+}
+
+void CC4ImagesToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
+  extract(ctx, bottomToTop, "Select a CC4/CC5 *." + ext + " file for Input",
+          "select a CCImages." + ext + "-file to be splitted into TARGA graphics files.", readPixDirectory);
+}
+
+void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::string& archiveName) {
+  if (archiveKind != kFxArchive && archiveKind != kPixArchive) return;
+  const bool pix = archiveKind == kPixArchive;
+  const ArchiveKind& k = pix ? kPix : kFx;
+  auto folder = chooseSetFolder(ctx, k, archiveName);
+  if (!folder) return;
+  const std::vector<FileItem> files = tga::listSet(*folder, 5);
+  const auto n = static_cast<int64_t>(files.size());
+  if (n < k.minImages) {
+    ctx.message("folder must contain " + decimal(k.minImages) + " or more *.TGA files, but found: " + decimal(n) +
+                ". Stopped.");
+    return;
+  }
+  // The archive has room for no more.
+  if (n > k.maxImages) {
+    ctx.message("folder must contain " + decimal(k.maxImages) + " or fewer *.TGA files, but found: " + decimal(n) +
+                ". Stopped.");
+    return;
+  }
+  const auto members = membersOf(ctx, files, pix, archiveName);
+  if (!members) return;
+  auto output = chooseArchive(ctx, k, *folder, files.size());
+  if (!output) return;
+  const tga::SetScan scan = tga::prescan(files);
+  if (!scan.refusal.empty()) {
+    ctx.message(scan.refusal);
+    return;
+  }
+
+  std::vector<fixedtable::Image> slots;
+  std::vector<pics::Entry> entries;
+  for (const Member& m : *members) {
+    const tga::Header& h = scan.images[m.scanned].header;
+    if (pix) {
+      entries.push_back({m.stored, h.width, h.height, 0, 0});
+    } else {
+      slots.push_back({0, h.width, h.height});
+    }
+  }
+  if (!(pix ? pics::place(entries) : fixedtable::place(slots))) {
+    ctx.message("the images are too large for one " + archiveName + ", whose offsets are 32-bit numbers. Stopped.");
+    return;
+  }
+
+  auto out = bgmap::createOutput(ctx, *output, k.fileKind);
+  if (!out) return;
+  if (pix) {
+    pics::writeHeader(*out, entries);
+  } else {
+    fixedtable::writeHeader(*out, slots);
+  }
+  std::vector<std::string> changed;
+  for (const Member& m : *members) {
+    const tga::ScannedImage& scanned = scan.images[m.scanned];
+    if (!copyImage(scanned, *out)) changed.push_back(scanned.file.name());
+  }
+  if (!out->commit()) {
+    ctx.message(bgmap::kCannotWrite);
+    return;
+  }
+  for (const std::string& name : changed)
+    ctx.message("file " + name + " changed while the archive was written; its image is filled with zeros.");
+}
+
+}  // namespace wendrake

@@ -1,0 +1,136 @@
+#include "latergraphics/tgaset.h"
+
+#include <map>
+
+#include "common/enginesteps.h"
+#include "cc2graphics/rastertga.h"
+#include "cc2graphics/tgaimage.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake::tgaset {
+
+namespace {
+
+// How many skipped images the closing message names one by one.
+constexpr size_t kNamedSkips = 10;
+
+std::string skippedMessage(const std::vector<std::string>& skips) {
+  std::string text = "Not every entry became a file of its own: ";
+  for (size_t i = 0; i < skips.size() && i < kNamedSkips; ++i) text += (i ? "; " : "") + skips[i];
+  if (skips.size() > kNamedSkips) text += "; and " + decimal(int64_t(skips.size() - kNamedSkips)) + " more";
+  return text + ".";
+}
+
+bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& folder, const Image& image, bool bottomToTop,
+                const std::string& fileName) {
+  auto out = folder.child(image.name).createBinaryFile(tga::kFileKind);
+  if (!out) {
+    ctx.message("could not create the file " + image.name + ".");
+    return false;
+  }
+  tga::writeHeader(*out, image.width, image.height, bottomToTop);
+  // The pixels were found present before the first file was written; only a file cut short since
+  // then ends early.
+  if (!tga::copyRows(in, image.offset, image.width, image.height, bottomToTop, *out, [](int64_t) {})) {
+    ctx.message(tga::incompleteMessage(fileName));
+    return false;
+  }
+  if (!out->commit()) {
+    ctx.message("could not write the file " + image.name + ".");
+    return false;
+  }
+  return true;
+}
+
+// Why the images cannot be written, or empty: the first image whose sides do not fit a TGA, or
+// whose pixels the file does not hold.
+std::string refusal(const std::vector<Image>& images, int64_t fileLength, const std::string& fileName) {
+  for (const Image& image : images) {
+    if (!tga::sideFits(image.width) || !tga::sideFits(image.height))
+      return tga::tooLargeMessage(fileName, image.width, image.height);
+    const int64_t bytes = image.width * image.height * tga::kBytesPerPixel;
+    if (bytes > 0 && (image.offset < 0 || image.offset + bytes > fileLength)) return tga::incompleteMessage(fileName);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string numberedName(const std::string& prefix, int64_t number) {
+  std::string digits = decimal(number);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return prefix + digits + ".tga";
+}
+
+std::string tooManyEntriesMessage(int32_t maxEntries) {
+  return "out of bounds: can handle only " + decimal(maxEntries) + " entries max.";
+}
+
+std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt) {
+  auto input = chooseInputFile(ctx, title, prompt);
+  if (!input) return std::nullopt;
+  FileRequest request;
+  request.title = "Select Folder for new Files";
+  request.prompt = "select folder to store the new files.";
+  request.actionCaption = "Select";
+  request.filter = "special/any";
+  request.folder = input->parent().absolutePath();
+  auto folder = ctx.dialogs().selectFolder(request);
+  if (!folder || !folder->isFolder()) return std::nullopt;
+  Source source{input->name(), *folder, input->openForReading()};
+  if (!source.in) {
+    ctx.message(tga::unreadableMessage(source.name));
+    return std::nullopt;
+  }
+  if (source.in->eof()) {
+    ctx.message(tga::emptyFileMessage(source.name));
+    return std::nullopt;
+  }
+  return source;
+}
+
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+         name.rfind("._", 0) != 0;
+}
+
+void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
+           bool bottomToTop) {
+  if (const std::string refused = refusal(images, source.in->length(), source.name); !refused.empty()) {
+    ctx.message(refused);
+    return;
+  }
+  // Of several images of one name only the last is kept: the earlier ones would be replaced.
+  std::map<std::string, size_t> lastOfName;
+  for (size_t i = 0; i < images.size(); ++i)
+    if (isPlainFileName(images[i].name)) lastOfName[images[i].name] = i;
+  std::vector<std::string> skips;
+  std::vector<bool> written(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const Image& image = images[i];
+    const std::string which = "entry " + decimal(image.entry) + " (" + image.name + ")";
+    if (!isPlainFileName(image.name)) {
+      skips.push_back(which + " was skipped: its name is no file name inside the chosen folder");
+    } else if (const size_t last = lastOfName[image.name]; last != i) {
+      skips.push_back(which + " was replaced by entry " + decimal(images[last].entry) + " of the same name");
+    } else {
+      written[i] = true;
+    }
+  }
+
+  ctx.setMaximum(kProgressBar, entryCount);
+  ctx.setValue(kProgressBar, 0);
+  ctx.setVisible(kProgressBar, true);
+  bool ok = true;
+  size_t next = 0;
+  for (int64_t entry = 0; entry < entryCount && ok; ++entry) {
+    ctx.setValue(kProgressBar, entry);
+    ctx.refresh();
+    for (; ok && next < images.size() && images[next].entry == entry; ++next)
+      if (written[next]) ok = writeImage(ctx, *source.in, source.folder, images[next], bottomToTop, source.name);
+  }
+  ctx.setVisible(kProgressBar, false);
+  if (ok && !skips.empty()) ctx.message(skippedMessage(skips));
+}
+
+}  // namespace wendrake::tgaset
