@@ -19,6 +19,22 @@ std::string tooManyEntriesMessage(int32_t count) {
          " entries, but there have been " + std::to_string(count) + " entries found.";
 }
 
+// The stride of an entry's turned image: its rows are as long as the stored image is high. An
+// entry without an image (a box of no width or height, rows of no words) keeps none when turned.
+int64_t turnedStride(const Entry& e) {
+  const roof::ImageShape shape = e.storedImage();
+  return shape.empty() ? 0 : shape.height * roof::kBytesPerPixel;
+}
+
+// Whether the turned entry describes the image it is written with. A short-stride entry does when
+// its rows are exactly one word shorter than its box is wide; one whose rows are shorter still
+// would come out claiming an image larger than the one written.
+bool turnsWhole(const Entry& e) { return e.width() < 2 || e.height() < 2 || e.stride / 2 >= e.width() - 1; }
+
+std::string boxMessage(size_t index) {
+  return "Roof graphics #" + std::to_string(index) + ": box and stride do not match. No output file created.";
+}
+
 // The output entry of a transposed entry: box and vertices with x and y swapped, and the stride of
 // the turned image's packed rows (its rows are as long as the input image is high). A short-stride
 // entry stays one: its box is turned as it stands.
@@ -29,7 +45,7 @@ Entry transposed(const Entry& e) {
   t.y1 = e.x1;
   t.y2 = e.x2;
   for (roof::Vertex& v : t.vertices) std::swap(v.x, v.y);
-  t.stride = static_cast<int32_t>(e.storedImage().height * roof::kBytesPerPixel);
+  t.stride = static_cast<int32_t>(turnedStride(e));
   return t;
 }
 }  // namespace
@@ -73,6 +89,10 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
     std::vector<Entry> entries;
     const int64_t base = roof::offsetBase(head.form, head.count);
     for (const Entry& e : roof::readDirectory(*in, head, false)) {
+      if (!turnsWhole(e)) {
+        ctx.message(boxMessage(entries.size()));
+        return;
+      }
       sources.push_back({in.get(), base, e});
       entries.push_back(transposed(e));
     }

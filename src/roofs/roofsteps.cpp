@@ -91,8 +91,9 @@ void writeDirectory(EngineContext& ctx, BinaryStream& out, Form form, const std:
 
 // An image of `shape` turned on its diagonal: input column c becomes output row c.
 void transposeImage(const std::vector<uint16_t>& in, const ImageShape& shape, std::vector<uint16_t>& out) {
-  const int64_t W = shape.width, H = shape.height;
   out.resize(in.size());
+  if (shape.empty()) return;  // a box of negative width may still count its rows in billions
+  const int64_t W = shape.width, H = shape.height;
   for (int64_t r = 0; r < H; ++r)
     for (int64_t c = 0; c < W; ++c) out[static_cast<size_t>(c * H + r)] = in[static_cast<size_t>(r * W + c)];
 }

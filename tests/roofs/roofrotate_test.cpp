@@ -108,6 +108,18 @@ TEST_F(RoofRotateTest, CC3EntriesAreReadAtTheirStride) {
   EXPECT_EQ(out.substr(start + 24), pixelBytes(turned, false));
 }
 
+TEST_F(RoofRotateTest, AnEntryWithoutAnImageTurnsAtOnce) {
+  // A box of negative width whose height counts billions of rows: no image, nothing to turn.
+  TestRoof none;
+  none.x1 = 100, none.x2 = 0, none.y1 = -2000000000, none.y2 = 2000000000;
+  const std::string input = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0);
+  const std::string out = rotate(input);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(out.size(), 148u);
+  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
+                                          le32(148));
+}
+
 TEST_F(RoofRotateTest, ImagesAreFoundWhereverTheOffsetsPointAndPackedAnew) {
   // Two roofs of 2 x 1 pixels (turned: 1 x 2, the same words): the first shows image Q inside and
   // out, the second P outside and R inside.
@@ -141,6 +153,9 @@ TEST_F(RoofRotateTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
 
 TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
   std::vector<TestRoof> most(2000, roofAt(0, 1, 0, 1, 1));
+  // Rows of 3 words in a box 5 wide: turned, the entry would claim rows of 4.
+  TestRoof tooShort = roofAt(0, 5, 0, 4, 1, false);
+  tooShort.stride = 6;
   std::string hugeImage = cc2RoofFile("ROOF", {roofAt(0, 1, 0, 1, 1), roofAt(0, 100, 0, 100, 2)});
   hugeImage.resize(16 + 32 + 4);
   struct Case {
@@ -158,6 +173,8 @@ TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
        "Operation stopped, we can handle only 2000 entries, but there have been 2001 entries found."},
       {"directory cut short", cc2RoofFile("ROOF", {roofAt(0, 1, 0, 1, 1), roofAt(0, 1, 0, 1, 2)}).substr(0, 40),
        "Roof directory cut short, no output file created: Roof12"},
+      {"rows more than a word shorter than the box", cc3RoofFile({roofAt(0, 2, 0, 2, 2), tooShort}),
+       "Roof graphics #1: box and stride do not match. No output file created."},
       {"an image larger than the file", hugeImage,
        "Roof graphics #1 is larger than its whole file. No output file created."},
   };
