@@ -1,5 +1,6 @@
 #include "roofs/roofexpand.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "mapimages/bgmapsteps.h"
@@ -36,9 +37,9 @@ std::string movedTooFarMessage(size_t index) {
          " would be moved beyond the coordinates a roof file can hold.";
 }
 
-// Copies the rest of the input, from its position to its end, in large pieces.
+// Copies the rest of the input, from its position to its end, in pieces of up to a megabyte.
 void copyRest(BinaryStream& in, BinaryStream& out) {
-  std::vector<char> piece(1024 * 1024);
+  std::vector<char> piece(static_cast<size_t>(std::clamp<int64_t>(in.length() - in.position(), 1, 1024 * 1024)));
   while (size_t n = in.read(piece.data(), piece.size())) out.write(piece.data(), n);
 }
 }  // namespace
