@@ -163,11 +163,13 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       return;
     }
 
+    // The directory is read first, in one pass: going back to it for each roof would read the
+    // file's start again after every image.
+    const std::vector<roof::Entry> entries = roof::readDirectory(*roofs, rh, false);
     Painter painter(*roofs, rh, mh.form, width, height, pixels);
-    for (int32_t i = 0; i < rh.count; ++i) {
-      bgmap::stepProgress(ctx, int64_t{i} + 1, kBar);
-      roofs->setPosition(roof::directoryEnd(rh.form, i));
-      const roof::Entry e = roof::readEntry(*roofs, rh.form, false);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, kBar);
+      const roof::Entry& e = entries[i];
       // An entry with one image has no interior image, whatever its interior offset holds.
       if (interior && e.imageCount != 2) continue;
       int64_t x2 = e.x2, y2 = e.y2, rowWords = e.stride / 2;
