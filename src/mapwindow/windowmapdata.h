@@ -73,6 +73,26 @@ class WindowMapData : public ui::Window {
   void RoofConvertShrink(const std::string& kind, int32_t inFormat, int32_t outFormat, int32_t left, int32_t right,
                          int32_t top, int32_t bottom);
 
+  // Roof and bridge files on the Expand, Rotate, Join and Single Actions pages: expansion,
+  // transposition, joining, painting into a background map and the empty roof file, and their
+  // engines. JoinOffsetPixels is the Join page's offset in pixels, for the picture and roof joins.
+  void PushButtonExpRFM_Action();
+  void PushButtonExpBridg_Action();
+  void PushButtonRotateRoof_Action();
+  void PushButtonRotateBridg_Action();
+  void PushButtonJoinRFM_Action();
+  void PushButtonJoinRFMplain_Action();
+  void PushButtonPasteExt_Action();
+  void PushButtonPasteInt_Action();
+  void PushButtonGnerateEmptyRoof_Action();
+  std::array<int32_t, 2> JoinOffsetPixels() const;
+  void RoofExpand(const std::string& kind, int32_t inFormat, int32_t outFormat, int32_t left, int32_t right,
+                  int32_t top, int32_t bottom);
+  void RoofRotateAndFlip(const std::string& kind);
+  void RoofJoin(const std::string& kind, int32_t left, int32_t top);
+  void JoinBGMapWithRoofGraphics(bool interior);
+  void GenerateEmptyRoofFile(int32_t format);
+
   // Line-of-sight and background map images: "Shrink LOS...", "Expand BGM...", "BGMap-/BGM-file
   // Rotate and Flip" and "Join two BGMap-/BGM-files", and the engines they call.
   void PushButton13_Action();

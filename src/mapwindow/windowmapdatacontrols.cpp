@@ -185,6 +185,7 @@ void WindowMapData::_CreateControls1() {
       {"PushButton25", &WindowMapData::PushButton25_Action},
       {"PushButton26", &WindowMapData::PushButton26_Action},
       {"PushButton21", &WindowMapData::PushButton21_Action},
+      {"PushButtonGnerateEmptyRoof", &WindowMapData::PushButtonGnerateEmptyRoof_Action},
       {"PushButtonGeneratePlain", &WindowMapData::PushButtonGeneratePlain_Action},
   };
   const Group groups[] = {
@@ -292,8 +293,12 @@ void WindowMapData::_CreateControls2() {
   add<ui::PushButton>("PushButtonExpBGM", p, Rect{276, 436, 110, 22}, "Expand BGM...")->onAction = [this] {
     PushButtonExpBGM_Action();
   };
-  add<ui::PushButton>("PushButtonExpRFM", p, Rect{276, 460, 110, 22}, "Expand Roof...");
-  add<ui::PushButton>("PushButtonExpBridg", p, Rect{276, 484, 110, 22}, "Expand Bridg...");
+  add<ui::PushButton>("PushButtonExpRFM", p, Rect{276, 460, 110, 22}, "Expand Roof...")->onAction = [this] {
+    PushButtonExpRFM_Action();
+  };
+  add<ui::PushButton>("PushButtonExpBridg", p, Rect{276, 484, 110, 22}, "Expand Bridg...")->onAction = [this] {
+    PushButtonExpBridg_Action();
+  };
   label("StaticTextExp6", Rect{12, 520, 380, 16}, "for generating new MMM/OVM: see section 'Single Actions'.");
   const std::pair<const char*, Rect> expandTexts[] = {
       {"StaticTextExpandFile", Rect{385, 34, 211, 58}},
@@ -318,8 +323,10 @@ void WindowMapData::_CreateControls2() {
       ->onAction = [this] { PushButtonRotateData_Action(); };
   add<ui::PushButton>("PushButtonRotateBGM", p, Rect{40, 146, 300, 22}, "BGMap-/BGM-file  Rotate and Flip")
       ->onAction = [this] { PushButtonRotateBGM_Action(); };
-  add<ui::PushButton>("PushButtonRotateRoof", p, Rect{40, 176, 300, 22}, "Roof-/RFM-file  Rotate and Flip");
-  add<ui::PushButton>("PushButtonRotateBridg", p, Rect{40, 206, 300, 22}, "CC2-Bridg-file  Rotate and Flip");
+  add<ui::PushButton>("PushButtonRotateRoof", p, Rect{40, 176, 300, 22}, "Roof-/RFM-file  Rotate and Flip")
+      ->onAction = [this] { PushButtonRotateRoof_Action(); };
+  add<ui::PushButton>("PushButtonRotateBridg", p, Rect{40, 206, 300, 22}, "CC2-Bridg-file  Rotate and Flip")
+      ->onAction = [this] { PushButtonRotateBridg_Action(); };
   add<ui::ProgressBar>("ProgressBarRotate", p, Rect{15, 361, 369, 12})->setVisible(false);
 
   // Page 6: joining.
@@ -342,12 +349,16 @@ void WindowMapData::_CreateControls2() {
       [this] { PushButtonJoinTXT_Action(); };
   add<ui::PushButton>("PushButtonJoinBGM", p, Rect{40, 262, 300, 22}, "Join two BGMap-/BGM-files")->onAction =
       [this] { PushButtonJoinBGM_Action(); };
-  add<ui::PushButton>("PushButtonJoinRFM", p, Rect{40, 288, 300, 22}, "Join two Roof-/RFM-files");
+  add<ui::PushButton>("PushButtonJoinRFM", p, Rect{40, 288, 300, 22}, "Join two Roof-/RFM-files")->onAction =
+      [this] { PushButtonJoinRFM_Action(); };
   add<ui::ProgressBar>("ProgressBarJoin", p, Rect{15, 361, 369, 12})->setVisible(false);
-  add<ui::PushButton>("PushButtonJoinRFMplain", p, Rect{40, 384, 300, 22}, "Merge Roof-/RFM-files without changes");
+  add<ui::PushButton>("PushButtonJoinRFMplain", p, Rect{40, 384, 300, 22}, "Merge Roof-/RFM-files without changes")
+      ->onAction = [this] { PushButtonJoinRFMplain_Action(); };
   centred("StaticText25", Rect{40, 408, 300, 16}, "(without changing the roof's coordinates)");
-  add<ui::PushButton>("PushButtonPasteExt", p, Rect{40, 434, 300, 22}, "Paste Roof Exterior graphics over BGM");
-  add<ui::PushButton>("PushButtonPasteInt", p, Rect{40, 460, 300, 22}, "Paste Roof Interior graphics over BGM");
+  add<ui::PushButton>("PushButtonPasteExt", p, Rect{40, 434, 300, 22}, "Paste Roof Exterior graphics over BGM")
+      ->onAction = [this] { PushButtonPasteExt_Action(); };
+  add<ui::PushButton>("PushButtonPasteInt", p, Rect{40, 460, 300, 22}, "Paste Roof Interior graphics over BGM")
+      ->onAction = [this] { PushButtonPasteInt_Action(); };
   centred("StaticText30", Rect{40, 484, 300, 16}, "(resulting output will be a BGM file)");
   label("StaticText31", Rect{12, 524, 300, 16}, "Pixel correction at the right side of the roof image:");
   auto* correction = add<ui::PopupMenu>("PopupMenuJoinPixelCorr", p, Rect{316, 520, 220, 22});

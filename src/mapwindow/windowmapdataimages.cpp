@@ -35,9 +35,14 @@ void WindowMapData::PushButtonExpBGM_Action() {
 
 void WindowMapData::PushButtonRotateBGM_Action() { BGMapRotateAndFlip(); }
 
-void WindowMapData::PushButtonJoinBGM_Action() {
+std::array<int32_t, 2> WindowMapData::JoinOffsetPixels() const {
   const int32_t left = pixelsOf(leadingNumber(combo("ComboBoxJoinLeft")->text()));
   const int32_t top = pixelsOf(leadingNumber(combo("ComboBoxJoinTop")->text()));
+  return {left, top};
+}
+
+void WindowMapData::PushButtonJoinBGM_Action() {
+  auto [left, top] = JoinOffsetPixels();
   BGMapJoin(left, top);
 }
 

@@ -11,6 +11,7 @@
 #include "mapimages/rasterimage.h"
 #include "platform/io/textnumber.h"
 #include "roofs/backgroundfill.h"
+#include "roofs/roofsteps.h"
 
 namespace wendrake {
 
@@ -54,16 +55,8 @@ constexpr const char* kMsgEndOfFile = "unexpected end of file.";
 constexpr const char* kMsgAllOutside =
     "all roofs are outside of the new area, no new roof file will be written. You can generate an empty roof "
     "file in the 'Single Actions' section.";
-// Refusals of inputs that would otherwise leave a file behind that no reader can use.
-constexpr const char* kMsgNotRoofFile = "no roof or bridge graphics file (unknown header), no output generated.";
-constexpr const char* kMsgTooLarge = "roof images too large for one roof file, no output generated.";
 
-struct DialogTexts {
-  const char* openTitle;
-  const char* openPrompt;
-  const char* saveTitle;
-  const char* savePrompt;
-};
+using roof::DialogTexts;
 constexpr DialogTexts kBridgeTexts{
     "Select Bridg###-File for Shrinking",
     "select a CC2-Bridge-Graphics file for correcting the graphics' coordinates.",
@@ -209,7 +202,7 @@ bool RoofCrop::planOutput() {
     outEntries_.push_back(e);
   }
   if (!place.fitsOffsets()) {
-    ctx_.message(kMsgTooLarge);
+    ctx_.message(roof::kMsgImagesTooLarge);
     return false;
   }
   return true;
@@ -320,32 +313,20 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
   int64_t missing = 0;
   auto run = [&] {
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
-    FileRequest request;
-    request.title = texts.openTitle;
-    request.prompt = texts.openPrompt;
-    request.actionCaption = "Select";
-    request.filter = "special/any";
-    std::optional<FileItem> input = ctx.dialogs().openFile(request);
-    if (!input || !usableInputFile(*input)) return;
-
-    request.title = texts.saveTitle;
-    request.prompt = texts.savePrompt;
-    request.actionCaption = "Save";
-    request.suggestedName = roof::suggestedRoofName(
-        input->name(), deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY")));
-    request.folder = input->parent().absolutePath();
-    std::optional<FileItem> output = ctx.dialogs().saveFile(request);
+    std::optional<FileItem> input = roof::chooseInput(ctx, texts.openTitle, texts.openPrompt);
+    if (!input) return;
+    std::optional<FileItem> output = roof::chooseOutput(
+        ctx, *input, texts.saveTitle, texts.savePrompt,
+        roof::suggestedRoofName(input->name(), deploymentTag(ctx.selectedRow("PopupMenuDeployX"),
+                                                             ctx.selectedRow("PopupMenuDeployY"))));
     if (!output) return;
 
-    auto in = input->openForReading();
-    if (!in) {
-      ctx.message(kMsgInputGone);
-      return;
-    }
+    auto in = roof::openInput(ctx, *input);
+    if (!in) return;
     if (in->eof()) return;  // an empty input: nothing to say, nothing to write
     roof::Header head;
     if (roof::readTag(*in, head) == roof::TagKind::Unknown) {
-      ctx.message(kMsgNotRoofFile);
+      ctx.message(roof::kMsgNotRoofFile);
       return;
     }
     const Form outForm = outFormat == -1 ? head.form : roof::formOfCode(outFormat);

@@ -1,6 +1,8 @@
 #include "roofs/rooffile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace wendrake::roof {
 
@@ -61,9 +63,16 @@ int64_t imageBytes(int64_t width, int64_t height) {
 
 int64_t Entry::imageBytes() const { return roof::imageBytes(width(), height()); }
 
+ImageShape Entry::storedImage() const {
+  const int64_t half = stride / 2;
+  if (half >= width()) return {width(), height()};
+  return {half, height() - 1};
+}
+
+int Entry::usedSlots() const { return std::clamp(vertexCount, 0, kVertexSlots); }
+
 void Entry::markUnusedSlots() {
-  for (int j = 0; j < kVertexSlots; ++j)
-    if (j >= vertexCount) vertices[size_t(j)] = {kUnusedVertex, kUnusedVertex};
+  for (int j = usedSlots(); j < kVertexSlots; ++j) vertices[size_t(j)] = {kUnusedVertex, kUnusedVertex};
 }
 
 void Entry::setBoxPolygon() {
@@ -119,6 +128,52 @@ void writeEntry(BinaryStream& out, Form form, const Entry& e) {
     out.writeInt32(v.y);
   }
   for (int32_t v : {e.stride, e.x1, e.y1, e.x2, e.y2, e.offset1, e.offset2}) out.writeInt32(v);
+}
+
+bool shiftEntry(Entry& e, Form form, int64_t dx, int64_t dy) {
+  const int64_t low = form == Form::CC2 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+  const int64_t high = form == Form::CC2 ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+  Entry moved = e;
+  bool fits = true;
+  auto move = [&](int32_t& value, int64_t by) {
+    const int64_t v = int64_t{value} + by;
+    fits = fits && low <= v && v <= high;
+    value = static_cast<int32_t>(v);
+  };
+  move(moved.x1, dx);
+  move(moved.x2, dx);
+  move(moved.y1, dy);
+  move(moved.y2, dy);
+  for (int j = 0; j < e.usedSlots(); ++j) {
+    move(moved.vertices[size_t(j)].x, dx);
+    move(moved.vertices[size_t(j)].y, dy);
+  }
+  if (fits) e = moved;
+  return fits;
+}
+
+bool readImage(BinaryStream& in, int64_t position, int64_t stride, const ImageShape& shape,
+               std::vector<uint16_t>& words) {
+  words.assign(static_cast<size_t>(shape.bytes() / kBytesPerPixel), 0);
+  if (shape.empty()) return true;
+  const size_t rowBytes = static_cast<size_t>(shape.width * kBytesPerPixel);
+  if (stride == shape.width * kBytesPerPixel) {
+    // Packed rows: the whole image in one read.
+    if (position < 0) return false;
+    in.setPosition(position);
+    return in.read(words.data(), words.size() * 2) == words.size() * 2;
+  }
+  bool whole = true;
+  for (int64_t r = 0; r < shape.height; ++r) {
+    const int64_t at = position + r * stride;
+    if (at < 0) {
+      whole = false;
+      continue;
+    }
+    in.setPosition(at);
+    whole = in.read(words.data() + r * shape.width, rowBytes) == rowBytes && whole;
+  }
+  return whole;
 }
 
 int64_t entrySize(Form form) { return form == Form::CC2 ? kCC2EntrySize : kCC3EntrySize; }

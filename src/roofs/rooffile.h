@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "mapimages/rasterimage.h"
 #include "platform/io/binarystream.h"
@@ -107,6 +108,17 @@ void readCountAndPair(BinaryStream& in, Header& header);
 void writeHeader(BinaryStream& out, Form form, const std::string& tag, int32_t count,
                  const std::array<int32_t, 2>& pair);
 
+// Bytes of an image of `width` x `height` pixels, rows packed; 0 when either is not above 0.
+int64_t imageBytes(int64_t width, int64_t height);
+
+// The size of an image in pixel words.
+struct ImageShape {
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t bytes() const { return imageBytes(width, height); }
+  bool empty() const { return bytes() == 0; }
+};
+
 struct Vertex {
   int32_t x = 0;
   int32_t y = 0;
@@ -131,6 +143,13 @@ struct Entry {
   int64_t height() const { return int64_t{y2} - y1; }
   // Bytes of one image of the box with its rows packed; 0 for a box with no width or height.
   int64_t imageBytes() const;
+  // The image as the file stores it, rows `stride` bytes apart. An entry whose stride holds fewer
+  // words than its box is wide (stride / 2, truncated) is a short-stride entry: its box is one
+  // pixel larger than its image on the right and at the bottom, and its image is stride / 2 words
+  // wide and one row less high than the box. Every other entry's image is its box.
+  ImageShape storedImage() const;
+  // The vertex slots in use: the vertex count kept to 0 .. 12.
+  int usedSlots() const;
   // Sets UnusedVertex in both words of every slot from the vertex count on.
   void markUnusedSlots();
   // The box as the polygon: vertex count 4, corners top left, top right, bottom right, bottom left.
@@ -138,8 +157,6 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-// Bytes of an image of `width` x `height` pixels, rows packed; 0 when either is not above 0.
-int64_t imageBytes(int64_t width, int64_t height);
 
 // Reads one entry in `form`. A CC2 entry gets the shape a CC3+ entry of the same roof has: image
 // count 2 (1 in a bridge file), its box as the polygon and the packed stride. A CC3+ entry is
@@ -150,9 +167,25 @@ Entry readEntry(BinaryStream& in, Form form, bool bridge);
 // value) and the two offsets; the CC3+ form writes every field.
 void writeEntry(BinaryStream& out, Form form, const Entry& entry);
 
+// Moves the box and the used vertex slots by (dx, dy). False, with the entry unchanged, when a
+// moved value does not fit the form's coordinate field: Int16 in the CC2 form, Int32 in the CC3+
+// form (a value that would wrap around is refused, never written).
+bool shiftEntry(Entry& entry, Form form, int64_t dx, int64_t dy);
+
+// Reads an image of `shape` from `position` on, rows `stride` bytes apart, into `words`: the pixel
+// words as stored, rows packed. False when the file does not hold every word of it (a negative
+// position included); `words` then holds what was read and zeros.
+bool readImage(BinaryStream& in, int64_t position, int64_t stride, const ImageShape& shape,
+               std::vector<uint16_t>& words);
+
 int64_t entrySize(Form form);
 // The first byte after a directory of `count` entries.
 inline int64_t directoryEnd(Form form, int64_t count) { return kHeaderSize + entrySize(form) * count; }
+// Whether a file of `fileLength` bytes holds the whole directory that the header announces (a
+// count of 0 needs none; a negative count announces nothing a file can hold).
+inline bool directoryPresent(const Header& header, int64_t fileLength) {
+  return header.count == 0 || (header.count > 0 && directoryEnd(header.form, header.count) <= fileLength);
+}
 // Where the stored image offsets count from: the image area behind the directory in the CC2 form,
 // the start of the file in the CC3+ form.
 inline int64_t offsetBase(Form form, int64_t count) { return form == Form::CC2 ? directoryEnd(form, count) : 0; }

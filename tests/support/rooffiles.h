@@ -38,6 +38,13 @@ inline TestRoof roofAt(int32_t x1, int32_t x2, int32_t y1, int32_t y2, uint32_t 
   return r;
 }
 
+// The roof moved by (dx, dy): its box and its polygon; its images stay as they are.
+inline TestRoof moved(TestRoof r, int32_t dx, int32_t dy) {
+  r.x1 += dx, r.x2 += dx, r.y1 += dy, r.y2 += dy;
+  for (auto& [x, y] : r.polygon) x += dx, y += dy;
+  return r;
+}
+
 // The image as stored with the roof's stride: rows `strideBytes` apart, the gap filled with 0xEE.
 inline std::string storedImage(const TestRoof& r, const std::vector<uint16_t>& words, bool bigEndian) {
   std::string out;

@@ -1,0 +1,30 @@
+#include "roofs/emptyrooffile.h"
+
+#include "mapimages/bgmapsteps.h"
+#include "roofs/rooffile.h"
+
+namespace wendrake {
+
+void GenerateEmptyRoofFile(EngineContext& ctx, int32_t format) {
+  FileRequest request;
+  request.title = "Set Name for empty Roof-File";
+  request.prompt = "enter name for an empty CC" + std::to_string(format) + "-roof-graphics file.";
+  request.actionCaption = "Generate";
+  request.suggestedName = "empty.rfm";
+  request.filter = "special/any";
+  std::optional<FileItem> item = ctx.dialogs().saveFile(request);
+  if (!item) return;
+  // A file the user may not write is not replaced behind their back.
+  if (item->exists() && !item->isWritable()) {
+    ctx.message(bgmap::kCannotCreate);
+    return;
+  }
+  const roof::Form form = roof::Form::CC3Plus;
+  auto out = bgmap::createOutput(ctx, *item, roof::fileKindOf(form, false));
+  if (!out) return;
+  roof::writeHeader(*out, form, roof::tagOf(form, false), 0, {0, 0});
+  for (int i = 0; i < roof::kEmptyFileUnusedWords; ++i) out->writeInt32(roof::kUnusedVertex);
+  bgmap::finishOutput(ctx, *out);
+}
+
+}  // namespace wendrake

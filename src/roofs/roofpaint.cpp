@@ -1,0 +1,196 @@
+#include "roofs/roofpaint.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "mapimages/bgmapsteps.h"
+#include "mapimages/rasterimage.h"
+#include "roofs/roofsteps.h"
+
+namespace wendrake {
+
+namespace {
+using raster::Member;
+using roof::Form;
+
+constexpr const char* kBar = "ProgressBarJoin";
+constexpr const char* kCorrectionList = "PopupMenuJoinPixelCorr";
+constexpr int kNoCorrectionRow = 3;
+
+constexpr const char* kMsgEmptyInputs = "empty input file(s).";
+constexpr const char* kMsgNoValidInput =
+    "no valid background graphics file found (MAPI header missing) or no roof entries found.";
+constexpr const char* kMsgEndAfterBgmHeader = "unexpected end after header of bgm file.";
+constexpr const char* kMsgEndAfterRoofHeader = "unexpected end after header of roof file.";
+constexpr const char* kMsgCannotAllocate = "out of memory, cannot allocate RAM to load BGM.";
+constexpr const char* kMsgCannotLoad = "out of memory, cannot load BGM into RAM.";
+// Refusals of inputs that would have been read past their end or painted from a foreign layout.
+constexpr const char* kMsgNoRoofFile = "no valid roof graphics file found (roof header missing).";
+constexpr const char* kMsgBgmTooShort = "bgm file too short for the width and height in its header.";
+constexpr const char* kMsgRoofTooShort = "roof file too short for the entries in its header.";
+
+// The pixel correction of the chosen row; a list without a valid row corrects nothing.
+int64_t pixelCorrection(const EngineContext& ctx) {
+  const int row = ctx.selectedRow(kCorrectionList);
+  return row >= 0 && row <= 6 ? row - kNoCorrectionRow : 0;
+}
+
+class Painter {
+ public:
+  Painter(BinaryStream& roofs, const roof::Header& head, Form mapForm, int64_t width, int64_t height,
+          std::vector<uint16_t>& map)
+      : roofs_(roofs),
+        head_(head),
+        width_(width),
+        height_(height),
+        map_(map),
+        swap_(roof::differsFromHost(head.form) != raster::differsFromHost(mapForm)) {}
+
+  // Paints the image of one roof whose box is x1..x2 - 1 by y1..y2 - 1 and whose image rows lie
+  // `rowWords` words apart (never fewer than the box is wide), from `position` of the roof file.
+  void paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t rowWords);
+
+ private:
+  BinaryStream& roofs_;
+  const roof::Header& head_;
+  const int64_t width_;
+  const int64_t height_;
+  std::vector<uint16_t>& map_;
+  const bool swap_;
+  std::vector<uint16_t> row_;
+};
+
+void Painter::paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t rowWords) {
+  // Only the part of the box inside the map is read; rows outside it, and the words of a row
+  // outside it, are passed over by position.
+  const int64_t xa = std::max<int64_t>(x1, 0), xb = std::min(x2, width_);
+  const int64_t ya = std::max<int64_t>(y1, 0), yb = std::min(y2, height_);
+  if (xa >= xb || ya >= yb) return;
+  const int64_t advance = std::max(x2 - x1, rowWords) * roof::kBytesPerPixel;
+  const int64_t columns = xb - xa;
+  row_.resize(static_cast<size_t>(columns));
+  const int64_t fileLength = roofs_.length();
+  const int64_t first = position + (xa - x1) * roof::kBytesPerPixel;  // the first painted word of the top row
+  for (int64_t y = ya; y < yb; ++y) {
+    int64_t rowOffset, at;
+    if (__builtin_mul_overflow(y - y1, advance, &rowOffset) || __builtin_add_overflow(first, rowOffset, &at) ||
+        at >= fileLength)
+      break;  // this row and every later one lie past the end of the file
+    if (at < 0) continue;
+    roofs_.setPosition(at);
+    // Words the file does not hold are not painted.
+    const size_t words = roofs_.read(row_.data(), static_cast<size_t>(columns) * 2) / 2;
+    uint16_t* into = map_.data() + y * width_ + xa;
+    for (size_t i = 0; i < words; ++i) {
+      const uint16_t stored = row_[i];
+      const uint16_t value = roof::differsFromHost(head_.form) ? __builtin_bswap16(stored) : stored;
+      if (value != roof::kTransparentPixel) into[i] = swap_ ? __builtin_bswap16(stored) : stored;
+    }
+  }
+}
+}  // namespace
+
+void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
+  const std::string word = interior ? "Interiors" : "Exteriors";
+  auto run = [&] {
+    auto mapItem =
+        roof::chooseInput(ctx, "Select Background-Graphics-File for Joining with " + word + " Graphics",
+                          "select a CC-background-graphics file for joining with CC-Roof-file's " + word + ".");
+    if (!mapItem) return;
+    auto roofItem = roof::chooseInput(ctx, "Select Roof-Graphics-File to import the " + word,
+                                      "select a CC-roof-graphics file to import the " + word + " from.");
+    if (!roofItem) return;
+    auto outItem = roof::chooseOutput(ctx, *mapItem, "Set Name for resulting CC-Background-File",
+                                      "enter name for the new file with imported " + word + ".",
+                                      bgmap::suggestResultName(mapItem->name(), word));
+    if (!outItem) return;
+
+    auto map = roof::openInput(ctx, *mapItem);
+    if (!map) return;
+    auto roofs = roof::openInput(ctx, *roofItem);
+    if (!roofs) return;
+    if (map->eof() || roofs->eof()) {
+      ctx.message(kMsgEmptyInputs);
+      return;
+    }
+    raster::Header mh;
+    raster::readHeaderAnyTag(*map, mh);
+    roof::Header rh;
+    const roof::TagKind kind = roof::readTag(*roofs, rh);
+    if (mh.tag != raster::kBackgroundMapTag) {
+      ctx.message(kMsgNoValidInput);
+      return;
+    }
+    if (kind == roof::TagKind::Unknown || kind == roof::TagKind::Bridge) {
+      ctx.message(kMsgNoRoofFile);
+      return;
+    }
+    roof::readCountAndPair(*roofs, rh);
+    if (rh.count < 1) {
+      ctx.message(kMsgNoValidInput);
+      return;
+    }
+    if (map->eof()) {
+      ctx.message(kMsgEndAfterBgmHeader);
+      return;
+    }
+    if (roofs->eof()) {
+      ctx.message(kMsgEndAfterRoofHeader);
+      return;
+    }
+    if (!raster::pixelsPresent(mh, Member::BackgroundMap, map->length())) {
+      ctx.message(kMsgBgmTooShort);
+      return;
+    }
+    if (!roof::directoryPresent(rh, roofs->length())) {
+      ctx.message(kMsgRoofTooShort);
+      return;
+    }
+
+    const int64_t width = mh.width, height = mh.height;
+    std::vector<uint16_t> pixels;
+    try {
+      pixels.resize(static_cast<size_t>(width * height));
+    } catch (const std::bad_alloc&) {
+      ctx.message(kMsgCannotAllocate);
+      return;
+    }
+    bgmap::showProgress(ctx, rh.count, kBar);
+    map->setPosition(raster::kHeaderSize);
+    if (map->read(pixels.data(), pixels.size() * 2) != pixels.size() * 2) {
+      ctx.message(kMsgCannotLoad);
+      return;
+    }
+
+    // The directory is read first, in one pass: going back to it for each roof would read the
+    // file's start again after every image.
+    const std::vector<roof::Entry> entries = roof::readDirectory(*roofs, rh, false);
+    Painter painter(*roofs, rh, mh.form, width, height, pixels);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, kBar);
+      const roof::Entry& e = entries[i];
+      // An entry with one image has no interior image, whatever its interior offset holds.
+      if (interior && e.imageCount != 2) continue;
+      int64_t x2 = e.x2, y2 = e.y2, rowWords = e.stride / 2;
+      if (const int64_t c = pixelCorrection(ctx)) {
+        x2 += c;
+        y2 += c;
+        rowWords = x2 - e.x1;
+      }
+      const int64_t position = roof::offsetBase(rh.form, rh.count) + (interior ? e.offset2 : e.offset1);
+      painter.paint(position, e.x1, x2, e.y1, y2, rowWords);
+    }
+
+    auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form));
+    if (!out) return;
+    raster::writeHeader(*out, Member::BackgroundMap, mh.form, mh.width, mh.height);
+    out->write(pixels.data(), pixels.size() * 2);
+    bgmap::hideProgress(ctx, kBar);
+    bgmap::finishOutput(ctx, *out);
+  };
+  run();
+  bgmap::hideProgress(ctx, kBar);
+}
+
+}  // namespace wendrake

@@ -1,0 +1,142 @@
+#include "roofs/roofsteps.h"
+
+#include "mapimages/bgmapsteps.h"
+#include "scenarios/conversionsteps.h"
+
+namespace wendrake::roof {
+
+std::string emptyInputMessage(const std::string& name) { return "Empty input file: " + name; }
+
+std::string noRoofHeaderMessage(const std::string& tag) { return "No roof file header found: " + tag; }
+
+std::string directoryCutMessage(const std::string& name) {
+  return "Roof directory cut short, no output file created: " + name;
+}
+
+std::string imageLargerThanFileMessage(size_t index) {
+  return "Roof graphics #" + std::to_string(index) + " is larger than its whole file. No output file created.";
+}
+
+std::string notReadCompletelyMessage(bool interior, int64_t index) {
+  return std::string(interior ? "Roof interior graphics #" : "Roof exterior graphics #") + std::to_string(index) +
+         " was not read completely into RAM. Filled with zero bytes.";
+}
+
+std::optional<FileItem> chooseInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
+  return chooseInputFile(ctx, title, prompt);
+}
+
+std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& title,
+                                     const std::string& prompt, const std::string& suggestedName) {
+  FileRequest request;
+  request.title = title;
+  request.prompt = prompt;
+  request.actionCaption = "Save";
+  request.suggestedName = suggestedName;
+  request.filter = "special/any";
+  request.folder = input.parent().absolutePath();
+  return ctx.dialogs().saveFile(request);
+}
+
+std::unique_ptr<BinaryStream> openInput(EngineContext& ctx, const FileItem& item) {
+  auto in = item.openForReading();
+  if (!in) ctx.message(kMsgInputGone);
+  return in;
+}
+
+std::vector<Entry> readDirectory(BinaryStream& in, const Header& header, bool markUnused) {
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(header.count));
+  in.setPosition(kHeaderSize);
+  for (int32_t i = 0; i < header.count; ++i) {
+    entries.push_back(readEntry(in, header.form, header.bridge()));
+    if (markUnused) entries.back().markUnusedSlots();
+  }
+  return entries;
+}
+
+namespace {
+// The index of the first entry with an image larger than its whole input, which no offset can make
+// whole; nothing when every image could be there.
+std::optional<size_t> imageLargerThanFile(const std::vector<SourceEntry>& sources) {
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].entry.storedImage().bytes() > sources[i].in->length()) return i;
+  return std::nullopt;
+}
+
+// Gives the output entries their image offsets, packed behind the directory in entry order: the
+// exterior image, then the interior image of an entry with two (an entry with one keeps its second
+// Int32: the bridge number, or the interior offset field as read). False when an offset would not
+// fit an Int32.
+bool placeImages(const std::vector<SourceEntry>& sources, std::vector<Entry>& entries, Form form) {
+  ImagePlacement place(form, static_cast<int64_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const int64_t bytes = sources[i].entry.storedImage().bytes();
+    entries[i].offset1 = static_cast<int32_t>(place.take(bytes));
+    if (sources[i].interior()) entries[i].offset2 = static_cast<int32_t>(place.take(bytes));
+    if (!place.fitsOffsets()) return false;
+  }
+  return true;
+}
+
+void writeDirectory(EngineContext& ctx, BinaryStream& out, Form form, const std::vector<Entry>& entries,
+                    const char* bar) {
+  const bool counted = form == Form::CC3Plus;
+  if (counted) bgmap::showProgress(ctx, static_cast<int64_t>(entries.size()), bar);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (counted) bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, bar);
+    writeEntry(out, form, entries[i]);
+  }
+}
+
+// An image of `shape` turned on its diagonal: input column c becomes output row c.
+void transposeImage(const std::vector<uint16_t>& in, const ImageShape& shape, std::vector<uint16_t>& out) {
+  out.resize(in.size());
+  if (shape.empty()) return;  // a box of negative width may still count its rows in billions
+  const int64_t W = shape.width, H = shape.height;
+  for (int64_t r = 0; r < H; ++r)
+    for (int64_t c = 0; c < W; ++c) out[static_cast<size_t>(c * H + r)] = in[static_cast<size_t>(r * W + c)];
+}
+
+void writeImages(EngineContext& ctx, BinaryStream& out, const std::vector<SourceEntry>& sources, bool transpose,
+                 const char* bar) {
+  std::vector<uint16_t> words, turned;
+  auto copy = [&](const SourceEntry& s, int64_t at, bool interior, size_t index) {
+    const ImageShape shape = s.entry.storedImage();
+    if (!readImage(*s.in, at, s.entry.stride, shape, words)) {
+      ctx.message(notReadCompletelyMessage(interior, static_cast<int64_t>(index)));
+      std::fill(words.begin(), words.end(), uint16_t{0});
+    }
+    if (transpose) transposeImage(words, shape, turned);
+    const std::vector<uint16_t>& written = transpose ? turned : words;
+    out.write(written.data(), written.size() * 2);
+  };
+  bgmap::showProgress(ctx, static_cast<int64_t>(sources.size()), bar);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, bar);
+    copy(sources[i], sources[i].exteriorAt(), false, i);
+    if (sources[i].interior()) copy(sources[i], sources[i].interiorAt(), true, i);
+  }
+}
+}  // namespace
+
+void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
+                     const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,
+                     std::vector<Entry>& entries, bool transpose, const char* bar) {
+  if (auto i = imageLargerThanFile(sources)) {
+    ctx.message(imageLargerThanFileMessage(*i));
+    return;
+  }
+  if (!placeImages(sources, entries, header.form)) {
+    ctx.message(kMsgImagesTooLarge);
+    return;
+  }
+  auto out = bgmap::createOutput(ctx, output, fileKindOf(header.form, header.bridge()));
+  if (!out) return;
+  writeHeader(*out, header.form, header.tag, static_cast<int32_t>(entries.size()), pair);
+  writeDirectory(ctx, *out, header.form, entries, bar);
+  writeImages(ctx, *out, sources, transpose, bar);
+  bgmap::finishOutput(ctx, *out);
+}
+
+}  // namespace wendrake::roof
