@@ -59,6 +59,7 @@ constexpr const char* kMsgAllOutside =
 // Refusals of inputs that would otherwise leave a file behind that no reader can use.
 constexpr const char* kMsgNotRoofFile = "no roof or bridge graphics file (unknown header), no output generated.";
 constexpr const char* kMsgTooLarge = "roof images too large for one roof file, no output generated.";
+constexpr const char* kMsgBeyondCC2 = "roof coordinates too large for a CC2 roof file, no output generated.";
 
 struct DialogTexts {
   const char* openTitle;
@@ -123,7 +124,8 @@ class RoofCrop {
 
   void readDirectory();
   // The kept roofs, and their output entries with every offset placed; false (after its message)
-  // when none is kept or the images would not fit the Int32 offsets.
+  // when none is kept, a box would not fit the CC2 form or the images would not fit the Int32
+  // offsets.
   bool planOutput();
   void writeDirectory(BinaryStream& out);
   // False when the background fill stopped the run.
@@ -177,6 +179,14 @@ bool RoofCrop::planOutput() {
   const int64_t left = bounds_.left, top = bounds_.top;
   roof::ImagePlacement place(outForm_, static_cast<int64_t>(kept_.size()));
   for (const KeptRoof& k : kept_) {
+    // The CC2 form keeps 16 bits of each box value: a larger one would come back as another box,
+    // whose images the file does not hold.
+    const auto fitsCC2 = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (outForm_ == Form::CC2 &&
+        !(fitsCC2(k.box.x1) && fitsCC2(k.box.x2) && fitsCC2(k.box.y1) && fitsCC2(k.box.y2))) {
+      ctx_.message(kMsgBeyondCC2);
+      return false;
+    }
     const Entry& row = *k.row;
     Entry e;
     e.imageCount = row.imageCount;
