@@ -15,14 +15,8 @@ std::string expectedOutput(const AcceptedPicture& p, int32_t outFormat) {
   const Form outForm = outFormat == -1 ? p.header.form : raster::formOfCode(outFormat);
   const bgmap::Range& r = p.range;
   std::string bytes = headerBytes(Member::BackgroundMap, outForm, r.width(), r.height());
-  for (int64_t y = r.top; y <= r.bottom; ++y) {
-    for (int64_t x = r.left; x <= r.right; ++x) {
-      const auto at = static_cast<size_t>(raster::kHeaderSize + (y * p.header.width + x) * raster::kBytesPerPixel);
-      const bool swap = outForm != p.header.form;
-      bytes += p.bytes[at + (swap ? 1 : 0)];
-      bytes += p.bytes[at + (swap ? 0 : 1)];
-    }
-  }
+  for (int64_t y = r.top; y <= r.bottom; ++y)
+    for (int64_t x = r.left; x <= r.right; ++x) appendPixel(bytes, p, x, y, outForm);
   return bytes;
 }
 }  // namespace

@@ -7,15 +7,6 @@
 
 namespace wendrake::fuzz {
 
-namespace {
-// An edge as the window passes it: a tile's first or last pixel, or -1 for the map's own edge.
-int32_t edge(Choices& c, bool last) {
-  const uint8_t b = c.byte();
-  if (b >= 200) return -1;
-  return last ? (b + 1) * 40 - 1 : b * 40;
-}
-}  // namespace
-
 const Target kTarget{
     // The engine takes its input from the window's last file check, and asks only for the output.
     .answers = {Answer::Output},
@@ -31,10 +22,10 @@ const Target kTarget{
             rows = {{"Wall", "7", "2"}, {"Tree", "8", "-1"}, {"", "1.5", "3"}, {"", "x", "-2"}, {"", "1e9", "0"}};
           }
           const int32_t outFormat = run.choices.pick({-1, 2, 3});
-          const int32_t left = edge(run.choices, false);
-          const int32_t right = edge(run.choices, true);
-          const int32_t top = edge(run.choices, false);
-          const int32_t bottom = edge(run.choices, true);
+          const int32_t left = run.choices.tileEdge(false);
+          const int32_t right = run.choices.tileEdge(true);
+          const int32_t top = run.choices.tileEdge(false);
+          const int32_t bottom = run.choices.tileEdge(true);
           DataConvertShrink(run.ctx, state, -1, outFormat, left, right, top, bottom);
         },
     .seeds =

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "common/filetypes.h"
 
@@ -62,6 +63,20 @@ void writeSeeds(const std::string& dir) {
   }
 }
 
+// The pieces of an input's file part: the input's, then one per further input file while marks
+// remain (the last one takes the rest, marks included).
+std::vector<std::string_view> splitFiles(std::string_view file, size_t moreFiles) {
+  std::vector<std::string_view> pieces;
+  while (pieces.size() < moreFiles) {
+    const size_t mark = file.find(kFileMark);
+    if (mark == std::string_view::npos) break;
+    pieces.push_back(file.substr(0, mark));
+    file.remove_prefix(mark + kFileMark.size());
+  }
+  pieces.push_back(file);
+  return pieces;
+}
+
 }  // namespace
 
 void finding(const std::string& what) {
@@ -70,7 +85,20 @@ void finding(const std::string& what) {
   std::abort();
 }
 
+void expectOutputFor(const Run& run, bool accepted) {
+  if (accepted != run.output.exists()) finding("an output for a refused input, or none for an accepted one");
+}
+
 std::string fileBytes(const FileItem& file) { return readBytes(file.absolutePath()); }
+
+std::string joinFiles(const std::vector<std::string>& files) {
+  std::string joined;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) joined += kFileMark;
+    joined += files[i];
+  }
+  return joined;
+}
 
 std::string writtenBy(const std::function<void(BinaryStream&)>& write) {
   const fs::path path = fs::path(folder) / "seed";
@@ -103,27 +131,46 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const size_t split = std::min(size, kTarget.choiceBytes);
-  const std::string_view file = bytes.substr(split);
+  const std::vector<std::string_view> pieces = splitFiles(bytes.substr(split), kTarget.moreInputs.size());
   const fs::path inputPath = fs::path(folder) / kInputName;
   const fs::path outputPath = fs::path(folder) / kOutputName;
-  writeBytes(inputPath, file);
+  // Every file the run reads, with the bytes it must still hold afterwards.
+  std::vector<std::pair<fs::path, std::string_view>> inputs{{inputPath, pieces[0]}};
+  for (size_t i = 1; i < pieces.size(); ++i) inputs.emplace_back(fs::path(folder) / kTarget.moreInputs[i - 1], pieces[i]);
+  for (const auto& [path, piece] : inputs) writeBytes(path, piece);
 
   {
     wendrake::ScopedScriptedDialogs dialogs;
-    for (Answer a : kTarget.answers) dialogs.answer((a == Answer::Input ? inputPath : outputPath).string());
+    for (Answer a : kTarget.answers) {
+      switch (a) {
+        case Answer::Input: dialogs.answer(inputPath.string()); break;
+        case Answer::Output: dialogs.answer(outputPath.string()); break;
+        case Answer::Second: dialogs.answer((fs::path(folder) / kTarget.moreInputs.at(0)).string()); break;
+        case Answer::Folder: dialogs.answer(folder); break;
+      }
+    }
     wendrake::ScriptedContext ctx;
     Run run{wendrake::FileItem(inputPath.string()), wendrake::FileItem(outputPath.string()), dialogs, ctx,
-            Choices(bytes.substr(0, split))};
+            Choices(bytes.substr(0, split)), {}, wendrake::FileItem(folder)};
+    for (const std::string& name : kTarget.moreInputs) run.moreInputs.emplace_back((fs::path(folder) / name).string());
     kTarget.run(run);
   }
 
   // No input is ever written over, and an output that is given up leaves no temporary file behind.
-  if (readBytes(inputPath) != file) finding("the input file was changed");
+  for (const auto& [path, piece] : inputs)
+    if (readBytes(path) != piece) finding("the input file " + path.filename().string() + " was changed");
+  auto known = [](const std::string& name) {
+    return name == kInputName || name == kOutputName ||
+           std::find(kTarget.moreInputs.begin(), kTarget.moreInputs.end(), name) != kTarget.moreInputs.end() ||
+           std::find(kTarget.moreOutputs.begin(), kTarget.moreOutputs.end(), name) != kTarget.moreOutputs.end();
+  };
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != kInputName && name != kOutputName) finding("left behind: " + name);
+    if (!known(name)) finding("left behind: " + name);
   }
   removeEntry(inputPath);
   removeEntry(outputPath);
+  for (const std::string& name : kTarget.moreInputs) removeEntry(fs::path(folder) / name);
+  for (const std::string& name : kTarget.moreOutputs) removeEntry(fs::path(folder) / name);
   return 0;
 }

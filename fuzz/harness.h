@@ -15,6 +15,12 @@
 //       .seeds = [] { return std::vector<Seed>{{"cc2", {2}, bytesOfACC2Map()}}; },
 //   };
 //
+// A target that reads more than one file names the others in `moreInputs`: the file part of an
+// input is split at each kFileMark, the pieces going to the input and to those files in order (a
+// file whose piece is missing is not there at all), so one input still replays a finding. Seeds put
+// their pieces together with joinFiles. Outputs with names of their own (a folder's outputs, a
+// sidecar) are named in `moreOutputs`.
+//
 // `fuzz_<name> -write_seeds=DIR` writes the target's seed corpus into DIR and exits.
 #pragma once
 
@@ -32,8 +38,12 @@
 
 namespace wendrake::fuzz {
 
-// What the scripted dialogs answer, in the order the engine asks.
-enum class Answer { Input, Output };
+// What the scripted dialogs answer, in the order the engine asks: the input, the output, the first
+// of `moreInputs`, or the folder all of them are in.
+enum class Answer { Input, Output, Second, Folder };
+
+// Between the files of an input for a target that reads several.
+inline constexpr std::string_view kFileMark = "\n=wendrake next file=\n";
 
 // The choice bytes of an input, taken one at a time; 0 once they are used up.
 class Choices {
@@ -52,6 +62,18 @@ class Choices {
     if (b < 240) return -1;
     return pick<int32_t>({-2, 4800 * 40, INT32_MAX, INT32_MIN});
   }
+  // A kept edge as the map window passes it: a tile's first pixel, or its last one for the right
+  // and bottom edges, or -1 for the map's own edge.
+  int32_t tileEdge(bool last) {
+    const uint8_t b = byte();
+    if (b >= 200) return -1;
+    return last ? (b + 1) * 40 - 1 : b * 40;
+  }
+  // Mostly one of `count` values from `lowest` on, sometimes one of `extremes`.
+  int32_t smallOrExtreme(int32_t lowest, int32_t count, std::initializer_list<int32_t> extremes) {
+    const uint8_t b = byte();
+    return b < 240 ? lowest + b % count : pick(extremes);
+  }
 
  private:
   std::string_view bytes_;
@@ -64,6 +86,8 @@ struct Run {
   ScriptedDialogs& dialogs;
   ScriptedContext& ctx;
   Choices choices;
+  std::vector<FileItem> moreInputs;  // one per name in Target::moreInputs, present or not
+  FileItem folder;                   // where the input and every other file lie
 };
 
 // A seed input: its choice bytes (padded with zeros to the target's count) and its file.
@@ -78,10 +102,18 @@ struct Target {
   size_t choiceBytes = 0;
   std::function<void(Run&)> run;
   std::function<std::vector<Seed>()> seeds;
+  // Further files beside the input, filled from the pieces of the file part after the first. Like
+  // the input, the run must leave them as they were.
+  std::vector<std::string> moreInputs;
+  // Further names the run may write (and the harness removes after each input).
+  std::vector<std::string> moreOutputs;
 };
 
 // Defined by each target.
 extern const Target kTarget;
+
+// A finding unless the run wrote its output exactly when the input is `accepted`.
+void expectOutputFor(const Run& run, bool accepted);
 
 // Reports a broken promise that no sanitizer sees (an input written over, a saved file that loads
 // back different) and stops the run, so that libFuzzer keeps the input as a finding.
@@ -89,6 +121,9 @@ extern const Target kTarget;
 
 // The whole of a file; empty when it cannot be read.
 std::string fileBytes(const FileItem& file);
+
+// The file part of a seed for a target with `moreInputs`: the files put together with kFileMark.
+std::string joinFiles(const std::vector<std::string>& files);
 
 // The bytes one of our writers puts in a file, for seeds made by the code that writes the games'
 // files.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mapimages/rasterimage.h"
@@ -18,5 +19,11 @@ std::string mapDataFile(int32_t form, int32_t eol, int32_t width, int32_t height
 
 // A raster image file of `member` in `form` whose pixels differ in both bytes.
 std::string rasterFile(raster::Member member, raster::Form form, int32_t width, int32_t height);
+
+// An AppleDouble sidecar holding `entries` (id, bytes) in order behind the descriptors.
+std::string sidecarFile(const std::vector<std::pair<uint32_t, std::string>>& entries);
+
+// The resource fork of our writer holding a 'stri' resource 1000 of `rows` and one other resource.
+std::string forkWithStri(const std::vector<std::string>& rows);
 
 }  // namespace wendrake::fuzz

@@ -13,6 +13,7 @@ using raster::Member;
 
 constexpr const char* kBar = "ProgressBarExpand";
 constexpr const char* kTooLarge = "the expanded picture would be too large for a background map.";
+constexpr const char* kNoPixels = "the background graphics file holds no pixels: its width or height is 0.";
 }  // namespace
 
 void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t left, int32_t right, int32_t top,
@@ -32,6 +33,12 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   // pixels reads as the CC2 form) would otherwise run through rows its file does not hold.
   if (!raster::pixelsPresent(header, Member::BackgroundMap, in->length())) {
     ctx.message(bgmap::kInputTooShort);
+    return;
+  }
+  // Without pixels, nothing in the file bears out the other side, yet it would size every row or
+  // count every row of the output: a file of a few bytes would make one of gigabytes.
+  if ((header.width == 0) != (header.height == 0)) {
+    ctx.message(kNoPixels);
     return;
   }
   const int64_t l = std::max(0, left), r = std::max(0, right), t = std::max(0, top), b = std::max(0, bottom);

@@ -85,7 +85,8 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
 
   const int64_t bandRows =
       std::clamp<int64_t>(kBandBytes / std::max<int64_t>(1, H * raster::kBytesPerPixel), 1, kBandRows);
-  std::vector<uint16_t> band(static_cast<size_t>(std::min(bandRows, std::max<int64_t>(W, 1)) * H));
+  // A picture without columns has no output rows, however high its header says it is.
+  std::vector<uint16_t> band(static_cast<size_t>(std::min(bandRows, W) * H));
   bgmap::showProgress(ctx, W, kBar);
   // Rows without pixels write nothing, however many the header declares.
   for (int64_t r0 = 0; H > 0 && r0 < W; r0 += bandRows) {

@@ -55,6 +55,9 @@ constexpr const char* kMsgEndOfFile = "unexpected end of file.";
 constexpr const char* kMsgAllOutside =
     "all roofs are outside of the new area, no new roof file will be written. You can generate an empty roof "
     "file in the 'Single Actions' section.";
+// A roof whose box the CC2 form cannot hold would come back as another box, naming images the file
+// does not hold.
+constexpr const char* kMsgBeyondCC2 = "roof coordinates too large for a CC2 roof file, no output generated.";
 
 using roof::DialogTexts;
 constexpr DialogTexts kBridgeTexts{
@@ -114,7 +117,8 @@ class RoofCrop {
 
   void readDirectory();
   // The kept roofs, and their output entries with every offset placed; false (after its message)
-  // when none is kept or the images would not fit the Int32 offsets.
+  // when none is kept, a box would not fit the CC2 form or the images would not fit the Int32
+  // offsets.
   bool planOutput();
   void writeDirectory(BinaryStream& out);
   // False when the background fill stopped the run.
@@ -168,6 +172,14 @@ bool RoofCrop::planOutput() {
   const int64_t left = bounds_.left, top = bounds_.top;
   roof::ImagePlacement place(outForm_, static_cast<int64_t>(kept_.size()));
   for (const KeptRoof& k : kept_) {
+    // The CC2 form keeps 16 bits of each box value: a larger one would come back as another box,
+    // whose images the file does not hold.
+    const auto fitsCC2 = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (outForm_ == Form::CC2 &&
+        !(fitsCC2(k.box.x1) && fitsCC2(k.box.x2) && fitsCC2(k.box.y1) && fitsCC2(k.box.y2))) {
+      ctx_.message(kMsgBeyondCC2);
+      return false;
+    }
     const Entry& row = *k.row;
     Entry e;
     e.imageCount = row.imageCount;

@@ -94,6 +94,10 @@ TEST_F(BGMapExpandTest, RefusedInputsLeaveNoFile) {
       {"ends inside the width", "MAPI" + le32(0) + "\x05", {0, 0, 0, 0}, tooShort},
       {"256 pixels in the CC3+ form read as the CC2 form", bgmBytes(patterned(16, 16), false), {0, 0, 0, 0},
        tooShort},
+      {"no columns, the largest height", "MAPI" + le32(0) + le32(0) + le32(INT32_MAX), {40, 40, 0, 0},
+       "the background graphics file holds no pixels: its width or height is 0."},
+      {"no rows, the largest width", "MAPI" + le32(0) + le32(INT32_MAX - 80) + le32(0), {0, 0, 40, 40},
+       "the background graphics file holds no pixels: its width or height is 0."},
       {"wider than a header can say", good, {2147483600, 100, 0, 0},
        "the expanded picture would be too large for a background map."},
   };

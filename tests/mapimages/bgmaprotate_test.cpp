@@ -1,6 +1,7 @@
 #include "mapimages/bgmaprotate.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "support/bgmfiles.h"
 
@@ -8,6 +9,12 @@ namespace wendrake {
 namespace {
 
 using namespace test;
+
+long peakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 Picture transposed(const Picture& p) {
   Picture t{p.height, p.width, {}};
@@ -59,6 +66,10 @@ TEST_F(BGMapRotateTest, HeaderIsRebuiltAndTrailingBytesDropped) {
   EXPECT_EQ(rotate(input), bgmBytes(transposed(p), false));
   // Width 0 with bytes after the header: the output holds only its header.
   EXPECT_EQ(rotate("MAPI" + le32(0) + le32(0) + le32(9) + "x"), "MAPI" + le32(0) + le32(9) + le32(0));
+  // ... also with the largest height, for which no memory may be taken: the process's peak stays.
+  const long peakBefore = peakMemoryKiB();
+  EXPECT_EQ(rotate("MAPI" + le32(0) + le32(0) + le32(INT32_MAX) + "x"), "MAPI" + le32(0) + le32(INT32_MAX) + le32(0));
+  EXPECT_LT(peakMemoryKiB() - peakBefore, 256 * 1024);
 }
 
 TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {

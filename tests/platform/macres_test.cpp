@@ -146,6 +146,19 @@ TEST(AppleDouble, RefusesWhatIsNoSidecar) {
   EXPECT_FALSE(AppleDouble::parse(good.substr(0, good.size() - 1)));      // entry past the end
   EXPECT_FALSE(AppleDouble::parse(good.substr(0, 30)));                   // descriptor cut off
   EXPECT_FALSE(AppleDouble::parse(""));
+  // Entries that share bytes, which replacing one of them would change in the other.
+  std::string overlapping = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, "note"}});
+  const uint32_t infoAt = be32(overlapping, 26 + 4);
+  for (uint32_t at : {infoAt + 31, infoAt - 1, 0u}) {
+    SCOPED_TRACE(at);
+    std::string bad = overlapping;
+    bad.replace(26 + 12 + 4, 4, std::string{char(at >> 24), char(at >> 16), char(at >> 8), char(at)});
+    EXPECT_FALSE(AppleDouble::parse(bad));
+  }
+  // An empty entry shares no bytes, wherever it is said to lie.
+  std::string empty = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, ""}});
+  empty.replace(26 + 12 + 4, 4, std::string("\0\0\0\0", 4));
+  EXPECT_TRUE(AppleDouble::parse(empty));
 }
 
 class Sidecars : public ::testing::Test {

@@ -499,6 +499,19 @@ TEST_F(RoofConvertShrinkTest, RefusedInputsWriteNothing) {
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the input; no temporary file left behind
 }
 
+TEST_F(RoofConvertShrinkTest, BoxesBeyondTheCC2FormAreNotConvertedToIt) {
+  // Rows 40000 to 40002 are no 16-bit values: in the CC2 form they would name another box.
+  const std::string input = cc3RoofFile({roofAt(0, 2, 40000, 40002, 1, false)});
+  put("map.bgm", bgmBytes(patterned(40, 40), false));
+  EXPECT_EQ(crop(input, 2, kWhole), "");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"roof coordinates too large for a CC2 roof file, no output generated."});
+  dialogs.messages.clear();
+  // The CC3+ form keeps them, and a crop that moves them near the origin fits the CC2 form.
+  EXPECT_NE(crop(input, 3, kWhole), "");
+  EXPECT_NE(crop(input, 2, {0, 39, 39960, 40039}), "");
+  expectNoMessages();
+}
+
 TEST_F(RoofConvertShrinkTest, EntryCountsUpTo1500AndAShortDirectory) {
   std::vector<TestRoof> many;
   for (int i = 0; i < 1500; ++i) many.push_back(roofAt(i, i + 1, 0, 1, uint32_t(i)));

@@ -1,5 +1,7 @@
 #include "platform/macres/appledouble.h"
 
+#include <algorithm>
+
 #include "platform/io/binarystream.h"
 #include "platform/macres/bigendian.h"
 
@@ -18,6 +20,17 @@ std::optional<AppleDouble> AppleDouble::parse(std::string bytes) {
     Entry e{get32(bytes, at), get32(bytes, at + 4), get32(bytes, at + 8), at};
     if (e.offset + e.length > bytes.size()) return std::nullopt;
     ad.entries_.push_back(e);
+  }
+  // Entries that share bytes with the descriptors or with each other are damage: rewriting one of
+  // them would change the other.
+  std::vector<Entry> filled;
+  for (const Entry& e : ad.entries_)
+    if (e.length > 0) filled.push_back(e);
+  std::sort(filled.begin(), filled.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+  uint64_t firstFree = kHeaderSize + count * kDescriptorSize;
+  for (const Entry& e : filled) {
+    if (e.offset < firstFree) return std::nullopt;
+    firstFree = e.offset + e.length;
   }
   ad.bytes_ = std::move(bytes);
   return ad;

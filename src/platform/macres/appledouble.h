@@ -32,7 +32,8 @@ constexpr size_t kDescriptorSize = 12;
 
 class AppleDouble {
  public:
-  // nullopt unless `bytes` begin with the AppleDouble magic and every entry lies inside them.
+  // nullopt unless `bytes` begin with the AppleDouble magic and every entry lies inside them, apart
+  // from the descriptors and from every other entry.
   static std::optional<AppleDouble> parse(std::string bytes);
 
   bool has(uint32_t id) const { return find(id) != nullptr; }

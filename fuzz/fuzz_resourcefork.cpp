@@ -1,0 +1,73 @@
+// A file's resource fork in its AppleDouble sidecar: read, laid out anew, and written back with a
+// resource added. A fork we build must read back as the same fork, and saving one must keep the
+// sidecar's other entries and give back the fork saved.
+#include "harness.h"
+#include "platform/macres/appledouble.h"
+#include "platform/macres/resourcefork.h"
+#include "seedfiles.h"
+
+namespace wendrake::fuzz {
+
+namespace {
+// The fork's resources as text, so that two forks compare. A type without resources is not laid
+// out anew: it holds nothing.
+std::string described(const ResourceFork& fork) {
+  std::string d;
+  for (const auto& type : fork.types()) {
+    if (type.resources.empty()) continue;
+    d += type.code + "{";
+    for (const auto& r : type.resources)
+      d += std::to_string(r.id) + "/" + std::to_string(r.attributes) + "/" + (r.name ? "n" + *r.name : "-") + "/" +
+           r.data + ";";
+    d += "}";
+  }
+  return d;
+}
+}  // namespace
+
+const Target kTarget{
+    .answers = {},
+    .choiceBytes = 1,
+    .run =
+        [](Run& run) {
+          // The input is the sidecar of an empty file named "output".
+          const std::string file = run.output.absolutePath();
+          const std::string sidecarPath = appledouble::sidecarPath(file);
+          {
+            auto out = BinaryStream::createOutput(sidecarPath, "", "");
+            out->write(fileBytes(run.input));
+            out->commit();
+            BinaryStream::createOutput(file, "", "")->commit();
+          }
+          auto fork = openResourceFork(file);
+          if (!fork) return;
+          const auto built = fork->build();
+          if (!built) return;
+          const auto again = ResourceFork::parse(*built);
+          if (!again || described(*again) != described(*fork)) finding("a fork we build reads back differently");
+          if (again->build() != built) finding("a fork built twice differs");
+
+          const std::string finderInfo = appledouble::readSidecar(file)->entry(appledouble::kFinderInfoEntry);
+          const uint8_t c = run.choices.byte();
+          fork->add(std::string(c % 7, static_cast<char>(c)), c & 1 ? "stri" : "TEST", static_cast<int16_t>(c - 128),
+                    std::string(c % 5, 'n'));
+          if (!saveResourceFork(file, *fork)) return;
+          const auto saved = openResourceFork(file);
+          if (!saved || described(*saved) != described(*fork)) finding("a saved fork reads back differently");
+          if (appledouble::readSidecar(file)->entry(appledouble::kFinderInfoEntry) != finderInfo)
+            finding("saving the fork changed the Finder info");
+        },
+    .seeds =
+        [] {
+          const std::string fork = forkWithStri({"Allied", "Axis", "\x01tab"});
+          const std::string finderInfo = "APPLMCC2" + std::string(24, '\0');
+          return std::vector<Seed>{
+              {"fork-last", {3}, sidecarFile({{appledouble::kFinderInfoEntry, finderInfo}, {2, fork}})},
+              {"fork-first", {8}, sidecarFile({{2, fork}, {appledouble::kFinderInfoEntry, finderInfo + "xattr"}})},
+              {"empty-fork", {0}, sidecarFile({{2, ResourceFork().build().value_or("")}})},
+          };
+        },
+    .moreOutputs = {"._output"},
+};
+
+}  // namespace wendrake::fuzz
