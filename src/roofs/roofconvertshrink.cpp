@@ -325,7 +325,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
   int64_t missing = 0;
   auto run = [&] {
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
-    std::optional<FileItem> input = roof::chooseInput(ctx, texts.openTitle, texts.openPrompt);
+    std::optional<FileItem> input = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!input) return;
     std::optional<FileItem> output = roof::chooseOutput(
         ctx, *input, texts.saveTitle, texts.savePrompt,

@@ -48,7 +48,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
                 int32_t leftPx, int32_t /*rightPx*/, int32_t topPx, int32_t /*bottomPx*/) {
   auto run = [&] {
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
-    auto inItem = roof::chooseInput(ctx, texts.openTitle, texts.openPrompt);
+    auto inItem = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!inItem) return;
     auto outItem = roof::chooseOutput(ctx, *inItem, texts.saveTitle, texts.savePrompt,
                                       roof::suggestedRoofName(inItem->name(), "-expanded"));

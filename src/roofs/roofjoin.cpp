@@ -20,9 +20,9 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
   const std::string phrase = "joining";
   const std::string prompt = "select a CC-" + kind + " file for " + phrase + ".";
   auto run = [&] {
-    auto firstItem = roof::chooseInput(ctx, "Select first " + kind + "-File for " + phrase, prompt);
+    auto firstItem = chooseInputFile(ctx, "Select first " + kind + "-File for " + phrase, prompt);
     if (!firstItem) return;
-    auto secondItem = roof::chooseInput(ctx, "Select second " + kind + "-File for " + phrase, prompt);
+    auto secondItem = chooseInputFile(ctx, "Select second " + kind + "-File for " + phrase, prompt);
     if (!secondItem) return;
     auto outItem =
         bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase, roof::suggestedRoofName(firstItem->name(), "JOINED"));

@@ -95,10 +95,10 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
   const std::string word = interior ? "Interiors" : "Exteriors";
   auto run = [&] {
     auto mapItem =
-        roof::chooseInput(ctx, "Select Background-Graphics-File for Joining with " + word + " Graphics",
+        chooseInputFile(ctx, "Select Background-Graphics-File for Joining with " + word + " Graphics",
                           "select a CC-background-graphics file for joining with CC-Roof-file's " + word + ".");
     if (!mapItem) return;
-    auto roofItem = roof::chooseInput(ctx, "Select Roof-Graphics-File to import the " + word,
+    auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
                                       "select a CC-roof-graphics file to import the " + word + " from.");
     if (!roofItem) return;
     auto outItem = roof::chooseOutput(ctx, *mapItem, "Set Name for resulting CC-Background-File",

@@ -53,7 +53,7 @@ Entry transposed(const Entry& e) {
 void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
   const std::string phrase = "rotating";
   auto run = [&] {
-    auto inItem = roof::chooseInput(ctx, "Select " + kind + "-File for " + phrase,
+    auto inItem = chooseInputFile(ctx, "Select " + kind + "-File for " + phrase,
                                     "select a CC-" + kind + " file for " + phrase + ".");
     if (!inItem) return;
     auto outItem =

@@ -1,7 +1,6 @@
 #include "roofs/roofsteps.h"
 
 #include "mapimages/bgmapsteps.h"
-#include "scenarios/conversionsteps.h"
 
 namespace wendrake::roof {
 
@@ -20,10 +19,6 @@ std::string imageLargerThanFileMessage(size_t index) {
 std::string notReadCompletelyMessage(bool interior, int64_t index) {
   return std::string(interior ? "Roof interior graphics #" : "Roof exterior graphics #") + std::to_string(index) +
          " was not read completely into RAM. Filled with zero bytes.";
-}
-
-std::optional<FileItem> chooseInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
-  return chooseInputFile(ctx, title, prompt);
 }
 
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& title,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 #include "roofs/rooffile.h"
 
@@ -35,9 +36,6 @@ struct DialogTexts {
   const char* saveTitle;
   const char* savePrompt;
 };
-// The open-file dialog of the engines that take a file ("Select", any file); nothing when it was
-// cancelled or the chosen item is missing, a folder or unreadable.
-std::optional<FileItem> chooseInput(EngineContext& ctx, const std::string& title, const std::string& prompt);
 // A save-file dialog for the output made from `input`, starting in the input's folder.
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& title,
                                      const std::string& prompt, const std::string& suggestedName);
