@@ -256,7 +256,7 @@ bool copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record)
   auto in = record.file.openForReading();
   if (!in) {
     ctx.message(notFoundMessage(path));
-    tga::writeZeros(out, reserved);
+    out.writeZeros(reserved);
     return true;
   }
   tga::Header header = tga::readHeader(*in);
@@ -267,7 +267,7 @@ bool copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record)
   if (reserved == 0) return true;
   if (header.pixelOffset >= in->length()) {
     ctx.message(tgasteps::endAfterHeaderMessage(path));
-    tga::writeZeros(out, reserved);
+    out.writeZeros(reserved);
     return true;
   }
   // The size is the one the directory was written with.
@@ -277,7 +277,7 @@ bool copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record)
   if (!header.pixelsPresent(in->length()) ||
       !tga::copyRows(*in, header.pixelOffset, record.width, record.height, !header.topLeft(), out, [](int64_t) {})) {
     ctx.message(endedEarlyMessage(path));
-    tga::writeZeros(out, reserved - (out.position() - start));
+    out.writeZeros(reserved - (out.position() - start));
   }
   return true;
 }

@@ -143,13 +143,4 @@ void RowPieces::writeRow(BinaryStream& out, int64_t k) const {
 
 void RowPieces::writePiece(BinaryStream& out) const { out.write(words_.data(), got_ & ~size_t{1}); }
 
-void writeZeros(BinaryStream& out, int64_t bytes) {
-  static const std::array<uint8_t, 64 * 1024> zeros{};
-  while (bytes > 0) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(bytes, zeros.size()));
-    out.write(zeros.data(), n);
-    bytes -= static_cast<int64_t>(n);
-  }
-}
-
 }  // namespace wendrake::tga

@@ -191,8 +191,4 @@ bool copyRows(BinaryStream& in, int64_t start, int64_t width, int64_t height, bo
   return complete;
 }
 
-// Writes `bytes` zero bytes: the place of an image that went missing while a set was rebuilt, so
-// that the images after it keep their offsets.
-void writeZeros(BinaryStream& out, int64_t bytes);
-
 }  // namespace wendrake::tga

@@ -155,7 +155,7 @@ bool copyImage(const tga::ScannedImage& scanned, BinaryStream& out) {
     if (now.accepted() && now.width == was.width && now.height == was.height && now.pixelsPresent(in->length()))
       complete = tga::copyRows(*in, now.pixelOffset, now.width, now.height, !now.topLeft(), out, [](int64_t) {});
   }
-  tga::writeZeros(out, end - out.position());
+  out.writeZeros(end - out.position());
   return complete;
 }
 

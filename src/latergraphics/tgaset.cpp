@@ -5,6 +5,7 @@
 #include "common/enginesteps.h"
 #include "cc2graphics/rastertga.h"
 #include "cc2graphics/tgaimage.h"
+#include "cc2graphics/tgasteps.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake::tgaset {
@@ -21,35 +22,12 @@ std::string skippedMessage(const std::vector<std::string>& skips) {
   return text + ".";
 }
 
-bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& folder, const Image& image, bool bottomToTop,
-                const std::string& fileName) {
-  auto out = folder.child(image.name).createBinaryFile(tga::kFileKind);
-  if (!out) {
-    ctx.message("could not create the file " + image.name + ".");
-    return false;
-  }
-  tga::writeHeader(*out, image.width, image.height, bottomToTop);
-  // The pixels were found present before the first file was written; only a file cut short since
-  // then ends early.
-  if (!tga::copyRows(in, image.offset, image.width, image.height, bottomToTop, *out, [](int64_t) {})) {
-    ctx.message(tga::incompleteMessage(fileName));
-    return false;
-  }
-  if (!out->commit()) {
-    ctx.message("could not write the file " + image.name + ".");
-    return false;
-  }
-  return true;
-}
-
 // Why the images cannot be written, or empty: the first image whose sides do not fit a TGA, or
 // whose pixels the file does not hold.
 std::string refusal(const std::vector<Image>& images, int64_t fileLength, const std::string& fileName) {
   for (const Image& image : images) {
-    if (!tga::sideFits(image.width) || !tga::sideFits(image.height))
-      return tga::tooLargeMessage(fileName, image.width, image.height);
-    const int64_t bytes = image.width * image.height * tga::kBytesPerPixel;
-    if (bytes > 0 && (image.offset < 0 || image.offset + bytes > fileLength)) return tga::incompleteMessage(fileName);
+    std::string refused = tgasteps::imageRefusal(fileName, image.offset, image.width, image.height, fileLength);
+    if (!refused.empty()) return refused;
   }
   return {};
 }
@@ -69,14 +47,8 @@ std::string tooManyEntriesMessage(int32_t maxEntries) {
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
-  FileRequest request;
-  request.title = "Select Folder for new Files";
-  request.prompt = "select folder to store the new files.";
-  request.actionCaption = "Select";
-  request.filter = "special/any";
-  request.folder = input->parent().absolutePath();
-  auto folder = ctx.dialogs().selectFolder(request);
-  if (!folder || !folder->isFolder()) return std::nullopt;
+  auto folder = tgasteps::chooseSetFolder(ctx, *input);
+  if (!folder) return std::nullopt;
   Source source{input->name(), *folder, input->openForReading()};
   if (!source.in) {
     ctx.message(tga::unreadableMessage(source.name));
@@ -127,7 +99,11 @@ void write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
     ctx.setValue(kProgressBar, entry);
     ctx.refresh();
     for (; ok && next < images.size() && images[next].entry == entry; ++next)
-      if (written[next]) ok = writeImage(ctx, *source.in, source.folder, images[next], bottomToTop, source.name);
+      if (written[next]) {
+        const Image& image = images[next];
+        ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
+                                  image.height, bottomToTop);
+      }
   }
   ctx.setVisible(kProgressBar, false);
   if (ok && !skips.empty()) ctx.message(skippedMessage(skips));

@@ -61,7 +61,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   auto zeroRows = [&](int64_t count) {
     for (int64_t i = 0; i < count && width > 0; ++i) {
       bgmap::stepProgress(ctx, row++, kBar);
-      bgmap::writeZeros(*out, width * B);
+      out->writeZeros(width * B);
     }
   };
   zeroRows(t);
@@ -70,9 +70,9 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   while (width > 0 && rows.next()) {
     for (int64_t i = 0; i < rows.count(); ++i) {
       bgmap::stepProgress(ctx, row++, kBar);
-      bgmap::writeZeros(*out, l * B);
+      out->writeZeros(l * B);
       out->write(rows.row(i), static_cast<size_t>(header.width * B));
-      bgmap::writeZeros(*out, r * B);
+      out->writeZeros(r * B);
     }
   }
   if (rows.shortRead()) {

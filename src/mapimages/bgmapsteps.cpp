@@ -135,15 +135,6 @@ void finishOutput(EngineContext& ctx, BinaryStream& out) {
   if (!out.commit()) ctx.message(kCannotWrite);
 }
 
-void writeZeros(BinaryStream& out, int64_t bytes) {
-  static const std::vector<uint8_t> zeros(64 * 1024);
-  while (bytes > 0) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(bytes, static_cast<int64_t>(zeros.size())));
-    out.write(zeros.data(), n);
-    bytes -= static_cast<int64_t>(n);
-  }
-}
-
 RowBlocks::RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap)
     : in_(in),
       rowWords_(rowWords),

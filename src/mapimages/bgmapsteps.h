@@ -82,8 +82,6 @@ bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& h
 std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
 // Puts the finished output in place; a message when it could not be written.
 void finishOutput(EngineContext& ctx, BinaryStream& out);
-// Writes `bytes` zero bytes: the borders of an expanded picture.
-void writeZeros(BinaryStream& out, int64_t bytes);
 
 // Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large
 // block goes straight from the file into memory), optionally with every pixel word's bytes swapped.

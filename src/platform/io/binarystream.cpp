@@ -213,6 +213,15 @@ void BinaryStream::write(const void* src, size_t count) {
   length_ = std::max(length_, pos_);
 }
 
+void BinaryStream::writeZeros(int64_t count) {
+  static const std::vector<uint8_t> zeros(64 * 1024);
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(zeros.size())));
+    write(zeros.data(), n);
+    count -= static_cast<int64_t>(n);
+  }
+}
+
 bool BinaryStream::flush() {
   if (fd_ < 0) return false;
   if (wbuf_.empty()) return !writeError_;

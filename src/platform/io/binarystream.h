@@ -101,6 +101,8 @@ class BinaryStream {
   void writeInt32(int32_t v) { writeUInt32(static_cast<uint32_t>(v)); }
   void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
   void write(const void* src, size_t count);
+  // Writes `count` zero bytes (nothing for a count of 0 or less): the place of data that is missing.
+  void writeZeros(int64_t count);
 
   // Writes pending bytes to the file.
   bool flush();
