@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "common/utilities.h"
 #include "mapimages/rasterimage.h"
@@ -10,11 +9,6 @@
 namespace wendrake::tga {
 
 namespace {
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // "<name> is a <depth>-bit <type text>. Operation stopped.", the tail both refusals share.
 std::string refusalTail(const std::string& fileName, const Header& header) {
   return fileName + " is a " + std::to_string(header.depth) + "-bit " + gmTargaImageTypeToText(header.imageType) +
@@ -85,10 +79,10 @@ std::string emptyFileMessage(const std::string& fileName) { return "empty file: 
 
 std::string tagWarning(const std::string& tagRead) { return "file format may be wrong, header found: " + tagRead; }
 
-bool sameTag(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool sameTag(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
 
 bool isSetName(const std::string& name, size_t minNameLength) {
-  return name.size() >= std::max<size_t>(minNameLength, 4) && upper(name.substr(name.size() - 4)) == ".TGA";
+  return name.size() >= std::max<size_t>(minNameLength, 4) && upperCase(name.substr(name.size() - 4)) == ".TGA";
 }
 
 std::vector<FileItem> listSet(const FileItem& folder, size_t minNameLength) {

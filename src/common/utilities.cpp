@@ -21,6 +21,12 @@ std::string upperCase(std::string text) {
   return text;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 int32_t gmStringStoredToLongWord(const std::string& bytes) {
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i) {

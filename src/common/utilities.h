@@ -17,6 +17,8 @@ std::string gmIntegerToStringStored(int32_t value);
 std::string gmAddPathDelimiter(const std::string& path);
 // The text with its ASCII letters in upper case; other bytes stay, so names compare as the game's do.
 std::string upperCase(std::string text);
+// The text with its ASCII letters in lower case.
+std::string lowerCase(std::string text);
 // 4 binary BTD of CC4, 5 binary BTD of CC5, 6 text BTD of CC:WaR/CC:TLD, -1 none of them.
 int32_t DetermineBTDType(const FileItem& file);
 

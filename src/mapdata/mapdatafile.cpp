@@ -1,10 +1,10 @@
 #include "mapdata/mapdatafile.h"
 
-#include <cctype>
 
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
 #include "common/lineutils.h"
+#include "common/utilities.h"
 
 namespace wendrake {
 
@@ -148,8 +148,7 @@ std::string_view tileBody(std::string_view line) {
 std::string suggestedMapDataName(const std::string& inputName, const std::string& tag,
                                  const std::string& otherTag) {
   if (inputName.size() > 4) {
-    std::string ending = inputName.substr(inputName.size() - 4);
-    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string ending = upperCase(inputName.substr(inputName.size() - 4));
     if (ending == ".TXT") return inputName.substr(0, inputName.size() - 4) + tag + ".txt";
   }
   return inputName + otherTag;

@@ -1,10 +1,10 @@
 #include "mapimages/bgmapsteps.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "common/enginesteps.h"
+#include "common/utilities.h"
 
 namespace wendrake::bgmap {
 
@@ -15,20 +15,10 @@ constexpr int64_t kBlockBytes = 1024 * 1024;
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Whether `name` ends in `extension` (any letter case) with something before it.
 bool endsWithExtension(const std::string& name, const std::string& extension) {
   size_t n = extension.size();
-  return name.size() > n && upper(name.substr(name.size() - n)) == upper(extension);
+  return name.size() > n && upperCase(name.substr(name.size() - n)) == upperCase(extension);
 }
 
 // A span of pixels in deployment tiles (120 pixels), a part tile counted as a whole one.
@@ -84,7 +74,7 @@ std::string suggestName(const std::string& inputName, const std::string& extensi
     name += 'x';
     name += std::to_string(deploymentTiles(passed.top, passed.bottom));
   }
-  if (appendExtension || hasExtension) name += lower(extension);
+  if (appendExtension || hasExtension) name += lowerCase(extension);
   return name;
 }
 

@@ -1,8 +1,9 @@
 #include "roofs/rooffile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
+
+#include "common/utilities.h"
 
 namespace wendrake::roof {
 
@@ -180,8 +181,7 @@ int64_t entrySize(Form form) { return form == Form::CC2 ? kCC2EntrySize : kCC3En
 
 std::string suggestedRoofName(const std::string& inputName, const std::string& insert) {
   if (inputName.size() > 4) {
-    std::string ending = inputName.substr(inputName.size() - 4);
-    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string ending = upperCase(inputName.substr(inputName.size() - 4));
     if (ending == ".RFM") return inputName.substr(0, inputName.size() - 4) + insert + ".rfm";
   }
   return inputName + insert;
