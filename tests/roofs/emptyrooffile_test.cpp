@@ -5,7 +5,7 @@
 
 #include "platform/io/macinfo.h"
 #include "support/rooffiles.h"
-#include "utilities/eolfixtures.h"
+#include "support/withoutrootrights.h"
 
 namespace wendrake {
 namespace {
