@@ -155,8 +155,8 @@ TEST_F(CC3RasterTga, ImportFileKindFollowsTheKind) {
     EXPECT_EQ(out, cc3RasterBytes(c.tag, p));
     EXPECT_EQ(out.substr(4, 4), le32(1025312));
     if (const MacInfo info = readMacInfo(dir.file("out")); !info.type.empty()) {
-    EXPECT_EQ(info.type, c.macType);
-  }
+      EXPECT_EQ(info.type, c.macType);
+    }
   }
 }
 
