@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
 #include "cc2graphics/tgasteps.h"
 #include "mapimages/bgmapsteps.h"
@@ -124,14 +125,8 @@ void SaveNewBridgeFile(EngineContext& ctx, BridgeState& state, const std::functi
     return;
   }
 
-  FileRequest request;
-  request.title = "Enter Name for new Bridg-File";
-  request.prompt = "enter name for the new Bridg-file.";
-  request.actionCaption = "Save";
-  request.suggestedName = "BridgNEW";
-  request.filter = "special/any";
-  request.folder = state.ImgF[0]->parent().absolutePath();
-  auto output = ctx.dialogs().saveFile(request);
+  auto output = chooseOutputFile(ctx, "Enter Name for new Bridg-File", "enter name for the new Bridg-file.", "BridgNEW",
+                                 *state.ImgF[0]);
   if (!output) return;
 
   auto out = bgmap::createOutput(ctx, *output, roof::fileKindOf(Form::CC2, true));

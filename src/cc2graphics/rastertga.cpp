@@ -13,14 +13,7 @@ namespace wendrake {
 namespace rastertga {
 
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName) {
-  FileRequest request;
-  request.title = "Enter Name for new File";
-  request.prompt = "enter name for the new file.";
-  request.actionCaption = "Save";
-  request.suggestedName = suggestedName;
-  request.filter = "special/any";
-  request.folder = input.parent().absolutePath();
-  return ctx.dialogs().saveFile(request);
+  return chooseOutputFile(ctx, "Enter Name for new File", "enter name for the new file.", suggestedName, input);
 }
 
 bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,

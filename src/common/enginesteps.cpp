@@ -17,4 +17,16 @@ std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& t
   return input;
 }
 
+std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                         const std::string& suggestedName, const FileItem& input) {
+  FileRequest save;
+  save.title = title;
+  save.prompt = prompt;
+  save.actionCaption = "Save";
+  save.filter = "special/any";
+  save.suggestedName = suggestedName;
+  save.folder = input.parent().absolutePath();
+  return ctx.dialogs().saveFile(save);
+}
+
 }  // namespace wendrake

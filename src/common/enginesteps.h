@@ -18,4 +18,9 @@ bool usableInputFile(const FileItem& file);
 // item is not a usable input file (the engines then end without a word).
 std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& title, const std::string& prompt);
 
+// The engine's save-file dialog ("Save", any file) for an output made from `input`, starting in
+// the input's folder. Nothing when it was cancelled.
+std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                         const std::string& suggestedName, const FileItem& input);
+
 }  // namespace wendrake

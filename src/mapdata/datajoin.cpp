@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "common/lineutils.h"
 
@@ -57,14 +58,9 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   std::optional<FileItem> second = askForInput(ctx, "second");
   if (!second) return;
 
-  FileRequest request;
-  request.title = "Set Name for joined Map-Data-File";
-  request.prompt = "enter name for the joined file.";
-  request.actionCaption = "Save";
-  request.filter = "special/any";
-  request.suggestedName = suggestedMapDataName(first->name(), "-joined", "-joined");
-  request.folder = first->parent().absolutePath();
-  std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
+  std::optional<FileItem> chosen = chooseOutputFile(ctx, "Set Name for joined Map-Data-File",
+                                                    "enter name for the joined file.",
+                                                    suggestedMapDataName(first->name(), "-joined", "-joined"), *first);
   if (!chosen) return;
 
   auto firstStream = first->openForReading();

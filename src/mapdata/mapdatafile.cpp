@@ -1,10 +1,10 @@
 #include "mapdata/mapdatafile.h"
 
-
-#include "mapwindow/textops.h"
-#include "platform/io/textnumber.h"
+#include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/utilities.h"
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake {
 
@@ -224,14 +224,7 @@ void startTileProgress(EngineContext& ctx, const std::string& progressBar, const
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
                                          const std::string& title, const std::string& prompt,
                                          const std::string& suggestedName) {
-  FileRequest request;
-  request.title = title;
-  request.prompt = prompt;
-  request.actionCaption = "Save";
-  request.filter = "special/any";
-  request.suggestedName = suggestedName;
-  request.folder = input.parent().absolutePath();
-  std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
+  std::optional<FileItem> chosen = chooseOutputFile(ctx, title, prompt, suggestedName, input);
   if (chosen) state.OutputFilename = chosen->absolutePath();
   return chosen;
 }

@@ -51,15 +51,11 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, const std::strin
 std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,
                                      const std::string& noun, const std::string& actionPhrase,
                                      const std::string& suggestedName) {
-  FileRequest request;
-  request.title = "Set Name for resulting " +
-                  (outFormat == -1 ? std::string() : "CC" + std::to_string(outFormat) + "-") + noun + "-File";
-  request.prompt = "enter name for the new file from " + actionPhrase + ".";
-  request.actionCaption = "Save";
-  request.suggestedName = suggestedName;
-  request.filter = "special/any";
-  request.folder = input.parent().absolutePath();
-  return ctx.dialogs().saveFile(request);
+  return chooseOutputFile(
+      ctx,
+      "Set Name for resulting " + (outFormat == -1 ? std::string() : "CC" + std::to_string(outFormat) + "-") + noun +
+          "-File",
+      "enter name for the new file from " + actionPhrase + ".", suggestedName, input);
 }
 
 std::string suggestName(const std::string& inputName, const std::string& extension, const std::string& prefix,

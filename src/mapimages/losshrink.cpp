@@ -20,14 +20,8 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
 
   auto inItem = chooseInputFile(ctx, "Select LOS-File for shrinking", "select a LOS-file (any CC version) for shrinking.");
   if (!inItem) return;
-  FileRequest save;
-  save.title = "Set Name for resulting LOS-File";
-  save.prompt = "enter name for the new LOS-file from shrinking.";
-  save.actionCaption = "Save";
-  save.filter = "special/any";
-  save.suggestedName = inItem->name() + "-NEW LOS";
-  save.folder = inItem->parent().absolutePath();
-  auto outItem = ctx.dialogs().saveFile(save);
+  auto outItem = chooseOutputFile(ctx, "Set Name for resulting LOS-File",
+                                  "enter name for the new LOS-file from shrinking.", inItem->name() + "-NEW LOS", *inItem);
   if (!outItem) return;
 
   ctx.refresh();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
@@ -327,10 +328,11 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
     std::optional<FileItem> input = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!input) return;
-    std::optional<FileItem> output = roof::chooseOutput(
-        ctx, *input, texts.saveTitle, texts.savePrompt,
-        roof::suggestedRoofName(input->name(), deploymentTag(ctx.selectedRow("PopupMenuDeployX"),
-                                                             ctx.selectedRow("PopupMenuDeployY"))));
+    std::optional<FileItem> output = chooseOutputFile(
+        ctx, texts.saveTitle, texts.savePrompt,
+        roof::suggestedRoofName(input->name(),
+                                deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"))),
+        *input);
     if (!output) return;
 
     auto in = roof::openInput(ctx, *input);

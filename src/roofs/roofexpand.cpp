@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "roofs/roofsteps.h"
 
@@ -50,8 +51,8 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
     auto inItem = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!inItem) return;
-    auto outItem = roof::chooseOutput(ctx, *inItem, texts.saveTitle, texts.savePrompt,
-                                      roof::suggestedRoofName(inItem->name(), "-expanded"));
+    auto outItem = chooseOutputFile(ctx, texts.saveTitle, texts.savePrompt,
+                                    roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
     if (!outItem) return;
 
     auto in = roof::openInput(ctx, *inItem);

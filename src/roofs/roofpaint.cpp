@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 #include "roofs/roofsteps.h"
@@ -101,9 +102,9 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
                                       "select a CC-roof-graphics file to import the " + word + " from.");
     if (!roofItem) return;
-    auto outItem = roof::chooseOutput(ctx, *mapItem, "Set Name for resulting CC-Background-File",
-                                      "enter name for the new file with imported " + word + ".",
-                                      bgmap::suggestResultName(mapItem->name(), word));
+    auto outItem = chooseOutputFile(ctx, "Set Name for resulting CC-Background-File",
+                                    "enter name for the new file with imported " + word + ".",
+                                    bgmap::suggestResultName(mapItem->name(), word), *mapItem);
     if (!outItem) return;
 
     auto map = roof::openInput(ctx, *mapItem);

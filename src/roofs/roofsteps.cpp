@@ -21,18 +21,6 @@ std::string notReadCompletelyMessage(bool interior, int64_t index) {
          " was not read completely into RAM. Filled with zero bytes.";
 }
 
-std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& title,
-                                     const std::string& prompt, const std::string& suggestedName) {
-  FileRequest request;
-  request.title = title;
-  request.prompt = prompt;
-  request.actionCaption = "Save";
-  request.suggestedName = suggestedName;
-  request.filter = "special/any";
-  request.folder = input.parent().absolutePath();
-  return ctx.dialogs().saveFile(request);
-}
-
 std::unique_ptr<BinaryStream> openInput(EngineContext& ctx, const FileItem& item) {
   auto in = item.openForReading();
   if (!in) ctx.message(kMsgInputGone);

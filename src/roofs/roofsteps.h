@@ -36,9 +36,6 @@ struct DialogTexts {
   const char* saveTitle;
   const char* savePrompt;
 };
-// A save-file dialog for the output made from `input`, starting in the input's folder.
-std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& title,
-                                     const std::string& prompt, const std::string& suggestedName);
 // Opens a chosen input; a message when it has gone since it was chosen.
 std::unique_ptr<BinaryStream> openInput(EngineContext& ctx, const FileItem& item);
 

@@ -48,14 +48,10 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
                                "select a " + inputKindText(inFormat) + " file for shrinking.");
   if (!input) return;
 
-  FileRequest save;
-  save.title = "Set Name for resulting CC" + decimal(outFormat) + (btdText ? "-BTD-File" : "-Scenario-File");
-  save.prompt = "enter name for the new file from shrinking.";
-  save.actionCaption = "Save";
-  save.filter = "special/any";
-  save.suggestedName = input->name() + (btdText ? "-NEW BTD" : "-NEW CC2 Scenario");
-  save.folder = input->parent().absolutePath();
-  auto output = ctx.dialogs().saveFile(save);
+  auto output = chooseOutputFile(
+      ctx, "Set Name for resulting CC" + decimal(outFormat) + (btdText ? "-BTD-File" : "-Scenario-File"),
+      "enter name for the new file from shrinking.", input->name() + (btdText ? "-NEW BTD" : "-NEW CC2 Scenario"),
+      *input);
   if (!output) return;
 
   auto in = input->openForReading();

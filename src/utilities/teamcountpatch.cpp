@@ -45,14 +45,10 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   std::optional<FileItem> chosen = chooseInputFile(ctx, target.openTitle, target.openPrompt);
   if (!chosen) return;
 
-  FileRequest save;
-  save.title = "Set Name for new File";
-  save.prompt = "enter name for the new file. Patch will not overwrite existing files!";
-  save.actionCaption = "Save";
-  save.suggestedName = chosen->name() + " [" + std::to_string(teams) + " teams]";
-  save.filter = "special/any";
-  save.folder = chosen->parent().absolutePath();
-  std::optional<FileItem> named = ctx.dialogs().saveFile(save);
+  std::optional<FileItem> named =
+      chooseOutputFile(ctx, "Set Name for new File",
+                       "enter name for the new file. Patch will not overwrite existing files!",
+                       chosen->name() + " [" + std::to_string(teams) + " teams]", *chosen);
   if (!named) return;
 
   const FileItem sidecar = sidecarOf(*chosen);
