@@ -48,7 +48,7 @@ std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& i
 struct Shortfall {
   int64_t padded = 0;   // cut by the end of the archive: written full size, the rest zeros
   int64_t skipped = 0;  // more missing than the whole archive holds: not written
-  int64_t unnamed = 0;  // names that would not stay inside the chosen folder: not written
+  int64_t unnamed = 0;  // names that would leave the chosen folder or name the archive: not written
 };
 
 enum class Written { Yes, Skipped, Stop };
@@ -57,7 +57,7 @@ enum class Written { Yes, Skipped, Stop };
 // full size with zeros for what is missing, as long as that is no more than the archive's length;
 // beyond that it is skipped, so a few bytes that claim huge images never fill a disk.
 Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, const FileItem& folder,
-                   const std::string& name, Shortfall& shortfall) {
+                   const std::string& name, const FileItem& archive, Shortfall& shortfall) {
   const int64_t length = in.length();
   const int64_t bytes = e.pixelBytes();
   const int64_t present = std::clamp<int64_t>(length - e.offset, 0, bytes);
@@ -66,7 +66,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
     ++shortfall.skipped;
     return Written::Skipped;
   }
-  if (!tgaset::isPlainFileName(name)) {
+  // A name of the archive's own form could name the archive itself, which is never written over.
+  if (!tgaset::isPlainFileName(name) || folder.child(name).resolved() == archive.resolved()) {
     ++shortfall.unnamed;
     return Written::Skipped;
   }
@@ -92,7 +93,8 @@ void reportShortfall(EngineContext& ctx, const Shortfall& s) {
                 " entries were written with zeros for their missing pixels, " + decimal(s.skipped) +
                 " entries lay beyond the end and were skipped.");
   if (s.unnamed > 0)
-    ctx.message(decimal(s.unnamed) + " entries were skipped: their names would not stay inside the chosen folder.");
+    ctx.message(decimal(s.unnamed) +
+                " entries were skipped: their names would leave the chosen folder or replace the archive.");
 }
 
 }  // namespace
@@ -148,7 +150,7 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
     ctx.refresh();
     const gadget::Entry& e = entries[size_t(i)];
     const std::string name = gadget::tgaName(prefix, e.id, gap.runningNumber(i));
-    if (writeEntry(ctx, *in, e, *folder, name, shortfall) == Written::Stop) {
+    if (writeEntry(ctx, *in, e, *folder, name, *input, shortfall) == Written::Stop) {
       ctx.setVisible(gadget::kProgressBar, false);
       return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "gadgetfiles.h"
 #include "platform/io/macinfo.h"
@@ -267,11 +268,19 @@ TEST_F(GadgetTga, OddRowBytesGiveAConsistentImage) {
   EXPECT_EQ(set("Gadget1-001-0000.tga"), tgaBytes(p));
 }
 
-TEST_F(GadgetTga, NamesThatWouldLeaveTheFolderAreNotWritten) {
+TEST_F(GadgetTga, NamesThatWouldLeaveTheFolderOrReplaceTheArchiveAreNotWritten) {
   extract(gadgetBytes(goldenImages(), true), 2, "._Gadget1");
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("set")));
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"2 entries were skipped: their names would not stay inside the chosen folder."});
+  // An archive named like its own first image, unpacked into its own folder.
+  const std::string self = "0123456789-0AB-0000.tga";
+  const std::string archive = gadgetBytes(goldenImages(), true);
+  dialogs.answer(put(self, archive));
+  dialogs.answer(dir.path());
+  CC2GadgetExtract(ctx, 2);
+  EXPECT_EQ(readFile(dir.file(self)), archive);
+  EXPECT_TRUE(fileExists(dir.file("0123456789-123-0001.tga")));
+  const std::string skipped = " entries were skipped: their names would leave the chosen folder or replace the archive.";
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"2" + skipped, "1" + skipped}));
 }
 
 TEST_F(GadgetTga, RebuildOrdersByRunningNumberAndClosesGaps) {
@@ -344,6 +353,39 @@ TEST_F(GadgetTga, RebuildRefusesMoreEntriesThanAnArchiveHolds) {
   }
   EXPECT_EQ(rebuild(2), "");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: can handle only 2000 entries max."});
+}
+
+// Runs `change` when the pixel pass starts: the bar is shown a second time.
+class ChangingContext : public ScriptedContext {
+ public:
+  std::function<void()> change;
+  int shown = 0;
+  void setVisible(const std::string& control, bool v) override {
+    ScriptedContext::setVisible(control, v);
+    if (control == "ProgressBar1" && v && ++shown == 2) change();
+  }
+};
+
+TEST_F(GadgetTga, ImagesGoneOrChangedByThePixelPassKeepTheirPlace) {
+  const Picture a = patterned(2, 1, 1), b = patterned(1, 2, 2), c = patterned(2, 2, 3);
+  putInSet("G-001-0000.tga", tgaBytes(a));
+  putInSet("G-002-0001.tga", tgaBytes(b));
+  putInSet("G-003-0002.tga", tgaBytes(c));
+  ChangingContext changing;
+  changing.change = [&] {
+    std::remove(dir.file("set/G-001-0000.tga").c_str());
+    putInSet("G-002-0001.tga", tgaBytes(patterned(1, 1, 9)));
+  };
+  dialogs.answer(dir.file("set"));
+  dialogs.answer(dir.file("new"));
+  CC2GadgetRebuild(changing, 3);
+  const std::string expected = gadgetBytes({{1, a}, {2, b}, {3, c}}, false);
+  const size_t pixels = 8 + 30;
+  EXPECT_EQ(readFile(dir.file("new")),
+            expected.substr(0, pixels) + std::string(4, '\xFF') + std::string(4, '\0') + expected.substr(pixels + 8));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "file G-002-0001.tga changed while the archive was written; its image is filled "
+                                  "with zeros."});
 }
 
 TEST_F(GadgetTga, RebuildChoices) {
