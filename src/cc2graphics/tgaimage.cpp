@@ -5,6 +5,7 @@
 
 #include "common/utilities.h"
 #include "mapimages/rasterimage.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake::tga {
 
@@ -92,6 +93,12 @@ std::vector<FileItem> listSet(const FileItem& folder, size_t minNameLength) {
   return set;
 }
 
+int32_t numberBeforeExtension(const std::string& name) {
+  if (name.size() < 4) return 0;
+  const size_t from = name.size() >= 8 ? name.size() - 8 : 0;
+  return leadingInt32(std::string_view(name).substr(from, name.size() - 4 - from));
+}
+
 SetScan prescan(const std::vector<FileItem>& files) {
   SetScan scan;
   std::string firstUnusable;
@@ -113,6 +120,23 @@ SetScan prescan(const std::vector<FileItem>& files) {
   }
   if (scan.refusal.empty()) scan.refusal = firstUnusable;
   return scan;
+}
+
+bool copyScannedImage(const ScannedImage& scanned, BinaryStream& out) {
+  const Header& was = scanned.header;
+  const int64_t end = out.position() + was.pixelBytes();
+  bool complete = false;
+  if (auto in = scanned.file.openForReading()) {
+    const Header now = readHeader(*in);
+    if (now.accepted() && now.width == was.width && now.height == was.height && now.pixelsPresent(in->length()))
+      complete = copyRows(*in, now.pixelOffset, now.width, now.height, !now.topLeft(), out, [](int64_t) {});
+  }
+  out.writeZeros(end - out.position());
+  return complete;
+}
+
+std::string changedWhileWritingMessage(const std::string& fileName) {
+  return "file " + fileName + " changed while the archive was written; its image is filled with zeros.";
 }
 
 RowPieces::RowPieces(int64_t width, int64_t height) : rowBytes_(std::max<int64_t>(width, 0) * kBytesPerPixel) {

@@ -121,6 +121,9 @@ bool sameTag(const std::string& a, const std::string& b);
 // characters and end in ".TGA" in any letter case, sorted byte-wise by name.
 bool isSetName(const std::string& name, size_t minNameLength);
 std::vector<FileItem> listSet(const FileItem& folder, size_t minNameLength);
+// The number a set's rebuild reads from an image's name: the leading number of the four characters
+// in front of the four-character extension, made whole; 0 when they do not begin with one.
+int32_t numberBeforeExtension(const std::string& name);
 
 // The pre-scan of a set, before anything is written: every image's header and length.
 struct ScannedImage {
@@ -136,6 +139,12 @@ struct SetScan {
   std::string refusal;
 };
 SetScan prescan(const std::vector<FileItem>& files);
+// Copies a pre-scanned image's rows to the end of `out`, top row first, as the file holds them now.
+// A file that changed since its pre-scan still takes its full size, the missing part as zeros, so
+// that the images after it stay at their offsets; false then.
+bool copyScannedImage(const ScannedImage& scanned, BinaryStream& out);
+// Said after the run for each image copyScannedImage filled with zeros.
+std::string changedWhileWritingMessage(const std::string& fileName);
 
 // Copies the rows of a picture `width` pixels wide and `height` rows high whose rows lie one after
 // the other from `start` in `in` (first stored row first) to the end of `out`: in stored order, or

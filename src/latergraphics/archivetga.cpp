@@ -143,22 +143,6 @@ std::optional<std::vector<Member>> membersOf(EngineContext& ctx, const std::vect
   return members;
 }
 
-// Copies a scanned image's rows into the archive, top row first, as the file holds them now. A
-// file that changed since its pre-scan still takes its full size, the missing part as zeros, so
-// that the later images stay at their offsets; false then.
-bool copyImage(const tga::ScannedImage& scanned, BinaryStream& out) {
-  const tga::Header& was = scanned.header;
-  const int64_t end = out.position() + was.pixelBytes();
-  bool complete = false;
-  if (auto in = scanned.file.openForReading()) {
-    const tga::Header now = tga::readHeader(*in);
-    if (now.accepted() && now.width == was.width && now.height == was.height && now.pixelsPresent(in->length()))
-      complete = tga::copyRows(*in, now.pixelOffset, now.width, now.height, !now.topLeft(), out, [](int64_t) {});
-  }
-  out.writeZeros(end - out.position());
-  return complete;
-}
-
 }  // namespace
 
 void CC3fxImagesToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
@@ -225,14 +209,14 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   std::vector<std::string> changed;
   for (const Member& m : *members) {
     const tga::ScannedImage& scanned = scan.images[m.scanned];
-    if (!copyImage(scanned, *out)) changed.push_back(scanned.file.name());
+    if (!tga::copyScannedImage(scanned, *out)) changed.push_back(scanned.file.name());
   }
   if (!out->commit()) {
     ctx.message(bgmap::kCannotWrite);
     return;
   }
   for (const std::string& name : changed)
-    ctx.message("file " + name + " changed while the archive was written; its image is filled with zeros.");
+    ctx.message(tga::changedWhileWritingMessage(name));
 }
 
 }  // namespace wendrake

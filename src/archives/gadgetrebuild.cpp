@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "archives/gadgetarchive.h"
+#include "archives/gadgettga.h"
+#include "cc2graphics/tgaimage.h"
+#include "latergraphics/tgaset.h"
+#include "mapimages/bgmapsteps.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+namespace {
+
+// The place of an image whose file is gone by the time its pixels are copied.
+void writeGoneImage(BinaryStream& out, int64_t bytes) {
+  static const std::array<uint8_t, 4096> kFill = [] {
+    std::array<uint8_t, 4096> fill;
+    fill.fill(0xFF);
+    return fill;
+  }();
+  for (int64_t left = bytes; left > 0; left -= int64_t(kFill.size()))
+    out.write(kFill.data(), size_t(std::min<int64_t>(left, int64_t(kFill.size()))));
+}
+
+void startProgress(EngineContext& ctx, int64_t maximum) {
+  ctx.setText(gadget::kStatusText, "");
+  ctx.setVisible(gadget::kStatusText, false);
+  ctx.setMaximum(gadget::kProgressBar, maximum);
+  ctx.setValue(gadget::kProgressBar, 0);
+  ctx.setVisible(gadget::kProgressBar, true);
+}
+
+void step(EngineContext& ctx, int64_t value) {
+  ctx.setValue(gadget::kProgressBar, value);
+  ctx.refresh();
+}
+
+// The refusal of the scanned set, or empty: the first image of another type or depth in the
+// folder's order, else the first image used that cannot be read, holds fewer pixels than its
+// header names, or is wider than an entry's row field can say.
+std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used) {
+  for (const tga::ScannedImage& image : scan.images)
+    if (image.opened && !image.header.accepted()) return tga::setNotSixteenBitMessage(image.file.name(), image.header);
+  for (size_t i = 0; i < scan.images.size(); ++i) {
+    const tga::ScannedImage& image = scan.images[i];
+    if (!used[i]) continue;
+    if (!image.opened) return tga::unreadableMessage(image.file.name());
+    if (!image.header.pixelsPresent(image.length)) return tga::incompleteMessage(image.file.name());
+    if (image.header.width > gadget::kMaxWidth)
+      return "file " + image.file.name() + " is " + decimal(image.header.width) +
+             " pixels wide; a gadget archive holds rows of at most " + decimal(gadget::kMaxWidth) +
+             " pixels. Operation stopped.";
+  }
+  return {};
+}
+
+}  // namespace
+
+void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
+  FileRequest choose;
+  choose.title = "Select Gadgets-Folder for Input";
+  choose.prompt = "select a folder with the graphical content for re-building new 'Gadget#' file";
+  choose.actionCaption = "Select";
+  auto folder = ctx.dialogs().selectFolder(choose);
+  if (!folder) return;
+  if (!folder->isFolder()) {
+    ctx.message("Please select a directory/folder for input");
+    return;
+  }
+  const std::vector<FileItem> items = folder->children();
+
+  FileRequest save;
+  save.title = "Create new CC" + decimal(version) + " File for Output";
+  save.prompt = "enter name for the new file to re-build with " + decimal(int64_t(items.size())) + " entries";
+  save.actionCaption = "Create";
+  save.suggestedName = "new Gadget#";
+  save.filter = "special/any";
+  save.folder = folder->parent().absolutePath();
+  auto output = ctx.dialogs().saveFile(save);
+  if (!output) return;
+
+  // The gadget images: TGA files whose running numbers lie in 0 to 2000. A later file with a number
+  // replaces an earlier one in its slot.
+  std::vector<FileItem> files;
+  std::vector<gadget::NameFields> fields;
+  for (const FileItem& file : tga::listSet(*folder, gadget::kMinNameLength)) {
+    const gadget::NameFields f = gadget::readName(file.name());
+    if (f.runningNumber < 0 || f.runningNumber > gadget::kMaxRunningNumber) continue;
+    files.push_back(file);
+    fields.push_back(f);
+  }
+  std::vector<int64_t> slot(gadget::kMaxRunningNumber + 1, -1);
+  for (size_t i = 0; i < files.size(); ++i) slot[size_t(fields[i].runningNumber)] = int64_t(i);
+  std::vector<bool> used(files.size());
+  std::vector<size_t> order;  // the files of the entries, in ascending running number
+  for (int64_t s : slot)
+    if (s >= 0) {
+      used[size_t(s)] = true;
+      order.push_back(size_t(s));
+    }
+  int32_t highest = -1;
+  for (int32_t k = 0; k <= gadget::kMaxRunningNumber; ++k)
+    if (slot[size_t(k)] >= 0) highest = k;
+
+  // Running numbers 0 to 2000 make one entry more than an archive may hold.
+  if (order.size() > size_t(gadget::kMaxEntries)) {
+    ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
+    return;
+  }
+  const tga::SetScan scan = tga::prescan(files);
+  if (const std::string refused = refusalOf(scan, used); !refused.empty()) {
+    ctx.message(refused);
+    return;
+  }
+  std::vector<gadget::Entry> entries;
+  for (size_t f : order) {
+    const tga::Header& h = scan.images[f].header;
+    entries.push_back({fields[f].id, uint16_t(h.height), uint16_t(h.width * 2), 0});
+  }
+  if (!gadget::placeImages(entries)) {
+    ctx.message("the images are too large for one gadget archive, whose offsets are 32-bit numbers. Operation stopped.");
+    return;
+  }
+
+  const int64_t maximum = std::max(highest, 0);
+  startProgress(ctx, maximum);
+  auto out = bgmap::createOutput(ctx, *output, gadget::kFileKind);
+  if (!out) {
+    ctx.setVisible(gadget::kProgressBar, false);
+    return;
+  }
+  const auto n = static_cast<int32_t>(entries.size());
+  gadget::writeHeader(*out, version, n);
+  for (int32_t k = 0, next = 0; k <= highest; ++k) {
+    step(ctx, k);
+    if (slot[size_t(k)] >= 0) gadget::writeEntry(*out, entries[size_t(next++)]);
+  }
+  startProgress(ctx, maximum);
+  std::vector<std::string> changed;
+  for (int32_t k = 0, next = 0; k <= highest; ++k) {
+    step(ctx, k);
+    if (slot[size_t(k)] < 0) continue;
+    const tga::ScannedImage& image = scan.images[size_t(slot[size_t(k)])];
+    const gadget::Entry& e = entries[size_t(next++)];
+    if (!image.file.isFile()) {
+      writeGoneImage(*out, e.pixelBytes());
+    } else if (!tga::copyScannedImage(image, *out)) {
+      changed.push_back(image.file.name());
+    }
+  }
+  ctx.setVisible(gadget::kProgressBar, false);
+  if (!out->commit()) {
+    ctx.message(bgmap::kCannotWrite);
+    return;
+  }
+  ctx.setText(gadget::kStatusText, decimal(n) + " entries processed.");
+  ctx.setVisible(gadget::kStatusText, true);
+  for (const std::string& name : changed) ctx.message(tga::changedWhileWritingMessage(name));
+}
+
+}  // namespace wendrake
