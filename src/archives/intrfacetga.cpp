@@ -248,7 +248,7 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
 
   ctx.setText(kStatusText, "Processing the image datas...");
   ctx.setValue(kRunBar, 0);
-  ctx.setMaximum(kRunBar, highest);
+  ctx.setMaximum(kRunBar, std::max(highest, 0));
   std::vector<std::string> changed;
   for (int32_t k = 0; k <= highest; ++k) {
     ctx.setValue(kRunBar, k);
