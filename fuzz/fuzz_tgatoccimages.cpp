@@ -33,24 +33,15 @@ const Target kTarget{
           const bool pix = choice & 1;
           // With the fuzzed one, one TGA below the minimum to one above.
           const size_t generated = (pix ? 14 : 23) + (choice >> 1) % 3;
-          const std::string input = fileBytes(run.input);
-          const size_t lineEnd = std::min(input.find('\n'), input.size());
-          std::string name = input.substr(0, std::min<size_t>(lineEnd, 40));
+          auto [name, fuzzed] = splitNameLine(fileBytes(run.input), 40);
           std::erase_if(name, [](char c) { return c == '/' || c == '\0'; });
           name = "f" + name + ".tga";
-          const std::string fuzzed = lineEnd < input.size() ? input.substr(lineEnd + 1) : "";
 
-          makeOutputFolder(run);
-          const std::string folder = run.output.absolutePath();
           std::map<std::string, std::string> tgas;
           for (size_t i = 0; i < generated; ++i)
             tgas[numberedName("Img", int64_t(i))] = generatedTga(int64_t(i % 4), int64_t(i % 3 + 1), i % 2);
           tgas[name] = fuzzed;
-          for (const auto& [file, bytes] : tgas) {
-            auto out = BinaryStream::createOutput(folder + "/" + file, "", "");
-            out->write(bytes);
-            out->commit();
-          }
+          const std::string folder = writeOutputFolder(run, tgas);
           const std::string archivePath = folder + "/archive";
           run.dialogs.answer(folder);
           run.dialogs.answer(archivePath);

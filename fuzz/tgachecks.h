@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -110,6 +111,29 @@ inline void writeWords(BinaryStream& out, int64_t count, uint16_t first) {
 inline void makeOutputFolder(const Run& run) {
   std::filesystem::remove_all(run.output.absolutePath());
   std::filesystem::create_directory(run.output.absolutePath());
+}
+
+// A fuzz input that is one file of a folder: its first line (at most `maxName` bytes of it) names
+// the file, the rest is its bytes.
+struct NamedFile {
+  std::string name;
+  std::string bytes;
+};
+inline NamedFile splitNameLine(const std::string& input, size_t maxName) {
+  const size_t lineEnd = std::min(input.find('\n'), input.size());
+  return {input.substr(0, std::min(lineEnd, maxName)), lineEnd < input.size() ? input.substr(lineEnd + 1) : ""};
+}
+
+// Writes the files into a fresh output folder; its path.
+inline std::string writeOutputFolder(const Run& run, const std::map<std::string, std::string>& files) {
+  makeOutputFolder(run);
+  const std::string folder = run.output.absolutePath();
+  for (const auto& [file, bytes] : files) {
+    auto out = BinaryStream::createOutput(folder + "/" + file, "", "");
+    out->write(bytes);
+    out->commit();
+  }
+  return folder;
 }
 
 // The files the output folder holds by name, which must all be finished TGAs (no temporary file,

@@ -1,4 +1,5 @@
-// The interface tool: the CC2 interface archive to TGA images and back.
+// The interface tool: the CC2 interface archive to TGA images and back. Its state lies in its
+// controls: the status text and the two progress bars the operations report in.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -12,8 +13,20 @@ class WindowIntrface : public ui::Window {
   static WindowIntrface* instance() { return shared<WindowIntrface>(); }
   WindowIntrface() : Window(kClassName) {}
 
+  void PushButtonExtractIntrface_Action() { ExtractIntrfaceCC2(); }
+  void PushButtonRebuildIntrface_Action() { RebuildIntrfaceCC2(); }
+
+  // The two operations, run with this window's status text and progress bars.
+  void RebuildIntrfaceCC2();
+  void ExtractIntrfaceCC2();
+
  protected:
   void Layout() override;
+  void CreateControls() override { _CreateControls0(); }
+  void Event_Open() override;
+
+ private:
+  void _CreateControls0();
 };
 
 }  // namespace wendrake

@@ -1,0 +1,270 @@
+#include "archives/intrfacetga.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "archives/intrfacearchive.h"
+#include "cc2graphics/tgaimage.h"
+#include "cc2graphics/tgasteps.h"
+#include "common/enginesteps.h"
+#include "common/utilities.h"
+#include "latergraphics/fixedtablearchive.h"
+#include "mapimages/bgmapsteps.h"
+#include "platform/io/textnumber.h"
+
+namespace wendrake {
+
+using namespace intrface;
+
+namespace {
+
+// Shows the table progress over the three tables of 100 slots (values 0 to 299).
+void showTableProgress(EngineContext& ctx) {
+  for (int t = 0; t < 3; ++t) {
+    for (int slot = 0; slot < fixedtable::kSlots; ++slot) ctx.setValue(kRunBar, 100 * t + slot);
+    ctx.refresh();
+  }
+}
+
+void startRows(EngineContext& ctx, int64_t height) {
+  ctx.setMaximum(kRowBar, height);
+  ctx.setValue(kRowBar, 0);
+  ctx.setVisible(kRowBar, true);
+}
+
+// ---- Extraction ---------------------------------------------------------------------------------
+
+std::string damageMessage(int64_t padded, int64_t skipped) {
+  return "the archive does not hold every image its tables name: " + decimal(padded) +
+         " entries were cut short and padded with zeros, " + decimal(skipped) + " entries were skipped.";
+}
+
+// Writes one image of `width` x `height` interface words from `offset`, of which the archive holds
+// the first `present` bytes, as a TGA; the rest are zeros. False after a message when the TGA cannot
+// be created or written.
+bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int64_t offset, int64_t width,
+                int64_t height, int64_t present) {
+  auto out = file.createBinaryFile(tga::kFileKind);
+  if (!out) {
+    ctx.message(tgasteps::cannotCreateMessage(file.name()));
+    return false;
+  }
+  tga::writeHeader(*out, width, height, false);
+  const int64_t rowBytes = width * tga::kBytesPerPixel;
+  std::vector<char> row(static_cast<size_t>(rowBytes));
+  for (int64_t r = 0; r < height; ++r) {
+    ctx.setValue(kRowBar, height - 1 - r);
+    const int64_t have = std::clamp<int64_t>(present - r * rowBytes, 0, rowBytes);
+    const size_t got = have > 0 ? in.readAt(offset + r * rowBytes, row.data(), size_t(have)) : 0;
+    std::fill(row.begin() + int64_t(got), row.end(), 0);
+    toPixelWords(row.data(), row.size());
+    out->write(row.data(), row.size());
+  }
+  if (!out->commit()) {
+    ctx.message(tgasteps::cannotWriteMessage(file.name()));
+    return false;
+  }
+  return true;
+}
+
+// ---- Rebuild ------------------------------------------------------------------------------------
+
+constexpr const char* kArchiveName = "Intrface.cc2";
+
+// Copies a scanned image's rows into the archive, top row first, converted to interface words. A
+// file that changed since its scan still takes its full size, the missing part as zeros, so that the
+// later images stay at their offsets; false then.
+bool copyImage(EngineContext& ctx, const tga::ScannedImage& scanned, int32_t number, BinaryStream& out) {
+  const tga::Header& was = scanned.header;
+  const int64_t end = out.position() + was.pixelBytes();
+  auto in = scanned.file.openForReading();
+  const tga::Header now = in ? tga::readHeader(*in) : was;
+  ctx.setText(kStatusText, "Processing image #" + decimal(number) + " (" + decimal(now.depth) + "bit " +
+                               gmTargaImageTypeToText(now.imageType) + ")");
+  ctx.refresh();
+  startRows(ctx, was.height);
+  bool complete = in && now.accepted() && now.width == was.width && now.height == was.height &&
+                  now.pixelsPresent(in->length());
+  if (complete) {
+    std::vector<char> row(static_cast<size_t>(now.rowBytes()));
+    for (int64_t r = 0; r < now.height && complete; ++r) {
+      ctx.setValue(kRowBar, r);
+      complete = in->readAt(now.rowOffset(r), row.data(), row.size()) == row.size();
+      if (!complete) break;
+      toInterfaceWords(row.data(), row.size());
+      out.write(row.data(), row.size());
+    }
+  }
+  out.writeZeros(end - out.position());
+  ctx.setVisible(kRowBar, false);
+  return complete;
+}
+
+}  // namespace
+
+void ExtractIntrfaceCC2(EngineContext& ctx) {
+  auto input = chooseInputFile(ctx, "Select Intrface.cc2 File for Input",
+                               "select a file named 'Intrface.cc2' for extracting the graphical content");
+  if (!input) return;
+  FileRequest request;
+  request.title = "Select Folder for Output";
+  request.prompt = "select a folder for output of 19 TARGA-files";
+  request.actionCaption = "Select";
+  request.folder = input->parent().absolutePath();
+  auto folder = ctx.dialogs().selectFolder(request);
+  if (!folder || !folder->isFolder()) return;
+  auto in = input->openForReading();
+  if (!in) {
+    ctx.message(kMsgInputGone);
+    return;
+  }
+  if (in->eof()) return;
+  const int32_t count = fixedtable::readCount(*in);
+  if (count < 1 || count > fixedtable::kMaxImages) {
+    ctx.message(kOutOfBounds);
+    return;
+  }
+  if (count != kGameCount) ctx.message(wrongCountMessage(count));
+
+  ctx.setText(kStatusText, "Reading the header-table...");
+  ctx.setVisible(kStatusText, true);
+  ctx.setMaximum(kRunBar, 300);
+  ctx.setValue(kRunBar, 0);
+  ctx.setVisible(kRunBar, true);
+  const std::vector<fixedtable::Image> images = fixedtable::readImages(*in, count);
+  showTableProgress(ctx);
+
+  ctx.setText(kStatusText, "Reading the image datas...");
+  ctx.setValue(kRunBar, 0);
+  ctx.setMaximum(kRunBar, count);
+  const int64_t length = in->length();
+  int64_t padded = 0;
+  int64_t skipped = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    ctx.setValue(kRunBar, i);
+    ctx.refresh();
+    const fixedtable::Image& image = images[size_t(i)];
+    // A side of 0 or less gives an image without pixel words.
+    const int64_t width = std::max(image.width, 0);
+    const int64_t height = std::max(image.height, 0);
+    const int64_t bytes = image.bytes();
+    const int64_t present = image.offset < 0 ? 0 : std::clamp<int64_t>(length - image.offset, 0, bytes);
+    // Padding is bounded by the archive's own size, so a few damaged bytes never claim gigabytes.
+    if (!tga::sideFits(width) || !tga::sideFits(height) || bytes - present > length) {
+      ++skipped;
+      continue;
+    }
+    if (present < bytes) ++padded;
+    ctx.setText(kStatusText, "Processing image #" + decimal(i));
+    ctx.refresh();
+    startRows(ctx, height);
+    const bool written = writeImage(ctx, *in, folder->child(tgaName(i)), image.offset, width, height, present);
+    ctx.setVisible(kRowBar, false);
+    if (!written) {
+      ctx.setVisible(kRunBar, false);
+      return;
+    }
+  }
+  ctx.setVisible(kRunBar, false);
+  ctx.setText(kStatusText, decimal(count) + " entries processed.");
+  ctx.setVisible(kStatusText, true);
+  if (padded + skipped > 0) ctx.message(damageMessage(padded, skipped));
+}
+
+void RebuildIntrfaceCC2(EngineContext& ctx) {
+  FileRequest pick;
+  pick.title = "Select Intrface-Folder for Input";
+  pick.prompt = "select a folder with the graphical content for re-building new 'Intrface.cc2' file.";
+  pick.actionCaption = "Select";
+  auto folder = ctx.dialogs().selectFolder(pick);
+  if (!folder) return;
+  if (!folder->isFolder()) {
+    ctx.message("Please select a directory/folder for input");
+    return;
+  }
+  const std::vector<FileItem> items = folder->children();
+  const auto n = static_cast<int64_t>(items.size());
+  if (n < kGameCount) {
+    ctx.message("folder must contain 19 *.TGA files, but found: " + decimal(n) + ". Stopped.");
+    return;
+  }
+  FileRequest save;
+  save.title = "Create new File for Output";
+  save.prompt = "enter name for the new file to re-build with " + decimal(n) + " entries.";
+  save.actionCaption = "Create";
+  save.suggestedName = "new Intrface.cc2";
+  save.filter = "special/any";
+  save.folder = folder->parent().absolutePath();
+  auto output = ctx.dialogs().saveFile(save);
+  if (!output) return;
+
+  // The interface images in the folder's order, then each number's last file.
+  std::vector<FileItem> files;
+  std::vector<int32_t> numbers;
+  for (const FileItem& item : items) {
+    const int32_t number = imageNumber(item.name());
+    if (number < 0 || !item.exists() || item.isFolder()) continue;
+    files.push_back(item);
+    numbers.push_back(number);
+  }
+  const tga::SetScan scan = tga::prescan(files);
+  if (!scan.refusal.empty()) {
+    ctx.message(scan.refusal);
+    return;
+  }
+  std::array<int, fixedtable::kSlots> fileOf;
+  fileOf.fill(-1);
+  for (size_t i = 0; i < files.size(); ++i) fileOf[size_t(numbers[i])] = int(i);
+  std::vector<int32_t> used;  // the occupied numbers, ascending: entry e is used[e]
+  std::vector<fixedtable::Image> images;
+  for (int32_t k = 0; k < fixedtable::kSlots; ++k) {
+    if (fileOf[size_t(k)] < 0) continue;
+    const tga::Header& h = scan.images[size_t(fileOf[size_t(k)])].header;
+    used.push_back(k);
+    images.push_back({0, h.width, h.height});
+  }
+  if (!fixedtable::place(images)) {
+    ctx.message(std::string("the images are too large for one ") + kArchiveName +
+                ", whose offsets are 32-bit numbers. Stopped.");
+    return;
+  }
+  const int32_t highest = used.empty() ? -1 : used.back();
+  const auto entries = static_cast<int64_t>(used.size());
+
+  ctx.setText(kStatusText, "Processing " + decimal(entries) + " entries...");
+  ctx.setVisible(kStatusText, true);
+  ctx.refresh();
+  ctx.setMaximum(kRunBar, 300);
+  ctx.setValue(kRunBar, 0);
+  ctx.setVisible(kRunBar, true);
+  auto out = bgmap::createOutput(ctx, *output, kFileKind);
+  if (!out) {
+    ctx.setVisible(kRunBar, false);
+    return;
+  }
+  showTableProgress(ctx);
+  fixedtable::writeHeader(*out, images);
+
+  ctx.setText(kStatusText, "Processing the image datas...");
+  ctx.setValue(kRunBar, 0);
+  ctx.setMaximum(kRunBar, std::max(highest, 0));
+  std::vector<std::string> changed;
+  for (int32_t k = 0; k <= highest; ++k) {
+    ctx.setValue(kRunBar, k);
+    ctx.refresh();
+    if (fileOf[size_t(k)] < 0) continue;
+    const tga::ScannedImage& scanned = scan.images[size_t(fileOf[size_t(k)])];
+    if (!copyImage(ctx, scanned, k, *out)) changed.push_back(scanned.file.name());
+  }
+  ctx.setVisible(kRunBar, false);
+  if (!out->commit()) {
+    ctx.message(bgmap::kCannotWrite);
+    return;
+  }
+  ctx.setText(kStatusText, decimal(entries) + " entries processed.");
+  for (const std::string& name : changed)
+    ctx.message("file " + name + " changed while the archive was written; its image is filled with zeros.");
+}
+
+}  // namespace wendrake
