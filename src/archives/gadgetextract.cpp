@@ -34,12 +34,8 @@ Gap gapOf(EngineContext& ctx) {
 }
 
 std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& input) {
-  FileRequest request;
-  request.title = "Select Folder for Output";
-  request.prompt = "select a folder for output of more than 700 TARGA-files";
-  request.actionCaption = "Select";
-  request.folder = input.parent().absolutePath();
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder =
+      chooseFolder(ctx, "Select Folder for Output", "select a folder for output of more than 700 TARGA-files", &input);
   if (!folder || !folder->isFolder()) return std::nullopt;
   return folder;
 }

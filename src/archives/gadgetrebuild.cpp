@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "archives/gadgetarchive.h"
+#include "common/enginesteps.h"
 #include "archives/gadgettga.h"
 #include "cc2graphics/tgaimage.h"
 #include "latergraphics/tgaset.h"
@@ -59,11 +60,8 @@ std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used) {
 }  // namespace
 
 void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
-  FileRequest choose;
-  choose.title = "Select Gadgets-Folder for Input";
-  choose.prompt = "select a folder with the graphical content for re-building new 'Gadget#' file";
-  choose.actionCaption = "Select";
-  auto folder = ctx.dialogs().selectFolder(choose);
+  auto folder = chooseFolder(ctx, "Select Gadgets-Folder for Input",
+                             "select a folder with the graphical content for re-building new 'Gadget#' file");
   if (!folder) return;
   if (!folder->isFolder()) {
     ctx.message("Please select a directory/folder for input");

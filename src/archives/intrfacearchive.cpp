@@ -32,7 +32,7 @@ std::string tgaName(int32_t number) { return tgaset::numberedName(kNamePrefix, n
 
 int32_t imageNumber(const std::string& fileName) {
   if (!tga::isSetName(fileName, kMinNameLength)) return -1;
-  const int32_t number = tgaset::nameNumber(fileName);
+  const int32_t number = tga::numberBeforeExtension(fileName);
   return number >= 0 && number < fixedtable::kMaxImages ? number : -1;
 }
 

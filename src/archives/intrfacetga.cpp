@@ -107,12 +107,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   auto input = chooseInputFile(ctx, "Select Intrface.cc2 File for Input",
                                "select a file named 'Intrface.cc2' for extracting the graphical content");
   if (!input) return;
-  FileRequest request;
-  request.title = "Select Folder for Output";
-  request.prompt = "select a folder for output of 19 TARGA-files";
-  request.actionCaption = "Select";
-  request.folder = input->parent().absolutePath();
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder = chooseFolder(ctx, "Select Folder for Output", "select a folder for output of 19 TARGA-files", &*input);
   if (!folder || !folder->isFolder()) return;
   auto in = input->openForReading();
   if (!in) {
@@ -173,11 +168,8 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
 }
 
 void RebuildIntrfaceCC2(EngineContext& ctx) {
-  FileRequest pick;
-  pick.title = "Select Intrface-Folder for Input";
-  pick.prompt = "select a folder with the graphical content for re-building new 'Intrface.cc2' file.";
-  pick.actionCaption = "Select";
-  auto folder = ctx.dialogs().selectFolder(pick);
+  auto folder = chooseFolder(ctx, "Select Intrface-Folder for Input",
+                             "select a folder with the graphical content for re-building new 'Intrface.cc2' file.");
   if (!folder) return;
   if (!folder->isFolder()) {
     ctx.message("Please select a directory/folder for input");

@@ -283,14 +283,11 @@ bool copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record)
 }
 
 void buildRoofFile(EngineContext& ctx) {
-  FileRequest request;
-  request.title = "Select Roofs-Folder for Input";
-  request.prompt = "select a folder with the graphical content for re-building new 'Roof###' file";
-  request.actionCaption = "Select";
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder = chooseFolder(ctx, "Select Roofs-Folder for Input",
+                             "select a folder with the graphical content for re-building new 'Roof###' file");
   if (!folder || !folder->isFolder()) return;
 
-  request = FileRequest{};
+  FileRequest request;
   request.title = "Create new CC2 Roof-File for Output";
   request.prompt = "enter name for the new file to re-build with " + decimal(folder->count()) + " entries";
   request.actionCaption = "Create";

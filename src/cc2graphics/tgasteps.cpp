@@ -1,17 +1,13 @@
 #include "cc2graphics/tgasteps.h"
 
+#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
 
 namespace wendrake::tgasteps {
 
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input) {
-  FileRequest request;
-  request.title = "Select Folder for new Files";
-  request.prompt = "select folder to store the new files.";
-  request.actionCaption = "Select";
-  request.filter = "special/any";
-  request.folder = input.parent().absolutePath();
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder =
+      chooseFolder(ctx, "Select Folder for new Files", "select folder to store the new files.", &input, "special/any");
   if (!folder || !folder->isFolder()) return std::nullopt;
   return folder;
 }

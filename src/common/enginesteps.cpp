@@ -17,6 +17,17 @@ std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& t
   return input;
 }
 
+std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                     const FileItem* near, const std::string& filter) {
+  FileRequest request;
+  request.title = title;
+  request.prompt = prompt;
+  request.actionCaption = "Select";
+  request.filter = filter;
+  if (near) request.folder = near->parent().absolutePath();
+  return ctx.dialogs().selectFolder(request);
+}
+
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
                                          const std::string& suggestedName, const FileItem& input) {
   FileRequest save;

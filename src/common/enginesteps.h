@@ -18,6 +18,11 @@ bool usableInputFile(const FileItem& file);
 // item is not a usable input file (the engines then end without a word).
 std::optional<FileItem> chooseInputFile(EngineContext& ctx, const std::string& title, const std::string& prompt);
 
+// The engine's folder dialog ("Select"), starting in the folder of `near` when one is given. Nothing
+// when it was cancelled; the chosen item may still be no folder.
+std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                     const FileItem* near = nullptr, const std::string& filter = "");
+
 // The engine's save-file dialog ("Save", any file) for an output made from `input`, starting in
 // the input's folder. Nothing when it was cancelled.
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
 #include "latergraphics/fixedtablearchive.h"
 #include "latergraphics/picturearchive.h"
@@ -99,11 +100,9 @@ struct Member {
 };
 
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const ArchiveKind& k, const std::string& archiveName) {
-  FileRequest request;
-  request.title = std::string("Select ") + k.game + "-" + archiveName + "-Folder for Input";
-  request.prompt = "select a folder with the graphical content for re-building new '" + archiveName + "' file.";
-  request.actionCaption = "Select";
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder = chooseFolder(ctx, std::string("Select ") + k.game + "-" + archiveName + "-Folder for Input",
+                             "select a folder with the graphical content for re-building new '" + archiveName +
+                                 "' file.");
   if (!folder || !folder->isFolder()) return std::nullopt;
   return folder;
 }

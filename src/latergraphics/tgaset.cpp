@@ -40,11 +40,6 @@ std::string numberedName(const std::string& prefix, int64_t number) {
   return prefix + digits + ".tga";
 }
 
-int32_t nameNumber(const std::string& fileName) {
-  if (fileName.size() < 8) return -1;
-  return leadingInt32(std::string_view(fileName).substr(fileName.size() - 8, 4));
-}
-
 std::string tooManyEntriesMessage(int32_t maxEntries) {
   return "out of bounds: can handle only " + decimal(maxEntries) + " entries max.";
 }

@@ -37,10 +37,6 @@ struct Image {
 
 // A numbered name of a set: `prefix`, the number as four digits with leading zeros, ".tga".
 std::string numberedName(const std::string& prefix, int64_t number);
-// The number a rebuild reads back from a set's file name: the leading number (textnumber.h) of the
-// four characters in front of the four-character extension, 0 when they do not begin with one; the
-// prefix plays no part. -1 for a name shorter than those eight characters.
-int32_t nameNumber(const std::string& fileName);
 // The refusal of a directory of more entries than the reader takes.
 std::string tooManyEntriesMessage(int32_t maxEntries);
 

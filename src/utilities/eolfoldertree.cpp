@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "common/utilities.h"
 #include "utilities/eolconvert.h"
 
@@ -115,11 +116,8 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
 }
 
 void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {
-  FileRequest request;
-  request.title = "Search a folder to change it's contents";
-  request.prompt = "select a CC2 folder to convert it's text files.";
-  request.actionCaption = "Select";
-  auto folder = ctx.dialogs().selectFolder(request);
+  auto folder =
+      chooseFolder(ctx, "Search a folder to change it's contents", "select a CC2 folder to convert it's text files.");
   if (!folder || !folder->exists() || !folder->isFolder()) return;
   ctx.removeAllRows(kListFilesDone);
   ScanFolder(ctx, "", &*folder, mode, choice);
