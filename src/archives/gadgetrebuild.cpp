@@ -124,7 +124,7 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
 
   const int64_t maximum = std::max(highest, 0);
   startProgress(ctx, maximum);
-  auto out = bgmap::createOutput(ctx, *output, gadget::kFileKind);
+  auto out = createOutput(ctx, *output, gadget::kFileKind);
   if (!out) {
     ctx.setVisible(gadget::kProgressBar, false);
     return;
@@ -150,7 +150,7 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
   }
   ctx.setVisible(gadget::kProgressBar, false);
   if (!out->commit()) {
-    ctx.message(bgmap::kCannotWrite);
+    ctx.message(kCannotWrite);
     return;
   }
   ctx.setText(gadget::kStatusText, decimal(n) + " entries processed.");

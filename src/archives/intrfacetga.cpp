@@ -109,11 +109,8 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   if (!input) return;
   auto folder = chooseFolder(ctx, "Select Folder for Output", "select a folder for output of 19 TARGA-files", &*input);
   if (!folder || !folder->isFolder()) return;
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
   if (in->eof()) return;
   const int32_t count = fixedtable::readCount(*in);
   if (count < 1 || count > fixedtable::kMaxImages) {
@@ -230,7 +227,7 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
   ctx.setMaximum(kRunBar, 300);
   ctx.setValue(kRunBar, 0);
   ctx.setVisible(kRunBar, true);
-  auto out = bgmap::createOutput(ctx, *output, kFileKind);
+  auto out = createOutput(ctx, *output, kFileKind);
   if (!out) {
     ctx.setVisible(kRunBar, false);
     return;
@@ -251,7 +248,7 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
   }
   ctx.setVisible(kRunBar, false);
   if (!out->commit()) {
-    ctx.message(bgmap::kCannotWrite);
+    ctx.message(kCannotWrite);
     return;
   }
   ctx.setText(kStatusText, decimal(entries) + " entries processed.");

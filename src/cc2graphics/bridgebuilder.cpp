@@ -129,7 +129,7 @@ void SaveNewBridgeFile(EngineContext& ctx, BridgeState& state, const std::functi
                                  *state.ImgF[0]);
   if (!output) return;
 
-  auto out = bgmap::createOutput(ctx, *output, roof::fileKindOf(Form::CC2, true));
+  auto out = createOutput(ctx, *output, roof::fileKindOf(Form::CC2, true));
   if (!out) return;
   roof::writeHeader(*out, Form::CC2, roof::kBridgeTag, count, {0, 0});
   roof::ImagePlacement offsets(Form::CC2, count);
@@ -153,7 +153,7 @@ void SaveNewBridgeFile(EngineContext& ctx, BridgeState& state, const std::functi
       return;
     }
   }
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

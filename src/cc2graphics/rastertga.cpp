@@ -64,7 +64,7 @@ void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
     ctx.message(tga::incompleteMessage(inputName));
     return;
   }
-  bgmap::finishOutput(ctx, out);
+  finishOutput(ctx, out);
 }
 
 }  // namespace rastertga
@@ -123,7 +123,7 @@ void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, con
   if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
   if (!rastertga::checkPicture(ctx, *in, header, member, name)) return;
 
-  auto out = bgmap::createOutput(ctx, files->output, tga::kFileKind);
+  auto out = createOutput(ctx, files->output, tga::kFileKind);
   if (!out) return;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
   rastertga::copyAndFinish(ctx, *in, raster::pixelOffset(member, raster::Form::CC2), header.width, header.height, bottomToTop,
@@ -141,7 +141,7 @@ void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& ki
   if (!rastertga::checkTga(ctx, *in, header, name)) return;
 
   const Member member = memberOf(tag, header.width);
-  auto out = bgmap::createOutput(ctx, files->output, raster::fileKindOf(member, raster::Form::CC2));
+  auto out = createOutput(ctx, files->output, raster::fileKindOf(member, raster::Form::CC2));
   if (!out) return;
   raster::writeHeader(*out, member, raster::Form::CC2, header.width, header.height);
   rastertga::copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);

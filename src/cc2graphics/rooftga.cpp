@@ -300,7 +300,7 @@ void buildRoofFile(EngineContext& ctx) {
   const std::optional<RoofSet> set = scanSet(ctx, *folder);
   if (!set) return;
   const auto count = static_cast<int32_t>(set->exterior.size());
-  auto out = bgmap::createOutput(ctx, *output, roof::fileKindOf(Form::CC2, false));
+  auto out = createOutput(ctx, *output, roof::fileKindOf(Form::CC2, false));
   if (!out) return;
   roof::writeHeader(*out, Form::CC2, roof::kRoofTag, count, {0, 0});
   bgmap::showProgress(ctx, count - 1, kTextureProgressBar);
@@ -329,7 +329,7 @@ void buildRoofFile(EngineContext& ctx) {
     }
   }
   bgmap::hideProgress(ctx, kTextureProgressBar);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace

@@ -40,4 +40,20 @@ std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& 
   return ctx.dialogs().saveFile(save);
 }
 
+std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item) {
+  auto in = item.openForReading();
+  if (!in) ctx.message(kMsgInputGone);
+  return in;
+}
+
+std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind) {
+  auto out = item.createBinaryFile(kind);
+  if (!out) ctx.message(kCannotCreate);
+  return out;
+}
+
+void finishOutput(EngineContext& ctx, BinaryStream& out) {
+  if (!out.commit()) ctx.message(kCannotWrite);
+}
+
 }  // namespace wendrake

@@ -198,7 +198,7 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
     return;
   }
 
-  auto out = bgmap::createOutput(ctx, *output, k.fileKind);
+  auto out = createOutput(ctx, *output, k.fileKind);
   if (!out) return;
   if (pix) {
     pics::writeHeader(*out, entries);
@@ -211,7 +211,7 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
     if (!tga::copyScannedImage(scanned, *out)) changed.push_back(scanned.file.name());
   }
   if (!out->commit()) {
-    ctx.message(bgmap::kCannotWrite);
+    ctx.message(kCannotWrite);
     return;
   }
   for (const std::string& name : changed)

@@ -79,7 +79,7 @@ void CC3TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, 
   auto output =
       rastertga::chooseOutput(ctx, *input, texture ? textureTgaName(name, header.textureValues) : name + ".tga");
   if (!output) return;
-  auto out = bgmap::createOutput(ctx, *output, tga::kFileKind);
+  auto out = createOutput(ctx, *output, tga::kFileKind);
   if (!out) return;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
   rastertga::copyAndFinish(ctx, *in, raster::pixelOffset(member, Form::CC3Plus), header.width, header.height,
@@ -106,7 +106,7 @@ void TGAtoCC3Txtr(EngineContext& ctx, const std::string& tag, const std::string&
   const tga::Header header = tga::readHeader(*in);
   if (!rastertga::checkTga(ctx, *in, header, name)) return;
 
-  auto out = bgmap::createOutput(ctx, *output, "special/" + upperCase(kind));
+  auto out = createOutput(ctx, *output, "special/" + upperCase(kind));
   if (!out) return;
   raster::writeHeader(*out, memberOfTag(tag, kind), Form::CC3Plus, header.width, header.height, fromName.values);
   rastertga::copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);

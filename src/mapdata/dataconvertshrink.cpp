@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "mapdata/tilelinetranslation.h"
 #include "platform/io/textnumber.h"
@@ -49,7 +50,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
                                                     suggestedMapDataName(input->name(), tag, tag));
   if (!chosen) return;
 
-  auto inStream = openMapDataInput(ctx, *input);
+  auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, outFormat);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "mapwindow/mapfilecheck.h"
 #include "platform/io/textnumber.h"
@@ -31,7 +32,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
                        suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
   if (!chosen) return;
 
-  auto inStream = openMapDataInput(ctx, *input);
+  auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, format);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "mapwindow/mapfilecheck.h"
 #include "mapwindow/textops.h"
@@ -114,7 +115,7 @@ void appendTransposedFields(std::string& out, std::string_view line, bool single
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   std::optional<FileItem> input = checkedMapDataInput(ctx, state);
   if (!input) return;
-  auto inStream = openMapDataInput(ctx, *input);
+  auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   // The output keeps the input's form.

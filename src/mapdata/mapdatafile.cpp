@@ -171,12 +171,6 @@ std::string plainTileBody(const std::array<std::string_view, 16>& elements, int3
   return body;
 }
 
-std::unique_ptr<BinaryStream> openMapDataInput(EngineContext& ctx, const FileItem& input) {
-  auto stream = input.openForReading();
-  if (!stream) ctx.message(kMsgInputGone);
-  return stream;
-}
-
 std::unique_ptr<BinaryStream> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form) {
   auto stream = output.createBinaryFile(mapDataFileKind(form));
   if (!stream) ctx.message(kMsgCannotCreateOutput);

@@ -157,8 +157,6 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream&
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
                        int64_t maximum);
-// Opens a chosen input; nothing, after "input file seems to be gone.", when it cannot be opened.
-std::unique_ptr<BinaryStream> openMapDataInput(EngineContext& ctx, const FileItem& input);
 // Creates the output with the file kind of the form; nothing, after a message, when it cannot be.
 std::unique_ptr<BinaryStream> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form);
 // Asks where to save the output made from `input` (a "Save" dialog for any file, starting in the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -83,7 +84,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
   if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
 
   const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
-  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, outForm, static_cast<int32_t>(range.width()),
                       static_cast<int32_t>(range.height()));
@@ -93,7 +94,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
     ctx.message(bgmap::kInputTooShort);
     return;
   }
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -50,7 +51,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   }
 
   const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
-  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, outForm, static_cast<int32_t>(width),
                       static_cast<int32_t>(height));
@@ -83,7 +84,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   }
   zeroRows(b);
   bgmap::hideProgress(ctx, kBar);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

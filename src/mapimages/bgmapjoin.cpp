@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -62,7 +63,7 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
     return;
   }
 
-  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form));
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, bh.form, bh.width, bh.height);
 
@@ -101,7 +102,7 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
     ctx.message(ok ? kFirstTooShort : kSecondTooShort);
     return;
   }
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 #include "platform/io/fileview.h"
@@ -79,7 +80,7 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   const auto* pixels = reinterpret_cast<const uint16_t*>(view->data() + raster::kHeaderSize);
 
   // The pixel words move as they are: input and output have the same form.
-  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, header.form));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, header.form));
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, header.form, header.height, header.width);
 
@@ -96,7 +97,7 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
     out->write(band.data(), static_cast<size_t>(rows * H * raster::kBytesPerPixel));
   }
   bgmap::hideProgress(ctx, kBar);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

@@ -111,16 +111,6 @@ bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& h
   return true;
 }
 
-std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind) {
-  auto out = item.createBinaryFile(kind);
-  if (!out) ctx.message(kCannotCreate);
-  return out;
-}
-
-void finishOutput(EngineContext& ctx, BinaryStream& out) {
-  if (!out.commit()) ctx.message(kCannotWrite);
-}
-
 RowBlocks::RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap)
     : in_(in),
       rowWords_(rowWords),

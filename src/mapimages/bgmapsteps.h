@@ -1,6 +1,6 @@
 // The steps the background map engines share: the open-file and save-file dialogs and their texts,
-// opening and checking the input, the pixel range, the suggested output name, and creating and
-// finishing the output. Each engine calls them in its own order with its own messages.
+// opening and checking the input, the pixel range and the suggested output name. Each engine calls
+// them in its own order with its own messages.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,6 @@ inline constexpr const char* kNotBackgroundMap = "no valid background graphics f
 inline constexpr const char* kEndOfHeader = "unexpected end of header.";
 // Refusals of inputs the games' own tools would have read past their end or outside the picture.
 inline constexpr const char* kInputTooShort = "input file too short for the width and height in its header.";
-inline constexpr const char* kCannotCreate = "could not create the output file.";
-inline constexpr const char* kCannotWrite = "could not write the output file.";
 std::string rangeOutsideMessage(int32_t width, int32_t height);
 
 inline constexpr const char* kProgressBar = "ProgressBarShrink";
@@ -78,10 +76,6 @@ std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileIt
 // picture. On success `range` holds the resolved edges.
 bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& header, Range& range);
 
-// Creates the output with the file kind; a message when it cannot be created.
-std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
-// Puts the finished output in place; a message when it could not be written.
-void finishOutput(EngineContext& ctx, BinaryStream& out);
 
 // Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large
 // block goes straight from the file into memory), optionally with every pixel word's bytes swapped.

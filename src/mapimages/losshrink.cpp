@@ -27,7 +27,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   ctx.refresh();
   auto in = inItem->openForReading();
   if (!in) return;
-  auto out = bgmap::createOutput(ctx, *outItem, "special/CC2LOS");
+  auto out = createOutput(ctx, *outItem, "special/CC2LOS");
   if (!out) return;
 
   const int64_t tiles = crop.tiles();
@@ -74,7 +74,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
 
   in->close();
   out->write(los::kTrailer);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

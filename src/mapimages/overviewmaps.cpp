@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
@@ -111,11 +112,11 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
   const auto member = memberOfKind(kind);
   if (!member) {
-    ctx.message(bgmap::kCannotCreate);
+    ctx.message(kCannotCreate);
     return;
   }
   const raster::Form outForm = raster::formOfCode(outputForm);
-  auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(*member, outForm));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(*member, outForm));
   if (!out) return;
 
   const Downscale scale = downscaleFor(range.width(), range.height(), target);
@@ -137,7 +138,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
     ctx.message(bgmap::kInputTooShort);
     return;
   }
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

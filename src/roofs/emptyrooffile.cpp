@@ -1,5 +1,6 @@
 #include "roofs/emptyrooffile.h"
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "roofs/rooffile.h"
 
@@ -16,15 +17,15 @@ void GenerateEmptyRoofFile(EngineContext& ctx, int32_t format) {
   if (!item) return;
   // A file the user may not write is not replaced behind their back.
   if (item->exists() && !item->isWritable()) {
-    ctx.message(bgmap::kCannotCreate);
+    ctx.message(kCannotCreate);
     return;
   }
   const roof::Form form = roof::Form::CC3Plus;
-  auto out = bgmap::createOutput(ctx, *item, roof::fileKindOf(form, false));
+  auto out = createOutput(ctx, *item, roof::fileKindOf(form, false));
   if (!out) return;
   roof::writeHeader(*out, form, roof::tagOf(form, false), 0, {0, 0});
   for (int i = 0; i < roof::kEmptyFileUnusedWords; ++i) out->writeInt32(roof::kUnusedVertex);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

@@ -335,7 +335,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
         *input);
     if (!output) return;
 
-    auto in = roof::openInput(ctx, *input);
+    auto in = openInputFile(ctx, *input);
     if (!in) return;
     if (in->eof()) return;  // an empty input: nothing to say, nothing to write
     roof::Header head;
@@ -367,14 +367,14 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     crop.readDirectory();
     // The output exists only once there is something to write into it.
     if (!crop.planOutput()) return;
-    auto out = bgmap::createOutput(ctx, *output, roof::fileKindOf(outForm, head.bridge()));
+    auto out = createOutput(ctx, *output, roof::fileKindOf(outForm, head.bridge()));
     if (!out) return;
     roof::writeHeader(*out, outForm, roof::tagOf(outForm, head.bridge()), crop.keptCount(), head.pair);
     crop.writeDirectory(*out);
     const bool complete = crop.writeImages(*out);
     missing = crop.missingPixels();
     // A run stopped by the fill would leave a directory naming images never written: it is given up.
-    if (complete) bgmap::finishOutput(ctx, *out);
+    if (complete) finishOutput(ctx, *out);
   };
   run();
   if (missing > 0) ctx.appendText(kStatus, " --- error Roof: " + decimal(missing) + " pixels missing in input file.");

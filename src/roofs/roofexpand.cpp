@@ -55,7 +55,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
                                     roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
     if (!outItem) return;
 
-    auto in = roof::openInput(ctx, *inItem);
+    auto in = openInputFile(ctx, *inItem);
     if (!in) return;
     if (in->eof()) {
       ctx.message(kMsgEmptyInput);
@@ -96,7 +96,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
       }
     }
 
-    auto out = bgmap::createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()));
+    auto out = createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()));
     if (!out) return;
     roof::writeHeader(*out, head.form, head.tag, head.count, head.pair);
     bgmap::showProgress(ctx, head.count, kBar);
@@ -108,7 +108,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     ctx.refresh();
     // The images are not interpreted: they keep their bytes and their places.
     copyRest(*in, *out);
-    bgmap::finishOutput(ctx, *out);
+    finishOutput(ctx, *out);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

@@ -1,5 +1,6 @@
 #include "roofs/roofjoin.h"
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "roofs/roofsteps.h"
 
@@ -28,9 +29,9 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
         bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase, roof::suggestedRoofName(firstItem->name(), "JOINED"));
     if (!outItem) return;
 
-    auto first = roof::openInput(ctx, *firstItem);
+    auto first = openInputFile(ctx, *firstItem);
     if (!first) return;
-    auto second = roof::openInput(ctx, *secondItem);
+    auto second = openInputFile(ctx, *secondItem);
     if (!second) return;
     if (first->eof()) {
       ctx.message(roof::emptyInputMessage(firstItem->name()));

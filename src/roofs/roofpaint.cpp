@@ -107,9 +107,9 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
                                     bgmap::suggestResultName(mapItem->name(), word), *mapItem);
     if (!outItem) return;
 
-    auto map = roof::openInput(ctx, *mapItem);
+    auto map = openInputFile(ctx, *mapItem);
     if (!map) return;
-    auto roofs = roof::openInput(ctx, *roofItem);
+    auto roofs = openInputFile(ctx, *roofItem);
     if (!roofs) return;
     if (map->eof() || roofs->eof()) {
       ctx.message(kMsgEmptyInputs);
@@ -183,12 +183,12 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       painter.paint(position, e.x1, x2, e.y1, y2, rowWords);
     }
 
-    auto out = bgmap::createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form));
+    auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form));
     if (!out) return;
     raster::writeHeader(*out, Member::BackgroundMap, mh.form, mh.width, mh.height);
     out->write(pixels.data(), pixels.size() * 2);
     bgmap::hideProgress(ctx, kBar);
-    bgmap::finishOutput(ctx, *out);
+    finishOutput(ctx, *out);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

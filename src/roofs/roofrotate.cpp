@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "roofs/roofsteps.h"
 
@@ -60,7 +61,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
         bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
     if (!outItem) return;
 
-    auto in = roof::openInput(ctx, *inItem);
+    auto in = openInputFile(ctx, *inItem);
     if (!in) return;
     if (in->eof()) {
       ctx.message(roof::emptyInputMessage(inItem->name()));

@@ -1,5 +1,6 @@
 #include "roofs/roofsteps.h"
 
+#include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 
 namespace wendrake::roof {
@@ -19,12 +20,6 @@ std::string imageLargerThanFileMessage(size_t index) {
 std::string notReadCompletelyMessage(bool interior, int64_t index) {
   return std::string(interior ? "Roof interior graphics #" : "Roof exterior graphics #") + std::to_string(index) +
          " was not read completely into RAM. Filled with zero bytes.";
-}
-
-std::unique_ptr<BinaryStream> openInput(EngineContext& ctx, const FileItem& item) {
-  auto in = item.openForReading();
-  if (!in) ctx.message(kMsgInputGone);
-  return in;
 }
 
 std::vector<Entry> readDirectory(BinaryStream& in, const Header& header, bool markUnused) {
@@ -114,12 +109,12 @@ void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& h
     ctx.message(kMsgImagesTooLarge);
     return;
   }
-  auto out = bgmap::createOutput(ctx, output, fileKindOf(header.form, header.bridge()));
+  auto out = createOutput(ctx, output, fileKindOf(header.form, header.bridge()));
   if (!out) return;
   writeHeader(*out, header.form, header.tag, static_cast<int32_t>(entries.size()), pair);
   writeDirectory(ctx, *out, header.form, entries, bar);
   writeImages(ctx, *out, sources, transpose, bar);
-  bgmap::finishOutput(ctx, *out);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake::roof

@@ -36,8 +36,6 @@ struct DialogTexts {
   const char* saveTitle;
   const char* savePrompt;
 };
-// Opens a chosen input; a message when it has gone since it was chosen.
-std::unique_ptr<BinaryStream> openInput(EngineContext& ctx, const FileItem& item);
 
 // Reads the header's `count` entries from byte 16 on; the caller has checked that they are present.
 std::vector<Entry> readDirectory(BinaryStream& in, const Header& header, bool markUnused);

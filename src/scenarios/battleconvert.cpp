@@ -40,11 +40,8 @@ void BattleConvertCC2(EngineContext& ctx) {
   if (!folder || !folder->isFolder()) return;
 
   const int32_t eol = gmDetermineFileDelimiter(*input);
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
   BattleContent battle;
   const std::string refusal = readBattleFile(*in, eol, battle);
   in->close();

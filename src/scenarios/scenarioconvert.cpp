@@ -54,11 +54,8 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
       *input);
   if (!output) return;
 
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
   // The output is created only for an input that can be converted, so a refused input never
   // costs an existing file of the chosen name.
   const int32_t form = DetectScenarioForm(*input);
