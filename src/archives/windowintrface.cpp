@@ -9,7 +9,8 @@ namespace wendrake {
 namespace {
 using ui::Rect;
 const QColor kHeading(0xEE, 0xEE, 0xEE);
-const QColor kStatus(0x18, 0x60, 0x5A);
+// The status line is as light as the heading: a dark teal could not be read on the dark backdrop.
+const QColor kStatus(0xEE, 0xEE, 0xEE);
 const QColor kNote(0xAA, 0xAA, 0xAA);
 }  // namespace
 

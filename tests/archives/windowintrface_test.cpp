@@ -64,7 +64,7 @@ TEST_F(IntrfaceWindow, SettingsAndControlsAsBuilt) {
     EXPECT_EQ(c->widget()->font().pixelSize(), rows[i].fontSize);
   }
   EXPECT_EQ(w->control<ui::StaticText>("StaticText1")->textColor(), QColor(0xEE, 0xEE, 0xEE));
-  EXPECT_EQ(w->control<ui::StaticText>("StaticTextProgress")->textColor(), QColor(0x18, 0x60, 0x5A));
+  EXPECT_EQ(w->control<ui::StaticText>("StaticTextProgress")->textColor(), QColor(0xEE, 0xEE, 0xEE));
   EXPECT_EQ(w->control<ui::StaticText>("StaticText2")->textColor(), QColor(0xAA, 0xAA, 0xAA));
   EXPECT_FALSE(barVisible("ProgressBar1"));
   EXPECT_FALSE(barVisible("ProgressBar2"));
