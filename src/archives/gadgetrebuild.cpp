@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "archives/gadgetarchive.h"
-#include "common/enginesteps.h"
 #include "archives/gadgettga.h"
 #include "cc2graphics/tgaimage.h"
+#include "common/enginesteps.h"
 #include "latergraphics/tgaset.h"
-#include "mapimages/bgmapsteps.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

@@ -10,7 +10,6 @@
 #include "common/enginesteps.h"
 #include "common/utilities.h"
 #include "latergraphics/fixedtablearchive.h"
-#include "mapimages/bgmapsteps.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

@@ -4,10 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
 #include "cc2graphics/tgasteps.h"
-#include "mapimages/bgmapsteps.h"
+#include "common/enginesteps.h"
 #include "platform/io/textnumber.h"
 #include "roofs/rooffile.h"
 

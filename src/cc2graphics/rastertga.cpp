@@ -5,7 +5,6 @@
 
 #include "cc2graphics/tgaimage.h"
 #include "common/enginesteps.h"
-#include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 
 namespace wendrake {

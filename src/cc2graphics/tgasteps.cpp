@@ -1,7 +1,7 @@
 #include "cc2graphics/tgasteps.h"
 
-#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
+#include "common/enginesteps.h"
 
 namespace wendrake::tgasteps {
 

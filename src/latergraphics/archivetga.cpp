@@ -4,12 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "common/enginesteps.h"
 #include "cc2graphics/tgaimage.h"
+#include "common/enginesteps.h"
 #include "latergraphics/fixedtablearchive.h"
 #include "latergraphics/picturearchive.h"
 #include "latergraphics/tgaset.h"
-#include "mapimages/bgmapsteps.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

@@ -2,11 +2,10 @@
 
 #include <array>
 
-#include "common/enginesteps.h"
 #include "cc2graphics/rastertga.h"
 #include "cc2graphics/tgaimage.h"
+#include "common/enginesteps.h"
 #include "common/utilities.h"
-#include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
 #include "platform/io/textnumber.h"
 

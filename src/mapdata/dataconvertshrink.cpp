@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/enginesteps.h"
+#include "common/lineutils.h"
 #include "mapdata/mapdatafile.h"
 #include "mapdata/tilelinetranslation.h"
 #include "platform/io/textnumber.h"
-#include "common/lineutils.h"
 
 namespace wendrake {
 

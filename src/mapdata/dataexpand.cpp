@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "common/enginesteps.h"
+#include "common/lineutils.h"
 #include "mapdata/mapdatafile.h"
 #include "mapwindow/mapfilecheck.h"
 #include "platform/io/textnumber.h"
-#include "common/lineutils.h"
 
 namespace wendrake {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/enginesteps.h"
+#include "common/lineutils.h"
 #include "mapdata/mapdatafile.h"
 #include "mapwindow/mapfilecheck.h"
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
-#include "common/lineutils.h"
 
 namespace wendrake {
 

@@ -1,7 +1,6 @@
 #include "roofs/emptyrooffile.h"
 
 #include "common/enginesteps.h"
-#include "mapimages/bgmapsteps.h"
 #include "roofs/rooffile.h"
 
 namespace wendrake {

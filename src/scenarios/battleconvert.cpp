@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "scenarios/battlefile.h"
 #include "scenarios/cc2scenariofile.h"
-#include "common/enginesteps.h"
 #include "scenarios/oobfile.h"
 
 namespace wendrake {

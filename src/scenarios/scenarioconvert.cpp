@@ -1,5 +1,6 @@
 #include "scenarios/scenarioconvert.h"
 
+#include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/utilities.h"
 #include "platform/io/textnumber.h"
@@ -7,7 +8,6 @@
 #include "scenarios/btdtextfile.h"
 #include "scenarios/cc2scenariofile.h"
 #include "scenarios/cc3scenariofile.h"
-#include "common/enginesteps.h"
 #include "scenarios/scenariocontent.h"
 
 namespace wendrake {
