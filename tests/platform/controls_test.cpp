@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest/QTest>
-#include <stdexcept>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/io/dialogs.h"
 #include "platform/ui/application.h"
@@ -23,8 +23,12 @@ class TestWindow : public Window {
  public:
   static constexpr const char* kClassName = "TestWindow";
   TestWindow() : Window(kClassName) {}
+  std::function<void()> resized;
 
  protected:
+  void Event_Resized() override {
+    if (resized) resized();
+  }
   void Layout() override { applyAttributes(WindowAttributes::resizableDocument("Test", 400, 300)); }
   void CreateControls() override {
     add<TabPanel>("Tabs", Rect{4, 5, 390, 290}, std::vector<std::string>{"One", "Two"});
@@ -65,6 +69,19 @@ TEST_F(Controls, ErrorEscapingAHandlerIsShownAndTheWindowGoesOn) {
   list->onChange = [] { throw 42; };
   EXPECT_TRUE(list->choose(0));
   EXPECT_EQ(dialogs.messages.back(), unhandledErrorMessage(""));
+
+  // Handlers Qt calls from its own events, outside any control's signal.
+  w->resized = [] { throw std::runtime_error("resized"); };
+  w->resize(w->width() + 20, w->height() + 10);
+  EXPECT_EQ(dialogs.messages.back(), unhandledErrorMessage("resized"));
+  auto* table = w->control<ListBox>("Table");
+  table->setCharset(ListBox::Charset::MacRoman);
+  table->onEditRefused = [](int, int) { throw std::runtime_error("refused"); };
+  const int row = table->addRow("a");
+  table->setCellEditable(row, 0, true);
+  EXPECT_FALSE(table->editCell(row, 0, "\xE6\x97\xA5"));
+  EXPECT_EQ(dialogs.messages.back(), unhandledErrorMessage("refused"));
+  EXPECT_EQ(dialogs.messages.size(), 5u);
 }
 
 TEST_F(Controls, DropDownListOpensAsWideAsItsWidestRow) {

@@ -418,7 +418,7 @@ void ListBox::cellChanged(QTableWidgetItem* item) {
       const QSignalBlocker block(table_);
       item->setText(shown(before));
     }
-    if (onEditRefused) onEditRefused(item->row(), item->column());
+    if (onEditRefused) runHandler([&] { onEditRefused(item->row(), item->column()); });
     return;
   }
   const QSignalBlocker block(table_);

@@ -159,7 +159,7 @@ void Window::setContentHeight(int height) {
 void Window::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (built_ && !programmaticResize_ && isVisible() && event->oldSize().isValid() && event->oldSize() != event->size())
-    Event_Resized();
+    runHandler([this] { Event_Resized(); });
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
