@@ -103,7 +103,8 @@ SetScan prescan(const std::vector<FileItem>& files) {
   SetScan scan;
   std::string firstUnusable;
   for (const FileItem& file : files) {
-    ScannedImage image{file};
+    ScannedImage image;
+    image.file = file;
     if (auto in = file.openForReading()) {
       image.opened = true;
       image.header = readHeader(*in);
