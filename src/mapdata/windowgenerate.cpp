@@ -27,20 +27,25 @@ void WindowGenerate::_CreateControls0() {
     l->setTextColor(kLightGrey);
     return l;
   };
-  label("StaticText1", Rect{14, 28, 87, 20}, "File format:");
-  auto* form = add<ui::PopupMenu>("PopupMenu1", 0, Rect{120, 28, 160, 20});
+  // Each list below holds rows that do not fit it on this system's fonts even at 8 pixels. The labels
+  // end where their texts end, and each list takes the room up to the next control or the window's
+  // margin, at the largest size at which all its rows fit there (smaller would be hard to read).
+  label("StaticText1", Rect{14, 28, 70, 20}, "File format:");
+  auto* form = add<ui::PopupMenu>("PopupMenu1", 0, Rect{86, 28, 207, 20});
+  form->setFont({8});
   for (const char* row : {"CloseCombat 2", "CC3", "CC4/CC5/CCM/RtB/CoI/CCMT/CC:WaR/CC:TLD"}) form->addRow(row);
   form->setSelectedRow(0);
-  label("StaticText2", Rect{14, 65, 48, 20}, "Size:");
+  label("StaticText2", Rect{14, 65, 34, 20}, "Size:");
   label("StaticText3", Rect{14, 90, 266, 43}, "(counted in deployment tiles \r (deployment tile = 120x120 pixels))", true)
       ->setFont({10});
-  add<ui::PopupMenu>("PopupMenuGenerateX", 0, Rect{74, 65, 80, 20});
-  label("StaticText4", Rect{158, 65, 17, 20}, "x");
-  add<ui::PopupMenu>("PopupMenuGenerateY", 0, Rect{171, 65, 80, 20});
-  label("StaticText5", Rect{14, 139, 140, 20}, "Default elevation:");
-  add<ui::PopupMenu>("PopupMenuGenerateElevation", 0, Rect{171, 139, 120, 20});
-  label("StaticText6", Rect{14, 171, 140, 20}, "Default terrain:");
-  auto* terrain = add<ui::PopupMenu>("PopupMenuGenerateTerrain", 0, Rect{171, 171, 120, 20});
+  add<ui::PopupMenu>("PopupMenuGenerateX", 0, Rect{48, 65, 110, 20})->setFont({8});
+  label("StaticText4", Rect{160, 65, 10, 20}, "x");
+  add<ui::PopupMenu>("PopupMenuGenerateY", 0, Rect{171, 65, 120, 20})->setFont({9});
+  label("StaticText5", Rect{14, 139, 110, 20}, "Default elevation:");
+  add<ui::PopupMenu>("PopupMenuGenerateElevation", 0, Rect{126, 139, 165, 20})->setFont({8});
+  label("StaticText6", Rect{14, 171, 97, 20}, "Default terrain:");
+  auto* terrain = add<ui::PopupMenu>("PopupMenuGenerateTerrain", 0, Rect{113, 171, 178, 20});
+  terrain->setFont({9});
   for (const char* row : {"0 - Grass", "1 - High Grass", "2 - Dirt", "3 - Plowed", "4 - Mud", "5 - Marsh",
                           "6 - Shallow Water", "7 - Deep Water", "8 - Bush", "255 - <illegal value>",
                           "NEW - <text instead of number>", "Veln's special Dirt/Stone",

@@ -1,5 +1,6 @@
-// Every text a window shows at its open must fit its control at the control's own font, on the
-// fonts this system has: a caption cut off or a list row clipped is a text the user cannot read.
+// Every text a window shows at its open, and every row a user can pick in its lists, must fit its
+// control at the control's own font, on the fonts this system has: a caption cut off or a list row
+// clipped is a text the user cannot read.
 #include <functional>
 
 #include "support/textfit.h"

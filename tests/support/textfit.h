@@ -82,25 +82,30 @@ inline std::string misfit(const ui::Control& c) {
       return (where + ": \"" + toggle->text() + "\" is wider than its button").toStdString();
     return {};
   }
-  if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    QStyleOptionComboBox opt;
-    opt.initFrom(combo);
-    opt.rect = combo->rect();
-    opt.editable = combo->isEditable();
-    const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-    // A drop-down list opens as wide as its widest row; closed, it must show the row it opens with.
-    // An editable box shows any of its rows in its field.
-    const int first = combo->isEditable() ? 0 : std::max(0, combo->currentIndex());
-    const int last = combo->isEditable() ? combo->count() : std::min(first + 1, combo->count());
-    for (int row = first; row < last; ++row)
-      if (textWidth(combo, combo->itemText(row)) > field.width())
-        return (where + ": row \"" + combo->itemText(row) + "\" needs " +
-                QString::number(textWidth(combo, combo->itemText(row))) + " of " + QString::number(field.width()) +
-                " pixels in width")
-            .toStdString();
-    return {};
-  }
   return {};
+}
+
+// The rows of a list box that its closed field cannot show whole. A drop-down list opens as wide as
+// its widest row, but closed it shows whichever row the user picked, so every row must fit its field
+// (the ellipsis the list draws is a fallback for other machines' fonts, not a fit).
+inline std::vector<std::string> rowMisfits(const ui::Control& c) {
+  auto* combo = qobject_cast<QComboBox*>(c.widget());
+  if (!combo) return {};
+  QStyleOptionComboBox opt;
+  opt.initFrom(combo);
+  opt.rect = combo->rect();
+  opt.editable = combo->isEditable();
+  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+  std::vector<std::string> misfits;
+  for (int row = 0; row < combo->count(); ++row) {
+    const int needed = textWidth(combo, combo->itemText(row));
+    if (needed > field.width())
+      misfits.push_back((QString::fromStdString(c.window()->className() + "." + c.name()) + ": row \"" +
+                         combo->itemText(row) + "\" needs " + QString::number(needed) + " of " +
+                         QString::number(field.width()) + " pixels in width")
+                            .toStdString());
+  }
+  return misfits;
 }
 
 // A one-line label's text must not run under a control beside it (another label may overlap it:
@@ -136,6 +141,7 @@ inline std::vector<std::string> textMisfits(const ui::Window& w) {
   for (const ui::Control* c : w.controls()) {
     for (std::string m : {textfit::misfit(*c), textfit::runsUnder(w, *c)})
       if (!m.empty()) misfits.push_back(m);
+    for (std::string& m : textfit::rowMisfits(*c)) misfits.push_back(std::move(m));
   }
   return misfits;
 }
