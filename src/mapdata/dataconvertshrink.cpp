@@ -59,7 +59,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
   auto finish = [&] {
-    if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+    finishOutput(ctx, *outStream);
     inStream->close();
   };
 

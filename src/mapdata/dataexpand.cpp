@@ -105,7 +105,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   ctx.setVisible(kProgress, false);
   ctx.appendText(kResult, decimal(newWidth * newHeight) + " tiles expected, " + decimal(written) + " tiles written." +
                               "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
-  if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+  finishOutput(ctx, *outStream);
   inStream->close();
 }
 

@@ -84,7 +84,7 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   MapDataWriter out(*outStream, F);
   auto finish = [&](bool complete) {
     if (!complete) outStream->commitPartial();
-    else if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+    else finishOutput(ctx, *outStream);
     firstStream->close();
     secondStream->close();
   };

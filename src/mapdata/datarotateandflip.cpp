@@ -206,7 +206,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   ctx.appendText(kResult, decimal(X * Y) + " tiles expected, " + decimal(written) + " tiles written." +
                               "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
                               " pixels. Sorry, the graphics must be rotated with an external tool.");
-  if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+  finishOutput(ctx, *outStream);
   inStream->close();
 }
 

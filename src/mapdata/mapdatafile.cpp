@@ -172,9 +172,7 @@ std::string plainTileBody(const std::array<std::string_view, 16>& elements, int3
 }
 
 std::unique_ptr<BinaryStream> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form) {
-  auto stream = output.createBinaryFile(mapDataFileKind(form));
-  if (!stream) ctx.message(kMsgCannotCreateOutput);
-  return stream;
+  return createOutput(ctx, output, mapDataFileKind(form));
 }
 
 void copyToEnd(MapDataReader& in, MapDataWriter& out) {

@@ -33,8 +33,6 @@ constexpr char kMapDataSeparator = '\t';
 // Texts the map data engines share.
 inline constexpr const char* kMsgSelectValidFile = "please select valid file for input.";
 inline constexpr const char* kMsgUnexpectedEnd = "unexpected end of input file.";
-inline constexpr const char* kMsgCannotCreateOutput = "cannot create the output file.";
-inline constexpr const char* kMsgOutputNotWritten = "the output file could not be written completely.";
 inline constexpr const char* kNoteRecordsCC2 = " Perhaps this are Bridg###-file informations !   ";
 
 // Reads the lines of one input with the end-of-line code detected for it.

@@ -84,7 +84,7 @@ void MapDataGenerate(EngineContext& ctx, int32_t sizeX, int32_t sizeY, int32_t f
   }
   out.writeLine("#");
   ctx.setVisible(kProgress, false);
-  if (!outStream->commit()) ctx.message(kMsgOutputNotWritten);
+  finishOutput(ctx, *outStream);
 }
 
 }  // namespace wendrake

@@ -70,11 +70,8 @@ void SaveTranslationTable(EngineContext& ctx, MapWindowState& state) {
   request.filter = "special/any";
   std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
   if (!chosen) return;
-  auto out = chosen->createBinaryFile("special/Translationtable");
-  if (!out) {
-    ctx.message(kMsgCannotCreateOutput);
-    return;
-  }
+  auto out = createOutput(ctx, *chosen, "special/Translationtable");
+  if (!out) return;
 
   state.TranslationTableName = ctx.text("EditFieldTranslationTable");
   std::string headingLine;
@@ -104,7 +101,7 @@ void SaveTranslationTable(EngineContext& ctx, MapWindowState& state) {
   }
   writeLine("#");
   writeLine("created with Veln's Wendrake at: " + currentShortDate());
-  if (!out->commit()) ctx.message(kMsgOutputNotWritten);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

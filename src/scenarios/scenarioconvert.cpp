@@ -13,8 +13,6 @@
 namespace wendrake {
 
 namespace {
-inline constexpr const char* kMsgCannotCreate = "cannot create the output file.";
-inline constexpr const char* kMsgNotWritten = "the output file could not be written completely.";
 constexpr int64_t kBtdMagicBytes = 4;
 
 std::string inputKindText(int32_t inFormat) {
@@ -63,11 +61,8 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
     ctx.message(kMsgInvalidScenario);
     return;
   }
-  auto out = output->createBinaryFile(btdText ? "special/BTD" : "special/CC2DATA");
-  if (!out) {
-    ctx.message(kMsgCannotCreate);
-    return;
-  }
+  auto out = createOutput(ctx, *output, btdText ? "special/BTD" : "special/CC2DATA");
+  if (!out) return;
 
   const ScenarioCut cut = scenarioCut(left, right, top, bottom);
   switch (form) {
@@ -91,7 +86,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   const int32_t eol = btdText ? kEolCRLF : kEolCR;
   if (btdText) writeBtdText(*out, eol, content);
   else writeCC2Scenario(*out, eol, content, cut);
-  if (!out->commit()) ctx.message(kMsgNotWritten);
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

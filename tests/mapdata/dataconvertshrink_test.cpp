@@ -8,6 +8,7 @@
 #include "mapdata/tilelinetranslation.h"
 #include "support/mapfixtures.h"
 #include "platform/io/macinfo.h"
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "support/testfiles.h"
 
@@ -206,7 +207,7 @@ TEST_F(DataConvertShrinkTest, OutputsThatCannotBeWrittenAreReported) {
   dialogs.answer(dir.file("folder"));
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, "cannot create the output file."));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, kCannotCreate));
   EXPECT_TRUE(FileItem(dir.file("folder")).isFolder());
   EXPECT_EQ(result(), "");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "mapwindow/textops.h"
 #include "platform/io/macinfo.h"
@@ -117,7 +118,7 @@ TEST_F(MapDataGenerateTest, CancelledOrUncreatableOutputs) {
     ++indicatorRequests;
     return std::string("41");
   });
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
   EXPECT_EQ(indicatorRequests, 0);
 }
 

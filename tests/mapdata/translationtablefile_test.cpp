@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
 #include "mapdata/tilelinetranslation.h"
 #include "support/mapfixtures.h"
 #include "common/filetypes.h"
@@ -146,7 +147,7 @@ TEST_F(TranslationTableFileTest, SavingFillsMissingHeadings) {
   SaveTranslationTable(ctx, state);
   SaveTranslationTable(ctx, state);
   EXPECT_EQ(state.TranslationTableName, "unchanged");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
 }
 
 }  // namespace

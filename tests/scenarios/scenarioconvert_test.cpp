@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "scenarios/scenariocontent.h"
 #include "scenariofixture.h"
@@ -161,7 +162,7 @@ TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputExists) {
 TEST_F(ScenarioConvert, AnOutputThatCannotBeCreatedIsReported) {
   answer(put("in", cc2ScenarioFile("Map", {})), dir.file("no such folder/out"));
   ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot create the output file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
 }
 
 TEST_F(ScenarioConvert, ChoosingTheInputAsOutputReplacesItWhole) {
