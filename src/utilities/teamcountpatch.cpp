@@ -62,7 +62,7 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   }
   // The copy is made only when it can be patched, so no unpatched copy is ever left behind.
   if (chosen->length() <= offset) {
-    ctx.message("Sorry, empty file: " + chosen->name());
+    ctx.message("Sorry, empty file: " + named->name());
     return;
   }
 

@@ -175,8 +175,8 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   run(w, "exe", "no such folder/copy");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
-                                      "Sorry, cannot overwrite an existing file ._free", "Sorry, empty file: short",
-                                      "Sorry, empty file: empty", "Sorry, cannot create the new file copy"}));
+                                      "Sorry, cannot overwrite an existing file ._free", "Sorry, empty file: short copy",
+                                      "Sorry, empty file: empty copy", "Sorry, cannot create the new file copy"}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
 }
 
