@@ -1,12 +1,15 @@
 // The 'stri' editor window over a game executable whose resource fork travels in its sidecar.
 #include "utilities/windowstriresedit.h"
 
+#include <sys/stat.h>
+
 #include "platform/io/macinfo.h"
 #include "platform/macres/appledouble.h"
 #include "platform/macres/resourcefork.h"
 #include "support/macfixtures.h"
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
+#include "support/withoutrootrights.h"
 #include "utilities/stridata.h"
 
 namespace wendrake {
@@ -158,6 +161,24 @@ TEST_F(StriEditor, PatchOfAnEmptyListWritesEightBytes) {
   const std::string path = game(striData(kStrings));
   patch(path);
   EXPECT_EQ(openResourceFork(path)->get("stri", 1000), std::string("stri\0\0\0\0", 8));
+}
+
+// A sidecar that can be written but not replaced (its folder is read-only) is reported and kept.
+TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysSo) {
+  const std::string path = game(striData(kStrings));
+  const std::string sidecar = readFile(dir.file("._A Bridge Too Far"));
+  load(path);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.file("._A Bridge Too Far").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  {
+    test::WithoutRootRights unprivileged;
+    if (unprivileged.ok()) patch(path);
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  if (dialogs.messages.size() < 2) GTEST_SKIP() << "cannot give up root's rights";
+  EXPECT_EQ(dialogs.messages.back(), "the resource fork could not be written.");
+  EXPECT_EQ(readFile(dir.file("._A Bridge Too Far")), sidecar);
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {
