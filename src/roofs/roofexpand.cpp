@@ -13,10 +13,8 @@ namespace {
 using roof::Entry;
 
 constexpr const char* kBar = "ProgressBarExpand";
-constexpr int32_t kMaxEntries = 1500;
 constexpr const char* kMsgEmptyInput = "empty input file.";
 constexpr const char* kMsgEmptyRoofFile = "empty roof file.";
-constexpr const char* kMsgTooManyEntries = "out of bounds: can handle only 1500 entries max.";
 constexpr const char* kMsgEndOfFile = "unexpected end of file.";
 
 using roof::DialogTexts;
@@ -75,8 +73,8 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
       ctx.message(kMsgEmptyRoofFile);
       return;
     }
-    if (head.count > kMaxEntries) {
-      ctx.message(kMsgTooManyEntries);
+    if (head.count > roof::kMaxEntries) {
+      ctx.message(roof::kTooManyEntries);
       return;
     }
     if (in->eof() || !roof::directoryPresent(head, in->length())) {
