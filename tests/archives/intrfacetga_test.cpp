@@ -307,6 +307,8 @@ TEST_F(IntrfaceTga, FolderWithoutInterfaceImagesGivesAnEmptyArchive) {
   fillSet(19);
   EXPECT_EQ(rebuild(), le32(0) + std::string(1200, '\0'));
   EXPECT_EQ(rec.text(intrface::kStatusText), "0 entries processed.");
+  // With no image the highest number is -1; the pixel pass's bar must not get that as its maximum.
+  EXPECT_EQ(rec.progress[intrface::kRunBar].maximum, 0);
 }
 
 // ---- Both ways ----------------------------------------------------------------------------------
