@@ -1,8 +1,8 @@
 // A gadget archive (CC2 big-endian or CC3 little-endian, as the first choice byte asks) split into a
 // TGA set, with a numbering gap the next two choose. The set must be the archive's entries as
 // worked out here from the bytes alone: each "input-<id>-<number>.tga", top row first, an entry cut
-// by the end filled up with zeros unless more of it is missing than the archive holds (then it is
-// skipped); nothing at all for a head that must be refused.
+// by the end (or lying past it) filled up with zeros as long as the zeros of the whole run stay
+// within the archive's length (else it is skipped); nothing at all for a head that must be refused.
 #include <algorithm>
 
 #include "archives/gadgetarchive.h"
@@ -39,13 +39,15 @@ std::map<std::string, std::string> expectedSet(const std::string& in, int32_t ve
   const auto count = int32_t(valueAt(in, 4, 4, big));
   if (count < 1 || count > 2000) return set;
   const auto length = int64_t(in.size());
+  int64_t zerosLeft = length;
   for (int32_t i = 0; i < count; ++i) {
     const size_t at = 8 + 10 * size_t(i);
     const uint32_t id = valueAt(in, at, 2, big), height = valueAt(in, at + 2, 2, big);
     const int64_t width = valueAt(in, at + 4, 2, big) / 2, offset = valueAt(in, at + 6, 4, big);
     const int64_t bytes = width * 2 * height;
     const int64_t present = std::clamp<int64_t>(length - offset, 0, bytes);
-    if (bytes - present > length) continue;
+    if (bytes - present > zerosLeft) continue;
+    zerosLeft -= bytes - present;
     std::string pixels = in.substr(size_t(std::min(offset, length)), size_t(present & ~int64_t{1}));
     if (big)
       for (size_t k = 0; k + 1 < pixels.size(); k += 2) std::swap(pixels[k], pixels[k + 1]);
@@ -65,6 +67,15 @@ std::string archiveSeed(int32_t version, const std::vector<std::pair<int, int>>&
     gadget::writeHeader(out, version, int32_t(entries.size()));
     for (const auto& e : entries) gadget::writeEntry(out, e);
     for (const auto& e : entries) writeWords(out, e.pixelBytes() / 2, 0x1234);
+  });
+}
+
+// Entries that all lie past the end of the archive, more of them than its length has room for in
+// zeros.
+std::string pastTheEndSeed() {
+  return writtenBy([&](BinaryStream& out) {
+    gadget::writeHeader(out, 2, 40);
+    for (uint16_t i = 0; i < 40; ++i) gadget::writeEntry(out, {i, 4, 8, 100000});
   });
 }
 
@@ -95,7 +106,8 @@ const Target kTarget{
     .seeds =
         [] {
           return std::vector<Seed>{{"cc2", {0, 0, 0}, archiveSeed(2, {{4, 2}, {3, 5}, {0, 0}})},
-                                   {"cc3-gap", {1, 100, 2}, archiveSeed(3, {{2, 2}, {1, 7}, {5, 1}})}};
+                                   {"cc3-gap", {1, 100, 2}, archiveSeed(3, {{2, 2}, {1, 7}, {5, 1}})},
+                                   {"past-the-end", {0, 0, 0}, pastTheEndSeed()}};
         },
 };
 

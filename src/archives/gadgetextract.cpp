@@ -42,29 +42,32 @@ std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& i
 
 // How a run dealt with entries the archive does not hold in full.
 struct Shortfall {
+  explicit Shortfall(int64_t archiveLength) : zeros(archiveLength) {}
+
+  tgasteps::PaddingBudget zeros;
   int64_t padded = 0;   // cut by the end of the archive: written full size, the rest zeros
-  int64_t skipped = 0;  // more missing than the whole archive holds: not written
+  int64_t skipped = 0;  // their zeros would have passed what is left of the budget: not written
   int64_t unnamed = 0;  // names that would leave the chosen folder or name the archive: not written
 };
 
 enum class Written { Yes, Skipped, Stop };
 
-// Writes entry `e` as the TGA `name` in `folder`. An entry cut by the end of the archive comes out
-// full size with zeros for what is missing, as long as that is no more than the archive's length;
-// beyond that it is skipped, so a few bytes that claim huge images never fill a disk.
+// Writes entry `e` as the TGA `name` in `folder`. An entry the archive does not hold in full, cut
+// by its end or lying wholly past it, comes out full size with zeros for what is missing, as long
+// as the run's zeros stay within the archive's length; beyond that it is skipped, so a few bytes
+// that claim many or huge images never fill a disk.
 Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, const FileItem& folder,
                    const std::string& name, const FileItem& archive, Shortfall& shortfall) {
-  const int64_t length = in.length();
-  const int64_t bytes = e.pixelBytes();
-  const int64_t present = std::clamp<int64_t>(length - e.offset, 0, bytes);
-  const int64_t missing = bytes - present;
-  if (missing > length) {
-    ++shortfall.skipped;
+  // A name of the archive's own form could name the archive itself, which is never written over.
+  if (!tgaset::isPlainFileName(name) || folder.child(name).isSameFile(archive)) {
+    ++shortfall.unnamed;
     return Written::Skipped;
   }
-  // A name of the archive's own form could name the archive itself, which is never written over.
-  if (!tgaset::isPlainFileName(name) || folder.child(name).resolved() == archive.resolved()) {
-    ++shortfall.unnamed;
+  const int64_t bytes = e.pixelBytes();
+  const int64_t present = std::clamp<int64_t>(in.length() - e.offset, 0, bytes);
+  const int64_t missing = bytes - present;
+  if (!shortfall.zeros.take(missing)) {
+    ++shortfall.skipped;
     return Written::Skipped;
   }
   auto out = folder.child(name).createBinaryFile(tga::kFileKind);
@@ -87,7 +90,7 @@ void reportShortfall(EngineContext& ctx, const Shortfall& s) {
   if (s.padded > 0 || s.skipped > 0)
     ctx.message("the archive ends before its images do: " + decimal(s.padded) +
                 " entries were written with zeros for their missing pixels, " + decimal(s.skipped) +
-                " entries lay beyond the end and were skipped.");
+                " entries were skipped to keep the zeros within the archive's size.");
   if (s.unnamed > 0)
     ctx.message(decimal(s.unnamed) +
                 " entries were skipped: their names would leave the chosen folder or replace the archive.");
@@ -140,7 +143,7 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   std::vector<gadget::Entry> entries;
   for (int32_t i = 0; i < count; ++i) entries.push_back(gadget::readEntry(*in));
 
-  Shortfall shortfall;
+  Shortfall shortfall(in->length());
   for (int32_t i = 0; i < count; ++i) {
     ctx.setValue(gadget::kProgressBar, i);
     ctx.refresh();

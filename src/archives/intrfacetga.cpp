@@ -130,8 +130,10 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setValue(kRunBar, 0);
   ctx.setMaximum(kRunBar, count);
   const int64_t length = in->length();
+  tgasteps::PaddingBudget zeros(length);
   int64_t padded = 0;
   int64_t skipped = 0;
+  int64_t unnamed = 0;
   for (int32_t i = 0; i < count; ++i) {
     ctx.setValue(kRunBar, i);
     ctx.refresh();
@@ -141,8 +143,15 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     const int64_t height = std::max(image.height, 0);
     const int64_t bytes = image.bytes();
     const int64_t present = image.offset < 0 ? 0 : std::clamp<int64_t>(length - image.offset, 0, bytes);
-    // Padding is bounded by the archive's own size, so a few damaged bytes never claim gigabytes.
-    if (!tga::sideFits(width) || !tga::sideFits(height) || bytes - present > length) {
+    const FileItem file = folder->child(tgaName(i));
+    // An archive named like one of its images, unpacked into its own folder, is never written over.
+    if (file.isSameFile(*input)) {
+      ++unnamed;
+      continue;
+    }
+    // The zeros of the whole run are bounded by the archive's own size, so a few damaged bytes
+    // never claim gigabytes.
+    if (!tga::sideFits(width) || !tga::sideFits(height) || !zeros.take(bytes - present)) {
       ++skipped;
       continue;
     }
@@ -161,6 +170,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setText(kStatusText, decimal(count) + " entries processed.");
   ctx.setVisible(kStatusText, true);
   if (padded + skipped > 0) ctx.message(damageMessage(padded, skipped));
+  if (unnamed > 0) ctx.message(decimal(unnamed) + " entries were skipped: their names would replace the archive.");
 }
 
 void RebuildIntrfaceCC2(EngineContext& ctx) {

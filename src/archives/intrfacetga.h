@@ -15,8 +15,10 @@ inline constexpr const char* kRowBar = "ProgressBar2";
 
 // Asks for an archive and a folder, then writes each image as Intrface-NNNN.tga in that folder,
 // top row first. An archive cut short still gives every image the size its tables name, the missing
-// words as zeros, as long as the missing part is no larger than the archive; images beyond that, and
-// images wider or higher than a TGA can name, are skipped. The run then says how many of each.
+// words as zeros, as long as the zeros of the whole run come to no more than the archive's length;
+// images beyond that, and images wider or higher than a TGA can name, are skipped. The run then says
+// how many of each. An image whose name is the archive's own (unpacked into its own folder) is
+// skipped too, and counted in a message of its own.
 void ExtractIntrfaceCC2(EngineContext& ctx);
 
 // Asks for a folder of interface TGA images and the new archive's name, then writes the archive

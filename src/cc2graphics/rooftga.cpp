@@ -33,23 +33,48 @@ std::string numberingMessage(int offsetDigit, int32_t count) {
          decimal(count) + ". Operation stopped.";
 }
 
-// The directory with the byte positions of its images, checked before any TGA is written.
-struct SetPlan {
-  std::vector<Entry> entries;
-  int64_t dataStart = 0;
+std::string replacesInputMessage(const std::string& image) {
+  return "the new file " + image + " would replace the input file; choose another folder. Operation stopped.";
+}
+
+// An image of the set: where its pixels lie in the roof file, and the TGA it becomes.
+struct PlannedImage {
+  int32_t entry = 0;
+  std::string name;
+  int64_t start = 0;
+  int64_t width = 0;
+  int64_t height = 0;
 };
 
-// Every image of every entry must fit a TGA and lie inside the file; the first that does not is
-// refused (empty when all are fine).
-std::string planRefusal(const SetPlan& plan, bool bridge, const std::string& fileName, int64_t fileLength) {
-  for (const Entry& e : plan.entries) {
-    for (int32_t offset : {e.offset1, e.offset2}) {
-      std::string refusal =
-          tgasteps::imageRefusal(fileName, plan.dataStart + offset, e.width(), e.height(), fileLength);
-      if (!refusal.empty()) return refusal;
-      if (bridge) break;  // a bridge entry's second value is its image number
-    }
+// Every image of every entry in the order they are written: a roof's exterior image, then its
+// interior image; a bridge's one image (its entry's second value is its image number).
+std::vector<PlannedImage> planImages(const std::vector<Entry>& entries, int64_t dataStart, bool bridge,
+                                     int offsetDigit, bool embedCoordinates) {
+  std::vector<PlannedImage> images;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const int64_t number = roofset::entryNumber(int64_t(i), offsetDigit);
+    std::optional<roofset::Corner> corner;
+    if (embedCoordinates) corner = roofset::Corner{e.x1, e.y1};
+    auto add = [&](const char* prefix, int32_t offset) {
+      images.push_back({int32_t(i), roofset::imageName(prefix, number, corner), dataStart + offset, e.width(), e.height()});
+    };
+    add(bridge ? roofset::kBridgePrefix : roofset::kExteriorPrefix, e.offset1);
+    if (!bridge) add(roofset::kInteriorPrefix, e.offset2);
   }
+  return images;
+}
+
+// Every image must fit a TGA, lie inside the file and leave the input file alone; the first that
+// does not is refused (empty when all are fine), before any TGA is written.
+std::string planRefusal(const std::vector<PlannedImage>& images, const FileItem& input, const FileItem& folder,
+                        int64_t fileLength) {
+  for (const PlannedImage& image : images) {
+    std::string refusal = tgasteps::imageRefusal(input.name(), image.start, image.width, image.height, fileLength);
+    if (!refusal.empty()) return refusal;
+  }
+  for (const PlannedImage& image : images)
+    if (folder.child(image.name).isSameFile(input)) return replacesInputMessage(image.name);
   return {};
 }
 
@@ -93,27 +118,22 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
   }
 
   bgmap::showProgress(ctx, head.count, kTextureProgressBar);
-  SetPlan plan;
-  plan.dataStart = roof::directoryEnd(Form::CC2, head.count);
   // Values past the end of the file read as 0: such an entry gives an empty image.
-  for (int32_t i = 0; i < head.count; ++i) plan.entries.push_back(roof::readEntry(*in, Form::CC2, bridge));
-  if (std::string refusal = planRefusal(plan, bridge, name, in->length()); !refusal.empty()) {
+  std::vector<Entry> entries;
+  for (int32_t i = 0; i < head.count; ++i) entries.push_back(roof::readEntry(*in, Form::CC2, bridge));
+  const std::vector<PlannedImage> images =
+      planImages(entries, roof::directoryEnd(Form::CC2, head.count), bridge, offsetDigit, embedCoordinates);
+  if (std::string refusal = planRefusal(images, *input, *folder, in->length()); !refusal.empty()) {
     ctx.message(refusal);
     return;
   }
 
-  for (int32_t i = 0; i < head.count; ++i) {
-    bgmap::stepProgress(ctx, i, kTextureProgressBar);
-    const Entry& e = plan.entries[size_t(i)];
-    const int64_t number = roofset::entryNumber(i, offsetDigit);
-    std::optional<roofset::Corner> corner;
-    if (embedCoordinates) corner = roofset::Corner{e.x1, e.y1};
-    auto write = [&](const char* prefix, int32_t offset) {
-      return tgasteps::writeImage(ctx, *in, name, *folder, roofset::imageName(prefix, number, corner),
-                                  plan.dataStart + offset, e.width(), e.height(), bottomToTop);
-    };
-    if (!write(bridge ? roofset::kBridgePrefix : roofset::kExteriorPrefix, e.offset1)) return;
-    if (!bridge && !write(roofset::kInteriorPrefix, e.offset2)) return;
+  int32_t shown = -1;
+  for (const PlannedImage& image : images) {
+    if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
+    if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
+                              bottomToTop))
+      return;
   }
 }
 

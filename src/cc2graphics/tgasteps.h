@@ -29,11 +29,29 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 
 // Writes one image of the game file `in` (named `inputName`) as the TGA `name` inside `folder`:
 // `width` x `height` pixel words from byte `start`, rows one after the other, written bottom row
-// first when `bottomToTop` is set. An existing file of the name is replaced. False, after a
-// message, when the TGA cannot be created or written or the input ended early (it shrank since
-// its check): the run stops there, and the images written before stay.
+// first when `bottomToTop` is set. An existing file of the name is replaced, so the caller first
+// makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
+// the TGA cannot be created or written or the input ended early (it shrank since its check): the
+// run stops there, and the images written before stay.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
+
+// The zeros a run may write in place of the pixels a cut game file lacks: no more in all than the
+// file's own length, so a few damaged bytes naming many images past the end never make a set that
+// outgrows its input by more than that. An image whose zeros no longer fit is left out.
+class PaddingBudget {
+ public:
+  explicit PaddingBudget(int64_t fileLength) : left_(fileLength) {}
+  // Takes `zeros` from what is left; false, taking nothing, when they do not fit.
+  bool take(int64_t zeros) {
+    if (zeros > left_) return false;
+    left_ -= zeros;
+    return true;
+  }
+
+ private:
+  int64_t left_;
+};
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);

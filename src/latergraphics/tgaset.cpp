@@ -49,7 +49,7 @@ std::optional<Source> open(EngineContext& ctx, const std::string& title, const s
   if (!input) return std::nullopt;
   auto folder = tgasteps::chooseSetFolder(ctx, *input);
   if (!folder) return std::nullopt;
-  Source source{input->name(), *folder, input->openForReading()};
+  Source source{*input, input->name(), *folder, input->openForReading()};
   if (!source.in) {
     ctx.message(tga::unreadableMessage(source.name));
     return std::nullopt;
@@ -83,6 +83,8 @@ void write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
     const std::string which = "entry " + decimal(image.entry) + " (" + image.name + ")";
     if (!isPlainFileName(image.name)) {
       skips.push_back(which + " was skipped: its name is no file name inside the chosen folder");
+    } else if (source.folder.child(image.name).isSameFile(source.file)) {
+      skips.push_back(which + " was skipped: its name would replace the input file");
     } else if (const size_t last = lastOfName[image.name]; last != i) {
       skips.push_back(which + " was replaced by entry " + decimal(images[last].entry) + " of the same name");
     } else {

@@ -3,8 +3,9 @@
 // 16-bit TGA per image with ProgressBar1 counting the file's entries.
 //
 // Names come from the game file, so each is used only as the name of a file directly inside the
-// chosen folder; a name that is not one, and an image whose name a later image takes again, are
-// not written, and the run ends by saying which.
+// chosen folder; a name that is not one, a name that would replace the game file itself (split
+// into its own folder), and an image whose name a later image takes again, are not written, and
+// the run ends by saying which.
 //
 // A typical extraction:
 //   auto source = tgaset::open(ctx, title, prompt);     // both dialogs, the file opened
@@ -42,6 +43,7 @@ std::string tooManyEntriesMessage(int32_t maxEntries);
 
 // A game file chosen to be split, and the folder for its set.
 struct Source {
+  FileItem file;
   std::string name;  // the game file's name, for the messages
   FileItem folder;
   std::unique_ptr<BinaryStream> in;
@@ -62,8 +64,8 @@ bool isPlainFileName(const std::string& name);
 // do not fit a TGA, or whose pixels the file does not hold, refuses the file with a message, so a
 // few bytes claiming a huge picture never produce one. Then ProgressBar1 runs over `entryCount`
 // entries, set to each entry's number before that entry's images are written. Images whose names
-// are not plain file names, or are taken again by a later image, are skipped and named in one
-// message at the end. A file that cannot be created or written, or a game file cut short since its
+// are not plain file names, would replace the game file, or are taken again by a later image, are
+// skipped and named in one message at the end. A file that cannot be created or written, or a game file cut short since its
 // check, stops the run with a message.
 void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
            bool bottomToTop);

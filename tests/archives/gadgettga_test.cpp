@@ -249,7 +249,27 @@ TEST_F(GadgetTga, TruncatedArchiveKeepsImageSizesWithinBounds) {
   EXPECT_EQ(ctx.text(kStatus), "4 entries processed.");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{
                                   "the archive ends before its images do: 2 entries were written with zeros for their "
-                                  "missing pixels, 1 entries lay beyond the end and were skipped."});
+                                  "missing pixels, 1 entries were skipped to keep the zeros within the archive's "
+                                  "size."});
+}
+
+TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLength) {
+  // 100 entries of 4 x 4 words (32 bytes each), all past the end of a 1,008-byte archive: each on
+  // its own is smaller than the archive, but only 31 of them fit its length in zeros.
+  std::string directory;
+  for (uint16_t i = 0; i < 100; ++i) directory += gadgetEntry(i, 4, 8, 100000, true);
+  const std::string archive = "GADG" + be32(100) + directory;
+  ASSERT_EQ(archive.size(), 1008u);
+  extract(archive, 2);
+  const std::vector<std::string> names = setNames();
+  ASSERT_EQ(names.size(), 31u);
+  EXPECT_EQ(names.back(), "Gadget1-01E-0030.tga");
+  for (const std::string& name : names) EXPECT_EQ(set(name), tgaHeader({.width = 4, .height = 4}) + std::string(32, '\0'));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "the archive ends before its images do: 31 entries were written with zeros for their "
+                                  "missing pixels, 69 entries were skipped to keep the zeros within the archive's "
+                                  "size."});
+  EXPECT_EQ(ctx.text(kStatus), "100 entries processed.");
 }
 
 TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZeros) {

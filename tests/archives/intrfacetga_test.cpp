@@ -170,6 +170,34 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedOrSkippedAndCounted) {
   EXPECT_EQ(rec.text(intrface::kStatusText), "5 entries processed.");
 }
 
+TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLength) {
+  // The tables alone (1,204 bytes) naming 100 images of 10 x 10 words: each image's 200 bytes of
+  // zeros are less than the archive, but only six of them fit its length.
+  const std::string archive = fxArchiveBytes(archiveImages(100, 10, 10)).substr(0, 1204);
+  extract(archive);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) expected.push_back(intrface::tgaName(i));
+  EXPECT_EQ(setNames(), expected);
+  EXPECT_EQ(set(expected.back()), tgaHeader({.width = 10, .height = 10}) + std::string(200, '\0'));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{"wrong number of entries found: 100 - 19 entries expected.",
+                                      "the archive does not hold every image its tables name: 6 entries were cut "
+                                      "short and padded with zeros, 94 entries were skipped."}));
+}
+
+TEST_F(IntrfaceTga, ArchiveNamedLikeItsFirstImageIsNeverWrittenOver) {
+  const std::string archive = fxArchiveBytes(archiveImages(19, 2, 2));
+  putInSet("Intrface-0000.tga", archive);
+  dialogs.answer(dir.file("set/Intrface-0000.tga"));
+  dialogs.answer(dir.file("set"));
+  ExtractIntrfaceCC2(rec);
+  EXPECT_EQ(set("Intrface-0000.tga"), archive);
+  EXPECT_EQ(setNames().size(), 19u);
+  EXPECT_TRUE(fileExists(dir.file("set/Intrface-0018.tga")));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"1 entries were skipped: their names would replace the archive."});
+  EXPECT_EQ(rec.text(intrface::kStatusText), "19 entries processed.");
+}
+
 // ---- Rebuild ------------------------------------------------------------------------------------
 
 // Two images, A 4 x 2 numbered 0 and B 3 x 5 numbered 2 (stored bottom row first): 1250 bytes.
@@ -279,6 +307,8 @@ TEST_F(IntrfaceTga, FolderWithoutInterfaceImagesGivesAnEmptyArchive) {
   fillSet(19);
   EXPECT_EQ(rebuild(), le32(0) + std::string(1200, '\0'));
   EXPECT_EQ(rec.text(intrface::kStatusText), "0 entries processed.");
+  // With no image the highest number is -1; the pixel pass's bar must not get that as its maximum.
+  EXPECT_EQ(rec.progress[intrface::kRunBar].maximum, 0);
 }
 
 // ---- Both ways ----------------------------------------------------------------------------------

@@ -239,6 +239,35 @@ TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
   }
 }
 
+TEST_F(RoofTga, AFileInItsOwnFolderUnderAnImagesNameIsRefused) {
+  // The input lies in the chosen folder under the name of one of its images; the names are all
+  // known before the first TGA is written, so nothing is written at all.
+  std::vector<TestRoof> bridges = {roofAt(300, 302, 200, 203, 5, false)};
+  bridges[0].bridgeNumber = 1;
+  struct Case {
+    const char* inputName;
+    std::string bytes;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"Int0001.40.0.tga", cc2RoofFile("ROOF", {roofAt(0, 3, 0, 2, 1), roofAt(40, 42, 0, 3, 2)}), "ROOF"},
+      {"Brdg0000.300.200.tga", cc2RoofFile("BRDG", bridges), "BRDG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputName);
+    reset();
+    const std::string path = set() + "/" + c.inputName;
+    writeFile(path, c.bytes);
+    answer(path, set());
+    RoofToTGA(ctx, c.tag, false, "Roof", true);
+    EXPECT_EQ(filesIn(set()), (std::map<std::string, std::string>{{c.inputName, c.bytes}}));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{std::string("the new file ") + c.inputName +
+                                                         " would replace the input file; choose another folder. "
+                                                         "Operation stopped."});
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
+}
+
 TEST_F(RoofTga, ATgaThatCannotBeCreatedStopsTheRun) {
   const std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2)});
   ctx.onRefresh = [&](int n) {

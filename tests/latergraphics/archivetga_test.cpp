@@ -121,6 +121,47 @@ TEST_F(ArchiveTga, PixArchiveUnpacksIntoItsNames) {
   EXPECT_FALSE(fileExists(dir.file("b.tga")));
 }
 
+TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
+  // An archive named like one of its images, split into the folder it lies in: that image is
+  // skipped, and every entry of that name with it, so no later entry takes the name either.
+  struct Case {
+    const char* archiveName;
+    bool pix;
+    std::vector<std::string> entryNames;
+    std::vector<std::string> written;
+    std::string skips;
+  };
+  const Case cases[] = {
+      {"Img0001.tga", false, {}, {"Img0000.tga", "Img0002.tga"},
+       "entry 1 (Img0001.tga) was skipped: its name would replace the input file"},
+      {"Tree.tga", true, {"Tree", "x", "Tree"}, {"x.tga"},
+       "entry 0 (Tree.tga) was skipped: its name would replace the input file; entry 2 (Tree.tga) was skipped: its "
+       "name would replace the input file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archiveName);
+    emptySet();
+    dialogs.messages.clear();
+    const auto images = archiveImages(3, 2, 2, c.entryNames);
+    const std::string archive = c.pix ? pixArchiveBytes(images) : fxArchiveBytes(images);
+    const std::string path = dir.file(std::string("set/") + c.archiveName);
+    writeFile(path, archive);
+    dialogs.answer(path);
+    dialogs.answer(dir.file("set"));
+    if (c.pix) {
+      CC4ImagesToTGA(ctx, false, "pix");
+    } else {
+      CC3fxImagesToTGA(ctx, false, "fx");
+    }
+    EXPECT_EQ(readFile(path), archive);
+    std::vector<std::string> names = c.written;
+    names.push_back(c.archiveName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(setNames(), names);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Not every entry became a file of its own: " + c.skips + "."});
+  }
+}
+
 TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
   const std::string pix = pixArchiveBytes(archiveImages(2, 2, 2, {"a", "b"}));
   const std::string fx = fxArchiveBytes(archiveImages(2, 2, 2));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/io/filekinds.h"
 #include "platform/io/macinfo.h"
@@ -56,6 +57,28 @@ TEST(FileItem, CopyRefusesAnExistingTarget) {
   EXPECT_EQ(readFile(dir.file("copy")), "payload");
   EXPECT_FALSE(src.copyTo(FileItem(dir.file("taken"))));
   EXPECT_EQ(readFile(dir.file("taken")), "keep");
+}
+
+TEST(FileItem, SameFileByIdentityNotByPathText) {
+  TempDir dir;
+  writeFile(dir.file("input"), "x");
+  writeFile(dir.file("other"), "x");
+  mkdir(dir.file("sub").c_str(), 0755);
+  ASSERT_EQ(symlink(dir.file("input").c_str(), dir.file("link").c_str()), 0);
+  ASSERT_EQ(symlink(dir.path().c_str(), dir.file("sub/up").c_str()), 0);
+  ASSERT_EQ(link(dir.file("input").c_str(), dir.file("hard").c_str()), 0);
+  const FileItem input(dir.file("input"));
+  const std::pair<std::string, bool> cases[] = {
+      {dir.file("input"), true},      {dir.file("sub/../input"), true}, {dir.file("link"), true},
+      {dir.file("sub/up/input"), true}, {dir.file("hard"), true},        {dir.file("other"), false},
+      {dir.file("missing"), false},   {dir.path(), false},
+  };
+  for (const auto& [path, same] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileItem(path).isSameFile(input), same);
+    EXPECT_EQ(input.isSameFile(FileItem(path)), same);
+  }
+  EXPECT_FALSE(FileItem(dir.file("missing")).isSameFile(FileItem(dir.file("missing"))));
 }
 
 class OutputFiles : public ::testing::Test {

@@ -60,6 +60,12 @@ FileItem FileItem::resolved() const {
   return FileItem(real);
 }
 
+bool FileItem::isSameFile(const FileItem& other) const {
+  struct stat mine {}, theirs {};
+  return valid() && other.valid() && stat(path_.c_str(), &mine) == 0 && stat(other.path_.c_str(), &theirs) == 0 &&
+         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 bool FileItem::isReadable() const { return valid() && access(path_.c_str(), R_OK) == 0; }
 bool FileItem::isWritable() const { return valid() && access(path_.c_str(), W_OK) == 0; }
 

@@ -32,6 +32,11 @@ class FileItem {
 
   // The item with every symbolic link in its path followed; the item itself when that fails.
   FileItem resolved() const;
+  // Whether both items name one existing file: the same file on the same device, whatever the
+  // paths say (links, "..", another case of a name on a file system that ignores case, a second
+  // hard link). An engine asks this before it writes an output beside its input, which it must
+  // never write over.
+  bool isSameFile(const FileItem& other) const;
   FileItem parent() const;
   // The item `name` inside this folder.
   FileItem child(const std::string& name) const;
