@@ -84,6 +84,32 @@ TEST(BinaryStream, BulkAndValueReadsAgreeAcrossBufferBoundaries) {
   EXPECT_EQ(all, bytes.substr(3));
 }
 
+// Writes of every size, some after a jump back or ahead, land where they belong however they fall
+// against the pieces the stream writes the file in.
+TEST(BinaryStream, WritesOfAnySizeLandInPlaceAcrossPieces) {
+  TempDir dir;
+  auto out = BinaryStream::createOutput(dir.file("f"), "", "");
+  ASSERT_TRUE(out);
+  std::string model;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345; };
+  const size_t sizes[] = {1, 2, 18, 14400, 262143, 262144, 262145, 1 << 20, 3 * 262144 + 7};
+  for (int step = 0; step < 60; ++step) {
+    if (step % 7 == 6) out->setPosition(static_cast<int64_t>(next() % (model.size() + 1000)));
+    const int64_t at = out->position();
+    const size_t n = sizes[next() % std::size(sizes)];
+    std::string piece(n, '\0');
+    for (char& c : piece) c = static_cast<char>(next() >> 24);
+    out->write(piece);
+    if (model.size() < at + n) model.resize(at + n, '\0');
+    model.replace(static_cast<size_t>(at), n, piece);
+    ASSERT_EQ(out->position(), static_cast<int64_t>(at + n));
+  }
+  EXPECT_EQ(out->length(), static_cast<int64_t>(model.size()));
+  ASSERT_TRUE(out->commit());
+  EXPECT_TRUE(readFile(dir.file("f")) == model);
+}
+
 TEST(BinaryStream, ReadWriteStreamSeesItsOwnWrites) {
   TempDir dir;
   writeFile(dir.file("f"), "0123456789");

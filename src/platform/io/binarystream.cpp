@@ -198,19 +198,32 @@ void BinaryStream::write(const void* src, size_t count) {
     // asks for the whole of it, which costs a fresh mapping of pages per file.
     if (wbuf_.capacity() < kWriteBuffer) wbuf_.reserve(std::min(kWriteBuffer, std::max<size_t>(count, 4096)));
   }
-  if (wbuf_.size() + count > kWriteBuffer) {
-    flush();
-    wStart_ = pos_;
-    if (count >= kWriteBuffer) {
-      if (!writeAll(fd_, in, count, pos_)) writeError_ = true;
-      pos_ += static_cast<int64_t>(count);
-      length_ = std::max(length_, pos_);
-      return;
-    }
-  }
-  wbuf_.insert(wbuf_.end(), in, in + count);
   pos_ += static_cast<int64_t>(count);
   length_ = std::max(length_, pos_);
+  // The file is written in pieces that begin and end at multiples of the buffer's size, whatever
+  // the sizes of the writes: the kernel then keeps a big file's pages in large blocks, which makes
+  // writing it markedly faster than in pieces that straddle them.
+  while (count > 0) {
+    const int64_t end = wStart_ + static_cast<int64_t>(wbuf_.size());
+    const size_t room = kWriteBuffer - static_cast<size_t>(end % static_cast<int64_t>(kWriteBuffer));
+    if (wbuf_.empty() && room == kWriteBuffer && count >= kWriteBuffer) {
+      // Whole aligned pieces go straight from the caller's memory to the file.
+      const size_t direct = count - count % kWriteBuffer;
+      if (!writeAll(fd_, in, direct, end)) writeError_ = true;
+      in += direct;
+      count -= direct;
+      wStart_ = end + static_cast<int64_t>(direct);
+      continue;
+    }
+    const size_t n = std::min(count, room);
+    wbuf_.insert(wbuf_.end(), in, in + n);
+    in += n;
+    count -= n;
+    if (n == room) {
+      flush();
+      wStart_ = end + static_cast<int64_t>(n);
+    }
+  }
 }
 
 void BinaryStream::writeZeros(int64_t count) {
