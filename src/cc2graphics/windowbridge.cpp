@@ -70,7 +70,7 @@ void WindowBridge::_CreateControls0() {
   count->addRow("1 - blown bridge image only");
   count->addRow("2 - with \"Bailey Bridge\" image");
   count->setSelectedRow(0);
-  count->setFont({11});  // the nearest size to 12 at which its longer row fits this system's fonts
+  count->setFont({11});  // the nearest size to 12 at which its longer row fits in the built-in face
   count->onChange = [this] { PopupMenu1_Change(); };
   group(1, 60, &WindowBridge::PushButton1_Action, &WindowBridge::EditFieldX1_LostFocus,
         &WindowBridge::EditFieldY1_LostFocus);

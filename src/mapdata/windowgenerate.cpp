@@ -27,7 +27,7 @@ void WindowGenerate::_CreateControls0() {
     l->setTextColor(kLightGrey);
     return l;
   };
-  // Each list below holds rows that do not fit it on this system's fonts even at 8 pixels. The labels
+  // Each list below holds rows that do not fit it in the built-in faces even at 8 pixels. The labels
   // end where their texts end, and each list takes the room up to the next control or the window's
   // margin, at the largest size at which all its rows fit there (smaller would be hard to read).
   label("StaticText1", Rect{14, 28, 70, 20}, "File format:");

@@ -29,8 +29,8 @@ void WindowMapData::_CreateControls0() {
     return add<ui::StaticText>(name, p, r, t, multiline);
   };
   auto numeral = [&](const char* name, int top, const char* t) {
-    // 40 pixels of the serif face are wider than the numeral's 40-pixel column on this system's
-    // fonts and would run into the text beside it; 37 is the nearest size that fits.
+    // 40 pixels of the built-in serif face are wider than the numeral's 40-pixel column and would
+    // run into the text beside it; 37 is the nearest size that fits.
     label(name, Rect{8, top, 40, 46}, t)->setFont({37, true, true, "Times"});
   };
   auto pushButton = [&](const char* name, Rect r, const char* caption, void (WindowMapData::*handler)(),

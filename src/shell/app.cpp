@@ -9,6 +9,7 @@
 #include "cc2graphics/windowtexture.h"
 #include "latergraphics/windowcc3.h"
 #include "mapwindow/windowmapdata.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/qtdialogs.h"
 #include "common/filetypes.h"
@@ -71,6 +72,7 @@ int App::_Main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName("Wendrake");
   QApplication::setStyle("Fusion");
+  ui::useBuiltInFonts();
   ui::QtDialogs desktopDialogs;
   setDialogs(&desktopDialogs);
   // An error escaping a start-up step or a handler inside the event loop goes to the handler for

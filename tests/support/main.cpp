@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/ui/fonts.h"
+
 namespace {
 QtMessageHandler standardHandler = nullptr;
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
   standardHandler = qInstallMessageHandler(quietHandler);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  // The windows draw with the application's own faces, as the application itself does.
+  if (!wendrake::ui::useBuiltInFonts()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,5 @@
-// Whether the texts a window shows fit their controls at the controls' own fonts, on the fonts this
-// system has: a caption cut off, a list row clipped or a text running under the control beside it is
-// a text the user cannot read.
+// Whether the texts a window shows fit their controls at the controls' own fonts: a caption cut off,
+// a list row clipped or a text running under the control beside it is a text the user cannot read.
 #pragma once
 
 #include <QAbstractButton>

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "platform/ui/application.h"
+#include "platform/ui/fonts.h"
 #include "platform/macres/macroman.h"
 #include "platform/ui/window.h"
 
@@ -82,7 +83,7 @@ void Control::setBounds(const Rect& r) {
 
 void Control::setFont(const FontSpec& spec) {
   QFont font = widget()->font();
-  if (!spec.family.isEmpty()) font.setFamily(spec.family);
+  font.setFamily(builtInFamily(spec.family));
   font.setPixelSize(spec.size);
   font.setBold(spec.bold);
   font.setItalic(spec.italic);

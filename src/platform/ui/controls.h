@@ -54,7 +54,7 @@ struct FontSpec {
   int size;  // pixels, as the classic Mac's points on a 72-dpi screen
   bool bold;
   bool italic;
-  QString family;  // empty: the system font
+  QString family;  // empty: the system font; both it and "Times" are built-in faces (ui/fonts.h)
 };
 
 class Control {
