@@ -1,7 +1,5 @@
 #include "mapdata/windowgenerate.h"
 
-#include <QPushButton>
-
 #include "mapdata/mapdatagenerate.h"
 #include "mapwindow/windowmapdata.h"
 #include "platform/io/textnumber.h"
@@ -54,7 +52,7 @@ void WindowGenerate::_CreateControls0() {
     terrain->addRow(row);
   terrain->setSelectedRow(0);
   auto* generate = add<ui::PushButton>("PushButton1", 0, Rect{105, 215, 90, 20}, "Generate...");
-  static_cast<QPushButton*>(generate->widget())->setDefault(true);
+  generate->setDefault(true);
   generate->onAction = [this] { PushButton1_Action(); };
   add<ui::ProgressBar>("ProgressBar1", 0, Rect{8, 242, 283, 12})->setVisible(false);
 }

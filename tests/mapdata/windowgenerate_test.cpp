@@ -1,6 +1,7 @@
 #include "mapdata/windowgenerate.h"
 
 #include <QFontMetrics>
+#include <QTest>
 
 #include "mapwindow/windowmapdata.h"
 #include "support/mapfixtures.h"
@@ -62,6 +63,18 @@ TEST_F(GeneratorWindowTest, FreshWindowAndItsDefaults) {
   EXPECT_EQ(lines[5], "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t20");
   EXPECT_FALSE(w->find("ProgressBar1")->visible());
   EXPECT_EQ(w->control<ui::ProgressBar>("ProgressBar1")->value(), 900);
+}
+
+// "Generate..." is drawn as the default button, so Return must press it.
+TEST_F(GeneratorWindowTest, ReturnPressesGenerate) {
+  WindowGenerate* w = open();
+  EXPECT_TRUE(w->control<ui::PushButton>("PushButton1")->isDefault());
+  ASSERT_TRUE(popup(w, "PopupMenuGenerateX")->choose(3));
+  dialogs.answer(dir.file("out"));
+  QTest::keyClick(popup(w, "PopupMenuGenerateTerrain")->widget(), Qt::Key_Return);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].request.suggestedName, "Map3x10");
+  EXPECT_EQ(test::linesOf(test::readFile(dir.file("out"))).size(), 5u + 9 * 30 + 1);
 }
 
 TEST_F(GeneratorWindowTest, ChoicesReachTheFile) {
