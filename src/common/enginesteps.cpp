@@ -29,7 +29,8 @@ std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& titl
 }
 
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                                         const std::string& suggestedName, const FileItem& input) {
+                                         const std::string& suggestedName, const FileItem& input,
+                                         bool replacesExisting) {
   FileRequest save;
   save.title = title;
   save.prompt = prompt;
@@ -37,6 +38,7 @@ std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& 
   save.filter = "special/any";
   save.suggestedName = suggestedName;
   save.folder = input.parent().absolutePath();
+  save.replacesExisting = replacesExisting;
   return ctx.dialogs().saveFile(save);
 }
 

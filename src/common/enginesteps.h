@@ -28,9 +28,10 @@ std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& titl
                                      const FileItem* near = nullptr, const std::string& filter = "");
 
 // The engine's save-file dialog ("Save", any file) for an output made from `input`, starting in
-// the input's folder. Nothing when it was cancelled.
+// the input's folder. Nothing when it was cancelled. `replacesExisting`: see FileRequest.
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                                         const std::string& suggestedName, const FileItem& input);
+                                         const std::string& suggestedName, const FileItem& input,
+                                         bool replacesExisting = true);
 
 // Opens a chosen input; the message that it is gone when it cannot be opened any more.
 std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item);

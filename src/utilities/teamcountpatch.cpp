@@ -45,10 +45,11 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   std::optional<FileItem> chosen = chooseInputFile(ctx, target.openTitle, target.openPrompt);
   if (!chosen) return;
 
+  // The patch never replaces a file, so the dialog does not offer to.
   std::optional<FileItem> named =
       chooseOutputFile(ctx, "Set Name for new File",
                        "enter name for the new file. Patch will not overwrite existing files!",
-                       chosen->name() + " [" + std::to_string(teams) + " teams]", *chosen);
+                       chosen->name() + " [" + std::to_string(teams) + " teams]", *chosen, false);
   if (!named) return;
 
   const FileItem sidecar = sidecarOf(*chosen);

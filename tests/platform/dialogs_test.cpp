@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 
@@ -83,6 +85,40 @@ TEST(QtDialogs, StartFolderSuggestedNameAndPromptAboveTheList) {
   inspect(false);
   EXPECT_FALSE(dialogs.openFile(open));
   EXPECT_EQ(seen.directory.toStdString(), dir.path());  // where the user last went
+}
+
+// Choosing a taken name asks whether to replace it, except for an engine that refuses an existing
+// file: there "Yes" would only bring that refusal.
+TEST(QtDialogs, ReplacingATakenNameIsOfferedOnlyWhereTheEngineReplaces) {
+  TempDir dir;
+  writeFile(dir.file("taken"), "x");
+  ui::QtDialogs dialogs;
+  QString asked;
+  for (bool replaces : {true, false}) {
+    SCOPED_TRACE(replaces);
+    asked.clear();
+    FileRequest save;
+    save.suggestedName = "taken";
+    save.folder = dir.path();
+    save.replacesExisting = replaces;
+    QTimer::singleShot(0, [&asked] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(d);
+      // Answers "Yes" to a question that accepting the name brings up.
+      QTimer::singleShot(0, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked = box->text();
+          box->button(QMessageBox::Yes)->click();
+        }
+      });
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    auto chosen = dialogs.saveFile(save);
+    QApplication::processEvents();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->absolutePath(), dir.file("taken"));
+    EXPECT_EQ(asked.contains("already exists"), replaces) << asked.toStdString();
+  }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_F(TeamCountPatch, ReturnPatchesACopyWithTheDefaults) {
     EXPECT_EQ(dialogs.requests[1].kind, DialogKind::SaveFile);
     EXPECT_EQ(s.title, "Set Name for new File");
     EXPECT_EQ(s.prompt, "enter name for the new file. Patch will not overwrite existing files!");
+    EXPECT_FALSE(s.replacesExisting);  // the dialog must not offer what the patch refuses
     EXPECT_EQ(s.actionCaption, "Save");
     EXPECT_EQ(s.suggestedName, chosen + " [133 teams]");
     EXPECT_EQ(s.folder, dir.path());

@@ -21,6 +21,9 @@ struct FileRequest {
   // The folder the dialog starts in. A save dialog whose output derives from an input passes the
   // input's folder; empty: the folder last used in this run.
   std::string folder;
+  // A save dialog for an engine that refuses an existing file says false: the dialog then does not
+  // offer to replace one, which the engine would refuse after the user agreed.
+  bool replacesExisting = true;
 };
 
 enum class DialogKind { OpenFile, SaveFile, Folder };
