@@ -58,7 +58,11 @@ void WindowEOLstripper::_CreateControls0() {
   list->setHeading(0, "R");
   list->setHeading(1, "W");
   list->setHeading(2, "Filename");
-  list->setColumnWidths({40, 40, 400});
+  // Paths are long and the file's own name is at their end: the name column takes the list's free
+  // width, a path too long for it loses letters in its middle, and its row shows it whole on hover.
+  list->setColumnWidths({40, 40}, true);
+  list->setElideMode(Qt::ElideMiddle);
+  list->setToolTipColumn(2);
   list->setGridLines(false);
   list->setUserEditable(false);
 }

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "support/shellfixture.h"
@@ -42,11 +45,10 @@ TEST_F(EolWindow, LaysOutItsListAndChoices) {
   auto* table = static_cast<QTableWidget*>(list(w)->widget());
   EXPECT_EQ(list(w)->columnCount(), 3);
   const char* headings[] = {"R", "W", "Filename"};
-  const int widths[] = {40, 40, 400};
-  for (int c = 0; c < 3; ++c) {
-    EXPECT_EQ(list(w)->heading(c), headings[c]);
-    EXPECT_EQ(table->columnWidth(c), widths[c]);
-  }
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(list(w)->heading(c), headings[c]);
+  EXPECT_EQ(table->columnWidth(0), 40);
+  EXPECT_EQ(table->columnWidth(1), 40);
+  EXPECT_EQ(table->columnWidth(2), table->viewport()->width() - 80);  // nothing beyond the list's edge
   EXPECT_FALSE(table->showGrid());
   EXPECT_EQ(list(w)->rowCount(), 0);
 
@@ -85,6 +87,38 @@ TEST_F(EolWindow, ResizingStretchesTheListAlone) {
         << c.width << " x " << c.height;
   }
   EXPECT_EQ(w->control<ui::PushButton>("PushButtonAddLF")->bounds().left, 255);
+}
+
+// Two files of one long folder must not read alike: the file's own name at the end of its path stays
+// in view, the name column grows with the window, and a row shows its whole path on hover.
+TEST_F(EolWindow, LongPathsKeepTheFileNameInView) {
+  const std::string folder = dir.file("CC2/DATA/BATTLES/B01 The Bridge at Arnhem Road");
+  test::writeTree(dir.path(), {"CC2/DATA/BATTLES/B01 The Bridge at Arnhem Road/Scenario",
+                               "CC2/DATA/BATTLES/B01 The Bridge at Arnhem Road/AlOOB"},
+                  "x\n");
+  auto* w = open();
+  for (const char* name : {"Scenario", "AlOOB"}) {
+    dialogs.answer(folder + "/" + name);
+    ASSERT_TRUE(app->choose("MenuItemLFcc3"));
+  }
+  auto* table = static_cast<QTableWidget*>(list(w)->widget());
+  for (int width : {440, 900}) {
+    SCOPED_TRACE(width);
+    w->userResize(width, 500);
+    QApplication::processEvents();
+    const int column = table->columnWidth(2);
+    EXPECT_EQ(column, table->viewport()->width() - 80);
+    for (int row = 0; row < 2; ++row) {
+      const QString path = table->item(row, 2)->text();
+      const QString name = row == 0 ? "/Scenario" : "/AlOOB";
+      // What the cell shows: the path, elided as the list elides it, in the room its column has.
+      const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+      const QString shown = QFontMetrics(table->font()).elidedText(path, table->textElideMode(), column - 2 * margin);
+      EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(table->item(row, c)->toolTip().toStdString(), path.toStdString());
+    }
+  }
+  EXPECT_GT(table->columnWidth(2), 700);
 }
 
 TEST_F(EolWindow, MenuItemsConvertSingleFilesWithoutShowingTheWindow) {

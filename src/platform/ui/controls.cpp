@@ -482,6 +482,9 @@ void ListBox::setCell(int row, int column, const std::string& text) {
   const QSignalBlocker block(table_);
   item->setData(kBytesRole, QByteArray::fromStdString(text));
   item->setText(shown(text));
+  if (column == toolTipColumn_)
+    for (int c = 0; c < table_->columnCount(); ++c)
+      if (auto* cell = table_->item(row, c)) cell->setToolTip(item->text());
 }
 
 void ListBox::setCellEditable(int row, int column, bool editable) {
@@ -498,12 +501,25 @@ bool ListBox::editCell(int row, int column, const std::string& text) {
   return item->text() == toQt(text);
 }
 
-void ListBox::setColumnWidths(const std::vector<int>& widths) {
+void ListBox::setColumnWidths(const std::vector<int>& widths, bool lastTakesTheRest) {
   QHeaderView* header = table_->horizontalHeader();
-  header->setStretchLastSection(false);
+  header->setStretchLastSection(lastTakesTheRest);
   for (int c = 0; c < table_->columnCount() && c < static_cast<int>(widths.size()); ++c) {
     header->setSectionResizeMode(c, QHeaderView::Fixed);
     header->resizeSection(c, widths[static_cast<size_t>(c)]);
+  }
+  if (lastTakesTheRest && table_->columnCount() > 0)
+    header->setSectionResizeMode(table_->columnCount() - 1, QHeaderView::Stretch);
+}
+
+void ListBox::setElideMode(Qt::TextElideMode mode) { table_->setTextElideMode(mode); }
+
+void ListBox::setToolTipColumn(int column) {
+  toolTipColumn_ = column;
+  for (int r = 0; r < table_->rowCount(); ++r) {
+    const auto* source = table_->item(r, column);
+    for (int c = 0; c < table_->columnCount(); ++c)
+      if (auto* cell = table_->item(r, c)) cell->setToolTip(source ? source->text() : QString());
   }
 }
 

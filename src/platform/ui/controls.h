@@ -258,7 +258,13 @@ class ListBox : public Control {
   std::function<void(int row, int column)> onEditRefused;
 
   // Fixed column widths in pixels that the user cannot change (by default the columns share the width).
-  void setColumnWidths(const std::vector<int>& widths);
+  // `lastTakesTheRest`: the last column instead takes whatever width the others leave, also as the
+  // list grows or shrinks, so nothing of it lies beyond the list's edge.
+  void setColumnWidths(const std::vector<int>& widths, bool lastTakesTheRest = false);
+  // Where a cell's text too long for its column loses letters (by default at its end).
+  void setElideMode(Qt::TextElideMode mode);
+  // Each row's tooltip is the whole text of this column's cell (-1: no tooltips).
+  void setToolTipColumn(int column);
   void setGridLines(bool shown);
   // Off: no cell can be edited by the user, whatever its own setting.
   void setUserEditable(bool editable);
@@ -272,6 +278,7 @@ class ListBox : public Control {
   void cellChanged(QTableWidgetItem* item);
   QTableWidget* table_;
   Charset charset_ = Charset::Utf8;
+  int toolTipColumn_ = -1;
 };
 
 // Stores every value it is given; repaints at most about 30 times a second, and at its maximum.
