@@ -92,6 +92,19 @@ bool selects(const FolderRule& rule, const EolFileChoice& choice, const FileItem
   return selected;
 }
 
+// Said when a folder run handed no file to the conversion: a user who chose the game's own folder
+// instead of its DATA folder learns which folders the files are looked for in.
+std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
+  const std::string where = "No file to convert was found in \"" + folder.absolutePath() + "\"";
+  if (!choice.scanOnlyNames) return where + ": it holds no file that can be read and written.";
+  std::string names;
+  const auto& rules = folderRules();
+  for (size_t i = 0; i < rules.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == rules.size() ? " or " : ", ") + std::string(rules[i].name);
+  return where + ". The files of the chosen kinds are looked for in folders named " + names +
+         ": choose the game's DATA folder, or one of these.";
+}
+
 }  // namespace
 
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
@@ -121,6 +134,7 @@ void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& cho
   if (!folder || !folder->exists() || !folder->isFolder()) return;
   ctx.removeAllRows(kListFilesDone);
   ScanFolder(ctx, "", &*folder, mode, choice);
+  if (ctx.rowCount(kListFilesDone) == 0) ctx.message(nothingFound(*folder, choice));
 }
 
 }  // namespace wendrake

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "support/testfiles.h"
@@ -185,6 +186,39 @@ TEST(AskForThisFolder, EmptiesTheListAndWalksTheChosenFolder) {
   EXPECT_EQ(readFile(dir.file("OPS/Ops")), "a\r");
   EXPECT_EQ(readFile(dir.file("OPS/Other")), "a\r\n");
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A run that converts nothing says so, naming the folder and, when it went by names, the folders it
+// looks in: the game's own folder is the likeliest choice, and holds its files one level down.
+TEST(AskForThisFolder, SaysWhenItFoundNothingToConvert) {
+  TempDir dir;
+  writeTree(dir.path(), {"CC2/DATA/OPS/Ops", "Empty/.keep"}, "a\r\n");
+  ASSERT_EQ(std::remove(dir.file("Empty/.keep").c_str()), 0);
+  EolFileChoice all;
+  all.scanOnlyNames = false;
+  struct Case {
+    const char* folder;
+    EolFileChoice choice;
+    std::string message;  // empty: none
+  };
+  const Case cases[] = {
+      {"CC2", EolFileChoice(),
+       "No file to convert was found in \"" + dir.file("CC2") +
+           "\". The files of the chosen kinds are looked for in folders named DATA, BASE, BATTLES, BRIEF, "
+           "CAMPAIGN, OPS or MAPS: choose the game's DATA folder, or one of these."},
+      {"CC2/DATA", EolFileChoice(), ""},
+      {"Empty", all,
+       "No file to convert was found in \"" + dir.file("Empty") + "\": it holds no file that can be read and written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    dialogs.answer(dir.file(c.folder));
+    AskForThisFolder(ctx, 3, c.choice);
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(ctx.rowCount(kListFilesDone), c.message.empty() ? 1 : 0);
+  }
 }
 
 }  // namespace
