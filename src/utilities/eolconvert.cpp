@@ -86,12 +86,19 @@ std::string convertLineEnds(std::string_view content, int32_t mode) {
   return whole;
 }
 
-bool ConvertTextFile(const FileItem* file, int32_t mode) {
-  if (!file || !file->valid() || !file->exists() || !file->isReadable() || !file->isWritable() ||
-      file->isFolder())
-    return false;
+std::string whyNotConvertible(const FileItem& file) {
+  if (!file.valid()) return "it has no name";
+  if (!file.exists()) return file.isLink() ? "it is a link to a file that does not exist" : "it does not exist";
+  if (file.isFolder()) return "it is a folder";
   // A pipe would block the read for good, and a device or socket must not become a plain file.
-  if (!file->isFile()) return false;
+  if (!file.isFile()) return "it is no plain file but a pipe, a device or a socket";
+  if (!file.isReadable()) return "it cannot be read";
+  if (!file.isWritable()) return "it cannot be written";
+  return {};
+}
+
+bool ConvertTextFile(const FileItem* file, int32_t mode) {
+  if (!file || !whyNotConvertible(*file).empty()) return false;
   try {
     auto in = file->openForReading();
     if (!in) return false;
@@ -137,8 +144,12 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   request.prompt = "select a CC2 text file to convert it.";
   request.actionCaption = "Select";
   auto file = ctx.dialogs().openFile(request);
-  if (!file || !file->exists() || file->isFolder()) return;
-  convertWithResultRow(ctx, *file, mode);
+  if (!file) return;
+  // The reason is taken before the run: a conversion that fails leaves the file as it found it.
+  const std::string why = whyNotConvertible(*file);
+  if (convertWithResultRow(ctx, *file, mode)) return;
+  ctx.message("\"" + file->absolutePath() + "\" was not converted: " +
+              (why.empty() ? std::string("it could not be read whole or not be replaced") : why) + ".");
 }
 
 }  // namespace wendrake

@@ -51,16 +51,21 @@ class LineEndConverter {
 // The whole converted text of `content`.
 std::string convertLineEnds(std::string_view content, int32_t mode);
 
+// Why `file` cannot be converted, as the end of a sentence ("it is a folder"); empty when it can be
+// read and rewritten.
+std::string whyNotConvertible(const FileItem& file);
+
 // Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
-// given, does not exist, cannot be read or written, is a folder or no plain file (a pipe, a device),
-// or cannot be replaced. A symbolic
-// link is followed: the file it names is rewritten and the link stays.
+// given, is not convertible (whyNotConvertible) or cannot be replaced. A symbolic link is followed:
+// the file it names is rewritten and the link stays.
 bool ConvertTextFile(const FileItem* file, int32_t mode);
 
 // Converts `file` with its result row: "-" and the path first, then "ok" "ok" or "err".
 bool convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
 
 // Asks for one text file, converts it and appends its result row below the rows already listed.
+// Whatever the user chose gets its row; one that is not converted is also named in a message that
+// says why.
 void AskForThisFile(EngineContext& ctx, int32_t mode);
 
 }  // namespace wendrake

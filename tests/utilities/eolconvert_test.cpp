@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "common/lineutils.h"
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
@@ -134,6 +136,53 @@ TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
   EXPECT_EQ(readFile(dir.file("readonly")), "a\r\n");
   EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r\n");
   chmod(dir.file("locked").c_str(), 0777);
+}
+
+// The single-file run lists whatever the user chose, and says of each file it leaves alone which
+// file it was and why: the row's "err" alone does not tell a folder from a file nobody may write.
+TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir.file("Folder").c_str(), 0777), 0);
+  ASSERT_EQ(symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+  writeFile(dir.file("secret"), "a\r");
+  ASSERT_EQ(chmod(dir.file("secret").c_str(), 0222), 0);
+  writeFile(dir.file("readonly"), "a\r");
+  ASSERT_EQ(chmod(dir.file("readonly").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0777), 0);
+  writeFile(dir.file("locked/Ops"), "a\r");
+  ASSERT_EQ(chmod(dir.file("locked/Ops").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Folder", "it is a folder"},
+      {"dangling", "it is a link to a file that does not exist"},
+      {"missing", "it does not exist"},
+      {"pipe", "it is no plain file but a pipe, a device or a socket"},
+      {"secret", "it cannot be read"},
+      {"readonly", "it cannot be written"},
+      {"locked/Ops", "it could not be read whole or not be replaced"},
+  };
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    for (const auto& [name, why] : cases) {
+      dialogs.answer(dir.file(name));
+      AskForThisFile(ctx, 3);
+    }
+  }
+  chmod(dir.file("locked").c_str(), 0777);
+  ASSERT_EQ(ctx.rowCount(kListFilesDone), static_cast<int>(std::size(cases)));
+  ASSERT_EQ(dialogs.messages.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string path = dir.file(cases[i].first);
+    EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], (std::vector<std::string>{"err", "", path}));
+    EXPECT_EQ(dialogs.messages[i], "\"" + path + "\" was not converted: " + cases[i].second + ".");
+  }
+  EXPECT_EQ(readFile(dir.file("readonly")), "a\r");
+  EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r");
 }
 
 }  // namespace

@@ -143,15 +143,19 @@ TEST_F(EolWindow, MenuItemsConvertSingleFilesWithoutShowingTheWindow) {
   ASSERT_TRUE(app->choose("MenuItemLFcc3"));
   dialogs.cancel();
   ASSERT_TRUE(app->choose("MenuItemLFcc3"));
-  dialogs.answer(dir.path());  // a folder: nothing
+  dialogs.answer(dir.path());
   ASSERT_TRUE(app->choose("MenuItemLFcc3"));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(WindowEOLstripper::instance(), w);
   EXPECT_EQ(readFile(dir.file("AlOOB")), "a\r\nb\r\n");
   EXPECT_EQ(rows(w), (std::vector<std::vector<std::string>>{{"ok", "ok", dir.file("Scenario")},
                                                             {"ok", "ok", dir.file("AlOOB")},
-                                                            {"err", "", dir.file("pipe")}}));
-  EXPECT_TRUE(dialogs.messages.empty());
+                                                            {"err", "", dir.file("pipe")},
+                                                            {"err", "", dir.path()}}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "\"" + dir.file("pipe") + "\" was not converted: it is no plain file but a pipe, a device or a socket.",
+                "\"" + dir.path() + "\" was not converted: it is a folder."}));
 
   // A folder run starts with an empty list.
   test::writeTree(dir.path(), {"OPS/Ops"}, "x\n");
