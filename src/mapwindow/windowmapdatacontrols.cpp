@@ -147,11 +147,15 @@ void WindowMapData::_CreateControls0() {
                          "Map-Shrinking/-Converting is possible for all CloseCombat versions CC2 .. CC5/CCM/RtB!", true);
   selected->setFont({11});
   selected->setTextColor(kRed);
+  selected->makeStatusText();
   for (const char* name : {"StaticTextErrorMsg", "StaticTextShrinkResult"}) {
     Rect r = std::string(name) == "StaticTextErrorMsg" ? Rect{401, 164, 170, 144} : Rect{401, 303, 170, 40};
     auto* t = label(name, r, "", true);
     t->setTextColor(kBlue);
     t->setVisible(false);
+    // Each run appends to the error text, and a map's records behind its "#" lengthen the result:
+    // both scroll, and the file text and the error text end where the text below them begins.
+    t->makeStatusText();
   }
 }
 
@@ -233,7 +237,11 @@ void WindowMapData::_CreateControls1() {
       {"StaticTextRotateErrorMsg", Rect{390, 231, 195, 98}},
       {"StaticTextRotateResult", Rect{390, 346, 195, 200}},
   };
-  for (const auto& [name, r] : rotateTexts) add<ui::StaticText>(name, p, r, "", true)->setTextColor(kBlue);
+  for (const auto& [name, r] : rotateTexts) {
+    auto* t = add<ui::StaticText>(name, p, r, "", true);
+    t->setTextColor(kBlue);
+    t->makeStatusText();
+  }
 }
 
 void WindowMapData::_CreateControls2() {
@@ -288,6 +296,7 @@ void WindowMapData::_CreateControls2() {
   auto* result = label("StaticTextExpandResult", Rect{172, 363, 212, 66}, "", true);
   result->setTextColor(kBlue);
   result->setVisible(false);
+  result->makeStatusText();
   label("StaticTextExp5", Rect{12, 440, 262, 30},
         "optional steps: adjust BGM and Roof/RFM:\r   (input format = output format)", true);
   add<ui::PushButton>("PushButtonExpBGM", p, Rect{276, 436, 110, 22}, "Expand BGM...")->onAction = [this] {
@@ -310,6 +319,7 @@ void WindowMapData::_CreateControls2() {
     auto* t = label(name, r, "", true);
     t->setTextColor(kBlue);
     t->setVisible(false);
+    t->makeStatusText();
   }
 
   // Page 5: rotation.

@@ -5,6 +5,9 @@
 #include "mapwindow/windowmapdata.h"
 #include "mapwindowfixture.h"
 
+#include <QLabel>
+#include <QTextDocumentFragment>
+
 namespace wendrake {
 namespace {
 
@@ -61,6 +64,49 @@ TEST_F(ConvertShrinkPage, ShrinkCropsToTheKeptRectangleInTheChosenForm) {
   EXPECT_EQ(text("StaticTextShrinkResult")->text(), "18 tiles expected, 18 tiles written.");
   EXPECT_TRUE(text("StaticTextShrinkResult")->visible());
   EXPECT_FALSE(w->find("ProgressBarShrink")->visible());
+}
+
+// A map with records behind its "#" gives a result of four lines in a box of three, and each
+// "Shrink LOS..." adds two lines to the error text. Each scrolls in its own box to its latest line,
+// which holds what the user must see (the counts: fewer tiles written than expected is the only sign
+// of a truncated map), shows its whole text on hover, and nothing of it lies under the text below.
+TEST_F(ConvertShrinkPage, LongStatusTextsKeepTheirLatestLineInView) {
+  check("Map24", test::mapFile(2, 24, 24, {"1\t2\t3", "4\t5\t6"}));
+  popup("PopupMenuOutputFormat")->choose(1);
+  dialogs.answer(dir.file("out"));
+  ASSERT_TRUE(button("PushButton4")->push());
+  for (int run = 0; run < 5; ++run) {
+    writeFile(dir.file("LOS"), std::string(2048, '\xF0'));  // 8 x 8 deployment tiles
+    dialogs.answer(dir.file("LOS"));
+    dialogs.answer(dir.file("out LOS"));
+    ASSERT_TRUE(button("PushButton13")->push());
+  }
+  ASSERT_TRUE(dialogs.messages.empty());
+  auto* result = text("StaticTextShrinkResult");
+  auto* errors = text("StaticTextErrorMsg");
+  EXPECT_EQ(result->text(),
+            "additional datas behind first '#' found, will be written without change.   Perhaps this are "
+            "Bridg###-file informations !   576 tiles expected, 576 tiles written.");
+  EXPECT_TRUE(errors->text().ends_with("   --- LOS: 2048 bytes expected, 2048 bytes written.")) << errors->text();
+  for (ui::StaticText* t : {result, errors}) {
+    SCOPED_TRACE(t->name());
+    EXPECT_FALSE(t->wholeTextShown());
+    const QLabel* label = t->label();
+    const int lastLineEnds = label->y() + label->heightForWidth(label->width());
+    EXPECT_LE(lastLineEnds, t->widget()->height());
+    EXPECT_GT(lastLineEnds, t->widget()->height() - label->fontMetrics().height());
+    const QString tip = QTextDocumentFragment::fromHtml(t->widget()->toolTip()).toPlainText();
+    EXPECT_EQ(tip.simplified().toStdString(), QString::fromStdString(t->text()).simplified().toStdString());
+  }
+  // The error text ends where the result begins, and the file's path where the error text begins.
+  const QRect shown = errors->widget()->geometry();
+  EXPECT_EQ(shown.top(), result->widget()->geometry().top() - 139);
+  EXPECT_EQ(shown.height(), 139);
+  EXPECT_EQ(text("StaticTextSelectedFile")->widget()->geometry().height(), 60);
+  // The next check hides the result: the error text has its whole box again.
+  check("Map24", test::mapFile(2, 24, 24));
+  EXPECT_EQ(errors->widget()->geometry().height(), 144);
+  EXPECT_TRUE(errors->wholeTextShown());
 }
 
 TEST_F(ConvertShrinkPage, TranslationTableChoice) {

@@ -33,9 +33,14 @@ inline std::string misfit(const ui::Control& c) {
   QWidget* w = c.widget();
   const QString where = QString::fromStdString(c.window()->className() + "." + c.name());
   QStyle* style = w->style();
-  if (auto* label = qobject_cast<QLabel*>(w)) {
+  if (auto* text = dynamic_cast<const ui::StaticText*>(&c)) {
+    QLabel* label = text->label();
     if (label->text().isEmpty() || label->textFormat() == Qt::RichText) return {};
-    const QRect area = label->contentsRect();
+    // A status text may scroll once the program writes to it, but not with the text it opens with.
+    if (text->isStatusText() && !text->wholeTextShown())
+      return (where + ": \"" + label->text() + "\" outgrows its box").toStdString();
+    const QRect area = text->isStatusText() ? QRect(0, 0, text->shownBounds().width, text->shownBounds().height)
+                                            : label->contentsRect();
     if (!label->wordWrap()) {
       if (textWidth(label, label->text()) > area.width())
         return (where + ": \"" + label->text() + "\" needs " + QString::number(textWidth(label, label->text())) +
@@ -110,7 +115,7 @@ inline std::vector<std::string> rowMisfits(const ui::Control& c) {
 // A one-line label's text must not run under a control beside it (another label may overlap it:
 // windows lay texts over each other on purpose, such as a status over a progress bar).
 inline std::string runsUnder(const ui::Window& w, const ui::Control& c) {
-  auto* label = qobject_cast<QLabel*>(c.widget());
+  auto* label = qobject_cast<QLabel*>(c.widget());  // a one-line text's widget is its label
   if (!label || label->wordWrap() || label->text().isEmpty() || !c.visible()) return {};
   const ui::Rect r = c.bounds();
   const int advance = std::min(textWidth(label, label->text()), r.width);
@@ -119,7 +124,7 @@ inline std::string runsUnder(const ui::Window& w, const ui::Control& c) {
   if (label->alignment() & Qt::AlignRight) left += r.width - advance;
   const QRect text(left, r.top, advance, std::min(r.height, QFontMetrics(label->font()).height()));
   for (const ui::Control* other : w.controls()) {
-    if (other == &c || !other->visible() || qobject_cast<QLabel*>(other->widget())) continue;
+    if (other == &c || !other->visible() || dynamic_cast<const ui::StaticText*>(other)) continue;
     if (other->page() != c.page() && other->page() != 0 && c.page() != 0) continue;
     if (other->widget()->inherits("QTabWidget") || dynamic_cast<const ui::TabPanel*>(other)) continue;
     const ui::Rect o = other->bounds();

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,13 +15,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QStylePainter>
 #include <QStyleOptionComboBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <cmath>
 #include <optional>
 
 #include "platform/ui/application.h"
@@ -71,23 +76,34 @@ void Control::attach() {
 }
 
 bool Control::visible() const { return !widget()->isHidden(); }
-void Control::setVisible(bool visible) { widget()->setVisible(visible); }
+void Control::setVisible(bool visible) {
+  if (visible == this->visible()) return;
+  widget()->setVisible(visible);
+  window_->controlChanged();
+}
 bool Control::enabled() const { return widget()->isEnabled(); }
 void Control::setEnabled(bool enabled) { widget()->setEnabled(enabled); }
 
 void Control::setBounds(const Rect& r) {
   bounds_ = r;
-  QPoint origin = window_->pageOrigin(page_);
+  place();
+  window_->controlChanged();
+}
+
+void Control::place() {
+  const Rect r = shownBounds();
+  const QPoint origin = window_->pageOrigin(page_);
   widget()->setGeometry(r.left - origin.x(), r.top - origin.y(), r.width, r.height);
 }
 
 void Control::setFont(const FontSpec& spec) {
-  QFont font = widget()->font();
+  QWidget* target = fontWidget();
+  QFont font = target->font();
   font.setFamily(builtInFamily(spec.family));
   font.setPixelSize(spec.size);
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
-  widget()->setFont(font);
+  target->setFont(font);
   fontChanged();
 }
 
@@ -138,11 +154,108 @@ StaticText::StaticText(Window* w, std::string name, int page, const Rect& r, con
   setTextColor(color_);
 }
 
-QWidget* StaticText::widget() const { return label_; }
+namespace {
+// A status text's box: its label at the top, or, when the text is taller than the box, scrolled to
+// the text's end with a scroll bar at the right. Nothing of the label is drawn outside the box.
+class TextBox : public QWidget {
+ public:
+  explicit TextBox(QLabel* label) : label_(label), bar_(new QScrollBar(Qt::Vertical, this)) {
+    label_->setParent(this);
+    label_->show();
+    bar_->hide();
+    QObject::connect(bar_, &QScrollBar::valueChanged, label_, [this](int value) { label_->move(0, -value); });
+  }
+
+  // Lays the text out in the box's present size.
+  void fit() {
+    const int w = width();
+    const int h = height();
+    if (label_->heightForWidth(w) <= h) {
+      bar_->hide();
+      label_->setGeometry(0, 0, w, h);
+      setToolTip(QString());
+      return;
+    }
+    const int barWidth = bar_->sizeHint().width();
+    // The label lays its lines out a whole number of pixels apart.
+    const int line = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(label_->font()).height())));
+    // Scrolled to its end, the text starts with a whole line at the top of the box.
+    const int hidden = (label_->heightForWidth(std::max(1, w - barWidth)) - h + line - 1) / line * line;
+    bar_->setGeometry(w - barWidth, 0, barWidth, h);
+    bar_->setRange(0, std::max(0, hidden));
+    bar_->setPageStep(h);
+    bar_->setSingleStep(line);
+    label_->setGeometry(0, -bar_->maximum(), std::max(1, w - barWidth), h + bar_->maximum());
+    bar_->setValue(bar_->maximum());  // the latest line in view
+    bar_->show();
+    setToolTip(Qt::convertFromPlainText(label_->text(), Qt::WhiteSpaceNormal));
+  }
+  bool scrolls() const { return !bar_->isHidden(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { fit(); }
+  void wheelEvent(QWheelEvent* event) override {
+    if (scrolls()) QCoreApplication::sendEvent(bar_, event);
+    else event->ignore();
+  }
+
+ private:
+  QLabel* label_;
+  QScrollBar* bar_;
+};
+}  // namespace
+
+QWidget* StaticText::widget() const { return box_ ? box_ : static_cast<QWidget*>(label_); }
+QWidget* StaticText::fontWidget() const { return label_; }
+void StaticText::fontChanged() { refit(); }
 
 void StaticText::setText(const std::string& text) {
   text_ = text;
   show();
+}
+
+void StaticText::makeStatusText() {
+  if (box_) return;
+  QWidget* parent = label_->parentWidget();
+  const bool hidden = label_->isHidden();
+  label_->setObjectName("text");
+  auto* box = new TextBox(label_);
+  box_ = box;
+  box_->setParent(parent);
+  box_->setObjectName(QString::fromStdString(name()));
+  box_->setVisible(!hidden);
+  refit();
+}
+
+Rect StaticText::shownBounds() const {
+  const Rect b = bounds();
+  if (!box_) return b;
+  // The controls created later lie above this one: the text ends where the first of them that lies
+  // across its box begins.
+  int bottom = b.top + b.height;
+  bool later = false;
+  for (const Control* other : window()->controls()) {
+    if (other == this) {
+      later = true;
+      continue;
+    }
+    if (!later || other->page() != page() || !other->visible()) continue;
+    const Rect o = other->bounds();
+    const bool across = o.left < b.left + b.width && o.left + o.width > b.left && o.height > 0 && o.width > 0;
+    if (across && o.top > b.top && o.top < bottom) bottom = o.top;
+  }
+  return {b.left, b.top, b.width, bottom - b.top};
+}
+
+void StaticText::refit() {
+  if (!box_) return;
+  place();
+  static_cast<TextBox*>(box_)->fit();
+}
+
+bool StaticText::wholeTextShown() const {
+  if (box_) return !static_cast<TextBox*>(box_)->scrolls();
+  return label_->heightForWidth(label_->width()) <= label_->height();
 }
 
 void StaticText::setLineSpacing(int pixels) {
@@ -157,12 +270,14 @@ void StaticText::show() {
   if (lineSpacing_ <= 0) {
     label_->setTextFormat(Qt::PlainText);
     label_->setText(shown);
-    return;
+  } else {
+    label_->setTextFormat(Qt::RichText);
+    label_->setText(
+        QString("<p style=\"margin:0; line-height:%1px; -qt-line-height-type:fixed; white-space:pre-wrap\">%2</p>")
+            .arg(lineSpacing_)
+            .arg(shown.toHtmlEscaped().replace('\n', "<br>")));
   }
-  label_->setTextFormat(Qt::RichText);
-  label_->setText(QString("<p style=\"margin:0; line-height:%1px; -qt-line-height-type:fixed; white-space:pre-wrap\">%2</p>")
-                      .arg(lineSpacing_)
-                      .arg(shown.toHtmlEscaped().replace('\n', "<br>")));
+  refit();
 }
 
 void StaticText::setTextColor(const QColor& color) {

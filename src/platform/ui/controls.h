@@ -77,6 +77,8 @@ class Control {
 
   Rect bounds() const { return bounds_; }
   void setBounds(const Rect& r);
+  // The part of its bounds the control's widget takes (all of them but for a status text).
+  virtual Rect shownBounds() const { return bounds_; }
   void setLeft(int left) { setBounds({left, bounds_.top, bounds_.width, bounds_.height}); }
   void setTop(int top) { setBounds({bounds_.left, top, bounds_.width, bounds_.height}); }
   void setWidth(int width) { setBounds({bounds_.left, bounds_.top, width, bounds_.height}); }
@@ -87,8 +89,12 @@ class Control {
  protected:
   // Runs after setFont, for controls whose layout follows their font.
   virtual void fontChanged() {}
+  // The widget that carries the control's font.
+  virtual QWidget* fontWidget() const { return widget(); }
   // Places the widget after it is created: parent and geometry.
   void attach();
+  // Puts the widget at its shown bounds.
+  void place();
 
  private:
   Window* window_;
@@ -126,10 +132,29 @@ class StaticText : public Control {
   void setAlignment(Qt::Alignment alignment);
   // Fixed distance between the baselines of a multi-line text, in pixels (0: the font's own).
   void setLineSpacing(int pixels);
+  // The label that draws the text (the widget itself, but for a status text).
+  QLabel* label() const { return label_; }
+
+  // Makes this a status text, one that the program writes as it goes. It shows only in the part of
+  // its box above the visible controls created after it that lie over the box, so none of it is
+  // drawn under them; a text that outgrows that part scrolls in it, keeping its latest line in view,
+  // and shows its whole text as its tooltip.
+  void makeStatusText();
+  bool isStatusText() const { return box_ != nullptr; }
+  Rect shownBounds() const override;
+  // Whether all of the text is in view; false while a status text has outgrown its box.
+  bool wholeTextShown() const;
+  // Fits a status text to its shown bounds again, after a control over it came, went or moved.
+  void refit();
+
+ protected:
+  QWidget* fontWidget() const override;
+  void fontChanged() override;
 
  private:
   void show();
   QLabel* label_;
+  QWidget* box_ = nullptr;  // the status text's scrolling box around the label
   std::string text_;
   QColor color_{0, 0, 0};
   int lineSpacing_ = 0;

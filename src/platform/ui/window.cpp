@@ -116,6 +116,12 @@ Control* Window::find(const std::string& name) const {
 void Window::adopt(std::unique_ptr<Control> control) {
   order_.push_back(control.get());
   controls_[control->name()] = std::move(control);
+  controlChanged();
+}
+
+void Window::controlChanged() {
+  for (Control* c : order_)
+    if (auto* text = dynamic_cast<StaticText*>(c); text && text->isStatusText()) text->refit();
 }
 
 StaticText* Window::addLabel(const std::string& name, int page, const Rect& r, const std::string& text,

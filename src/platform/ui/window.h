@@ -121,6 +121,9 @@ class Window : public QMainWindow {
   // folding options away). A window of fixed size stays fixed at the new height; no Event_Resized.
   void setContentHeight(int height);
 
+  // A control came, went or moved: the status texts it may lie over fit themselves again.
+  void controlChanged();
+
   // The button that Return and Enter press (PushButton::setDefault), or nullptr.
   PushButton* defaultButton() const { return defaultButton_; }
   void setDefaultButton(PushButton* button) { defaultButton_ = button; }
