@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QStyle>
 #include <QTableWidget>
 
+#include "support/drawntext.h"
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
 #include "utilities/eolconvert.h"
@@ -106,19 +105,19 @@ TEST_F(EolWindow, LongPathsKeepTheFileNameInView) {
     SCOPED_TRACE(width);
     w->userResize(width, 500);
     QApplication::processEvents();
-    const int column = table->columnWidth(2);
-    EXPECT_EQ(column, table->viewport()->width() - 80);
-    for (int row = 0; row < 2; ++row) {
-      const QString path = table->item(row, 2)->text();
-      const QString name = row == 0 ? "/Scenario" : "/AlOOB";
-      // What the cell shows: the path, elided as the list elides it, in the room its column has.
-      const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-      const QString shown = QFontMetrics(table->font()).elidedText(path, table->textElideMode(), column - 2 * margin);
-      EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(table->item(row, c)->toolTip().toStdString(), path.toStdString());
-    }
+    EXPECT_EQ(table->columnWidth(2), table->viewport()->width() - 80);
+    // What the list draws for each path: shortened in the middle, or whole in the wide window.
+    QStringList paths;
+    for (const QString& drawn : test::drawnTexts(table->viewport()))
+      if (drawn.startsWith(QString::fromStdString(dir.path()).left(4))) paths << drawn;
+    ASSERT_EQ(paths.size(), 2) << paths.join('|').toStdString();
+    EXPECT_TRUE(paths[0].endsWith("/Scenario")) << paths[0].toStdString();
+    EXPECT_TRUE(paths[1].endsWith("/AlOOB")) << paths[1].toStdString();
+    EXPECT_EQ(paths[0].contains(QChar(0x2026)), width == 440) << paths[0].toStdString();
+    for (int row = 0; row < 2; ++row)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(table->item(row, c)->toolTip().toStdString(), list(w)->cell(row, 2));
   }
-  EXPECT_GT(table->columnWidth(2), 700);
 }
 
 TEST_F(EolWindow, MenuItemsConvertSingleFilesWithoutShowingTheWindow) {

@@ -627,7 +627,11 @@ void ListBox::setColumnWidths(const std::vector<int>& widths, bool lastTakesTheR
     header->setSectionResizeMode(table_->columnCount() - 1, QHeaderView::Stretch);
 }
 
-void ListBox::setElideMode(Qt::TextElideMode mode) { table_->setTextElideMode(mode); }
+void ListBox::setElideMode(Qt::TextElideMode mode) {
+  table_->setTextElideMode(mode);
+  // A wrapped cell would break a long text at its spaces and elide only its first line.
+  table_->setWordWrap(false);
+}
 
 void ListBox::setToolTipColumn(int column) {
   toolTipColumn_ = column;

@@ -286,7 +286,8 @@ class ListBox : public Control {
   // `lastTakesTheRest`: the last column instead takes whatever width the others leave, also as the
   // list grows or shrinks, so nothing of it lies beyond the list's edge.
   void setColumnWidths(const std::vector<int>& widths, bool lastTakesTheRest = false);
-  // Where a cell's text too long for its column loses letters (by default at its end).
+  // Where a cell's text too long for its column loses letters (by default at its end; cells are
+  // wrapped at spaces until this is set).
   void setElideMode(Qt::TextElideMode mode);
   // Each row's tooltip is the whole text of this column's cell (-1: no tooltips).
   void setToolTipColumn(int column);
