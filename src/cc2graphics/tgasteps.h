@@ -36,23 +36,6 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
 
-// The zeros a run may write in place of the pixels a cut game file lacks: no more in all than the
-// file's own length, so a few damaged bytes naming many images past the end never make a set that
-// outgrows its input by more than that. An image whose zeros no longer fit is left out.
-class PaddingBudget {
- public:
-  explicit PaddingBudget(int64_t fileLength) : left_(fileLength) {}
-  // Takes `zeros` from what is left; false, taking nothing, when they do not fit.
-  bool take(int64_t zeros) {
-    if (zeros > left_) return false;
-    left_ -= zeros;
-    return true;
-  }
-
- private:
-  int64_t left_;
-};
-
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);
 std::string cannotCreateMessage(const std::string& fileName);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <optional>
 
 #include "platform/io/macinfo.h"
@@ -212,22 +214,29 @@ TEST_F(RasterTga, ImportRefusalsLeaveNoFile) {
   }
 }
 
-TEST_F(RasterTga, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(RasterTga, CancelledChoicesEndSilentlyAndUnusableOnesAreNamed) {
   put("in", cc2RasterBytes("MAPI", patterned(2, 2)));
   // The answers to the dialogs of an export and then an import (nothing: cancel).
   using Answers = std::vector<std::optional<std::string>>;
-  const Answers runs[] = {
-      {std::nullopt, std::nullopt},
-      {dir.path(), dir.file("missing")},  // a folder, a missing file: no save dialog follows
-      {dir.file("in"), std::nullopt, dir.file("in"), std::nullopt},
+  struct Run {
+    Answers answers;
+    std::vector<std::string> messages;
   };
-  for (const auto& answers : runs) {
+  const Run runs[] = {
+      {{std::nullopt, std::nullopt}, {}},
+      // a folder, a missing file: no save dialog follows
+      {{dir.path(), dir.file("missing")},
+       {cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+        cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing)}},
+      {{dir.file("in"), std::nullopt, dir.file("in"), std::nullopt}, {}},
+  };
+  for (const auto& run : runs) {
     reset();
-    for (const auto& a : answers) a ? dialogs.answer(*a) : dialogs.cancel();
+    for (const auto& a : run.answers) a ? dialogs.answer(*a) : dialogs.cancel();
     TxtrToTGA(ctx, "MAPI", false, "BGMap");
     TGAToTxtr(ctx, "MAPI", "BGMap");
-    EXPECT_EQ(dialogs.requests.size(), answers.size());
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.requests.size(), run.answers.size());
+    EXPECT_EQ(dialogs.messages, run.messages);
     EXPECT_EQ(FileItem(dir.path()).count(), 1);
   }
 }

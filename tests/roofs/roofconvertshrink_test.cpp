@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "platform/io/macinfo.h"
@@ -560,7 +562,7 @@ TEST_F(RoofConvertShrinkTest, DialogsSuggestedNamesAndProgress) {
   EXPECT_EQ(request(1).prompt, "enter name for the corrected roof-graphics file.");
   EXPECT_EQ(request(1).suggestedName, "map-0x0.rfm");
 
-  // A cancelled dialog still hides the bar; a folder chosen as input ends the run silently.
+  // A cancelled dialog still hides the bar; a folder chosen as input ends the run with its name.
   ctx.setVisible(kBar, true);
   dialogs.cancel();
   run("ROOF", -1, kWhole);
@@ -569,7 +571,8 @@ TEST_F(RoofConvertShrinkTest, DialogsSuggestedNamesAndProgress) {
   dialogs.answer(dir.path());
   run("ROOF", -1, kWhole);
   EXPECT_EQ(dialogs.requests.size(), 1u);
-  expectNoMessages();
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)});
 }
 
 TEST_F(RoofConvertShrinkTest, TheInputChosenAsOutputIsReplacedWhenDone) {
