@@ -8,7 +8,7 @@ namespace wendrake::tgasteps {
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input) {
   auto folder =
       chooseFolder(ctx, "Select Folder for new Files", "select folder to store the new files.", &input, "special/any");
-  if (!folder || !folder->isFolder()) return std::nullopt;
+  if (!folder || !acceptOutputFolder(ctx, *folder)) return std::nullopt;
   return folder;
 }
 

@@ -18,7 +18,8 @@
 namespace wendrake::tgasteps {
 
 // The folder dialog of the converters that write a TGA image set, starting in the input's folder;
-// nothing when the user cancelled or chose an item that is not a folder.
+// nothing when the user cancelled, or (with a message naming it) chose a folder that is missing,
+// no folder or cannot be written.
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input);
 
 // The refusal of an image of `width` x `height` pixel words whose rows lie one after the other

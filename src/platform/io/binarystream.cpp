@@ -17,12 +17,6 @@ namespace {
 constexpr size_t kReadBuffer = 256 * 1024;
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-int64_t fileLength(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return 0;
-  return static_cast<int64_t>(st.st_size);
-}
-
 bool writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
   while (count > 0) {
     ssize_t n = pwrite(fd, data, count, offset);
@@ -65,9 +59,17 @@ std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& pa
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Not blocking on a pipe, and refusing anything but a regular file, as reading does.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, fileLength(fd)));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size)));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& finalPath, const std::string& macType,
