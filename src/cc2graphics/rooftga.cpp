@@ -248,7 +248,7 @@ std::string scanRefusal(const tga::SetScan& scan, const std::vector<bool>& paire
       if (unusable.empty()) unusable = cannotReadMessage(image.file, image.problem);
     } else if (!image.header.accepted()) {
       return tga::setNotSixteenBitMessage(image.file.name(), image.header);
-    } else if (paired[i] && !image.header.pixelsPresent(image.length) && unusable.empty()) {
+    } else if (paired[i] && !image.header.lacksNoPixel(image.length) && unusable.empty()) {
       unusable = tga::incompleteMessage(image.file.name());
     }
   }

@@ -91,7 +91,10 @@ TEST(TgaImage, RowLocatorAndPresence) {
   EXPECT_FALSE(h.pixelsPresent(100));
   // A picture of no pixels lacks none, even where its pixel data would start past the end.
   h.width = 0;
-  EXPECT_TRUE(h.pixelsPresent(10));
+  EXPECT_FALSE(h.pixelsPresent(10));
+  EXPECT_TRUE(h.lacksNoPixel(10));
+  h.width = 1;
+  EXPECT_FALSE(h.lacksNoPixel(10));
 }
 
 TEST(TgaImage, RefusalTexts) {
