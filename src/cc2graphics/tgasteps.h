@@ -3,16 +3,20 @@
 // as a TGA of the set. Each converter calls them in its own order with its own texts.
 //
 // A typical set writer (a roof file, an image archive):
-//   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h; then the folder,
-//   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // both before the input is opened
-//   ... read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
-//   for (...) if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop)) return;
+//   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h
+//   ... open it, read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
+//   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
+//   for (...) if (!tgasteps::writeSetImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
+//                                          cut, kept)) return;
+//   if (the directory was cut) ctx.message(tgasteps::cutSetMessage(input->name(), missing, kept));
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake::tgasteps {
@@ -36,6 +40,22 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 // run stops there, and the images written before stay.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
+
+// Writes one image of a set as writeImage does; a `degraded` image (its game file ends inside the
+// directory entry the image needs, the values past the end read as 0) only where no file of its
+// name stood: an existing file stays byte for byte and its name is added to `kept`. False after a
+// message that stops the run.
+bool writeSetImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
+                   const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                   bool degraded, std::vector<std::string>& kept);
+
+// What a game file cut inside its directory lacks: "directory entry 3" or "directory entries 3 to
+// 9" (0-based, as the set's numbers count).
+std::string missingEntriesText(int64_t first, int64_t last);
+// The closing message of a set extraction whose game file `inputName` ended early, lacking
+// `missing`: which images kept the existing files of their names (the first few by name).
+std::string cutSetMessage(const std::string& inputName, const std::string& missing,
+                          const std::vector<std::string>& keptNames);
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);
