@@ -57,10 +57,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
     auto inItem = chooseInputFile(ctx, "Select " + kind + "-File for " + phrase,
                                     "select a CC-" + kind + " file for " + phrase + ".");
     if (!inItem) return;
-    auto outItem =
-        bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
-    if (!outItem) return;
-
+    // Everything that can refuse the input is settled before the output's name is asked for.
     auto in = openInputFile(ctx, *inItem);
     if (!in) return;
     if (in->eof()) {
@@ -97,7 +94,20 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
       sources.push_back({in.get(), base, e});
       entries.push_back(transposed(e));
     }
-    roof::writePackedFile(ctx, *outItem, head, head.pair, sources, entries, true, kBar);
+    if (!roof::placePackedImages(ctx, head.form, sources, entries)) return;
+    const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
+    ZeroBudget zeros(in->length());
+    if (!zeros.take(shortfall.zeroBytes)) {
+      ctx.message(zeroBudgetMessage(inItem->name()));
+      return;
+    }
+    std::vector<roof::CutInput> cut;
+    if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
+
+    auto outItem =
+        bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
+    if (!outItem) return;
+    roof::writePackedFile(ctx, *outItem, head, head.pair, sources, entries, true, kBar, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);
