@@ -119,18 +119,6 @@ TEST_F(RoofRotateTest, CC3EntriesAreReadAtTheirStride) {
   EXPECT_EQ(out.substr(start + 24), pixelBytes(turned, false));
 }
 
-TEST_F(RoofRotateTest, AnEntryWithoutAnImageTurnsAtOnce) {
-  // A box of negative width whose height counts billions of rows: no image, nothing to turn.
-  TestRoof none;
-  none.x1 = 100, none.x2 = 0, none.y1 = -2000000000, none.y2 = 2000000000;
-  const std::string input = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0);
-  const std::string out = rotate(input);
-  EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(out.size(), 148u);
-  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
-                                          le32(148));
-}
-
 TEST_F(RoofRotateTest, ImagesAreFoundWhereverTheOffsetsPointAndPackedAnew) {
   // Two roofs of 2 x 1 pixels (turned: 1 x 2, the same words): the first shows image Q inside and
   // out, the second P outside and R inside.
@@ -193,6 +181,38 @@ TEST_F(RoofRotateTest, ZerosForMissingImagesStayWithinTheInputsSize) {
   for (int i = 0; i < 300; ++i) input += be16(0) + be16(40) + be16(0) + be16(30) + be32(0) + be32(2400);
   refuse(input);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Roof12")});
+}
+
+// A turned entry's stride is twice its new width, the stored image's height, also where the image
+// has no columns.
+TEST_F(RoofRotateTest, TheTurnedStrideOfAnImageWithoutColumns) {
+  struct Case {
+    const char* what;
+    TestRoof box;
+    uint32_t stride;
+    uint32_t turned;
+  };
+  const Case cases[] = {
+      {"a box of no width", TestRoof{5, 5, 0, 1}, 0, 2},
+      {"a stride of one byte: a short-stride entry of no columns", TestRoof{5, 6, 0, 3}, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoof box = c.box;
+    box.stride = int32_t(c.stride);
+    const std::string out = rotate(kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(box, 1, 148, 0));
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(out.size(), 148u);
+    EXPECT_EQ(out.substr(120, 4), le32(c.turned));
+  }
+  // A box of negative width whose height counts billions of rows: no image, nothing to turn, and a
+  // turned stride that no Int32 holds is written as 0, never wrapped.
+  TestRoof none{100, 0, -2000000000, 2000000000};
+  const std::string out = rotate(kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(out.size(), 148u);
+  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
+                                          le32(148));
 }
 
 TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
