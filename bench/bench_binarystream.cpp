@@ -1,5 +1,7 @@
 // Reading a 256 MiB file as 16-bit values one at a time against one bulk read of the same file:
-// the stream must never be the reason a converter is slow.
+// the stream must never be the reason a converter is slow. And what it costs to write an output
+// over an existing file, which reaches the disk before it takes the old file's place, against
+// writing it as a new file.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,10 +51,47 @@ void ValueByValue16(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
 }
 
+// 64 MiB written as an output, as the engines write theirs.
+constexpr size_t kOutputSize = 64u << 20;
+const std::string kOutput = "/tmp/wendrake-bench-stream-out.bin";
+
+void writeOutput() {
+  static const std::vector<uint8_t> chunk(1 << 20, 0x5A);
+  auto out = BinaryStream::createOutput(kOutput, "", "");
+  for (size_t done = 0; done < kOutputSize; done += chunk.size()) out->write(chunk.data(), chunk.size());
+  out->commit();
+}
+
+void OutputNewFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(kOutput.c_str());
+    state.ResumeTiming();
+    writeOutput();
+  }
+  unlink(kOutput.c_str());
+  state.SetBytesProcessed(int64_t(state.iterations()) * kOutputSize);
+}
+
+void OutputReplacingAFile(benchmark::State& state) {
+  writeOutput();
+  for (auto _ : state) writeOutput();
+  unlink(kOutput.c_str());
+  state.SetBytesProcessed(int64_t(state.iterations()) * kOutputSize);
+}
+
+BENCHMARK(OutputNewFile)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(OutputReplacingAFile)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BulkRead)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(ValueByValue16)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return wendrake::bench::runAndReportRatios(argc, argv, "BulkRead", {{"ValueByValue16", 4.0}});
+  return wendrake::bench::runAndReportRatios(
+      argc, argv, "BulkRead", {{"ValueByValue16", 4.0}}, [](const std::map<std::string, double>& seconds) {
+        const auto fresh = seconds.find("OutputNewFile"), replacing = seconds.find("OutputReplacingAFile");
+        if (fresh == seconds.end() || replacing == seconds.end()) return;
+        std::printf("flush before replacing a file: %.3f ms per 64 MiB output (new file %.3f ms, replacing %.3f ms)\n",
+                    (replacing->second - fresh->second) * 1e3, fresh->second * 1e3, replacing->second * 1e3);
+      });
 }

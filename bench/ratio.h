@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@ struct Bound {
   double maxRatio;  // 0: printed only
 };
 
-// Returns 0; a ratio above its bound is reported, not failed, since machines differ.
-inline int runAndReportRatios(int argc, char** argv, const std::string& reference, const std::vector<Bound>& bounds) {
+// Returns 0; a ratio above its bound is reported, not failed, since machines differ. `more`, where
+// given, prints further figures from the fastest time per iteration of each benchmark.
+inline int runAndReportRatios(int argc, char** argv, const std::string& reference, const std::vector<Bound>& bounds,
+                              const std::function<void(const std::map<std::string, double>&)>& more = {}) {
   benchmark::Initialize(&argc, argv);
   CapturingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -51,6 +54,7 @@ inline int runAndReportRatios(int argc, char** argv, const std::string& referenc
     if (b.maxRatio > 0) std::printf("  (bound %.2f: %s)", b.maxRatio, ratio <= b.maxRatio ? "within" : "OVER");
     std::printf("\n");
   }
+  if (more) more(reporter.seconds);
   benchmark::Shutdown();
   return 0;
 }

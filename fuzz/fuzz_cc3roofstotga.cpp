@@ -1,6 +1,8 @@
 // A later games' roof file split into a TGA set. The set must be exactly the file's images, each
 // stride / 2 words wide and y2 - y1 rows high from its offset, or nothing when one of them does not
 // fit a TGA or lies outside the file.
+#include <algorithm>
+
 #include "harness.h"
 #include "latergraphics/cc3rooftga.h"
 #include "tgachecks.h"
@@ -28,6 +30,19 @@ std::string roofFile(const std::vector<int32_t>& heights) {
   });
 }
 
+// Whether the file ends inside an entry before the values its images need: its image count, up
+// to the exterior offset for one image, the whole entry for two.
+bool directoryCut(const std::string& in) {
+  const int64_t count = le32At(in, 4);
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t e = 16 + 132 * i;
+    const int64_t imageCount = le32At(in, size_t(e));
+    const int64_t needed = imageCount >= 2 ? 132 : imageCount == 1 ? 128 : 4;
+    if (e + needed > int64_t(in.size())) return true;
+  }
+  return false;
+}
+
 std::vector<SetImage> imagesOf(const std::string& in) {
   std::vector<SetImage> images;
   const int64_t count = le32At(in, 4);
@@ -50,6 +65,13 @@ const Target kTarget{
     .run =
         [](Run& run) {
           checkExtraction(run, [&](bool bottomToTop) { CC3RoofsToTGA(run.ctx, bottomToTop, "rfm"); }, imagesOf);
+          // A file that ends inside the directory entries its images need is never met in silence.
+          const std::string in = fileBytes(run.input);
+          const auto& said = run.dialogs.messages;
+          const bool told = std::any_of(said.begin(), said.end(),
+                                        [](const std::string& m) { return m.find("ends early") != std::string::npos; });
+          if (!expectedSet(in, imagesOf(in), false).empty() && directoryCut(in) != told)
+            finding("a cut directory was not said, or said wrongly");
         },
     .seeds =
         [] {

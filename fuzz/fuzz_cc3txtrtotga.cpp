@@ -1,6 +1,7 @@
 // A later games' single picture (background, mini or overview map, CC3 texture) to a TGA. A TGA is
-// written exactly when the picture's sides fit a TGA and its pixels are all in the file, and then
-// holds those pixels in the chosen row order behind our header.
+// written exactly when the picture's sides fit a TGA and its pixels are all in the file (a picture
+// of none needs its height whole), and then holds those pixels in the chosen row order behind our
+// header.
 #include <array>
 
 #include "harness.h"
@@ -28,8 +29,11 @@ const Target kTarget{
           const int64_t start = kind == "txtf" ? 24 : 16;
           const int64_t width = le32At(in, 8);
           const int64_t height = le32At(in, 12);
+          // A picture of no pixels needs its height whole, and a texture's values read as 0 where
+          // the file ends before them.
+          const int64_t pixels = width * height * 2;
           const bool accepted = width >= 0 && width <= 65535 && height >= 0 && height <= 65535 &&
-                                start + width * height * 2 <= int64_t(in.size());
+                                (pixels == 0 ? in.size() >= 16 : start + pixels <= int64_t(in.size()));
           if (accepted != run.output.exists()) finding(accepted ? "no TGA of a whole picture" : "a TGA of a refused file");
           if (accepted && fileBytes(run.output) != tgaOf(in, start, width, height, bottomToTop))
             finding("the TGA is not the picture's pixels");

@@ -1,8 +1,11 @@
 // Cropping and converting a roof or bridge file, with the transparent pixels of CC3+ roofs filled
-// from a companion background map: none (the dialog asking for one is cancelled), "input.bgm", or
-// "input.extbgm" with "input.intbgm". A written file must hold every image its directory names.
+// from a companion background map: none (the dialog asking for one, before the output's name, is
+// answered with a name of no file), "input.bgm", or "input.extbgm" with "input.intbgm". A written
+// file must hold every image its directory names, and a file that stood under the output's name
+// stays as it was when the input ended early.
 #include "harness.h"
 #include "roofs/roofconvertshrink.h"
+#include "roofseeds.h"
 #include "seedfiles.h"
 
 namespace wendrake::fuzz {
@@ -68,7 +71,7 @@ void checkWhole(const FileItem& output) {
 
 const Target kTarget{
     .answers = {Answer::Input, Answer::Output},
-    .choiceBytes = 6,
+    .choiceBytes = 7,
     .run =
         [](Run& run) {
           const std::string kind = run.choices.pick<const char*>({"ROOF", "BRDG", "rfm"});
@@ -77,7 +80,10 @@ const Target kTarget{
           const int32_t right = run.choices.pixelEdge();
           const int32_t top = run.choices.pixelEdge();
           const int32_t bottom = run.choices.pixelEdge();
+          const bool standing = run.choices.byte() % 2 == 1;
+          if (standing) putStandingOutput(run);
           RoofConvertShrink(run.ctx, kind, -1, outFormat, left, right, top, bottom);
+          if (standing && standingOutputKept(run)) return;
           checkWhole(run.output);
         },
     .seeds =
@@ -93,6 +99,8 @@ const Target kTarget{
               {"cc3-to-cc2-no-background", {2, 1, open, open, open, open}, cc3},
               {"cc3-to-cc2-bgm", {2, 1, open, open, open, open}, joinFiles({cc3, background})},
               {"cc3-crop-ext-int", {0, 0, 6, 24, 4, 33}, joinFiles({cc3, "", background, cc2Background})},
+              {"cc2-roof-cut-over-a-file", {0, 0, open, open, open, open, 1},
+               roofFile(Form::CC2, false, boxes).substr(0, 120)},
           };
         },
     .moreInputs = {"input.bgm", "input.extbgm", "input.intbgm"},

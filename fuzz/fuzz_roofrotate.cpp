@@ -1,6 +1,7 @@
 // Transposing a roof or bridge file. An output must hold its images packed behind its directory as
 // its offsets say, and where every image is its box (no short-stride entry), transposing the output
-// twice must give it back.
+// twice must give it back. A file that stood under the output's name stays as it was when the
+// input ended early.
 #include <cstdio>
 
 #include "harness.h"
@@ -35,10 +36,13 @@ void rotate(Run& run, const std::string& from, const std::string& to) {
 
 const Target kTarget{
     .answers = {Answer::Input, Answer::Output},
-    .choiceBytes = 0,
+    .choiceBytes = 1,
     .run =
         [](Run& run) {
+          const bool standing = run.choices.byte() % 2 == 1;
+          if (standing) putStandingOutput(run);
           RoofRotateAndFlip(run.ctx, "Roof");
+          if (standing && standingOutputKept(run)) return;
           const std::string output = run.output.absolutePath();
           if (fileBytes(run.output).empty()) return;
           if (!packedRoofFile(output)) finding("the output's images are not where its offsets say");
@@ -57,6 +61,7 @@ const Target kTarget{
               {"cc2-roof", {}, roofFile(Form::CC2, false, {{0, 3, 0, 2}, {10, 12, 5, 9}})},
               {"cc2-bridge", {}, roofFile(Form::CC2, true, {{4, 6, 0, 3}, {0, 1, 0, 1}})},
               {"cc3-roof", {}, roofFile(Form::CC3Plus, false, {{0, 3, 0, 2}, {7, 9, 1, 4}}, 4, {1})},
+              {"cc2-roof-cut-over-a-file", {1}, roofFile(Form::CC2, false, {{0, 3, 0, 2}, {10, 12, 5, 9}}).substr(0, 90)},
           };
         },
 };

@@ -1,6 +1,8 @@
 // Splitting a CC2 roof or bridge file into a TGA set. Every TGA written must be a whole 16-bit TGA
 // of its entry's box whose pixels are the entry's image words, byte-swapped, in the chosen row
-// order; nothing else may be left in the folder.
+// order (values past the end of the file read as 0); nothing else may be left in the folder, and a
+// run that wrote images from a directory the file cuts short must say so.
+#include <algorithm>
 #include <filesystem>
 
 #include "cc2graphics/rooftga.h"
@@ -68,11 +70,21 @@ const Target kTarget{
           RoofToTGA(run.ctx, bridge ? "BRDG" : "ROOF", bottomToTop, bridge ? "Bridg" : "Roof", embed);
 
           const std::string roofFile = fileBytes(run.input);
+          bool written = false;
           for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             checkTga(name, fileBytes(FileItem(entry.path().string())), roofFile, bridge, bottomToTop, offsetDigit);
+            written = true;
           }
           for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+          // A file that ends inside the directory entries its images need is never met in silence.
+          const int64_t count = be32s(roofFile, 4);
+          const int64_t needed = 16 + 16 * (count - 1) + (bridge ? 12 : 16);
+          const auto& said = run.dialogs.messages;
+          const bool told = std::any_of(said.begin(), said.end(),
+                                        [](const std::string& m) { return m.find("ends early") != std::string::npos; });
+          if (written && (needed > static_cast<int64_t>(roofFile.size())) != told)
+            finding("a cut directory was not said, or said wrongly");
         },
     .seeds =
         [] {

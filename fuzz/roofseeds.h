@@ -65,4 +65,22 @@ inline bool packedRoofFile(const std::string& path) {
   return roof::offsetBase(head.form, head.count) + place.next() == in->length();
 }
 
+// Puts a file of other bytes under the output's name before a run, so that the run must leave it as
+// it was whenever its input ended early.
+inline const std::string kStandingOutput = "a file that stood there before the run";
+inline void putStandingOutput(const Run& run) {
+  auto out = BinaryStream::createOutput(run.output.absolutePath(), "", "");
+  out->write(kStandingOutput);
+  out->commit();
+}
+// After such a run: whether the output still holds those bytes, and a finding when a run that said
+// its input ended early replaced it.
+inline bool standingOutputKept(const Run& run) {
+  const bool kept = fileBytes(run.output) == kStandingOutput;
+  for (const std::string& m : run.dialogs.messages)
+    if (m.find("\" ends early: ") != std::string::npos && !kept)
+      finding("a run whose input ended early replaced an existing file");
+  return kept;
+}
+
 }  // namespace wendrake::fuzz

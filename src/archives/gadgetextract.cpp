@@ -44,7 +44,7 @@ std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& i
 struct Shortfall {
   explicit Shortfall(int64_t archiveLength) : zeros(archiveLength) {}
 
-  tgasteps::PaddingBudget zeros;
+  ZeroBudget zeros;
   int64_t padded = 0;   // cut by the end of the archive: written full size, the rest zeros
   int64_t skipped = 0;  // their zeros would have passed what is left of the budget: not written
   int64_t unnamed = 0;  // names that would leave the chosen folder or name the archive: not written

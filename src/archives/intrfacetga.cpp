@@ -130,7 +130,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setValue(kRunBar, 0);
   ctx.setMaximum(kRunBar, count);
   const int64_t length = in->length();
-  tgasteps::PaddingBudget zeros(length);
+  ZeroBudget zeros(length);
   int64_t padded = 0;
   int64_t skipped = 0;
   int64_t unnamed = 0;

@@ -30,12 +30,8 @@ struct CheckedImage {
 
 // Opens and checks the TGA of an image; nothing (after the message) when it cannot be written.
 std::optional<CheckedImage> checkImage(EngineContext& ctx, const FileItem& file) {
-  CheckedImage image{file.name(), nullptr, {}};
-  if (file.exists() && !file.isFolder()) image.in = file.openForReading();
-  if (!image.in) {
-    ctx.message(tga::unreadableMessage(image.name));
-    return std::nullopt;
-  }
+  CheckedImage image{file.name(), openInputFile(ctx, file), {}};
+  if (!image.in) return std::nullopt;
   image.header = tga::readHeader(*image.in);
   const int64_t length = image.in->length();
   if (!image.header.accepted()) {
@@ -61,9 +57,10 @@ void GetMyTARGAfile(EngineContext& ctx, BridgeState& state, int32_t n) {
   request.filter = "special/any";
   state.ImgF[i] = ctx.dialogs().openFile(request);
   if (!state.ImgF[i]) return;
+  // An item that cannot be read stays chosen, as the dialog gave it, and is refused again when the
+  // bridge file is saved.
   const FileItem file = *state.ImgF[i];
-  if (!file.exists() || file.isFolder() || !file.isReadable()) return;
-  auto in = file.openForReading();
+  auto in = openInputFile(ctx, file);
   if (!in) return;
 
   const BridgeImageTexts& texts = kBridgeImageTexts[i];

@@ -11,6 +11,33 @@ namespace wendrake {
 
 namespace rastertga {
 
+std::optional<Picture> openPicture(EngineContext& ctx, const std::string& title, const std::string& tag,
+                                   raster::Member member, raster::Form form) {
+  auto input = chooseInputFile(ctx, title, "select a file for conversion into TARGA graphics file");
+  if (!input) return std::nullopt;
+  auto in = openInputFile(ctx, *input);
+  if (!in) return std::nullopt;
+  const std::string name = input->name();
+  if (in->eof()) {
+    ctx.message(tga::emptyFileMessage(name));
+    return std::nullopt;
+  }
+  raster::Header header = raster::readHeaderInForm(*in, member, form);
+  if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
+  if (!checkPicture(ctx, *in, header, member, name)) return std::nullopt;
+  return Picture{*input, std::move(in), header};
+}
+
+std::optional<Tga> openTga(EngineContext& ctx, const std::string& prompt) {
+  auto input = chooseInputFile(ctx, "Select TARGA-graphics File for Input", prompt);
+  if (!input) return std::nullopt;
+  auto in = openInputFile(ctx, *input);
+  if (!in) return std::nullopt;
+  const tga::Header header = tga::readHeader(*in);
+  if (!checkTga(ctx, *in, header, input->name())) return std::nullopt;
+  return Tga{*input, std::move(in), header};
+}
+
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName) {
   return chooseOutputFile(ctx, "Enter Name for new File", "enter name for the new file.", suggestedName, input);
 }
@@ -26,7 +53,8 @@ bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Head
     ctx.message(tga::tooLargeMessage(name, header.width, header.height));
     return false;
   }
-  if (!raster::pixelsPresent(header, member, in.length())) {
+  const bool heightWhole = in.length() >= raster::kHeaderSize;
+  if (!heightWhole || (header.pixelBytes() > 0 && !raster::pixelsPresent(header, member, in.length()))) {
     ctx.message(tga::incompleteMessage(name));
     return false;
   }
@@ -49,7 +77,7 @@ bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& hea
   return true;
 }
 
-void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
+bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
                    BinaryStream& out, const std::string& inputName) {
   ctx.setMaximum(kTextureProgressBar, height);
   ctx.setValue(kTextureProgressBar, 0);
@@ -61,9 +89,13 @@ void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
   ctx.setVisible(kTextureProgressBar, false);
   if (!complete) {
     ctx.message(tga::incompleteMessage(inputName));
-    return;
+    return false;
   }
-  finishOutput(ctx, out);
+  if (!out.commit()) {
+    ctx.message(kCannotWrite);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rastertga
@@ -80,70 +112,34 @@ Member memberOf(const std::string& tag, int64_t width) {
   return Member::Texture;
 }
 
-struct ChosenFiles {
-  FileItem input;
-  FileItem output;
-  std::unique_ptr<BinaryStream> in;
-};
-
-// Both dialogs, then the input opened for reading. Nothing after a cancel or an unusable choice,
-// which end silently, or when the input cannot be opened (with a message).
-template <class Suggest>
-std::optional<ChosenFiles> chooseFiles(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                                       Suggest suggestedName) {
-  auto input = chooseInputFile(ctx, title, prompt);
-  if (!input) return std::nullopt;
-  auto output = rastertga::chooseOutput(ctx, *input, suggestedName(*input));
-  if (!output) return std::nullopt;
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(tga::unreadableMessage(input->name()));
-    return std::nullopt;
-  }
-  return ChosenFiles{*input, *output, std::move(in)};
-}
-
 }  // namespace
 
-
 void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, const std::string& kind) {
-  auto files = chooseFiles(ctx, "Select a " + kind + "### for Input",
-                           "select a file for conversion into TARGA graphics file",
-                           [](const FileItem& input) { return input.name() + ".tga"; });
-  if (!files) return;
-  const std::string name = files->input.name();
-  BinaryStream* in = files->in.get();
-  if (in->eof()) {
-    ctx.message(tga::emptyFileMessage(name));
-    return;
-  }
   const Member member = memberOf(tag, 0);
-  raster::Header header = raster::readHeaderInForm(*in, member, raster::Form::CC2);
-  if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
-  if (!rastertga::checkPicture(ctx, *in, header, member, name)) return;
-
-  auto out = createOutput(ctx, files->output, tga::kFileKind);
+  auto picture = rastertga::openPicture(ctx, "Select a " + kind + "### for Input", tag, member, raster::Form::CC2);
+  if (!picture) return;
+  auto output = rastertga::chooseOutput(ctx, picture->file, picture->file.name() + ".tga");
+  if (!output) return;
+  auto out = createOutput(ctx, *output, tga::kFileKind);
   if (!out) return;
+  const raster::Header& header = picture->header;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
-  rastertga::copyAndFinish(ctx, *in, raster::pixelOffset(member, raster::Form::CC2), header.width, header.height, bottomToTop,
-                *out, name);
+  rastertga::copyAndFinish(ctx, *picture->in, raster::pixelOffset(member, raster::Form::CC2), header.width,
+                           header.height, bottomToTop, *out, picture->file.name());
 }
 
 void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& kind) {
-  auto files = chooseFiles(ctx, "Select TARGA-graphics File for Input",
-                           "select a file for conversion from TARGA graphics to CC2 " + kind,
-                           [&](const FileItem&) { return "new " + kind; });
-  if (!files) return;
-  const std::string name = files->input.name();
-  BinaryStream* in = files->in.get();
-  const tga::Header header = tga::readHeader(*in);
-  if (!rastertga::checkTga(ctx, *in, header, name)) return;
-
+  auto image = rastertga::openTga(ctx, "select a file for conversion from TARGA graphics to CC2 " + kind);
+  if (!image) return;
+  auto output = rastertga::chooseOutput(ctx, image->file, "new " + kind);
+  if (!output) return;
+  const tga::Header& header = image->header;
   const Member member = memberOf(tag, header.width);
-  auto out = createOutput(ctx, files->output, raster::fileKindOf(member, raster::Form::CC2));
+  auto out = createOutput(ctx, *output, raster::fileKindOf(member, raster::Form::CC2));
   if (!out) return;
   raster::writeHeader(*out, member, raster::Form::CC2, header.width, header.height);
-  rastertga::copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);
+  rastertga::copyAndFinish(ctx, *image->in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out,
+                           image->file.name());
 }
 
 }  // namespace wendrake

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,14 +25,38 @@ void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, con
 // overview map above. `kind` names the member in the prompt and the suggested name.
 void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& kind);
 
-// The steps the single-picture converters of both forms share.
+// The steps the single-picture converters of both forms share. Each checks its input whole before
+// it asks for the output's name, so the save dialog never comes for a file that will be refused.
 namespace rastertga {
+
+// A raster file chosen, opened and checked, its head read.
+struct Picture {
+  FileItem file;
+  std::unique_ptr<BinaryStream> in;
+  raster::Header header;
+};
+// The open-file dialog (`title`, "select a file for conversion into TARGA graphics file"), the file
+// opened and its head read in `form` and checked: "empty file: ", the tag warning (a tag other than
+// `tag`: the run goes on), and checkPicture. Nothing after a cancel or a message that stops the run.
+std::optional<Picture> openPicture(EngineContext& ctx, const std::string& title, const std::string& tag,
+                                   raster::Member member, raster::Form form);
+
+// A TGA chosen, opened and checked, its header read.
+struct Tga {
+  FileItem file;
+  std::unique_ptr<BinaryStream> in;
+  tga::Header header;
+};
+// The open-file dialog "Select TARGA-graphics File for Input" (`prompt`), the TGA opened and its
+// header read and checked by checkTga. Nothing after a cancel or a message that stops the run.
+std::optional<Tga> openTga(EngineContext& ctx, const std::string& prompt);
 
 // The save-file dialog "Enter Name for new File", starting in the input's folder.
 std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, const std::string& suggestedName);
 // The checks of a raster file's head read in `header`, before anything is written: every field up
-// to the height begun inside the file ("unexpected end of file in header."), sides a TGA can name,
-// and every pixel they declare present. False after the message that stops the run.
+// to the height begun inside the file ("unexpected end of file in header."), the height whole,
+// sides a TGA can name, and every pixel they declare present. A picture of no pixels needs none,
+// wherever they would start. False after the message that stops the run.
 bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,
                   const std::string& name);
 // The checks of a TGA to be converted, before anything is written: 16-bit (message A), pixel data
@@ -40,8 +65,8 @@ bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Head
 bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const std::string& name);
 // Copies the rows with ProgressBar1 running over them (1 to height when the rows go in stored
 // order, 0 to height - 1 when they go last first), then puts the output in place. A run whose input
-// shrank since its check gives its output up with a message.
-void copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
+// shrank since its check gives its output up with a message. True when the output is in place.
+bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
                    BinaryStream& out, const std::string& inputName);
 
 }  // namespace rastertga

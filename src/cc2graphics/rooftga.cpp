@@ -44,20 +44,43 @@ struct PlannedImage {
   int64_t start = 0;
   int64_t width = 0;
   int64_t height = 0;
+  bool cut = false;  // the file ends inside the directory entry it needs
 };
+
+// The directory as read, values past the end of the file as 0.
+struct Directory {
+  std::vector<Entry> entries;
+  int32_t firstCut = 0;  // the first entry the file ends inside (the count when none)
+};
+
+// The bytes of its directory entry an entry's images need: the box and the image offsets (a
+// bridge entry's second value is its image number, which no image needs).
+int64_t neededEntryBytes(bool bridge) { return bridge ? roof::kCC2Offset2Offset : roof::kCC2EntrySize; }
+
+Directory readDirectory(BinaryStream& in, int32_t count, bool bridge) {
+  Directory d;
+  d.firstCut = count;
+  for (int32_t i = 0; i < count; ++i) {
+    d.entries.push_back(roof::readEntry(in, Form::CC2, bridge));
+    if (d.firstCut == count && roof::directoryEnd(Form::CC2, i) + neededEntryBytes(bridge) > in.length())
+      d.firstCut = i;
+  }
+  return d;
+}
 
 // Every image of every entry in the order they are written: a roof's exterior image, then its
 // interior image; a bridge's one image (its entry's second value is its image number).
-std::vector<PlannedImage> planImages(const std::vector<Entry>& entries, int64_t dataStart, bool bridge,
-                                     int offsetDigit, bool embedCoordinates) {
+std::vector<PlannedImage> planImages(const Directory& d, int64_t dataStart, bool bridge, int offsetDigit,
+                                     bool embedCoordinates) {
   std::vector<PlannedImage> images;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
+  for (size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& e = d.entries[i];
     const int64_t number = roofset::entryNumber(int64_t(i), offsetDigit);
     std::optional<roofset::Corner> corner;
     if (embedCoordinates) corner = roofset::Corner{e.x1, e.y1};
     auto add = [&](const char* prefix, int32_t offset) {
-      images.push_back({int32_t(i), roofset::imageName(prefix, number, corner), dataStart + offset, e.width(), e.height()});
+      images.push_back({int32_t(i), roofset::imageName(prefix, number, corner), dataStart + offset, e.width(),
+                        e.height(), int64_t(i) >= d.firstCut});
     };
     add(bridge ? roofset::kBridgePrefix : roofset::kExteriorPrefix, e.offset1);
     if (!bridge) add(roofset::kInteriorPrefix, e.offset2);
@@ -65,16 +88,20 @@ std::vector<PlannedImage> planImages(const std::vector<Entry>& entries, int64_t 
   return images;
 }
 
-// Every image must fit a TGA, lie inside the file and leave the input file alone; the first that
-// does not is refused (empty when all are fine), before any TGA is written.
-std::string planRefusal(const std::vector<PlannedImage>& images, const FileItem& input, const FileItem& folder,
-                        int64_t fileLength) {
+// Every image must fit a TGA and lie inside the file; the first that does not is refused (empty
+// when all are fine).
+std::string imagesRefusal(const std::vector<PlannedImage>& images, const std::string& inputName, int64_t fileLength) {
   for (const PlannedImage& image : images) {
-    std::string refusal = tgasteps::imageRefusal(input.name(), image.start, image.width, image.height, fileLength);
+    std::string refusal = tgasteps::imageRefusal(inputName, image.start, image.width, image.height, fileLength);
     if (!refusal.empty()) return refusal;
   }
+  return {};
+}
+
+// The name of the first image that would replace the input file in the folder, or empty.
+std::string replacingInput(const std::vector<PlannedImage>& images, const FileItem& input, const FileItem& folder) {
   for (const PlannedImage& image : images)
-    if (folder.child(image.name).isSameFile(input)) return replacesInputMessage(image.name);
+    if (folder.child(image.name).isSameFile(input)) return image.name;
   return {};
 }
 
@@ -86,14 +113,9 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
       bridge ? "select a bridge-file to be splitted into TARGA graphics files."
              : "select a roof-file to be splitted into TARGA graphics files.");
   if (!input) return;
-  auto folder = tgasteps::chooseSetFolder(ctx, *input);
-  if (!folder) return;
   const std::string name = input->name();
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(tga::unreadableMessage(name));
-    return;
-  }
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
   if (in->eof()) {
     ctx.message(tga::emptyFileMessage(name));
     return;
@@ -116,25 +138,33 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
     ctx.message(numberingMessage(offsetDigit, head.count));
     return;
   }
-
-  bgmap::showProgress(ctx, head.count, kTextureProgressBar);
-  // Values past the end of the file read as 0: such an entry gives an empty image.
-  std::vector<Entry> entries;
-  for (int32_t i = 0; i < head.count; ++i) entries.push_back(roof::readEntry(*in, Form::CC2, bridge));
+  // An entry the file ends inside gives degraded images, its values past the end read as 0.
+  const Directory directory = readDirectory(*in, head.count, bridge);
   const std::vector<PlannedImage> images =
-      planImages(entries, roof::directoryEnd(Form::CC2, head.count), bridge, offsetDigit, embedCoordinates);
-  if (std::string refusal = planRefusal(images, *input, *folder, in->length()); !refusal.empty()) {
+      planImages(directory, roof::directoryEnd(Form::CC2, head.count), bridge, offsetDigit, embedCoordinates);
+  // Everything that needs the file alone is checked before the folder is asked for.
+  if (std::string refusal = imagesRefusal(images, name, in->length()); !refusal.empty()) {
     ctx.message(refusal);
     return;
   }
+  auto folder = tgasteps::chooseSetFolder(ctx, *input);
+  if (!folder) return;
+  if (const std::string image = replacingInput(images, *input, *folder); !image.empty()) {
+    ctx.message(replacesInputMessage(image));
+    return;
+  }
 
+  bgmap::showProgress(ctx, head.count, kTextureProgressBar);
+  std::vector<std::string> kept;
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
-    if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
-                              bottomToTop))
+    if (!tgasteps::writeSetImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
+                                 bottomToTop, image.cut, kept))
       return;
   }
+  if (directory.firstCut < head.count)
+    ctx.message(tgasteps::cutSetMessage(name, tgasteps::missingEntriesText(directory.firstCut, head.count - 1), kept));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +199,14 @@ std::string sizeDiffersMessage(const std::string& interiorPath, int32_t index) {
 constexpr const char* kTooLarge = "roof images too large for one roof file, no output generated.";
 
 std::string notFoundMessage(const std::string& path) { return "file not found: " + path; }
-std::string endedEarlyMessage(const std::string& path) { return "unexpected end of file in " + path; }
+
+std::string noImageMessage(const FileItem& folder) {
+  return "no pair of roof images (Ext0000.xxx.yyy.tga and Int0000.xxx.yyy.tga) found in the folder \"" +
+         folder.absolutePath() + "\": the new roof file holds no roofs.";
+}
+
+// A kept-file sentence standing alone as a message.
+std::string keptExistingMessage(const std::string& outputName) { return keptExistingSentence(outputName).substr(1); }
 
 // An image of the set, as the scan found it.
 struct ImageRecord {
@@ -199,11 +236,31 @@ struct RoofSet {
   std::vector<ImageRecord> interior;
 };
 
+// Why the taken images cannot be built into a roof file, or empty. Every taken image must be a
+// 16-bit image (a stray of another prefix too: message B names the first that is not); only the
+// images of the pairs are read for their pixels, so a damaged stray does not stop the run.
+std::string scanRefusal(const tga::SetScan& scan, const std::vector<bool>& paired) {
+  std::string unusable;
+  for (size_t i = 0; i < scan.images.size(); ++i) {
+    const tga::ScannedImage& image = scan.images[i];
+    if (!image.opened) {
+      // Its type cannot be tested, so the set cannot be taken as it is.
+      if (unusable.empty()) unusable = cannotReadMessage(image.file, image.problem);
+    } else if (!image.header.accepted()) {
+      return tga::setNotSixteenBitMessage(image.file.name(), image.header);
+    } else if (paired[i] && !image.header.lacksNoPixel(image.length) && unusable.empty()) {
+      unusable = tga::incompleteMessage(image.file.name());
+    }
+  }
+  return unusable;
+}
+
 // Reads the names of the folder's TGA images and the headers of those it takes, and checks what it
 // found; nothing (after the message) when the set cannot be built.
 std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
   RoofSet set;
   std::vector<FileItem> taken;
+  std::vector<bool> paired;
   std::string noCorner;
   for (const FileItem& file : tga::listSet(folder, kMinNameLength)) {
     const roofset::ReadName read = roofset::readName(file.name());
@@ -213,23 +270,24 @@ std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
     if (!read.corner && noCorner.empty()) noCorner = file.name();
     ImageRecord record{file, read.number, 0, 0, read.corner.value_or(roofset::Corner{}), taken.size()};
     taken.push_back(file);
+    paired.push_back(read.prefix == "EXT" || read.prefix == "INT");
     if (read.prefix == "EXT") set.exterior.push_back(record);
     if (read.prefix == "INT") set.interior.push_back(record);
   }
-  // Every image taken is tested, whatever its prefix: a stray image stops the run too.
   const tga::SetScan scan = tga::prescan(taken);
   if (!noCorner.empty()) {
     ctx.message(noCornerMessage(noCorner));
     return std::nullopt;
   }
-  if (!scan.refusal.empty()) {
-    ctx.message(scan.refusal);
+  if (const std::string refusal = scanRefusal(scan, paired); !refusal.empty()) {
+    ctx.message(refusal);
     return std::nullopt;
   }
   for (auto* list : {&set.exterior, &set.interior}) {
     for (ImageRecord& r : *list) {
-      r.width = scan.images[r.scanned].header.width;
-      r.height = scan.images[r.scanned].header.height;
+      const tga::ScannedImage& image = scan.images[r.scanned];
+      r.width = image.header.width;
+      r.height = image.header.height;
     }
     sortByIndex(*list);
   }
@@ -267,45 +325,62 @@ std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
   return set;
 }
 
+// How the copy of one image went.
+enum class Copied {
+  Whole,
+  Degraded,  // gone or shrunk since the scan: zeros in its place keep the later images at their offsets
+  Stopped,   // no longer a 16-bit image: the run ends
+};
+
 // Appends one image of the set to the roof file. The scan has checked it; should it have gone or
-// shrunk since, its place is filled with zeros so that the images after it keep their offsets.
-// False when it is no longer a 16-bit image: the run stops there.
-bool copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record) {
+// shrunk since, its place is filled with zeros. Those zeros never pass the image's size, which its
+// file held whole at the scan, so a run never writes more zeros than its images' files held.
+Copied copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& record) {
   const std::string path = record.file.absolutePath();
   const int64_t reserved = record.bytes();
-  auto in = record.file.openForReading();
+  const int64_t start = out.position();
+  auto fill = [&] {
+    out.writeZeros(reserved - (out.position() - start));
+    return Copied::Degraded;
+  };
+  FileProblem problem = FileProblem::None;
+  auto in = record.file.openForReading(&problem);
   if (!in) {
-    ctx.message(notFoundMessage(path));
-    out.writeZeros(reserved);
-    return true;
+    ctx.message(problem == FileProblem::Missing ? notFoundMessage(path) : cannotReadMessage(record.file, problem));
+    return fill();
   }
   tga::Header header = tga::readHeader(*in);
   if (!header.accepted()) {
     ctx.message(tga::notSixteenBitMessage(record.file.name(), header));
-    return false;
+    return Copied::Stopped;
   }
-  if (reserved == 0) return true;
-  if (header.pixelOffset >= in->length()) {
+  // A file that ends before its pixel data lacks its id field or colour map, which the roof file
+  // does not need; an image of no pixels that ends right at its pixel data lacks nothing.
+  if (header.pixelOffset > in->length() || (reserved > 0 && header.pixelOffset == in->length())) {
     ctx.message(tgasteps::endAfterHeaderMessage(path));
-    out.writeZeros(reserved);
-    return true;
+    return reserved > 0 ? fill() : Copied::Whole;
   }
+  if (reserved == 0) return Copied::Whole;
   // The size is the one the directory was written with.
   header.width = record.width;
   header.height = record.height;
-  const int64_t start = out.position();
-  if (!header.pixelsPresent(in->length()) ||
-      !tga::copyRows(*in, header.pixelOffset, record.width, record.height, !header.topLeft(), out, [](int64_t) {})) {
-    ctx.message(endedEarlyMessage(path));
-    out.writeZeros(reserved - (out.position() - start));
-  }
-  return true;
+  const int64_t words = reserved / tga::kBytesPerPixel;
+  const int64_t present = std::clamp<int64_t>((in->length() - header.pixelOffset) / tga::kBytesPerPixel, 0, words);
+  if (present == words &&
+      tga::copyRows(*in, header.pixelOffset, record.width, record.height, !header.topLeft(), out, [](int64_t) {}))
+    return Copied::Whole;
+  ctx.message(endedEarlySentence(path, decimal(words - present) + " of its " + decimal(words) +
+                                           " pixel words; its place in the roof file holds zeros"));
+  return fill();
 }
 
 void buildRoofFile(EngineContext& ctx) {
   auto folder = chooseFolder(ctx, "Select Roofs-Folder for Input",
                              "select a folder with the graphical content for re-building new 'Roof###' file");
-  if (!folder || !folder->isFolder()) return;
+  if (!folder || !acceptInputFolder(ctx, *folder)) return;
+  // Everything that needs the folder alone is checked before the new file is named.
+  const std::optional<RoofSet> set = scanSet(ctx, *folder);
+  if (!set) return;
 
   FileRequest request;
   request.title = "Create new CC2 Roof-File for Output";
@@ -317,8 +392,6 @@ void buildRoofFile(EngineContext& ctx) {
   auto output = ctx.dialogs().saveFile(request);
   if (!output) return;
 
-  const std::optional<RoofSet> set = scanSet(ctx, *folder);
-  if (!set) return;
   const auto count = static_cast<int32_t>(set->exterior.size());
   auto out = createOutput(ctx, *output, roof::fileKindOf(Form::CC2, false));
   if (!out) return;
@@ -338,18 +411,26 @@ void buildRoofFile(EngineContext& ctx) {
     e.offset2 = static_cast<int32_t>(place.take(set->interior[size_t(p)].bytes()));
     roof::writeEntry(*out, Form::CC2, e);
   }
+  bool degraded = false;
   for (int32_t p = 0; p < count; ++p) {
     bgmap::stepProgress(ctx, p, kTextureProgressBar);
     for (const auto* list : {&set->exterior, &set->interior}) {
-      if (!copyImage(ctx, *out, (*list)[size_t(p)])) {
+      const Copied copied = copyImage(ctx, *out, (*list)[size_t(p)]);
+      if (copied == Copied::Stopped) {
         bgmap::hideProgress(ctx, kTextureProgressBar);
-        out->commitPartial();
+        if (!out->commitPartial() && out->replacesExisting()) ctx.message(keptExistingMessage(output->name()));
         return;
       }
+      degraded = degraded || copied == Copied::Degraded;
     }
   }
   bgmap::hideProgress(ctx, kTextureProgressBar);
+  if (degraded) {
+    if (finishCutOutput(ctx, *out) == CutOutput::KeptExisting) ctx.message(keptExistingMessage(output->name()));
+    return;
+  }
   finishOutput(ctx, *out);
+  if (count == 0) ctx.message(noImageMessage(*folder));
 }
 
 }  // namespace

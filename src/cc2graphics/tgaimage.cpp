@@ -105,7 +105,7 @@ SetScan prescan(const std::vector<FileItem>& files) {
   for (const FileItem& file : files) {
     ScannedImage image;
     image.file = file;
-    if (auto in = file.openForReading()) {
+    if (auto in = file.openForReading(&image.problem)) {
       image.opened = true;
       image.header = readHeader(*in);
       image.length = in->length();

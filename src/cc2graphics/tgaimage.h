@@ -90,8 +90,12 @@ struct Header {
   int64_t pixelBytes() const { return rowBytes() * height; }
   // The row locator: where row `r` of the picture (0 = top) starts in the file.
   int64_t rowOffset(int64_t r) const { return pixelOffset + (topLeft() ? r : height - 1 - r) * rowBytes(); }
-  // True when a file of `fileLength` bytes holds every pixel the header names.
+  // True when a file of `fileLength` bytes holds every pixel the header names, its pixel data
+  // starting inside the file or right at its end.
   bool pixelsPresent(int64_t fileLength) const { return pixelOffset + pixelBytes() <= fileLength; }
+  // The same, except that a picture of no pixels lacks none, wherever its pixel data would start:
+  // an id field cut short takes nothing from it.
+  bool lacksNoPixel(int64_t fileLength) const { return pixelBytes() == 0 || pixelsPresent(fileLength); }
 };
 
 // Sets the stream little-endian and reads the header from the start of the file. A file shorter
@@ -129,6 +133,7 @@ int32_t numberBeforeExtension(const std::string& name);
 struct ScannedImage {
   FileItem file;
   bool opened = false;
+  FileProblem problem = FileProblem::None;  // why it could not be opened
   Header header;
   int64_t length = 0;
 };

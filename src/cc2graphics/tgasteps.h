@@ -3,22 +3,27 @@
 // as a TGA of the set. Each converter calls them in its own order with its own texts.
 //
 // A typical set writer (a roof file, an image archive):
-//   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h; then the folder,
-//   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // both before the input is opened
-//   ... read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
-//   for (...) if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop)) return;
+//   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h
+//   ... open it, read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
+//   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
+//   for (...) if (!tgasteps::writeSetImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
+//                                          cut, kept)) return;
+//   if (the directory was cut) ctx.message(tgasteps::cutSetMessage(input->name(), missing, kept));
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake::tgasteps {
 
 // The folder dialog of the converters that write a TGA image set, starting in the input's folder;
-// nothing when the user cancelled or chose an item that is not a folder.
+// nothing when the user cancelled, or (with a message naming it) chose a folder that is missing,
+// no folder or cannot be written.
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input);
 
 // The refusal of an image of `width` x `height` pixel words whose rows lie one after the other
@@ -36,22 +41,21 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
 
-// The zeros a run may write in place of the pixels a cut game file lacks: no more in all than the
-// file's own length, so a few damaged bytes naming many images past the end never make a set that
-// outgrows its input by more than that. An image whose zeros no longer fit is left out.
-class PaddingBudget {
- public:
-  explicit PaddingBudget(int64_t fileLength) : left_(fileLength) {}
-  // Takes `zeros` from what is left; false, taking nothing, when they do not fit.
-  bool take(int64_t zeros) {
-    if (zeros > left_) return false;
-    left_ -= zeros;
-    return true;
-  }
+// Writes one image of a set as writeImage does; a `degraded` image (its game file ends inside the
+// directory entry the image needs, the values past the end read as 0) only where no file of its
+// name stood: an existing file stays byte for byte and its name is added to `kept`. False after a
+// message that stops the run.
+bool writeSetImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
+                   const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                   bool degraded, std::vector<std::string>& kept);
 
- private:
-  int64_t left_;
-};
+// What a game file cut inside its directory lacks: "directory entry 3" or "directory entries 3 to
+// 9" (0-based, as the set's numbers count).
+std::string missingEntriesText(int64_t first, int64_t last);
+// The closing message of a set extraction whose game file `inputName` ended early, lacking
+// `missing`: which images kept the existing files of their names (the first few by name).
+std::string cutSetMessage(const std::string& inputName, const std::string& missing,
+                          const std::vector<std::string>& keptNames);
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);

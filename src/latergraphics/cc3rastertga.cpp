@@ -60,55 +60,44 @@ void CC3TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, 
   const bool texture = kind == kTextureKind;
   const std::string title = texture ? "Select a CC3 " + kind + " file for Input (out of Guns.zfx, Wreck.zfx, FT.zfx)"
                                     : "Select a CC3/CC4/CC5/RtB *." + kind + " file for Input";
-  auto input = chooseInputFile(ctx, title, "select a file for conversion into TARGA graphics file");
-  if (!input) return;
-  // Opened before the output is asked for: a texture's suggested name holds its two values.
-  auto in = input->openForReading();
-  if (!in) return;
-  const std::string name = input->name();
-  if (in->eof()) {
-    ctx.message(tga::emptyFileMessage(name));
-    return;
-  }
   const Member member = memberOfKind(kind);
-  const raster::Header header = raster::readHeaderInForm(*in, member, Form::CC3Plus);
-  if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
-  if (!rastertga::checkPicture(ctx, *in, header, member, name)) return;
-
+  // Read before the output is asked for: a texture's suggested name holds its two values.
+  auto picture = rastertga::openPicture(ctx, title, tag, member, Form::CC3Plus);
+  if (!picture) return;
+  const std::string name = picture->file.name();
+  const raster::Header& header = picture->header;
   auto output =
-      rastertga::chooseOutput(ctx, *input, texture ? textureTgaName(name, header.textureValues) : name + ".tga");
+      rastertga::chooseOutput(ctx, picture->file, texture ? textureTgaName(name, header.textureValues) : name + ".tga");
   if (!output) return;
   auto out = createOutput(ctx, *output, tga::kFileKind);
   if (!out) return;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
-  rastertga::copyAndFinish(ctx, *in, raster::pixelOffset(member, Form::CC3Plus), header.width, header.height,
-                           bottomToTop, *out, name);
+  if (!rastertga::copyAndFinish(ctx, *picture->in, raster::pixelOffset(member, Form::CC3Plus), header.width,
+                                header.height, bottomToTop, *out, name))
+    return;
+  // Only a texture of no pixels gets this far without its values; the name carries them as 0.
+  if (const int64_t missing = raster::kTextureHeaderSize - picture->in->length(); texture && missing > 0)
+    ctx.message(endedEarlySentence(name, "the last " + decimal(missing) + " bytes of its two texture values, read as 0"));
 }
 
 void TGAtoCC3Txtr(EngineContext& ctx, const std::string& tag, const std::string& kind) {
   const bool texture = tag == raster::kTextureTag;
   const std::string prompt = texture ? "select a file for conversion from TARGA graphics to CC3-" + kind
                                      : "select a file for conversion from TARGA graphics to CC3/CC4/CC5/RtB *." + kind;
-  auto input = chooseInputFile(ctx, "Select TARGA-graphics File for Input", prompt);
-  if (!input) return;
-  const std::string name = input->name();
+  auto image = rastertga::openTga(ctx, prompt);
+  if (!image) return;
+  const std::string name = image->file.name();
   TextureTgaName fromName{"new " + kind, {}};
   if (texture && name.size() >= 5) readTextureTgaName(name, fromName);
-  auto output = rastertga::chooseOutput(ctx, *input, fromName.stem);
+  auto output = rastertga::chooseOutput(ctx, image->file, fromName.stem);
   if (!output) return;
 
-  auto in = input->openForReading();
-  if (!in) {
-    ctx.message(tga::unreadableMessage(name));
-    return;
-  }
-  const tga::Header header = tga::readHeader(*in);
-  if (!rastertga::checkTga(ctx, *in, header, name)) return;
-
+  const tga::Header& header = image->header;
   auto out = createOutput(ctx, *output, "special/" + upperCase(kind));
   if (!out) return;
   raster::writeHeader(*out, memberOfTag(tag, kind), Form::CC3Plus, header.width, header.height, fromName.values);
-  rastertga::copyAndFinish(ctx, *in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out, name);
+  rastertga::copyAndFinish(ctx, *image->in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out,
+                           name);
 }
 
 }  // namespace wendrake

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cc2graphics/tgaimage.h"
+#include "cc2graphics/tgasteps.h"
 #include "latergraphics/tgaset.h"
 #include "roofs/rooffile.h"
 
@@ -12,11 +13,20 @@ namespace {
 using roof::Form;
 
 constexpr int32_t kMaxEntries = 1500;
+
+// The bytes of its directory entry an entry's images need: the image count alone when it has
+// none, up to the exterior offset for one image, the whole entry for two. An entry whose file ends
+// before them yields degraded images; an entry without images needs nothing more than its count.
+int64_t neededEntryBytes(const roof::Entry& e) {
+  if (e.imageCount >= 2) return roof::kCC3InteriorOffsetOffset + 4;
+  if (e.imageCount == 1) return roof::kCC3ExteriorOffsetOffset + 4;
+  return roof::kCC3ImageCountOffset + 4;
+}
 }  // namespace
 
 void CC3RoofsToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
-  auto source = tgaset::open(ctx, "Select a CC3/CC5 *." + ext + " file for Input",
-                             "select a roof-file to be splitted into TARGA graphics files.");
+  auto source = tgaset::openInput(ctx, "Select a CC3/CC5 *." + ext + " file for Input",
+                                  "select a roof-file to be splitted into TARGA graphics files.");
   if (!source) return;
   BinaryStream* in = source->in.get();
 
@@ -39,15 +49,26 @@ void CC3RoofsToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext)
     return;
   }
 
-  // An image is stride / 2 words wide and y2 - y1 rows high; x1 and x2 play no part.
+  // An image is stride / 2 words wide and y2 - y1 rows high; x1 and x2 play no part. Values past
+  // the end of the file read as 0, so an entry whose count lies past it has no image.
   std::vector<tgaset::Image> images;
+  int32_t firstCut = head.count;
   for (int32_t i = 0; i < head.count; ++i) {
     const roof::Entry e = roof::readEntry(*in, Form::CC3Plus, false);
+    const bool cut = roof::directoryEnd(Form::CC3Plus, i) + neededEntryBytes(e) > in->length();
+    if (cut && firstCut == head.count) firstCut = i;
     if (e.imageCount <= 0) continue;
     const int64_t width = e.stride / 2;
-    images.push_back({i, tgaset::numberedName("Ext", i), width, e.height(), e.offset1});
-    if (e.imageCount >= 2) images.push_back({i, tgaset::numberedName("Int", i), width, e.height(), e.offset2});
+    images.push_back({i, tgaset::numberedName("Ext", i), width, e.height(), e.offset1, cut});
+    if (e.imageCount >= 2) images.push_back({i, tgaset::numberedName("Int", i), width, e.height(), e.offset2, cut});
   }
+  if (firstCut < head.count) source->missing = tgasteps::missingEntriesText(firstCut, head.count - 1);
+  // A file whose images cannot be written is refused before the folder is asked for.
+  if (const std::string refused = tgaset::refusal(*source, images); !refused.empty()) {
+    ctx.message(refused);
+    return;
+  }
+  if (!tgaset::chooseFolder(ctx, *source)) return;
   tgaset::write(ctx, *source, images, head.count, bottomToTop);
 }
 

@@ -22,17 +22,26 @@ std::string skippedMessage(const std::vector<std::string>& skips) {
   return text + ".";
 }
 
-// Why the images cannot be written, or empty: the first image whose sides do not fit a TGA, or
-// whose pixels the file does not hold.
-std::string refusal(const std::vector<Image>& images, int64_t fileLength, const std::string& fileName) {
+// The chosen game file opened; nothing after the message that it cannot be read or is empty.
+std::unique_ptr<BinaryStream> openGameFile(EngineContext& ctx, const FileItem& input) {
+  auto in = openInputFile(ctx, input);
+  if (in && in->eof()) {
+    ctx.message(tga::emptyFileMessage(input.name()));
+    return nullptr;
+  }
+  return in;
+}
+
+}  // namespace
+
+std::string refusal(const Source& source, const std::vector<Image>& images) {
   for (const Image& image : images) {
-    std::string refused = tgasteps::imageRefusal(fileName, image.offset, image.width, image.height, fileLength);
+    std::string refused =
+        tgasteps::imageRefusal(source.name, image.offset, image.width, image.height, source.in->length());
     if (!refused.empty()) return refused;
   }
   return {};
 }
-
-}  // namespace
 
 std::string numberedName(const std::string& prefix, int64_t number) {
   std::string digits = decimal(number);
@@ -49,16 +58,24 @@ std::optional<Source> open(EngineContext& ctx, const std::string& title, const s
   if (!input) return std::nullopt;
   auto folder = tgasteps::chooseSetFolder(ctx, *input);
   if (!folder) return std::nullopt;
-  Source source{*input, input->name(), *folder, input->openForReading()};
-  if (!source.in) {
-    ctx.message(tga::unreadableMessage(source.name));
-    return std::nullopt;
-  }
-  if (source.in->eof()) {
-    ctx.message(tga::emptyFileMessage(source.name));
-    return std::nullopt;
-  }
+  Source source{*input, input->name(), *folder, openGameFile(ctx, *input)};
+  if (!source.in) return std::nullopt;
   return source;
+}
+
+std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
+  auto input = chooseInputFile(ctx, title, prompt);
+  if (!input) return std::nullopt;
+  Source source{*input, input->name(), FileItem(), openGameFile(ctx, *input)};
+  if (!source.in) return std::nullopt;
+  return source;
+}
+
+bool chooseFolder(EngineContext& ctx, Source& source) {
+  auto folder = tgasteps::chooseSetFolder(ctx, source.file);
+  if (!folder) return false;
+  source.folder = *folder;
+  return true;
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -68,7 +85,7 @@ bool isPlainFileName(const std::string& name) {
 
 void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
            bool bottomToTop) {
-  if (const std::string refused = refusal(images, source.in->length(), source.name); !refused.empty()) {
+  if (const std::string refused = refusal(source, images); !refused.empty()) {
     ctx.message(refused);
     return;
   }
@@ -96,19 +113,22 @@ void write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
   ctx.setValue(kProgressBar, 0);
   ctx.setVisible(kProgressBar, true);
   bool ok = true;
+  std::vector<std::string> kept;
   size_t next = 0;
   for (int64_t entry = 0; entry < entryCount && ok; ++entry) {
     ctx.setValue(kProgressBar, entry);
     ctx.refresh();
-    for (; ok && next < images.size() && images[next].entry == entry; ++next)
-      if (written[next]) {
-        const Image& image = images[next];
-        ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
-                                  image.height, bottomToTop);
-      }
+    for (; ok && next < images.size() && images[next].entry == entry; ++next) {
+      if (!written[next]) continue;
+      const Image& image = images[next];
+      ok = tgasteps::writeSetImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
+                                   image.height, bottomToTop, image.cut, kept);
+    }
   }
   ctx.setVisible(kProgressBar, false);
-  if (ok && !skips.empty()) ctx.message(skippedMessage(skips));
+  if (!ok) return;
+  if (!skips.empty()) ctx.message(skippedMessage(skips));
+  if (!source.missing.empty()) ctx.message(tgasteps::cutSetMessage(source.name, source.missing, kept));
 }
 
 }  // namespace wendrake::tgaset

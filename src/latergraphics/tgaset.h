@@ -12,6 +12,11 @@
 //   if (!source) return;
 //   ... check the head of *source->in, read its directory into images ...
 //   tgaset::write(ctx, *source, images, entryCount, bottomToTop);
+// or, refusing a file before the folder is asked for:
+//   auto source = tgaset::openInput(ctx, title, prompt); // the file dialog, the file opened
+//   ... check the head, read the directory; refusal(*source, images) -> message, stop ...
+//   if (!tgaset::chooseFolder(ctx, *source)) return;
+//   tgaset::write(ctx, *source, images, entryCount, bottomToTop);
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,9 @@ struct Image {
   int64_t width = 0;
   int64_t height = 0;
   int64_t offset = 0;
+  // The game file ends inside the directory entry this image needs (its values past the end read
+  // as 0): the image is degraded, so it is written only where no file of its name stood.
+  bool cut = false;
 };
 
 // A numbered name of a set: `prefix`, the number as four digits with leading zeros, ".tga".
@@ -47,6 +55,9 @@ struct Source {
   std::string name;  // the game file's name, for the messages
   FileItem folder;
   std::unique_ptr<BinaryStream> in;
+  // What the file lacks when it ends inside its directory (tgasteps::missingEntriesText), for the
+  // closing message; empty for a whole directory.
+  std::string missing = {};
 };
 
 // The open-file dialog (`title`, `prompt`), the folder dialog "Select Folder for new Files"
@@ -54,6 +65,17 @@ struct Source {
 // an unusable choice, which end silently, or after the message that the file cannot be read or is
 // empty.
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt);
+// The open-file dialog and the game file opened, without a folder yet: nothing after a cancelled
+// dialog, or after the message that the file cannot be used or is empty.
+std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt);
+// The folder dialog for a source opened by openInput; false after a cancel or the message that the
+// folder cannot be written into.
+bool chooseFolder(EngineContext& ctx, Source& source);
+
+// Why the images cannot be written, or empty: the first image whose sides do not fit a TGA, or
+// whose pixels the file does not hold. write() checks it too; an extraction asks before the folder
+// dialog to refuse a file without asking for a folder first.
+std::string refusal(const Source& source, const std::vector<Image>& images);
 
 // A name that stays directly inside a folder: not empty, not "." or "..", no path separator, and
 // not an AppleDouble sidecar ("._"), which the file layer hides and manages itself.
@@ -65,8 +87,10 @@ bool isPlainFileName(const std::string& name);
 // few bytes claiming a huge picture never produce one. Then ProgressBar1 runs over `entryCount`
 // entries, set to each entry's number before that entry's images are written. Images whose names
 // are not plain file names, would replace the game file, or are taken again by a later image, are
-// skipped and named in one message at the end. A file that cannot be created or written, or a game file cut short since its
-// check, stops the run with a message.
+// skipped and named in one message at the end. Images of a cut directory entry are written only
+// where no file of their names stood, and a closing message says what the file lacks and which
+// existing files were kept. A file that cannot be created or written, or a game file cut short
+// since its check, stops the run with a message.
 void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
            bool bottomToTop);
 

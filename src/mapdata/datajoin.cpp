@@ -63,12 +63,10 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
                                                     suggestedMapDataName(first->name(), "-joined", "-joined"), *first);
   if (!chosen) return;
 
-  auto firstStream = first->openForReading();
-  auto secondStream = second->openForReading();
-  if (!firstStream || !secondStream) {
-    ctx.message(kMsgInputGone);
-    return;
-  }
+  auto firstStream = openInputFile(ctx, *first);
+  if (!firstStream) return;
+  auto secondStream = openInputFile(ctx, *second);
+  if (!secondStream) return;
   MapDataReader in1(*firstStream, gmDetermineFileDelimiter(*first));
   MapDataReader in2(*secondStream, gmDetermineFileDelimiter(*second));
   // The output keeps the first file's form; the second file's lines are pasted as they stand.

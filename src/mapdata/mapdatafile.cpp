@@ -185,10 +185,7 @@ std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowS
     return std::nullopt;
   }
   FileItem input(state.InputFileName);
-  if (!usableInputFile(input)) {
-    ctx.message(kMsgInputGone);
-    return std::nullopt;
-  }
+  if (!acceptInputFile(ctx, input)) return std::nullopt;
   return input;
 }
 

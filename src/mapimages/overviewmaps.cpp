@@ -112,7 +112,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
   const auto member = memberOfKind(kind);
   if (!member) {
-    ctx.message(kCannotCreate);
+    ctx.message(cannotCreateMessage(*outItem, FileProblem::Other));
     return;
   }
   const raster::Form outForm = raster::formOfCode(outputForm);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/enginesteps.h"
 #include "roofs/rooffile.h"
 
 namespace wendrake::roof {
@@ -42,8 +43,7 @@ void BackgroundFill::lookup(EngineContext& ctx) {
 
 BackgroundFill::Source BackgroundFill::open(EngineContext& ctx, const FileItem& file, bool interior) {
   Source source;
-  if (!file.exists() || file.isFolder()) return source;
-  auto in = file.openForReading();
+  auto in = openInputFile(ctx, file);
   if (!in) return source;
   const char* invalid = interior ? kMsgNoValidInteriorBackground : kMsgNoValidBackground;
   raster::Header header;

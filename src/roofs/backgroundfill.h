@@ -36,11 +36,10 @@ class BackgroundFill {
  public:
   explicit BackgroundFill(FileItem roofFile) : roofFile_(std::move(roofFile)) {}
 
-  // Whether the lookup has yet to run: no exterior background is open.
-  bool needsLookup() const { return !exterior_.stream; }
   // Finds the companion background maps (or asks for one) and opens them, with a message for
-  // each one that is empty or no background map. A file that cannot be read, is no background map
-  // or holds fewer pixels than its header declares counts as missing.
+  // each one that is empty or no background map, and one naming each that cannot be read (a folder,
+  // a pipe). A file that cannot be read, is no background map or holds fewer pixels than its header
+  // declares counts as missing.
   void lookup(EngineContext& ctx);
   // Before the images of a roof that needs the fill: false, after its message, when the run must
   // stop because no exterior background is open or it holds nothing after its header.

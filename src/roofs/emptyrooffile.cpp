@@ -16,7 +16,7 @@ void GenerateEmptyRoofFile(EngineContext& ctx, int32_t format) {
   if (!item) return;
   // A file the user may not write is not replaced behind their back.
   if (item->exists() && !item->isWritable()) {
-    ctx.message(kCannotCreate);
+    ctx.message(cannotCreateMessage(*item, FileProblem::NoPermission));
     return;
   }
   const roof::Form form = roof::Form::CC3Plus;

@@ -121,21 +121,41 @@ class RoofCrop {
   // when none is kept, a box would not fit the CC2 form or the images would not fit the Int32
   // offsets.
   bool planOutput();
+  // Entries of the directory that the input does not hold whole.
+  int64_t cutEntries() const;
+  // The zero bytes the images will hold where the input lacks what they show.
+  int64_t zeroBytes() const;
+  // Opens the companion background maps when a kept roof needs the fill; false, after the
+  // messages, when none can serve it and the run must stop.
+  bool prepareFill();
   void writeDirectory(BinaryStream& out);
-  // False when the background fill stopped the run.
-  bool writeImages(BinaryStream& out);
+  void writeImages(BinaryStream& out);
   int64_t missingPixels() const { return missing_; }
   int32_t keptCount() const { return static_cast<int32_t>(kept_.size()); }
 
  private:
-  // Appends one image of `row`, the part of its box inside `part` (map pixels, inclusive first,
-  // exclusive last), filled from the background where `fill` is set.
-  void copyImage(BinaryStream& out, const Entry& row, int32_t offset, bool interior, const roof::NewBox& part,
-                 bool fill);
+  // A CC2 image shows its whole rectangle, and a cut CC3+ roof gets its new box as its outline: the
+  // pixels around such a roof must show the terrain.
+  bool needsFill(const KeptRoof& k) const { return head_.form == Form::CC3Plus && (!k.whole || outForm_ == Form::CC2); }
+  // The part of a roof's box that is written, in map pixels: the box cut to the bounds (the whole
+  // box for a whole roof).
+  roof::NewBox writtenPart(const Entry& row) const;
+  int64_t imageBase(int32_t offset) const { return roof::offsetBase(head_.form, head_.count) + offset; }
+  // The sum over the rows [from, to) of an image of `perRow(start)` for the rows that start inside
+  // the input, and `outside` for each other row. Only the rows inside are visited; there are no
+  // more of them than the file has bytes per stride, whatever the box claims.
+  template <class PerRow>
+  int64_t overRows(int64_t base, int64_t stride, int64_t from, int64_t to, int64_t outside, PerRow perRow) const;
   // Pixel words of a row at `start` that the input holds, of a row `words` long.
   int64_t presentWords(std::optional<int64_t> start, int64_t words) const;
+  // The bytes the input holds of the `outWords` words from column `firstColumn` of a row at `start`.
+  int64_t heldBytes(std::optional<int64_t> start, int64_t firstColumn, int64_t outWords) const;
   // The missing pixel words of the rows [from, to) of an image, counted without reading them.
   int64_t missingInRows(int64_t base, int64_t stride, int64_t words, int64_t from, int64_t to) const;
+  // Appends one image of `row`, the part of its box inside `part`, filled from the background
+  // where `fill` is set.
+  void copyImage(BinaryStream& out, const Entry& row, int32_t offset, bool interior, const roof::NewBox& part,
+                 bool fill);
 
   EngineContext& ctx_;
   BinaryStream& in_;
@@ -221,6 +241,42 @@ bool RoofCrop::planOutput() {
   return true;
 }
 
+int64_t RoofCrop::cutEntries() const {
+  const int64_t held = (in_.length() - roof::kHeaderSize) / roof::entrySize(head_.form);
+  return std::max<int64_t>(0, head_.count - held);
+}
+
+roof::NewBox RoofCrop::writtenPart(const Entry& row) const {
+  return {std::max<int64_t>(row.x1, bounds_.left), std::min<int64_t>(row.x2, int64_t{bounds_.right} + 1),
+          std::max<int64_t>(row.y1, bounds_.top), std::min<int64_t>(row.y2, int64_t{bounds_.bottom} + 1)};
+}
+
+int64_t RoofCrop::zeroBytes() const {
+  int64_t zeros = 0;
+  for (const KeptRoof& k : kept_) {
+    const Entry& row = *k.row;
+    const roof::NewBox part = writtenPart(row);
+    if (row.width() <= 0 || row.height() <= 0 || part.width() <= 0 || part.height() <= 0) continue;
+    const int64_t firstColumn = part.x1 - row.x1, firstRow = part.y1 - row.y1, rowBytes = part.width() * 2;
+    auto image = [&](int32_t offset) {
+      return overRows(imageBase(offset), row.stride, firstRow, firstRow + part.height(), rowBytes,
+                      [&](int64_t start) { return rowBytes - heldBytes(start, firstColumn, part.width()); });
+    };
+    zeros = saturatedSum(zeros, image(row.offset1));
+    if (row.imageCount > 1) zeros = saturatedSum(zeros, image(row.offset2));
+  }
+  return zeros;
+}
+
+bool RoofCrop::prepareFill() {
+  for (const KeptRoof& k : kept_)
+    if (needsFill(k)) {
+      fill_.lookup(ctx_);
+      return fill_.preRoofCheck(ctx_);
+    }
+  return true;
+}
+
 void RoofCrop::writeDirectory(BinaryStream& out) {
   bgmap::showProgress(ctx_, head_.count);
   size_t next = 0;
@@ -230,7 +286,7 @@ void RoofCrop::writeDirectory(BinaryStream& out) {
   }
 }
 
-bool RoofCrop::writeImages(BinaryStream& out) {
+void RoofCrop::writeImages(BinaryStream& out) {
   bgmap::showProgress(ctx_, head_.count);
   size_t next = 0;
   for (int32_t i = 0; i < head_.count; ++i) {
@@ -238,21 +294,26 @@ bool RoofCrop::writeImages(BinaryStream& out) {
     if (next >= kept_.size() || kept_[next].row != &table_[size_t(i)]) continue;
     const KeptRoof& k = kept_[next++];
     const Entry& row = *k.row;
-    // A CC2 image shows its whole rectangle, and a cut CC3+ roof gets its new box as its outline:
-    // the pixels around the roof must show the terrain.
-    const bool fill = head_.form == Form::CC3Plus && (!k.whole || outForm_ == Form::CC2);
-    if (fill) {
-      if (fill_.needsLookup()) fill_.lookup(ctx_);
-      if (!fill_.preRoofCheck(ctx_)) return false;
-    }
-    // The written part in map pixels: the box cut to the bounds (the whole box for a whole roof).
-    roof::NewBox part{std::max<int64_t>(row.x1, bounds_.left), std::min<int64_t>(row.x2, int64_t{bounds_.right} + 1),
-                      std::max<int64_t>(row.y1, bounds_.top), std::min<int64_t>(row.y2, int64_t{bounds_.bottom} + 1)};
+    const bool fill = needsFill(k);
+    const roof::NewBox part = writtenPart(row);
     if (fill) fill_.expectRowsUpTo(part.y2);
     copyImage(out, row, row.offset1, false, part, fill);
     if (row.imageCount > 1) copyImage(out, row, row.offset2, true, part, fill);
   }
-  return true;
+}
+
+template <class PerRow>
+int64_t RoofCrop::overRows(int64_t base, int64_t stride, int64_t from, int64_t to, int64_t outside,
+                           PerRow perRow) const {
+  if (to <= from) return 0;
+  const int64_t last = in_.length() - 1;
+  if (stride == 0) return saturatedProduct(to - from, base >= 0 && base <= last ? perRow(base) : outside);
+  const int64_t lo = std::max(from, stride > 0 ? ceilDiv(-base, stride) : ceilDiv(last - base, stride));
+  const int64_t hi = std::min(to - 1, stride > 0 ? floorDiv(last - base, stride) : floorDiv(-base, stride));
+  const int64_t inside = std::max<int64_t>(0, hi - lo + 1);
+  int64_t sum = saturatedProduct(to - from - inside, outside);
+  for (int64_t r = lo; r <= hi; ++r) sum = saturatedSum(sum, perRow(base + r * stride));
+  return sum;
 }
 
 int64_t RoofCrop::presentWords(std::optional<int64_t> start, int64_t words) const {
@@ -261,28 +322,30 @@ int64_t RoofCrop::presentWords(std::optional<int64_t> start, int64_t words) cons
   return std::min(words, (length - *start + 1) / 2);
 }
 
+int64_t RoofCrop::heldBytes(std::optional<int64_t> start, int64_t firstColumn, int64_t outWords) const {
+  if (!start || *start < 0) return 0;
+  return std::clamp<int64_t>(in_.length() - *start - firstColumn * 2, 0, outWords * 2);
+}
+
 int64_t RoofCrop::missingInRows(int64_t base, int64_t stride, int64_t words, int64_t from, int64_t to) const {
-  if (to <= from) return 0;
-  if (stride == 0) return saturatedProduct(to - from, words - presentWords(base, words));
-  // Only rows that start inside the file hold any word; there are no more of them than the file
-  // has bytes per stride, whatever the box claims.
-  const int64_t last = in_.length() - 1;
-  const int64_t lo = std::max(from, stride > 0 ? ceilDiv(-base, stride) : ceilDiv(last - base, stride));
-  const int64_t hi = std::min(to - 1, stride > 0 ? floorDiv(last - base, stride) : floorDiv(-base, stride));
-  int64_t held = 0;
-  for (int64_t r = lo; r <= hi; ++r) held += presentWords(rowStart(base, r, stride), words);
-  return saturatedProduct(to - from, words) - held;
+  return overRows(base, stride, from, to, words, [&](int64_t start) { return words - presentWords(start, words); });
 }
 
 void RoofCrop::copyImage(BinaryStream& out, const Entry& row, int32_t offset, bool interior, const roof::NewBox& part,
                          bool fill) {
   const int64_t words = row.width();
   const int64_t rows = row.height();
+  if (words <= 0 || rows <= 0) return;
+  const int64_t base = imageBase(offset);
+  const int64_t stride = row.stride;
   const int64_t outWords = part.width();
   const int64_t outRows = part.height();
-  if (words <= 0 || rows <= 0 || outWords <= 0 || outRows <= 0) return;
-  const int64_t base = roof::offsetBase(head_.form, head_.count) + offset;
-  const int64_t stride = row.stride;
+  if (outWords <= 0 || outRows <= 0) {
+    // Bounds that cross each other keep the roof but none of its pixels: what is missing of it
+    // still counts.
+    missing_ = saturatedSum(missing_, missingInRows(base, stride, words, 0, rows));
+    return;
+  }
   const int64_t firstRow = part.y1 - row.y1;
   const int64_t firstColumn = part.x1 - row.x1;
   // Rows of the box outside the bounds are not written, but what of them is missing counts too.
@@ -297,16 +360,15 @@ void RoofCrop::copyImage(BinaryStream& out, const Entry& row, int32_t offset, bo
   const size_t rowBytes = static_cast<size_t>(outWords) * 2;
   for (int64_t r = firstRow; r < firstRow + outRows; ++r) {
     const std::optional<int64_t> start = rowStart(base, r, stride);
-    const int64_t present = presentWords(start, words);
-    missing_ = saturatedSum(missing_, words - present);
-    // The words of the written columns that the input holds; the rest are written as 0.
-    const int64_t available = std::clamp<int64_t>(present - firstColumn, 0, outWords);
+    missing_ = saturatedSum(missing_, words - presentWords(start, words));
+    // The bytes of the written columns that the input holds; the rest are written as 0, so a last
+    // word of which the file holds one byte keeps that byte.
+    const int64_t held = heldBytes(start, firstColumn, outWords);
     size_t got = 0;
-    if (available > 0) {
+    if (held > 0) {
       in_.setPosition(*start + firstColumn * 2);
-      got = in_.read(buffer, static_cast<size_t>(available) * 2);
+      got = in_.read(buffer, static_cast<size_t>(held));
     }
-    // A last word of which the file holds one byte keeps that byte; the rest is zero.
     std::memset(reinterpret_cast<char*>(buffer) + got, 0, rowBytes - got);
     if (fill) {
       if (inputSwapped) raster::swapPixelBytes(buffer, static_cast<size_t>(outWords));
@@ -328,13 +390,8 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
     std::optional<FileItem> input = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!input) return;
-    std::optional<FileItem> output = chooseOutputFile(
-        ctx, texts.saveTitle, texts.savePrompt,
-        roof::suggestedRoofName(input->name(),
-                                deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"))),
-        *input);
-    if (!output) return;
-
+    // Everything that can refuse the input, its background maps included, is settled before the
+    // output's name is asked for.
     auto in = openInputFile(ctx, *input);
     if (!in) return;
     if (in->eof()) return;  // an empty input: nothing to say, nothing to write
@@ -343,6 +400,8 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
       ctx.message(roof::kMsgNotRoofFile);
       return;
     }
+    // No caller asks for a form below 1: such a run writes nothing and says nothing.
+    if (outFormat != -1 && outFormat < 1) return;
     const Form outForm = outFormat == -1 ? head.form : roof::formOfCode(outFormat);
     const roof::CropBounds bounds = roof::cropBounds(left, right, top, bottom);
     if (in->eof()) {
@@ -365,16 +424,39 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
 
     RoofCrop crop(ctx, *in, head, outForm, bounds, *input);
     crop.readDirectory();
-    // The output exists only once there is something to write into it.
     if (!crop.planOutput()) return;
+    const int64_t zeroBytes = crop.zeroBytes();
+    ZeroBudget zeros(in->length());
+    if (!zeros.take(zeroBytes)) {
+      ctx.message(zeroBudgetMessage(input->name()));
+      return;
+    }
+    if (!crop.prepareFill()) return;
+
+    std::optional<FileItem> output = chooseOutputFile(
+        ctx, texts.saveTitle, texts.savePrompt,
+        roof::suggestedRoofName(input->name(),
+                                deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"))),
+        *input);
+    if (!output) return;
     auto out = createOutput(ctx, *output, roof::fileKindOf(outForm, head.bridge()));
     if (!out) return;
     roof::writeHeader(*out, outForm, roof::tagOf(outForm, head.bridge()), crop.keptCount(), head.pair);
     crop.writeDirectory(*out);
-    const bool complete = crop.writeImages(*out);
+    crop.writeImages(*out);
     missing = crop.missingPixels();
-    // A run stopped by the fill would leave a directory naming images never written: it is given up.
-    if (complete) finishOutput(ctx, *out);
+    // Pixels missing only outside the bounds leave the output whole; a dropped entry or a zero in
+    // the output does not.
+    std::vector<std::string> lacks;
+    if (const int64_t cut = crop.cutEntries(); cut > 0)
+      lacks.push_back(decimal(cut) + " of the " + decimal(head.count) + " entries of its roof directory");
+    // A last word of which the file holds one byte counts as present, yet lacks its other byte.
+    if (zeroBytes > 0)
+      lacks.push_back(missing > 0 ? decimal(missing) + " pixels of its roof images"
+                                  : decimal(zeroBytes) + " bytes of its roof images");
+    std::vector<roof::CutInput> cutInputs;
+    if (!lacks.empty()) cutInputs.push_back({input->name(), lacks.size() == 1 ? lacks[0] : lacks[0] + " and " + lacks[1]});
+    roof::finishRoofOutput(ctx, *out, *output, cutInputs);
   };
   run();
   if (missing > 0) ctx.appendText(kStatus, " --- error Roof: " + decimal(missing) + " pixels missing in input file.");

@@ -49,10 +49,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     const DialogTexts& texts = kind == "BRDG" ? kBridgeTexts : kRoofTexts;
     auto inItem = chooseInputFile(ctx, texts.openTitle, texts.openPrompt);
     if (!inItem) return;
-    auto outItem = chooseOutputFile(ctx, texts.saveTitle, texts.savePrompt,
-                                    roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
-    if (!outItem) return;
-
+    // Everything that can refuse the input is settled before the output's name is asked for.
     auto in = openInputFile(ctx, *inItem);
     if (!in) return;
     if (in->eof()) {
@@ -85,6 +82,13 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     const int64_t dx = leftPx == -1 ? 0 : leftPx;
     const int64_t dy = topPx == -1 ? 0 : topPx;
     std::vector<Entry> entries = roof::readDirectory(*in, head, true);
+    // The images are copied as they lie, so a file that ends before them gives a copy that lacks
+    // them as well.
+    std::vector<roof::SourceEntry> sources;
+    for (const Entry& e : entries) sources.push_back({in.get(), roof::offsetBase(head.form, head.count), e});
+    const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
+    std::vector<roof::CutInput> cut;
+    if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
     bgmap::showProgress(ctx, head.count, kBar);
     for (size_t i = 0; i < entries.size(); ++i) {
       bgmap::stepProgress(ctx, static_cast<int64_t>(i), kBar);
@@ -94,6 +98,9 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
       }
     }
 
+    auto outItem = chooseOutputFile(ctx, texts.saveTitle, texts.savePrompt,
+                                    roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
+    if (!outItem) return;
     auto out = createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()));
     if (!out) return;
     roof::writeHeader(*out, head.form, head.tag, head.count, head.pair);
@@ -105,8 +112,9 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     bgmap::showProgress(ctx, head.count, kBar);
     ctx.refresh();
     // The images are not interpreted: they keep their bytes and their places.
+    in->setPosition(roof::directoryEnd(head.form, head.count));
     copyRest(*in, *out);
-    finishOutput(ctx, *out);
+    roof::finishRoofOutput(ctx, *out, *outItem, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

@@ -177,6 +177,16 @@ bool readImage(BinaryStream& in, int64_t position, int64_t stride, const ImageSh
   return whole;
 }
 
+bool imageHeld(int64_t fileLength, int64_t position, int64_t stride, const ImageShape& shape) {
+  if (shape.empty()) return true;
+  // The rows lie in a line from the first row's start to the last one's, whichever way the stride
+  // runs; a line that leaves the 64-bit range leaves every file.
+  int64_t span, last;
+  if (__builtin_mul_overflow(shape.height - 1, stride, &span) || __builtin_add_overflow(position, span, &last))
+    return false;
+  return std::min(position, last) >= 0 && std::max(position, last) <= fileLength - shape.width * kBytesPerPixel;
+}
+
 int64_t entrySize(Form form) { return form == Form::CC2 ? kCC2EntrySize : kCC3EntrySize; }
 
 std::string suggestedRoofName(const std::string& inputName, const std::string& insert) {

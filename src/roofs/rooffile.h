@@ -177,6 +177,9 @@ bool shiftEntry(Entry& entry, Form form, int64_t dx, int64_t dy);
 // position included); `words` then holds what was read and zeros.
 bool readImage(BinaryStream& in, int64_t position, int64_t stride, const ImageShape& shape,
                std::vector<uint16_t>& words);
+// Whether a file of `fileLength` bytes holds every row of that image whole: what readImage finds,
+// known without reading, so a run can weigh what its input lacks before it writes anything.
+bool imageHeld(int64_t fileLength, int64_t position, int64_t stride, const ImageShape& shape);
 
 int64_t entrySize(Form form);
 // The first byte after a directory of `count` entries.

@@ -25,10 +25,7 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
     if (!firstItem) return;
     auto secondItem = chooseInputFile(ctx, "Select second " + kind + "-File for " + phrase, prompt);
     if (!secondItem) return;
-    auto outItem =
-        bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase, roof::suggestedRoofName(firstItem->name(), "JOINED"));
-    if (!outItem) return;
-
+    // Everything that can refuse the inputs is settled before the output's name is asked for.
     auto first = openInputFile(ctx, *firstItem);
     if (!first) return;
     auto second = openInputFile(ctx, *secondItem);
@@ -104,7 +101,22 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       return true;
     };
     if (!add(*first, h1, false) || !add(*second, h2, true)) return;
-    roof::writePackedFile(ctx, *outItem, h1, pair, sources, entries, false, kBar);
+    if (!roof::placePackedImages(ctx, h1.form, sources, entries)) return;
+    // One budget for the run: the zeros of both files' missing images within their joint length.
+    const roof::Shortfall short1 = roof::shortfallOf(sources, *first), short2 = roof::shortfallOf(sources, *second);
+    ZeroBudget zeros(first->length() + second->length());
+    if (!zeros.take(short1.zeroBytes + short2.zeroBytes)) {
+      ctx.message(zeroBudgetMessage(short1.zeroBytes >= short2.zeroBytes ? firstItem->name() : secondItem->name()));
+      return;
+    }
+    std::vector<roof::CutInput> cut;
+    if (short1.cut > 0) cut.push_back({firstItem->name(), short1.missing()});
+    if (short2.cut > 0) cut.push_back({secondItem->name(), short2.missing()});
+
+    auto outItem =
+        bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase, roof::suggestedRoofName(firstItem->name(), "JOINED"));
+    if (!outItem) return;
+    roof::writePackedFile(ctx, *outItem, h1, pair, sources, entries, false, kBar, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

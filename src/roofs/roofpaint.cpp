@@ -1,12 +1,15 @@
 #include "roofs/roofpaint.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
+#include "platform/io/textnumber.h"
 #include "roofs/roofsteps.h"
 
 namespace wendrake {
@@ -51,8 +54,16 @@ class Painter {
   // Paints the image of one roof whose box is x1..x2 - 1 by y1..y2 - 1 and whose image rows lie
   // `rowWords` words apart (never fewer than the box is wide), from `position` of the roof file.
   void paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t rowWords);
+  // The pixels inside the map that the roof file did not hold, so were not painted.
+  int64_t missingPixels() const { return missing_; }
 
  private:
+  // Many roofs may each miss up to the whole map: the sum stops at the largest value.
+  void countMissing(int64_t pixels) {
+    missing_ = pixels > std::numeric_limits<int64_t>::max() - missing_ ? std::numeric_limits<int64_t>::max()
+                                                                       : missing_ + pixels;
+  }
+
   BinaryStream& roofs_;
   const roof::Header& head_;
   const int64_t width_;
@@ -60,6 +71,7 @@ class Painter {
   std::vector<uint16_t>& map_;
   const bool swap_;
   std::vector<uint16_t> row_;
+  int64_t missing_ = 0;
 };
 
 void Painter::paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t rowWords) {
@@ -76,12 +88,19 @@ void Painter::paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_
   for (int64_t y = ya; y < yb; ++y) {
     int64_t rowOffset, at;
     if (__builtin_mul_overflow(y - y1, advance, &rowOffset) || __builtin_add_overflow(first, rowOffset, &at) ||
-        at >= fileLength)
-      break;  // this row and every later one lie past the end of the file
-    if (at < 0) continue;
+        at >= fileLength) {
+      // This row and every later one lie past the end of the file.
+      countMissing((yb - y) * columns);  // within the map, which is held in memory
+      break;
+    }
+    if (at < 0) {
+      countMissing(columns);
+      continue;
+    }
     roofs_.setPosition(at);
     // Words the file does not hold are not painted.
     const size_t words = roofs_.read(row_.data(), static_cast<size_t>(columns) * 2) / 2;
+    countMissing(columns - static_cast<int64_t>(words));
     uint16_t* into = map_.data() + y * width_ + xa;
     for (size_t i = 0; i < words; ++i) {
       const uint16_t stored = row_[i];
@@ -102,11 +121,7 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
                                       "select a CC-roof-graphics file to import the " + word + " from.");
     if (!roofItem) return;
-    auto outItem = chooseOutputFile(ctx, "Set Name for resulting CC-Background-File",
-                                    "enter name for the new file with imported " + word + ".",
-                                    bgmap::suggestResultName(mapItem->name(), word), *mapItem);
-    if (!outItem) return;
-
+    // Everything that can refuse the inputs is settled before the output's name is asked for.
     auto map = openInputFile(ctx, *mapItem);
     if (!map) return;
     auto roofs = openInputFile(ctx, *roofItem);
@@ -149,6 +164,11 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       return;
     }
 
+    auto outItem = chooseOutputFile(ctx, "Set Name for resulting CC-Background-File",
+                                    "enter name for the new file with imported " + word + ".",
+                                    bgmap::suggestResultName(mapItem->name(), word), *mapItem);
+    if (!outItem) return;
+
     const int64_t width = mh.width, height = mh.height;
     std::vector<uint16_t> pixels;
     try {
@@ -188,7 +208,10 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     raster::writeHeader(*out, Member::BackgroundMap, mh.form, mh.width, mh.height);
     out->write(pixels.data(), pixels.size() * 2);
     bgmap::hideProgress(ctx, kBar);
-    finishOutput(ctx, *out);
+    std::vector<roof::CutInput> cut;
+    if (painter.missingPixels() > 0)
+      cut.push_back({roofItem->name(), decimal(painter.missingPixels()) + " pixels of its roof images"});
+    roof::finishRoofOutput(ctx, *out, *outItem, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

@@ -1,5 +1,6 @@
 #include "roofs/roofrotate.h"
 
+#include <limits>
 #include <utility>
 
 #include "common/enginesteps.h"
@@ -20,11 +21,14 @@ std::string tooManyEntriesMessage(int32_t count) {
          " entries, but there have been " + std::to_string(count) + " entries found.";
 }
 
-// The stride of an entry's turned image: its rows are as long as the stored image is high. An
-// entry without an image (a box of no width or height, rows of no words) keeps none when turned.
-int64_t turnedStride(const Entry& e) {
-  const roof::ImageShape shape = e.storedImage();
-  return shape.empty() ? 0 : shape.height * roof::kBytesPerPixel;
+// The stride of an entry's turned image: its rows are as long as the stored image is high, also
+// where the image has no columns, so that a turned entry of no width still tells its height. Only
+// an image without pixels can have a height whose stride is no Int32 (a larger image is refused
+// as larger than its file): it has no rows to step over and gets 0, never a wrapped value.
+int32_t turnedStride(const Entry& e) {
+  const int64_t stride = e.storedImage().height * roof::kBytesPerPixel;
+  const bool fits = stride >= std::numeric_limits<int32_t>::min() && stride <= std::numeric_limits<int32_t>::max();
+  return fits ? static_cast<int32_t>(stride) : 0;
 }
 
 // Whether the turned entry describes the image it is written with. A short-stride entry does when
@@ -46,7 +50,7 @@ Entry transposed(const Entry& e) {
   t.y1 = e.x1;
   t.y2 = e.x2;
   for (roof::Vertex& v : t.vertices) std::swap(v.x, v.y);
-  t.stride = static_cast<int32_t>(turnedStride(e));
+  t.stride = turnedStride(e);
   return t;
 }
 }  // namespace
@@ -57,10 +61,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
     auto inItem = chooseInputFile(ctx, "Select " + kind + "-File for " + phrase,
                                     "select a CC-" + kind + " file for " + phrase + ".");
     if (!inItem) return;
-    auto outItem =
-        bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
-    if (!outItem) return;
-
+    // Everything that can refuse the input is settled before the output's name is asked for.
     auto in = openInputFile(ctx, *inItem);
     if (!in) return;
     if (in->eof()) {
@@ -97,7 +98,20 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
       sources.push_back({in.get(), base, e});
       entries.push_back(transposed(e));
     }
-    roof::writePackedFile(ctx, *outItem, head, head.pair, sources, entries, true, kBar);
+    if (!roof::placePackedImages(ctx, head.form, sources, entries)) return;
+    const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
+    ZeroBudget zeros(in->length());
+    if (!zeros.take(shortfall.zeroBytes)) {
+      ctx.message(zeroBudgetMessage(inItem->name()));
+      return;
+    }
+    std::vector<roof::CutInput> cut;
+    if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
+
+    auto outItem =
+        bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
+    if (!outItem) return;
+    roof::writePackedFile(ctx, *outItem, head, head.pair, sources, entries, true, kBar, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

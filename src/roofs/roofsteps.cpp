@@ -1,7 +1,10 @@
 #include "roofs/roofsteps.h"
 
+#include <limits>
+
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake::roof {
 
@@ -31,6 +34,41 @@ std::vector<Entry> readDirectory(BinaryStream& in, const Header& header, bool ma
     if (markUnused) entries.back().markUnusedSlots();
   }
   return entries;
+}
+
+void finishRoofOutput(EngineContext& ctx, BinaryStream& out, const FileItem& output,
+                      const std::vector<CutInput>& cutInputs) {
+  if (cutInputs.empty()) {
+    finishOutput(ctx, out);
+    return;
+  }
+  const CutOutput outcome = finishCutOutput(ctx, out);
+  if (outcome == CutOutput::Failed) return;  // its message is given
+  std::string report;
+  for (const CutInput& cut : cutInputs) report += (report.empty() ? "" : " ") + endedEarlySentence(cut.name, cut.missing);
+  ctx.message(report + cutOutcomeSentence(outcome, output.name()));
+}
+
+std::string Shortfall::missing() const { return decimal(cut) + " of its " + decimal(images) + " roof images"; }
+
+Shortfall shortfallOf(const std::vector<SourceEntry>& sources, const BinaryStream& in) {
+  Shortfall s;
+  const auto count = [&](const SourceEntry& source, int64_t at) {
+    const ImageShape shape = source.entry.storedImage();
+    ++s.images;
+    if (imageHeld(in.length(), at, source.entry.stride, shape)) return;
+    ++s.cut;
+    // An expansion copies its images without bounding them: the sum of absurd ones stops at the
+    // largest value.
+    s.zeroBytes = shape.bytes() > std::numeric_limits<int64_t>::max() - s.zeroBytes ? std::numeric_limits<int64_t>::max()
+                                                                                    : s.zeroBytes + shape.bytes();
+  };
+  for (const SourceEntry& source : sources) {
+    if (source.in != &in) continue;
+    count(source, source.exteriorAt());
+    if (source.interior()) count(source, source.interiorAt());
+  }
+  return s;
 }
 
 namespace {
@@ -98,23 +136,29 @@ void writeImages(EngineContext& ctx, BinaryStream& out, const std::vector<Source
 }
 }  // namespace
 
-void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
-                     const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,
-                     std::vector<Entry>& entries, bool transpose, const char* bar) {
+bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEntry>& sources,
+                       std::vector<Entry>& entries) {
   if (auto i = imageLargerThanFile(sources)) {
     ctx.message(imageLargerThanFileMessage(*i));
-    return;
+    return false;
   }
-  if (!placeImages(sources, entries, header.form)) {
+  if (!placeImages(sources, entries, form)) {
     ctx.message(kMsgImagesTooLarge);
-    return;
+    return false;
   }
+  return true;
+}
+
+void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
+                     const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,
+                     const std::vector<Entry>& entries, bool transpose, const char* bar,
+                     const std::vector<CutInput>& cutInputs) {
   auto out = createOutput(ctx, output, fileKindOf(header.form, header.bridge()));
   if (!out) return;
   writeHeader(*out, header.form, header.tag, static_cast<int32_t>(entries.size()), pair);
   writeDirectory(ctx, *out, header.form, entries, bar);
   writeImages(ctx, *out, sources, transpose, bar);
-  finishOutput(ctx, *out);
+  finishRoofOutput(ctx, *out, output, cutInputs);
 }
 
 }  // namespace wendrake::roof

@@ -50,14 +50,40 @@ struct SourceEntry {
   int64_t interiorAt() const { return base + entry.offset2; }
 };
 
-// Writes a roof file whose images lie packed behind its directory in entry order: `entries` with
-// the offsets placed, then the images of `sources` (exterior before interior), each transposed when
-// `transpose` is set. Refuses first, with a message and nothing written, an entry whose image is
-// larger than its whole input and images whose offsets would not fit an Int32. An image the input
-// does not hold whole gets the note and is written as zeros of its full size. `bar` counts the
-// entries (1-based) of the image pass and, in the CC3+ form, of the directory pass.
+// An input that ended before the run had read all it needed: its name and what it lacked.
+struct CutInput {
+  std::string name;
+  std::string missing;  // "3 of its 8 roof images"
+};
+// Ends an output: in full where no input ended early; otherwise as a degraded result that never
+// replaces an existing file, followed by one message that names each cut input, what it lacked and,
+// where so, the existing file that was kept.
+void finishRoofOutput(EngineContext& ctx, BinaryStream& out, const FileItem& output,
+                      const std::vector<CutInput>& cutInputs);
+
+// The images of roof entries that their inputs do not hold whole.
+struct Shortfall {
+  int64_t images = 0;     // images the entries name
+  int64_t cut = 0;        // of them, those their input does not hold whole
+  int64_t zeroBytes = 0;  // the zeros a packed writer puts in their place
+  // "<cut> of its <images> roof images"
+  std::string missing() const;
+};
+// Over the sources read from `in`.
+Shortfall shortfallOf(const std::vector<SourceEntry>& sources, const BinaryStream& in);
+
+// Gives `entries` the offsets of a roof file whose images lie packed behind its directory in entry
+// order (exterior before interior). Refuses first, with a message, an entry whose image is larger
+// than its whole input and images whose offsets would not fit an Int32.
+bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEntry>& sources,
+                       std::vector<Entry>& entries);
+// Writes that file: `entries` as placed, then the images of `sources`, each transposed when
+// `transpose` is set. An image its input does not hold whole gets the note and is written as zeros
+// of its full size, and the file is then finished as degraded by the `cutInputs` given. `bar` counts
+// the entries (1-based) of the image pass and, in the CC3+ form, of the directory pass.
 void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
                      const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,
-                     std::vector<Entry>& entries, bool transpose, const char* bar);
+                     const std::vector<Entry>& entries, bool transpose, const char* bar,
+                     const std::vector<CutInput>& cutInputs);
 
 }  // namespace wendrake::roof

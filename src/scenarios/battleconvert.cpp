@@ -10,6 +10,11 @@
 
 namespace wendrake {
 
+std::string battleIsOutputMessage(const std::string& battlePath, const std::string& outputName) {
+  return "the battle file \"" + battlePath + "\" would be replaced by the new file \"" + outputName +
+         "\": choose another folder for the new files. Nothing was written.";
+}
+
 namespace {
 // Creates `name` in the folder, writes it and puts it in place; the message when that fails.
 void writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
@@ -37,7 +42,14 @@ void BattleConvertCC2(EngineContext& ctx) {
   where.suggestedName = input->name() + "-Battle Folder";
   where.folder = input->parent().absolutePath();
   auto folder = ctx.dialogs().selectFolder(where);
-  if (!folder || !folder->isFolder()) return;
+  if (!folder || !acceptOutputFolder(ctx, *folder)) return;
+  // The three outputs replace files of their names, which must never be the battle file itself.
+  for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
+    if (folder->child(name).isSameFile(*input)) {
+      ctx.message(battleIsOutputMessage(input->absolutePath(), name));
+      return;
+    }
+  }
 
   const int32_t eol = gmDetermineFileDelimiter(*input);
   auto in = openInputFile(ctx, *input);

@@ -230,11 +230,11 @@ TEST_F(GadgetTga, FullDirectoryWithGapNearItsEnd) {
 }
 
 TEST_F(GadgetTga, TruncatedArchiveKeepsImageSizesWithinBounds) {
-  // Entry 0 whole; entry 1 cut by the end (6 of its 24 bytes missing); entry 2 missing more than
-  // the whole archive holds; entry 3 wholly past the end but small.
+  // Entry 0 whole; entry 1 cut by the end (6 of its 24 bytes missing); entry 2 missing more zeros
+  // than a run may write (4,000,000 bytes); entry 3 wholly past the end but small.
   const Picture a = patterned(2, 2, 3), b = patterned(3, 4, 4);
   const std::string directory = gadgetEntry(0xA, 2, 4, 48, false) + gadgetEntry(0xB, 4, 6, 56, false) +
-                                gadgetEntry(0xC, 200, 200, 70, false) + gadgetEntry(0xD, 1, 4, 5000, false);
+                                gadgetEntry(0xC, 2000, 2000, 70, false) + gadgetEntry(0xD, 1, 4, 5000, false);
   const std::string archive =
       "GADG" + le32(4) + directory + pixelBytes(a.pixels, false) + pixelBytes(b.pixels, false).substr(0, 18);
   ASSERT_EQ(archive.size(), 74u);
@@ -253,21 +253,22 @@ TEST_F(GadgetTga, TruncatedArchiveKeepsImageSizesWithinBounds) {
                                   "size."});
 }
 
-TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLength) {
-  // 100 entries of 4 x 4 words (32 bytes each), all past the end of a 1,008-byte archive: each on
-  // its own is smaller than the archive, but only 31 of them fit its length in zeros.
+TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
+  // 100 entries of 512 x 128 words (131,072 bytes each), all past the end of a 1,008-byte archive:
+  // a run writes at least 1 MiB of zeros, but no more, so only 8 of them are written.
   std::string directory;
-  for (uint16_t i = 0; i < 100; ++i) directory += gadgetEntry(i, 4, 8, 100000, true);
+  for (uint16_t i = 0; i < 100; ++i) directory += gadgetEntry(i, 128, 1024, 100000, true);
   const std::string archive = "GADG" + be32(100) + directory;
   ASSERT_EQ(archive.size(), 1008u);
   extract(archive, 2);
   const std::vector<std::string> names = setNames();
-  ASSERT_EQ(names.size(), 31u);
-  EXPECT_EQ(names.back(), "Gadget1-01E-0030.tga");
-  for (const std::string& name : names) EXPECT_EQ(set(name), tgaHeader({.width = 4, .height = 4}) + std::string(32, '\0'));
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.back(), "Gadget1-007-0007.tga");
+  for (const std::string& name : names)
+    EXPECT_EQ(set(name), tgaHeader({.width = 512, .height = 128}) + std::string(131072, '\0'));
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "the archive ends before its images do: 31 entries were written with zeros for their "
-                                  "missing pixels, 69 entries were skipped to keep the zeros within the archive's "
+                                  "the archive ends before its images do: 8 entries were written with zeros for their "
+                                  "missing pixels, 92 entries were skipped to keep the zeros within the archive's "
                                   "size."});
   EXPECT_EQ(ctx.text(kStatus), "100 entries processed.");
 }

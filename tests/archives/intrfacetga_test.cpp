@@ -146,11 +146,12 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedOrSkippedAndCounted) {
   std::vector<ArchiveImage> images = archiveImages(3, 4, 3);
   std::string archive = fxArchiveBytes(images);
   archive.resize(archive.size() - 5);  // cuts the last image's last two and a half words
-  // Slot 3: 300 x 300 words from the end of the file, far more than the file; slot 4: too wide.
+  // Slot 3: 1000 x 1000 words from the end of the file, more zeros than a run may write; slot 4: too
+  // wide.
   auto setSlot = [&](int table, int slot, uint32_t v) { archive.replace(size_t(4 + 400 * table + 4 * slot), 4, le32(v)); };
   setSlot(0, 3, uint32_t(archive.size()));
-  setSlot(1, 3, 300);
-  setSlot(2, 3, 300);
+  setSlot(1, 3, 1000);
+  setSlot(2, 3, 1000);
   setSlot(0, 4, 1204);
   setSlot(1, 4, 70000);
   setSlot(2, 4, 1);
@@ -170,19 +171,19 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedOrSkippedAndCounted) {
   EXPECT_EQ(rec.text(intrface::kStatusText), "5 entries processed.");
 }
 
-TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLength) {
-  // The tables alone (1,204 bytes) naming 100 images of 10 x 10 words: each image's 200 bytes of
-  // zeros are less than the archive, but only six of them fit its length.
-  const std::string archive = fxArchiveBytes(archiveImages(100, 10, 10)).substr(0, 1204);
+TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
+  // The tables alone (1,204 bytes) naming 100 images of 256 x 256 words: a run writes at least 1 MiB
+  // of zeros, but no more, so only eight of them are written.
+  const std::string archive = fxArchiveBytes(archiveImages(100, 256, 256)).substr(0, 1204);
   extract(archive);
   std::vector<std::string> expected;
-  for (int i = 0; i < 6; ++i) expected.push_back(intrface::tgaName(i));
+  for (int i = 0; i < 8; ++i) expected.push_back(intrface::tgaName(i));
   EXPECT_EQ(setNames(), expected);
-  EXPECT_EQ(set(expected.back()), tgaHeader({.width = 10, .height = 10}) + std::string(200, '\0'));
+  EXPECT_EQ(set(expected.back()), tgaHeader({.width = 256, .height = 256}) + std::string(131072, '\0'));
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 100 - 19 entries expected.",
-                                      "the archive does not hold every image its tables name: 6 entries were cut "
-                                      "short and padded with zeros, 94 entries were skipped."}));
+                                      "the archive does not hold every image its tables name: 8 entries were cut "
+                                      "short and padded with zeros, 92 entries were skipped."}));
 }
 
 TEST_F(IntrfaceTga, ArchiveNamedLikeItsFirstImageIsNeverWrittenOver) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <optional>
 
 #include "platform/io/macinfo.h"
@@ -35,7 +37,9 @@ class RasterTga : public EngineTest {
       EXPECT_EQ(info.type, type);
     }
   }
+  // Starts a new run: answers a refusal left unused are dropped, requests and messages forgotten.
   void reset() {
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
     ctx = ScriptedContext();
     dialogs.messages.clear();
     dialogs.requests.clear();
@@ -114,7 +118,7 @@ TEST_F(RasterTga, ExportTagWarningsAndShortHeaders) {
     reset();
     writeFile(dir.file("out.tga"), "old");
     toTga(c.bytes, "MAPI", false);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the TGA is named
     EXPECT_EQ(dialogs.messages, c.messages);
     EXPECT_EQ(readFile(dir.file("out.tga")), "old");
     EXPECT_FALSE(ctx.visibility.count(kBar));
@@ -205,30 +209,38 @@ TEST_F(RasterTga, ImportRefusalsLeaveNoFile) {
     reset();
     writeFile(dir.file("out"), "old");
     fromTga(c.bytes, "MAPI");
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the new file is named
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(readFile(dir.file("out")), "old");
     EXPECT_FALSE(ctx.visibility.count(kBar));
   }
 }
 
-TEST_F(RasterTga, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(RasterTga, CancelledChoicesEndSilentlyAndUnusableOnesAreNamed) {
   put("in", cc2RasterBytes("MAPI", patterned(2, 2)));
+  put("in.tga", tgaBytes(patterned(2, 2)));
   // The answers to the dialogs of an export and then an import (nothing: cancel).
   using Answers = std::vector<std::optional<std::string>>;
-  const Answers runs[] = {
-      {std::nullopt, std::nullopt},
-      {dir.path(), dir.file("missing")},  // a folder, a missing file: no save dialog follows
-      {dir.file("in"), std::nullopt, dir.file("in"), std::nullopt},
+  struct Run {
+    Answers answers;
+    std::vector<std::string> messages;
   };
-  for (const auto& answers : runs) {
+  const Run runs[] = {
+      {{std::nullopt, std::nullopt}, {}},
+      // a folder, a missing file: no save dialog follows
+      {{dir.path(), dir.file("missing")},
+       {cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+        cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing)}},
+      {{dir.file("in"), std::nullopt, dir.file("in.tga"), std::nullopt}, {}},
+  };
+  for (const auto& run : runs) {
     reset();
-    for (const auto& a : answers) a ? dialogs.answer(*a) : dialogs.cancel();
+    for (const auto& a : run.answers) a ? dialogs.answer(*a) : dialogs.cancel();
     TxtrToTGA(ctx, "MAPI", false, "BGMap");
     TGAToTxtr(ctx, "MAPI", "BGMap");
-    EXPECT_EQ(dialogs.requests.size(), answers.size());
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(FileItem(dir.path()).count(), 1);
+    EXPECT_EQ(dialogs.requests.size(), run.answers.size());
+    EXPECT_EQ(dialogs.messages, run.messages);
+    EXPECT_EQ(FileItem(dir.path()).count(), 2);
   }
 }
 

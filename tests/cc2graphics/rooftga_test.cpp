@@ -6,10 +6,14 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "cc2graphics/roofset.h"
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "support/rooffiles.h"
 #include "support/tgafiles.h"
+#include "support/withoutrootrights.h"
 
 namespace wendrake {
 namespace {
@@ -47,7 +51,9 @@ class RoofTga : public EngineTest {
     fs::create_directory(set());
   }
   std::string set() const { return dir.file("set"); }
+  // Starts a new run: answers a refusal left unused are dropped, requests and messages forgotten.
   void reset() {
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
     ctx = HookedContext();
     dialogs.messages.clear();
     dialogs.requests.clear();
@@ -174,6 +180,7 @@ TEST_F(RoofTga, NumberingPastTheLastName) {
   EXPECT_TRUE(files.empty());
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: numbering from 9000 leaves names for 1000 "
                                                        "entries only, the file holds 1001. Operation stopped."});
+  EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the folder is asked for
   // A file of 1000 passes the numbering (and meets the next check: its last box lies past the end).
   reset();
   bridges.resize(1000);
@@ -212,10 +219,6 @@ TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
        {"file in names a picture of -4 x 4 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
         "stopped."},
        0},
-      // A directory that ends early leaves empty boxes, which give TGAs of the header alone.
-      {"directory cut short", "ROOF" + be32(2) + be32(0) + be32(0) + be16(5) + be16(5) + be16(1) + be16(1) + be32(0) +
-                                  be32(0) + be16(3) + be16(3),
-       {}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,9 +226,10 @@ TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
     const auto files = split(c.bytes);
     EXPECT_EQ(dialogs.messages, c.messages);
     EXPECT_EQ(files.size(), c.files);
+    // A file refused for what it holds is refused before the folder is asked for.
+    EXPECT_EQ(dialogs.requests.size(), c.files ? 2u : 1u);
     EXPECT_FALSE(ctx.visible(kBar));
   }
-  EXPECT_EQ(filesIn(set())["Ext0001.3.0.tga"], tgaHeader({0, 0}));
 
   // A cancelled dialog writes nothing and says nothing.
   for (int cancelAt : {0, 1}) {
@@ -236,6 +240,61 @@ TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
     RoofToTGA(ctx, "ROOF", false, "Roof", true);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(filesIn(set()).empty());
+  }
+}
+
+// A directory that ends inside an entry leaves that entry's values past the end 0: its images are
+// degraded, so each is written only where no file of its name stood, and the run says so. Entries
+// the file holds whole are written as usual.
+TEST_F(RoofTga, ACutDirectoryNeverReplacesATga) {
+  const std::string cut = "ROOF" + be32(3) + be32(0) + be32(0) + be16(5) + be16(5) + be16(1) + be16(1) + be32(0) +
+                          be32(0) + be16(3) + be16(3);
+  putImage("Ext0000.5.1.tga", "old");
+  putImage("Ext0001.3.0.tga", "old");
+  const auto files = split(cut);
+  const std::map<std::string, std::string> expected = {
+      {"Ext0000.5.1.tga", tgaHeader({0, 0})}, {"Int0000.5.1.tga", tgaHeader({0, 0})},
+      {"Ext0001.3.0.tga", "old"},            {"Int0001.3.0.tga", tgaHeader({0, 0})},
+      {"Ext0002.0.0.tga", tgaHeader({0, 0})}, {"Int0002.0.0.tga", tgaHeader({0, 0})},
+  };
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"in\" ends early: directory entries 1 to 2. The "
+                                                       "existing file \"Ext0001.3.0.tga\" was kept unchanged."});
+  EXPECT_FALSE(ctx.visible(kBar));
+
+  // A bridge entry needs no image number: cut there, it is whole.
+  reset();
+  std::vector<TestRoof> bridges = {roofAt(0, 0, 0, 0, 1, false)};
+  putImage("Brdg0000.0.0.tga", "old");
+  EXPECT_EQ(split(cc2RoofFile("BRDG", bridges).substr(0, 16 + 12), "BRDG"),
+            (std::map<std::string, std::string>{{"Brdg0000.0.0.tga", tgaHeader({0, 0})}}));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The folder for the set must be one that can be written into; each refusal names it.
+TEST_F(RoofTga, AnUnusableSetFolderIsNamed) {
+  const std::string input = put("in", cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}));
+  writeFile(dir.file("file"), "x");
+  fs::create_directory(dir.file("locked"));
+  ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(input.c_str(), 0666), 0);
+  struct Case {
+    const char* folder;
+    FileProblem problem;
+  };
+  const Case cases[] = {
+      {"missing", FileProblem::Missing}, {"file", FileProblem::NotAFolder}, {"locked", FileProblem::NoPermission}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    reset();
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    answer(input, dir.file(c.folder));
+    RoofToTGA(ctx, "ROOF", false, "Roof", true);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{cannotWriteIntoMessage(FileItem(dir.file(c.folder)), c.problem)});
+    EXPECT_EQ(FileItem(dir.file("locked")).count(), 0);
   }
 }
 
@@ -325,10 +384,14 @@ TEST_F(RoofTga, ImagesOfAPairMakeOneEntry) {
   ASSERT_EQ(expected.size(), 832u);
   EXPECT_EQ(rebuild(), expected);
 
-  // An empty folder gives the header alone.
+  // A folder without a pair gives the header alone, and says so.
   reset();
+  putImage("Brdg0000.0.0.tga", tgaBytes(ext));
   EXPECT_EQ(rebuild(), "ROOF" + be32(0) + be32(0) + be32(0));
   EXPECT_EQ(ctx.progress[kBar].maximum, -1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"no pair of roof images (Ext0000.xxx.yyy.tga and "
+                                                       "Int0000.xxx.yyy.tga) found in the folder \"" +
+                                                       set() + "\": the new roof file holds no roofs."});
 
   // Numbers, not names, decide the order; a far edge beyond 16 bits keeps its low 16 bits.
   reset();
@@ -391,6 +454,7 @@ TEST_F(RoofTga, SetsThatCannotBeRebuilt) {
     writeFile(dir.file("out"), "old");
     rebuild();
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the new file is named
     EXPECT_EQ(readFile(dir.file("out")), "old");
     EXPECT_FALSE(ctx.visible(kBar));
   }
@@ -406,12 +470,81 @@ TEST_F(RoofTga, SetsThatCannotBeRebuilt) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: can handle only 1500 entries max."});
 }
 
+// Strays (images of another prefix) are tested for their type and depth only; the images of a
+// pair are read whole, and an image of no pixels lacks none, wherever its pixels would start.
+TEST_F(RoofTga, OnlyThePairsAreReadForTheirPixels) {
+  const Picture p = patterned(2, 2, 1);
+  putImage("Ext0001.0.0.tga", tgaBytes(p));
+  putImage("Int0001.0.0.tga", tgaBytes(p));
+  putImage("Brdg0001.0.0.tga", tgaBytes(p).substr(0, 24));
+  const std::string pixels = pixelBytes(p.pixels, true);
+  EXPECT_EQ(rebuild(), "ROOF" + be32(1) + be32(0) + be32(0) + be16(0) + be16(2) + be16(0) + be16(2) + be32(0) +
+                           be32(8) + pixels + pixels);
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // An id field of 5 bytes that the file does not hold, in front of 0 x 7 pixels: the file ends
+  // before its pixel data, which is said, and the roof has no pixels to miss.
+  reset();
+  const std::string noPixels = tgaHeader({0, 7}).replace(0, 1, "\x05");
+  ASSERT_EQ(noPixels.size(), 18u);
+  putImage("Ext0001.0.0.tga", noPixels);
+  putImage("Int0001.0.0.tga", noPixels);
+  writeFile(dir.file("out"), "old");
+  EXPECT_EQ(rebuild(), "ROOF" + be32(1) + be32(0) + be32(0) + be16(0) + be16(0) + be16(0) + be16(7) + be32(0) +
+                           be32(0));
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"unexpected end of file after header in " + set() +
+                                                            "/Ext0001.0.0.tga",
+                                                        "unexpected end of file after header in " + set() +
+                                                            "/Int0001.0.0.tga"}));
+}
+
+// A folder that cannot be listed is refused by name before the new file is named; nothing is
+// written over the file chosen before. So is an image that cannot be read, a named pipe among them,
+// which must never block the run.
+TEST_F(RoofTga, FoldersAndImagesThatCannotBeReadAreRefused) {
+  putImage("Ext0001.0.0.tga", tgaBytes(patterned(2, 2)));
+  putImage("Int0001.0.0.tga", tgaBytes(patterned(2, 2)));
+  writeFile(dir.file("out"), "old");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(set().c_str(), 0000), 0);
+  {
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    rebuild();
+  }
+  ASSERT_EQ(chmod(set().c_str(), 0755), 0);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotListMessage(FileItem(set()), FileProblem::NoPermission)});
+  EXPECT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+
+  // An item that is no folder is named too.
+  reset();
+  answer(dir.file("out"), dir.file("out"));
+  TGAToRoof(ctx);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotListMessage(FileItem(dir.file("out")), FileProblem::NotAFolder)});
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+
+  reset();
+  putImage("Ext0001.0.0.tga", tgaBytes(patterned(2, 2)));
+  putImage("Int0001.0.0.tga", tgaBytes(patterned(2, 2)));
+  ASSERT_EQ(mkfifo((set() + "/Brdg0001.0.0.tga").c_str(), 0666), 0);
+  EXPECT_EQ(rebuild(), "old");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(set() + "/Brdg0001.0.0.tga"),
+                                                                         FileProblem::NotAFile)});
+}
+
+// Images that go or shrink after the scan leave zeros, so the roofs after them keep their offsets;
+// such a file is degraded and never replaces one that stood.
 TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
   const Picture p = patterned(2, 2, 5), q = patterned(2, 2, 6);
-  for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga"}) putImage(name, tgaBytes(p));
-  putImage("Int0001.2.0.tga", tgaBytes(q));
+  auto putSet = [&] {
+    for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga"}) putImage(name, tgaBytes(p));
+    putImage("Int0001.2.0.tga", tgaBytes(q));
+  };
   // Two redraws while the directory is written, then one before each pair's images are copied.
-  ctx.onRefresh = [&](int n) {
+  auto damage = [&](int n) {
     if (n != 3) return;
     fs::remove(set() + "/Ext0000.0.0.tga");
     putImage("Int0000.0.0.tga", tgaHeader({2, 2}));
@@ -420,24 +553,44 @@ TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
   const std::string zeros(8, '\0');
   const std::string head = "ROOF" + be32(2) + be32(0) + be32(0) + be16(0) + be16(2) + be16(0) + be16(2) + be32(0) +
                            be32(8) + be16(2) + be16(4) + be16(0) + be16(2) + be32(16) + be32(24);
+  const std::vector<std::string> messages = {
+      "file not found: " + set() + "/Ext0000.0.0.tga",
+      "unexpected end of file after header in " + set() + "/Int0000.0.0.tga",
+      "input file \"" + set() + "/Ext0001.2.0.tga\" ends early: 1 of its 4 pixel words; its place in the roof file "
+                                 "holds zeros."};
+  putSet();
+  ctx.onRefresh = damage;
   EXPECT_EQ(rebuild(), head + zeros + zeros + zeros + pixelBytes(q.pixels, true));
-  const std::vector<std::string> messages = {"file not found: " + set() + "/Ext0000.0.0.tga",
-                                             "unexpected end of file after header in " + set() + "/Int0000.0.0.tga",
-                                             "unexpected end of file in " + set() + "/Ext0001.2.0.tga"};
   EXPECT_EQ(dialogs.messages, messages);
 
-  // An image that is no longer 16-bit stops the run; the new file keeps what was written.
+  // Over an existing file the degraded result is given up.
   reset();
-  for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga"}) putImage(name, tgaBytes(p));
-  putImage("Int0001.2.0.tga", tgaBytes(q));
-  ctx.onRefresh = [&](int n) {
-    if (n == 4) putImage("Ext0001.2.0.tga", tgaBytes(p, {0, 0, 0x21, 10}));
-  };
-  std::remove(dir.file("out").c_str());
-  EXPECT_EQ(rebuild(), head + pixelBytes(p.pixels, true) + pixelBytes(p.pixels, true));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"image is not 16-bit encoded: file Ext0001.2.0.tga is a "
-                                                       "16-bit RLE-compressed, True-color Image. Operation stopped."});
-  EXPECT_FALSE(ctx.visible(kBar));
+  putSet();
+  ctx.onRefresh = damage;
+  writeFile(dir.file("out"), "old");
+  EXPECT_EQ(rebuild(), "old");
+  std::vector<std::string> kept = messages;
+  kept.push_back("The existing file \"out\" was kept unchanged.");
+  EXPECT_EQ(dialogs.messages, kept);
+
+  // An image that is no longer 16-bit stops the run; a new file keeps what was written, an
+  // existing one stays.
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    reset();
+    putSet();
+    ctx.onRefresh = [&](int n) {
+      if (n == 4) putImage("Ext0001.2.0.tga", tgaBytes(p, {0, 0, 0x21, 10}));
+    };
+    std::remove(dir.file("out").c_str());
+    if (existing) writeFile(dir.file("out"), "old");
+    EXPECT_EQ(rebuild(), existing ? "old" : head + pixelBytes(p.pixels, true) + pixelBytes(p.pixels, true));
+    std::vector<std::string> expected = {"image is not 16-bit encoded: file Ext0001.2.0.tga is a 16-bit "
+                                         "RLE-compressed, True-color Image. Operation stopped."};
+    if (existing) expected.push_back("The existing file \"out\" was kept unchanged.");
+    EXPECT_EQ(dialogs.messages, expected);
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ TEST(TgaImage, RowLocatorAndPresence) {
   // The largest picture a header can name is checked without overflow.
   h.width = h.height = 65535;
   EXPECT_FALSE(h.pixelsPresent(100));
+  // A picture of no pixels lacks none, even where its pixel data would start past the end.
+  h.width = 0;
+  EXPECT_FALSE(h.pixelsPresent(10));
+  EXPECT_TRUE(h.lacksNoPixel(10));
+  h.width = 1;
+  EXPECT_FALSE(h.lacksNoPixel(10));
 }
 
 TEST(TgaImage, RefusalTexts) {
@@ -140,6 +146,7 @@ TEST(TgaImage, SetListingAndPreScan) {
   EXPECT_EQ(scan.refusal, "file d.Tga holds fewer pixels than its header names. Operation stopped.");
   scan = tga::prescan({set[0], set[1], FileItem(dir.file("gone.tga"))});
   EXPECT_EQ(scan.refusal, "file gone.tga cannot be read. Operation stopped.");
+  EXPECT_EQ(scan.images[2].problem, FileProblem::Missing);
   scan = tga::prescan({set[0], set[1]});
   EXPECT_EQ(scan.refusal, "");
   EXPECT_EQ(scan.images[1].length, int64_t(good.size()));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "cc2graphics/windowtexture.h"
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "support/rooffiles.h"
 #include "support/shellfixture.h"
@@ -154,6 +155,13 @@ TEST_F(BridgeWindow, ChoosingAnImageShowsItsSize) {
   EXPECT_FALSE(w->state().ImgF[1]);
   EXPECT_EQ(w->state().ImgWidth[1], 0);
   EXPECT_TRUE(dialogs.messages.empty());
+
+  // A folder stays chosen, as the dialog gave it, and is named with the reason it cannot be read.
+  dialogs.answer(dir.path());
+  ASSERT_TRUE(w->control<ui::PushButton>("PushButton2")->push());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)});
+  EXPECT_EQ(w->state().ImgF[1], FileItem(dir.path()));
+  EXPECT_EQ(text("StaticText2"), "no file selected");
 }
 
 TEST_F(BridgeWindow, PositionsAreTakenWhenAFieldIsLeft) {
@@ -253,7 +261,8 @@ TEST_F(BridgeWindow, ImagesAreCheckedBeforeTheFileIsNamed) {
   w->control<ui::PopupMenu>("PopupMenu1")->choose(0);
   dialogs.requests.clear();
   ASSERT_TRUE(w->control<ui::PushButton>("PushButtonSave")->push());
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file gone.tga cannot be read. Operation stopped."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotReadMessage(FileItem(dir.file("gone.tga")), FileProblem::Missing)});
   EXPECT_TRUE(dialogs.requests.empty());
 }
 

@@ -92,7 +92,7 @@ TEST_F(CC3RasterTga, ExportRefusalsComeBeforeTheSaveDialog) {
       {"three bytes", "MAP", "bgm", {"file format may be wrong, header found: MAP", "unexpected end of file in header."}},
       {"twelve bytes", bgm.substr(0, 12), "bgm", {"unexpected end of file in header."}},
       {"last pixel byte missing", bgm.substr(0, bgm.size() - 1), "bgm", {incomplete}},
-      {"texture without its values", cc3RasterBytes("txtf", Picture{}).substr(0, 16), "txtf", {incomplete}},
+      {"texture of no pixels, its height cut", cc3RasterBytes("txtf", Picture{}).substr(0, 14), "txtf", {incomplete}},
       {"claims 65535 x 65535", "MAPI" + le32(0) + le32(65535) + le32(65535) + "pp", "bgm", {incomplete}},
       {"wider than a TGA", "MAPI" + le32(0) + le32(65536) + le32(1) + std::string(131072, 'p'), "bgm",
        {"file in names a picture of 65536 x 1 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
@@ -107,6 +107,22 @@ TEST_F(CC3RasterTga, ExportRefusalsComeBeforeTheSaveDialog) {
     EXPECT_FALSE(fileExists(dir.file("out.tga")));
     EXPECT_FALSE(ctx.visibility.count(kBar));
   }
+}
+
+// A texture of no pixels lacks none: missing values read as 0 and the TGA is its header alone. The
+// run says that the values were missing, since the name carries them back.
+TEST_F(CC3RasterTga, ATextureOfNoPixelsIsNeverShort) {
+  const std::string wall = "txtf" + std::string(12, '\0');
+  EXPECT_EQ(toTga(wall, "txtf", false, "txtf", "wall"), tgaHeader({0, 0}));
+  EXPECT_EQ(request(1).suggestedName, "wall.0.0.tga");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"wall\" ends early: the last 8 bytes of its two "
+                                                       "texture values, read as 0."});
+  // The first value whole, the second cut short.
+  reset();
+  EXPECT_EQ(toTga(wall + le32(5) + "\x07", "txtf", true, "txtf", "wall"), tgaHeader({0, 0, 0x01}));
+  EXPECT_EQ(request(1).suggestedName, "wall.5.7.tga");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"wall\" ends early: the last 3 bytes of its two "
+                                                       "texture values, read as 0."});
 }
 
 TEST_F(CC3RasterTga, ImportTakesTheTextureValuesAndNameFromTheTgaName) {
@@ -180,6 +196,7 @@ TEST_F(CC3RasterTga, ImportRefusalsLeaveTheOldFile) {
     writeFile(dir.file("out"), "old");
     fromTga(c.bytes, "MAPI", "bgm");
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the new file is named
     EXPECT_EQ(readFile(dir.file("out")), "old");
   }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "support/rooffiles.h"
 #include "support/tgafiles.h"
 
@@ -102,27 +103,62 @@ TEST_F(CC3RoofTga, RefusalsWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
+    dialogs.requests.clear();
     EXPECT_TRUE(split(c.bytes).empty());
     EXPECT_EQ(dialogs.messages, c.messages);
+    // Refused before the folder is asked for.
+    EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_FALSE(ctx.visibility.count(kBar));
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
   }
 
-  // A directory that ends inside an entry: an entry whose image count lies past the end is none.
-  dialogs.messages.clear();
-  std::string twoEntries = cc3RoofFile({roofAt(0, 0, 0, 0, 1, false), roofAt(0, 2, 0, 2, 2)});
-  EXPECT_EQ(split(twoEntries.substr(0, 16 + 132)), std::vector<std::string>{"Ext0000.tga"});
-  EXPECT_EQ(set("Ext0000.tga"), tgaOf(0, 0, {}));
-  EXPECT_TRUE(dialogs.messages.empty());
-
   // Cancelling either dialog ends the run.
+  dialogs.messages.clear();
   dialogs.requests.clear();
   dialogs.cancel();
   CC3RoofsToTGA(ctx, false, "rfm");
-  dialogs.answer(dir.file("roofs.rfm"));
+  dialogs.answer(put("roofs.rfm", good));
   dialogs.cancel();
   CC3RoofsToTGA(ctx, false, "rfm");
   EXPECT_EQ(dialogs.requests.size(), 3u);
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A directory that ends inside an entry: values past the end read as 0, so an entry whose image
+// count lies past the end has no image, and the images of an entry cut after its count are
+// degraded: written only where no file of their names stood. The run says what the file lacks.
+TEST_F(CC3RoofTga, ACutDirectoryNeverReplacesATga) {
+  const std::string file = cc3RoofFile({roofAt(0, 0, 0, 0, 1, false), roofAt(0, 2, 0, 2, 2), roofAt(0, 2, 0, 2, 3)});
+  std::filesystem::remove_all(dir.file("sets"));
+  std::filesystem::create_directory(dir.file("sets"));
+  writeFile(dir.file("sets/Ext0000.tga"), "old");
+  writeFile(dir.file("sets/Ext0001.tga"), "old");
+  dialogs.answer(put("roofs.rfm", file.substr(0, 16 + 132 + 4)));
+  dialogs.answer(dir.file("sets"));
+  CC3RoofsToTGA(ctx, false, "rfm");
+  // Entry 0 is whole and replaces its file; entry 1 names two images of no pixels.
+  EXPECT_EQ(set("Ext0000.tga"), tgaOf(0, 0, {}));
+  EXPECT_EQ(set("Ext0001.tga"), "old");
+  EXPECT_EQ(set("Int0001.tga"), tgaOf(0, 0, {}));
+  EXPECT_EQ(FileItem(dir.file("sets")).count(), 3);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"roofs.rfm\" ends early: directory entries 1 to "
+                                                       "2. The existing file \"Ext0001.tga\" was kept unchanged."});
+
+  // An entry of one image needs no interior offset: cut there, the file lacks nothing.
+  dialogs.messages.clear();
+  EXPECT_EQ(split(cc3RoofFile({roofAt(0, 0, 0, 0, 1, false)}).substr(0, 16 + 128)),
+            std::vector<std::string>{"Ext0000.tga"});
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The folder for the set must be one that can be written into.
+TEST_F(CC3RoofTga, AMissingSetFolderIsNamed) {
+  dialogs.answer(put("roofs.rfm", cc3RoofFile({roofAt(0, 2, 0, 2, 1)})));
+  dialogs.answer(dir.file("missing"));
+  CC3RoofsToTGA(ctx, false, "rfm");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotWriteIntoMessage(FileItem(dir.file("missing")), FileProblem::Missing)});
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);
 }
 
 }  // namespace

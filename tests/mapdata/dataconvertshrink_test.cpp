@@ -182,9 +182,10 @@ TEST_F(DataConvertShrinkTest, RefusesWithoutAUsableInput) {
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
   state.InputFileName = dir.path();
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
-  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"please select valid file for input.",
-                                                         "input file seems to be gone.",
-                                                         "input file seems to be gone."}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{"please select valid file for input.",
+                                      cannotReadMessage(FileItem(dir.file("gone")), FileProblem::Missing),
+                                      cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)}));
   EXPECT_TRUE(dialogs.requests.empty());
 
   // A cancelled save dialog writes nothing and keeps the last output name.
@@ -207,7 +208,8 @@ TEST_F(DataConvertShrinkTest, OutputsThatCannotBeWrittenAreReported) {
   dialogs.answer(dir.file("folder"));
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, kCannotCreate));
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("missing/out")), FileProblem::Missing),
+                                      cannotCreateMessage(FileItem(dir.file("folder")), FileProblem::Folder)}));
   EXPECT_TRUE(FileItem(dir.file("folder")).isFolder());
   EXPECT_EQ(result(), "");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "common/filetypes.h"
@@ -172,7 +174,8 @@ TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
   state.InputFileName = dir.file("gone");
   DataExpand(ctx, state, -1, -1, 0, 0, 0, 0, "0", 10);
   EXPECT_EQ(dialogs.messages,
-            (std::vector<std::string>{"please select valid file for input.", "input file seems to be gone."}));
+            (std::vector<std::string>{"please select valid file for input.",
+                                      cannotReadMessage(FileItem(dir.file("gone")), FileProblem::Missing)}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "common/filetypes.h"
@@ -181,7 +183,8 @@ TEST_F(DataRotateTest, EarlyEndsAndRefusals) {
   DataRotateAndFlip(ctx, state);
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"please select valid file for input.", "please select valid file for input.",
-                                      "please select valid file for input.", "input file seems to be gone.",
+                                      "please select valid file for input.",
+                                      cannotReadMessage(FileItem(dir.file("gone")), FileProblem::Missing),
                                       "please select valid file for input."}));
   EXPECT_TRUE(dialogs.requests.empty());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include "common/lineutils.h"
 #include "support/testfiles.h"
 

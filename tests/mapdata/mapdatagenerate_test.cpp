@@ -118,7 +118,7 @@ TEST_F(MapDataGenerateTest, CancelledOrUncreatableOutputs) {
     ++indicatorRequests;
     return std::string("41");
   });
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("missing/out")), FileProblem::Missing)});
   EXPECT_EQ(indicatorRequests, 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(TranslationTableFileTest, SavingFillsMissingHeadings) {
   SaveTranslationTable(ctx, state);
   SaveTranslationTable(ctx, state);
   EXPECT_EQ(state.TranslationTableName, "unchanged");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("missing/c")), FileProblem::Missing)});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "support/bgmfiles.h"
@@ -195,7 +197,7 @@ TEST_F(BGMapConvert, DialogTextsAndSuggestedNames) {
   EXPECT_TRUE(dialogs.messages.empty());  // a cancelled save dialog ends without a word
 }
 
-TEST_F(BGMapConvert, UnusableOpenChoicesEndSilently) {
+TEST_F(BGMapConvert, UnusableOpenChoicesAreNamed) {
   const std::string folder = dir.file("folder");
   std::filesystem::create_directory(folder);
   dialogs.cancel();
@@ -205,7 +207,9 @@ TEST_F(BGMapConvert, UnusableOpenChoicesEndSilently) {
   dialogs.answer(folder);
   run(-1, 2, kWhole);
   EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog after any of them
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing),
+                                  cannotReadMessage(FileItem(folder), FileProblem::Folder)}));
 }
 
 TEST_F(BGMapConvert, ReplacesAnExistingFileAndMayOverwriteItsOwnInput) {
@@ -223,7 +227,8 @@ TEST_F(BGMapConvert, ReplacesAnExistingFileAndMayOverwriteItsOwnInput) {
 TEST_F(BGMapConvert, OutputThatCannotBeCreatedIsReported) {
   answer(put("in", bgmBytes(patterned(4, 4), true)), dir.file("no/such/folder/out"));
   run(-1, 3, kWhole);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("no/such/folder/out")),
+                                                                          FileProblem::Missing)});
 }
 
 TEST_F(BGMapConvert, LargePictureToCC2IsAStraightSwapOfThePixelArea) {

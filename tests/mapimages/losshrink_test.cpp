@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "platform/io/macinfo.h"
@@ -186,7 +188,7 @@ TEST_F(LOSShrinkTest, DialogsStatusAndProgress) {
   }
 }
 
-TEST_F(LOSShrinkTest, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(LOSShrinkTest, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {
   std::filesystem::create_directory(dir.file("folder"));
   dialogs.cancel();
   LOSShrink(ctx, 240, 240, -1, -1, -1, -1);
@@ -195,6 +197,10 @@ TEST_F(LOSShrinkTest, CancelledOrUnusableChoicesEndSilently) {
   dialogs.answer(dir.file("folder"));
   LOSShrink(ctx, 240, 240, -1, -1, -1, -1);
   EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog after any of them
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing),
+                                  cannotReadMessage(FileItem(dir.file("folder")), FileProblem::Folder)}));
+  dialogs.messages.clear();
   dialogs.requests.clear();
   dialogs.answer(put("los", "x"));
   dialogs.cancel();

@@ -1,6 +1,8 @@
 #include "roofs/emptyrooffile.h"
 
 #include <gtest/gtest.h>
+
+#include "common/enginesteps.h"
 #include <sys/stat.h>
 
 #include "platform/io/macinfo.h"
@@ -41,7 +43,8 @@ TEST_F(EmptyRoofFileTest, ReportsAFileItCannotCreate) {
 
   dialogs.answer(dir.file("no such folder/empty.rfm"));
   GenerateEmptyRoofFile(ctx, 3);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(
+                                  FileItem(dir.file("no such folder/empty.rfm")), FileProblem::Missing)});
 
   // A read-only file is not replaced behind its owner's back.
   dialogs.messages.clear();
@@ -55,7 +58,8 @@ TEST_F(EmptyRoofFileTest, ReportsAFileItCannotCreate) {
     GenerateEmptyRoofFile(ctx, 3);
   }
   EXPECT_EQ(readFile(locked), "keep");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotCreateMessage(FileItem(locked), FileProblem::NoPermission)});
 }
 
 }  // namespace

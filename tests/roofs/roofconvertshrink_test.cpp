@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/io/macinfo.h"
@@ -80,6 +84,15 @@ class RoofConvertShrinkTest : public EngineTest {
     answer(put(name, input), dir.file("out"));
     run(kind, outFormat, e);
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
+  }
+  // Crops `input` where the run must refuse it: only the input is answered, and no save dialog
+  // may be shown for it.
+  void refuse(const std::string& input, int32_t outFormat, Edges e, const std::string& name = "map.rfm") {
+    dialogs.requests.clear();
+    dialogs.answer(put(name, input));
+    run("ROOF", outFormat, e);
+    for (const DialogRecord& r : dialogs.requests) EXPECT_NE(r.kind, DialogKind::SaveFile);
+    EXPECT_EQ(dialogs.unanswered, 0);
   }
   void expectNoMessages() { EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front(); }
   void expectKind(const char* macType) {
@@ -292,14 +305,16 @@ TEST_F(RoofConvertShrinkTest, CompanionBackgroundMaps) {
     writeFile(folder.file("chosen"), bgmBytes(ground, false));
     dialogs.requests.clear();
     dialogs.answer(input);
-    dialogs.answer(dir.file("out"));
+    // The background is an input: it is found (or asked for) before the output's name.
     if (c.dialog) dialogs.answer(folder.file("chosen"));
+    dialogs.answer(dir.file("out"));
     run("rfm", 2, kWhole);
     expectNoMessages();
     EXPECT_EQ(readFile(dir.file("out")), c.output);
     ASSERT_EQ(dialogs.requests.size(), c.dialog ? 3u : 2u);
+    EXPECT_EQ(dialogs.requests.back().kind, DialogKind::SaveFile);
     if (c.dialog) {
-      const FileRequest& q = request(2);
+      const FileRequest& q = request(1);
       EXPECT_EQ(q.title, "Where is the *.bgm-File");
       EXPECT_EQ(q.prompt, "searching for the ORIGINAL background graphics *.bgm-file.");
       EXPECT_EQ(q.actionCaption, "Select");
@@ -311,47 +326,54 @@ TEST_F(RoofConvertShrinkTest, CompanionBackgroundMaps) {
   EXPECT_EQ(roof::companionFile(FileItem("/maps/a.RFM"), "intbgm").absolutePath(), "/maps/a.intbgm");
 }
 
-TEST_F(RoofConvertShrinkTest, UnusableBackgroundsStopTheRunAndLeaveNoOutput) {
+TEST_F(RoofConvertShrinkTest, UnusableBackgroundsStopTheRunBeforeTheOutputIsNamed) {
   TestRoof r = diamondRoof(10, 30, 20, 36, 1);
   const std::string good = bgmBytes(ground, false);
   const std::string notOpen = "background file not open for input - stopped.";
+  TempDir folder;
+  const std::string input = folder.file("a.rfm");
+  // Two roofs: the first, CC2-bound, needs the fill at once.
+  writeFile(input, cc3RoofFile({r, roofAt(40, 41, 0, 1, 2)}));
+  const std::string bgm = folder.file("a.bgm");
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> files;  // "dir" makes a folder
-    bool cancelDialog;
+    std::string bgm;     // "dir" makes a folder, "pipe" a named pipe, "none" nothing (the dialog asks)
+    bool cancel;         // the dialog is cancelled, else answered with a folder
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"dialog cancelled", {}, true, {notOpen}},
-      {"a folder named a.bgm: no dialog", {{"a.bgm", "dir"}}, false, {notOpen}},
-      {"empty exterior", {{"a.bgm", ""}}, false, {"empty background graphics file.", notOpen}},
-      {"header alone", {{"a.bgm", good.substr(0, 16)}}, false, {"empty background file - shrinking stopped."}},
-      {"tag alone", {{"a.bgm", "MAPI"}}, false, {"empty background file - shrinking stopped."}},
-      {"not MAPI", {{"a.bgm", "mapi" + good.substr(4)}}, false,
-       {"seems to be no valid background graphics file.", notOpen}},
-      {"fewer pixels than its header declares", {{"a.bgm", good.substr(0, good.size() - 2)}}, false,
+      {"dialog cancelled", "none", true, {notOpen}},
+      {"a folder chosen in the dialog", "none", false,
+       {cannotReadMessage(FileItem(folder.path()), FileProblem::Folder), notOpen}},
+      {"a folder named a.bgm: no dialog", "dir", false,
+       {cannotReadMessage(FileItem(bgm), FileProblem::Folder), notOpen}},
+      {"a pipe named a.bgm: no dialog, no wait", "pipe", false,
+       {cannotReadMessage(FileItem(bgm), FileProblem::NotAFile), notOpen}},
+      {"empty exterior", "", false, {"empty background graphics file.", notOpen}},
+      {"header alone", good.substr(0, 16), false, {"empty background file - shrinking stopped."}},
+      {"tag alone", "MAPI", false, {"empty background file - shrinking stopped."}},
+      {"not MAPI", "mapi" + good.substr(4), false, {"seems to be no valid background graphics file.", notOpen}},
+      {"fewer pixels than its header declares", good.substr(0, good.size() - 2), false,
        {"seems to be no valid background graphics file.", notOpen}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir folder;
-    std::string input = folder.file("a.rfm");
-    // Two roofs: the first, CC2-bound, needs the fill at once.
-    writeFile(input, cc3RoofFile({r, roofAt(40, 41, 0, 1, 2)}));
-    for (const auto& [name, bytes] : c.files) {
-      if (bytes == "dir") std::filesystem::create_directory(folder.file(name));
-      else writeFile(folder.file(name), bytes);
-    }
+    std::filesystem::remove(bgm);
+    if (c.bgm == "dir") std::filesystem::create_directory(bgm);
+    else if (c.bgm == "pipe") ASSERT_EQ(mkfifo(bgm.c_str(), 0666), 0);
+    else if (c.bgm != "none") writeFile(bgm, c.bgm);
     writeFile(dir.file("out"), "old");
     dialogs.messages.clear();
     dialogs.requests.clear();
     dialogs.answer(input);
-    dialogs.answer(dir.file("out"));
-    if (c.cancelDialog) dialogs.cancel();
+    const bool asked = c.bgm == "none";
+    if (asked && c.cancel) dialogs.cancel();
+    if (asked && !c.cancel) dialogs.answer(folder.path());
     run("rfm", 2, kWhole);
     EXPECT_EQ(dialogs.messages, c.messages);
-    EXPECT_EQ(dialogs.requests.size(), c.cancelDialog ? 3u : 2u);
-    // The directory would name images never written: the output is given up, the old file stays.
+    // No save dialog: the run stops before the output is named, and the old file stays.
+    EXPECT_EQ(dialogs.requests.size(), asked ? 2u : 1u);
+    EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_EQ(readFile(dir.file("out")), "old");
     EXPECT_FALSE(ctx.visible(kBar));
   }
@@ -409,12 +431,13 @@ TEST_F(RoofConvertShrinkTest, MissingInputPixelsAreZeroAndReported) {
   EXPECT_EQ(out.substr(0, cut), input.substr(0, cut));
   EXPECT_EQ(out.substr(cut), std::string(34, '\0'));
   EXPECT_EQ(ctx.text(kStatus), "checked. --- error Roof: 17 pixels missing in input file.");
-  crop(input.substr(0, cut), -1, kWhole);
-  EXPECT_EQ(ctx.text(kStatus), "checked. --- error Roof: 17 pixels missing in input file. --- error Roof: 17 pixels "
-                               "missing in input file.");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"map.rfm\" ends early: 17 pixels of its roof images."});
 
   // A clipped roof counts every position of its box past the end, also those outside the bounds.
   ctx.setText(kStatus, "");
+  dialogs.messages.clear();
+  std::filesystem::remove(dir.file("out"));
   const Edges e{0, 1, 0, 99};  // keeps columns 0 and 1 of each row
   input = cc2RoofFile("ROOF", {a}).substr(0, 32 + 6);  // 3 words of the exterior image
   out = crop(input, -1, e);
@@ -423,7 +446,76 @@ TEST_F(RoofConvertShrinkTest, MissingInputPixelsAreZeroAndReported) {
   c.interior.assign(4, 0);
   EXPECT_EQ(out, cc2RoofFile("ROOF", {c}));
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 13 pixels missing in input file.");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"map.rfm\" ends early: 13 pixels of its roof images."});
+
+  // Pixels missing only outside the bounds leave the output whole: it replaces the old file, and
+  // only the status text counts them.
+  ctx.setText(kStatus, "");
+  dialogs.messages.clear();
+  const Edges twoRows{0, 99, 0, 1};
+  writeFile(dir.file("out"), "old");
+  input = cc2RoofFile("ROOF", {b}).substr(0, 32 + 24 + 16);  // b's interior image lacks its last row
+  EXPECT_EQ(crop(input, -1, twoRows), cc2RoofFile("ROOF", {clip(b, twoRows)}));
+  EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 4 pixels missing in input file.");
   expectNoMessages();
+}
+
+// A cut input never replaces a file: a 26-byte roof file, its one entry cut, cropped over an
+// existing Roof107 leaves it as it was, and the message says which input ended, what it lacked and
+// that the old file was kept. Where no file stood, the degraded result is written.
+TEST_F(RoofConvertShrinkTest, ACutInputNeverReplacesAnExistingFile) {
+  const std::string cut =
+      std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(5) + be16(0) + be16(7) + be16(0);
+  ASSERT_EQ(cut.size(), 26u);
+  const std::string lacks =
+      "input file \"Roof107.cut\" ends early: 1 of the 1 entries of its roof directory and 70 pixels of its roof "
+      "images.";
+  writeFile(dir.file("Roof107"), "the old roof file");
+  answer(put("Roof107.cut", cut), dir.file("Roof107"));
+  run("ROOF", -1, kWhole);
+  EXPECT_EQ(readFile(dir.file("Roof107")), "the old roof file");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacks + " The existing file \"Roof107\" was kept unchanged."});
+  EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 70 pixels missing in input file.");
+
+  // The input chosen as its own output stays as well.
+  dialogs.messages.clear();
+  answer(dir.file("Roof107.cut"), dir.file("Roof107.cut"));
+  run("ROOF", -1, kWhole);
+  EXPECT_EQ(readFile(dir.file("Roof107.cut")), cut);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{lacks + " The existing file \"Roof107.cut\" was kept unchanged."});
+
+  // A new name gets the degraded result, one roof of zero pixels, and the same report.
+  dialogs.messages.clear();
+  answer(dir.file("Roof107.cut"), dir.file("new"));
+  run("ROOF", -1, kWhole);
+  EXPECT_EQ(readFile(dir.file("new")), std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(5) +
+                                           be16(0) + be16(7) + be32(0) + be32(70) + std::string(140, '\0'));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacks});
+  EXPECT_EQ(FileItem(dir.path()).count(), 3);  // no temporary file left behind
+}
+
+// A tiny file must not write gigabytes: 148 bytes whose one entry names a 16000 x 16000 box would
+// take 1,024,000,000 bytes of zeros. The run stops before the output is named.
+TEST_F(RoofConvertShrinkTest, ZerosForMissingPixelsStayWithinTheInputsSize) {
+  const std::string tiny = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(TestRoof{0, 16000, 0, 16000}, 2, 148, 148);
+  ASSERT_EQ(tiny.size(), 148u);
+  writeFile(dir.file("Roof107"), "the old roof file");
+  refuse(tiny, -1, kWhole, "huge.rfm");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("huge.rfm")});
+  EXPECT_EQ(readFile(dir.file("Roof107")), "the old roof file");
+  EXPECT_EQ(ctx.text(kStatus), "");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+
+  // Within the budget (a mebibyte for a small file) the zeros are written.
+  dialogs.messages.clear();
+  const std::string small = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(TestRoof{0, 512, 0, 512}, 2, 148, 148);
+  answer(put("small.rfm", small), dir.file("out"));
+  run("ROOF", -1, kWhole);
+  EXPECT_EQ(readFile(dir.file("out")).size(), 148u + 2 * 512 * 512 * 2);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"small.rfm\" ends early: 524288 pixels of its roof images."});
 }
 
 TEST_F(RoofConvertShrinkTest, AnAbsurdBoxCostsNoMoreThanTheFileHolds) {
@@ -433,10 +525,20 @@ TEST_F(RoofConvertShrinkTest, AnAbsurdBoxCostsNoMoreThanTheFileHolds) {
   TestRoof tall{0, 4, -2000000000, 2000000000};
   const std::string input = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(tall, 1, 148, 0) + std::string(16, '\x11');
   std::string out = crop(input, -1, {0, 3, 0, 1});
-  expectNoMessages();
   EXPECT_EQ(out.size(), 16u + 132 + 16);
   EXPECT_EQ(out.substr(148), std::string(16, '\0'));
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 15999999992 pixels missing in input file.");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"map.rfm\" ends early: 15999999992 pixels of its roof images."});
+}
+
+// Bounds that cross each other keep a roof without pixels; what its images lack still counts.
+TEST_F(RoofConvertShrinkTest, MissingPixelsOfARoofCutToNothingAreCounted) {
+  const std::string input = std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(1) +
+                            be16(uint16_t(-3)) + be16(3) + be32(0) + be32(12);
+  crop(input, -1, {-1, -1, -1, -2});
+  EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 12 pixels missing in input file.");
+  expectNoMessages();  // the output needs none of them
 }
 
 TEST_F(RoofConvertShrinkTest, InputRowsAreReadWithTheirStride) {
@@ -465,26 +567,34 @@ TEST_F(RoofConvertShrinkTest, RefusedInputsWriteNothing) {
   const TestRoof r = roofAt(0, 2, 0, 2, 1);
   const std::string noRoofs = "no roofs in file, no output generated.";
   const std::string end = "unexpected end of file.";
+  // One roof, both images present (issue example of an output form below 1).
+  const std::string one = std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(1) + be16(0) + be16(1) +
+                          be32(0) + be32(2) + be16(0x1234) + be16(0x5678);
   struct Case {
     const char* what;
     std::string bytes;
+    int32_t outFormat;
     Edges edges;
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"empty", "", kWhole, {}},
-      {"unknown tag", "roof" + cc2RoofFile("ROOF", {r}).substr(4), kWhole,
+      {"empty", "", -1, kWhole, {}},
+      {"unknown tag", "roof" + cc2RoofFile("ROOF", {r}).substr(4), -1, kWhole,
        {"no roof or bridge graphics file (unknown header), no output generated."}},
-      {"only the tag", "ROOF", kWhole, {end}},
-      {"tag, count 3 and the first header value", "ROOF" + be32(3) + be32(0), kWhole, {end}},
-      {"16 bytes with count 1", "ROOF" + be32(1) + be32(0) + be32(0), kWhole, {end}},
-      {"count 1501, ending after it", "ROOF" + be32(1501), kWhole, {"out of bounds: can handle only 1500 entries max."}},
-      {"count 0", "ROOF" + be32(0) + be32(0) + be32(0) + std::string(16, '\xCD'), kWhole, {noRoofs}},
-      {"count -5", kCC3Tag + le32(uint32_t(-5)) + std::string(40, 'x'), kWhole, {noRoofs}},
+      {"random bytes", std::string("\x8f\x13\xa2\x07\x5c\xe1\x00\x9b\x44\xd0\x3e\x71\xfa\x02\x6d\xb8\x19", 17), 2,
+       kWhole, {"no roof or bridge graphics file (unknown header), no output generated."}},
+      {"an output form below 1 writes nothing and says nothing", one, -2, {0, 9, 0, 9}, {}},
+      {"only the tag", "ROOF", -1, kWhole, {end}},
+      {"tag, count 3 and the first header value", "ROOF" + be32(3) + be32(0), -1, kWhole, {end}},
+      {"16 bytes with count 1", "ROOF" + be32(1) + be32(0) + be32(0), -1, kWhole, {end}},
+      {"count 1501, ending after it", "ROOF" + be32(1501), -1, kWhole,
+       {"out of bounds: can handle only 1500 entries max."}},
+      {"count 0", "ROOF" + be32(0) + be32(0) + be32(0) + std::string(16, '\xCD'), -1, kWhole, {noRoofs}},
+      {"count -5", kCC3Tag + le32(uint32_t(-5)) + std::string(40, 'x'), -1, kWhole, {noRoofs}},
       {"images beyond the reach of 32-bit offsets",
-       kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(TestRoof{0, 40000, 0, 30000}, 2, 148, 0), kWhole,
+       kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(TestRoof{0, 40000, 0, 30000}, 2, 148, 0), -1, kWhole,
        {"roof images too large for one roof file, no output generated."}},
-      {"every roof outside", cc2RoofFile("ROOF", {r}), {40, 79, 0, 39},
+      {"every roof outside", cc2RoofFile("ROOF", {r}), -1, {40, 79, 0, 39},
        {"all roofs are outside of the new area, no new roof file will be written. You can generate an empty roof "
         "file in the 'Single Actions' section."}},
   };
@@ -492,18 +602,30 @@ TEST_F(RoofConvertShrinkTest, RefusedInputsWriteNothing) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
     ctx.visibility.clear();
-    EXPECT_EQ(crop(c.bytes, -1, c.edges), "");
+    refuse(c.bytes, c.outFormat, c.edges);
     EXPECT_EQ(dialogs.messages, c.messages);
     EXPECT_FALSE(ctx.visible(kBar));
+    EXPECT_EQ(ctx.text(kStatus), "");
   }
-  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the input; no temporary file left behind
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the input; no output, no temporary file
+  // The same roof with an output form of 3 is written.
+  EXPECT_EQ(crop(one, 3, kWhole).size(), 152u);
+}
+
+TEST_F(RoofConvertShrinkTest, AnOutputFormBelowOneWritesNothing) {
+  const std::string one = std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(1) + be16(0) + be16(1) +
+                          be32(0) + be32(2) + be16(0x1234) + be16(0x5678);
+  answer(put("Roof1", one), dir.file("out"));
+  RoofConvertShrink(ctx, "ROOF", -1, 0, -1, -1, -1, -1);
+  EXPECT_FALSE(fileExists(dir.file("out")));
+  expectNoMessages();
 }
 
 TEST_F(RoofConvertShrinkTest, BoxesBeyondTheCC2FormAreNotConvertedToIt) {
   // Rows 40000 to 40002 are no 16-bit values: in the CC2 form they would name another box.
   const std::string input = cc3RoofFile({roofAt(0, 2, 40000, 40002, 1, false)});
   put("map.bgm", bgmBytes(patterned(40, 40), false));
-  EXPECT_EQ(crop(input, 2, kWhole), "");
+  refuse(input, 2, kWhole);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"roof coordinates too large for a CC2 roof file, no output generated."});
   dialogs.messages.clear();
   // The CC3+ form keeps them, and a crop that moves them near the origin fits the CC2 form.
@@ -521,12 +643,15 @@ TEST_F(RoofConvertShrinkTest, EntryCountsUpTo1500AndAShortDirectory) {
   EXPECT_EQ(ctx.progress[kBar].maximum, 1500);
   EXPECT_EQ(ctx.progress[kBar].value, 1499);
 
-  // Count 5, the file ending after the third entry: the rest are dropped.
+  // Count 5, the file ending after the third entry: the rest are dropped, and that is said.
   std::string input = cc2RoofFile("ROOF", {roofAt(0, 1, 0, 1, 1), roofAt(1, 2, 0, 1, 2), roofAt(2, 3, 0, 1, 3)});
   input.replace(4, 4, be32(5));
+  std::filesystem::remove(dir.file("out"));
   out = crop(input.substr(0, 16 + 48), 2, kWhole);
   EXPECT_EQ(be32At(out, 4), 3);
   EXPECT_EQ(out.size(), 16u + 48 + 12);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"map.rfm\" ends early: 2 of the 5 entries of "
+                                                       "its roof directory and 6 pixels of its roof images."});
 }
 
 TEST_F(RoofConvertShrinkTest, DialogsSuggestedNamesAndProgress) {
@@ -560,7 +685,7 @@ TEST_F(RoofConvertShrinkTest, DialogsSuggestedNamesAndProgress) {
   EXPECT_EQ(request(1).prompt, "enter name for the corrected roof-graphics file.");
   EXPECT_EQ(request(1).suggestedName, "map-0x0.rfm");
 
-  // A cancelled dialog still hides the bar; a folder chosen as input ends the run silently.
+  // A cancelled dialog still hides the bar; a folder chosen as input ends the run with its name.
   ctx.setVisible(kBar, true);
   dialogs.cancel();
   run("ROOF", -1, kWhole);
@@ -569,7 +694,8 @@ TEST_F(RoofConvertShrinkTest, DialogsSuggestedNamesAndProgress) {
   dialogs.answer(dir.path());
   run("ROOF", -1, kWhole);
   EXPECT_EQ(dialogs.requests.size(), 1u);
-  expectNoMessages();
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)});
 }
 
 TEST_F(RoofConvertShrinkTest, TheInputChosenAsOutputIsReplacedWhenDone) {

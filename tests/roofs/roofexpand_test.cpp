@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/io/macinfo.h"
 #include "roofs/roofsteps.h"
 #include "support/rooffiles.h"
@@ -22,6 +24,16 @@ class RoofExpandTest : public EngineTest {
     RoofExpand(ctx, kind, -1, -1, left, 999, top, 999);
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
+  }
+  // Expands `input` where the run must refuse it: only the input is answered, and no save dialog
+  // may be shown for it.
+  void refuse(const std::string& input, int32_t left, int32_t top) {
+    dialogs.requests.clear();
+    dialogs.answer(put("Roof12", input));
+    RoofExpand(ctx, "ROOF", -1, -1, left, 999, top, 999);
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_FALSE(fileExists(dir.file("out")));
   }
 };
 
@@ -95,12 +107,38 @@ TEST_F(RoofExpandTest, RefusesBeforeWritingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    EXPECT_EQ(expand(c.input, 40, 0), "");
+    refuse(c.input, 40, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
   }
   // 1500 entries are the most it takes.
   dialogs.messages.clear();
   EXPECT_EQ(expand(cc2RoofFile("ROOF", many), 0, 0), cc2RoofFile("ROOF", many));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The images are copied as they lie: a file that ends before its images do gives a copy that lacks
+// them too, which never replaces an existing file and is said either way.
+TEST_F(RoofExpandTest, AFileThatEndsBeforeItsImagesIsSaid) {
+  const std::string whole = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(4, 6, 0, 3, 2)});
+  const std::string cut = whole.substr(0, whole.size() - 12);  // the second roof's interior image
+  writeFile(dir.file("out"), "old");
+  EXPECT_EQ(expand(cut, 40, 0), "old");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"Roof12\" ends early: 1 of its 4 roof images. The "
+                                                       "existing file \"out\" was kept unchanged."});
+  dialogs.messages.clear();
+  std::filesystem::remove(dir.file("out"));
+  EXPECT_EQ(expand(cut, 40, 0),
+            cc2RoofFile("ROOF", {moved(roofAt(0, 2, 0, 2, 1), 40, 0), moved(roofAt(4, 6, 0, 3, 2), 40, 0)})
+                .substr(0, cut.size()));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"Roof12\" ends early: 1 of its 4 roof images."});
+
+  // A CC3+ image is read at its stride: rows padded past its last row need not be there.
+  TestRoof padded = roofAt(0, 2, 0, 2, 3, false);
+  padded.stride = 8;
+  std::string file = cc3RoofFile({padded});
+  file.resize(file.size() - 4);
+  dialogs.messages.clear();
+  EXPECT_EQ(expand(file, 0, 0), file);
   EXPECT_TRUE(dialogs.messages.empty());
 }
 

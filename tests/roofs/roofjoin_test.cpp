@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
 #include "support/rooffiles.h"
 
 namespace wendrake {
@@ -33,6 +34,17 @@ class RoofJoinTest : public EngineTest {
     RoofJoin(ctx, "Roof", left, top);
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
+  }
+  // Joins where the run must refuse the inputs: only they are answered, and no save dialog may be
+  // shown for them.
+  void refuse(const std::string& first, const std::string& second, int32_t left, int32_t top) {
+    dialogs.requests.clear();
+    dialogs.answer(put("Map12.rfm", first));
+    dialogs.answer(put("second", second));
+    RoofJoin(ctx, "Roof", left, top);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_FALSE(fileExists(dir.file("out")));
   }
 };
 
@@ -96,12 +108,30 @@ TEST_F(RoofJoinTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   std::string second = cc2RoofFile("ROOF", {lost, kept});
   second.replace(16 + 8, 4, be32(9000));  // the first exterior image lies past the end of the file
   const std::string out = join(cc2RoofFile("ROOF", a), second, 0, 0);
-  EXPECT_EQ(
-      dialogs.messages,
-      std::vector<std::string>{"Roof exterior graphics #1 was not read completely into RAM. Filled with zero bytes."});
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  "Roof exterior graphics #1 was not read completely into RAM. Filled with zero bytes.",
+                                  "input file \"second\" ends early: 1 of its 4 roof images."}));
   TestRoof zeros = lost;
   zeros.exterior.assign(3, 0);
   EXPECT_EQ(out, cc2RoofFile("ROOF", {a[0], zeros, kept}));
+
+  // Over an existing file the degraded join is given up; each cut input is named.
+  dialogs.messages.clear();
+  std::string first = cc2RoofFile("ROOF", a);
+  first.resize(first.size() - 2);
+  EXPECT_EQ(join(first, second, 0, 0), out);
+  EXPECT_EQ(dialogs.messages.back(), "input file \"Map12.rfm\" ends early: 1 of its 2 roof images. input file "
+                                     "\"second\" ends early: 1 of its 4 roof images. The existing file \"out\" "
+                                     "was kept unchanged.");
+}
+
+// One zero budget for the run, within the two files' joint size (a mebibyte at least): 300 entries
+// naming images past the end, joined with themselves, would take 2,880,000 bytes of zeros.
+TEST_F(RoofJoinTest, ZerosForMissingImagesStayWithinTheInputsSize) {
+  std::string input = std::string("ROOF") + be32(300) + be32(0) + be32(0);
+  for (int i = 0; i < 300; ++i) input += be16(0) + be16(40) + be16(0) + be16(30) + be32(0) + be32(2400);
+  refuse(input, input, 0, 0);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Map12.rfm")});
 }
 
 TEST_F(RoofJoinTest, RefusesBeforeWritingAnything) {
@@ -135,7 +165,7 @@ TEST_F(RoofJoinTest, RefusesBeforeWritingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    EXPECT_EQ(join(c.first, c.second, c.left, 0), "");
+    refuse(c.first, c.second, c.left, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
   }
 }

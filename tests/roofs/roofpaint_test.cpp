@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/rooffiles.h"
 
 namespace wendrake {
@@ -42,6 +44,17 @@ class RoofPaintTest : public EngineTest {
     JoinBGMapWithRoofGraphics(ctx, interior);
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
+  }
+  // Paints where the run must refuse the inputs: only they are answered, and no save dialog may be
+  // shown for them.
+  void refuse(const std::string& map, const std::string& roofs) {
+    dialogs.requests.clear();
+    dialogs.answer(put("Alamo.bgm", map));
+    dialogs.answer(put("roofs", roofs));
+    JoinBGMapWithRoofGraphics(ctx, false);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_FALSE(fileExists(dir.file("out")));
   }
 };
 
@@ -92,16 +105,44 @@ TEST_F(RoofPaintTest, PixelCorrectionMovesTheRightAndBottomEdges) {
   struct Case {
     int row;
     int32_t w, h, advance;
+    int missing;  // pixels read past the end of the roof file
   };
   // Row 2 (-1) paints the stored image; row 3 (0) reads rows of the box's width, so the picture
-  // shears; row 4 (+1) reads rows a further word longer, past the image's end.
-  const Case cases[] = {{2, 4, 3, 4}, {3, 5, 4, 5}, {4, 6, 5, 6}};
+  // shears and runs past the image's end; row 4 (+1) reads rows a further word longer.
+  const Case cases[] = {{2, 4, 3, 4, 0}, {3, 5, 4, 5, 8}, {4, 6, 5, 6, 18}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
+    dialogs.messages.clear();
+    std::filesystem::remove(dir.file("out"));
     ctx.selections["PopupMenuJoinPixelCorr"] = c.row;
     const Picture expected = painted(map, 2, 1, c.w, c.h, c.advance, r.exterior);
     EXPECT_EQ(paint(bgmBytes(map, false), roofs, false), bgmBytes(expected, false));
+    std::vector<std::string> said;
+    if (c.missing > 0)
+      said.push_back("input file \"roofs\" ends early: " + std::to_string(c.missing) + " pixels of its roof images.");
+    EXPECT_EQ(dialogs.messages, said);
   }
+}
+
+// A roof file that ends inside an image leaves those pixels unpainted: a result that never replaces
+// an existing file (the map itself, say), and the message says what the roof file lacked.
+TEST_F(RoofPaintTest, ACutRoofFileNeverReplacesAnExistingFile) {
+  const Picture map = patterned(6, 5, 1);
+  TestRoof r = roofAt(1, 4, 1, 3, 2);
+  std::string roofs = cc2RoofFile("ROOF", {r});
+  roofs.resize(roofs.size() - 12 - 4);  // the interior image and the last two words of the exterior one
+  const std::string mapPath = put("Alamo.bgm", bgmBytes(map, false));
+  dialogs.answer(mapPath);
+  answer(put("roofs", roofs), mapPath);
+  JoinBGMapWithRoofGraphics(ctx, false);
+  EXPECT_EQ(readFile(mapPath), bgmBytes(map, false));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"roofs\" ends early: 2 pixels of its roof images. "
+                                                       "The existing file \"Alamo.bgm\" was kept unchanged."});
+  // The interiors, none of which are there, under a new name.
+  dialogs.messages.clear();
+  EXPECT_EQ(paint(bgmBytes(map, false), roofs, true), bgmBytes(map, false));
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"roofs\" ends early: 6 pixels of its roof images."});
 }
 
 TEST_F(RoofPaintTest, RefusesBeforeWritingAnything) {
@@ -130,7 +171,7 @@ TEST_F(RoofPaintTest, RefusesBeforeWritingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    EXPECT_EQ(paint(c.map, c.roofs, false), "");
+    refuse(c.map, c.roofs);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
 #include "support/rooffiles.h"
 
 namespace wendrake {
@@ -22,6 +23,16 @@ class RoofRotateTest : public EngineTest {
     RoofRotateAndFlip(ctx, kind);
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file(output)) ? readFile(dir.file(output)) : "";
+  }
+  // Transposes `input` where the run must refuse it: only the input is answered, and no save
+  // dialog may be shown for it.
+  void refuse(const std::string& input) {
+    dialogs.requests.clear();
+    dialogs.answer(put("Roof12", input));
+    RoofRotateAndFlip(ctx, "Roof");
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_FALSE(fileExists(dir.file("out")));
   }
 };
 
@@ -108,18 +119,6 @@ TEST_F(RoofRotateTest, CC3EntriesAreReadAtTheirStride) {
   EXPECT_EQ(out.substr(start + 24), pixelBytes(turned, false));
 }
 
-TEST_F(RoofRotateTest, AnEntryWithoutAnImageTurnsAtOnce) {
-  // A box of negative width whose height counts billions of rows: no image, nothing to turn.
-  TestRoof none;
-  none.x1 = 100, none.x2 = 0, none.y1 = -2000000000, none.y2 = 2000000000;
-  const std::string input = kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0);
-  const std::string out = rotate(input);
-  EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(out.size(), 148u);
-  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
-                                          le32(148));
-}
-
 TEST_F(RoofRotateTest, ImagesAreFoundWhereverTheOffsetsPointAndPackedAnew) {
   // Two roofs of 2 x 1 pixels (turned: 1 x 2, the same words): the first shows image Q inside and
   // out, the second P outside and R inside.
@@ -140,15 +139,80 @@ TEST_F(RoofRotateTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   // The second roof's interior image lies past the end of the file.
   input.replace(16 + 16 + 12, 4, be32(5000));
   const std::string out = rotate(input);
-  EXPECT_EQ(
-      dialogs.messages,
-      std::vector<std::string>{"Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes."});
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
+                "input file \"Roof12\" ends early: 1 of its 6 roof images."}));
   // Packed: 12 + 12 bytes for the first roof, 6 + 6 for the second, 4 + 4 for the third.
   const size_t images = 16 + 3 * 16;
   ASSERT_EQ(out.size(), images + 44);
   EXPECT_EQ(out.substr(16 + 16 + 8, 8), be32(24) + be32(30));
   EXPECT_EQ(out.substr(images + 24, 12), pixelBytes(r2.exterior, true) + std::string(6, '\0'));
   EXPECT_EQ(out.substr(images + 36), pixelBytes(r3.exterior, true) + pixelBytes(r3.interior, true));
+}
+
+// A cut input never replaces a file: transposed over an existing file (the input itself, say), that
+// file stays as it was, and the message says so.
+TEST_F(RoofRotateTest, ACutInputLeavesAnExistingOutputAsItWas) {
+  std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 3, 1), roofAt(5, 8, 0, 1, 2)});
+  input.resize(input.size() - 1);
+  writeFile(dir.file("out"), "old");
+  rotate(input);
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
+                "input file \"Roof12\" ends early: 1 of its 4 roof images. The existing file \"out\" was kept "
+                "unchanged."}));
+  dialogs.messages.clear();
+  answer(dir.file("Roof12"), dir.file("Roof12"));
+  RoofRotateAndFlip(ctx, "Roof");
+  EXPECT_EQ(readFile(dir.file("Roof12")), input);
+  EXPECT_EQ(dialogs.messages.back(), "input file \"Roof12\" ends early: 1 of its 4 roof images. The existing file "
+                                     "\"Roof12\" was kept unchanged.");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+}
+
+// The zeros written for missing images stay within the input's size (a mebibyte at least): 300
+// entries each naming two images of 2,400 bytes past the end of a 4,816-byte file would take
+// 1,440,000 bytes of zeros.
+TEST_F(RoofRotateTest, ZerosForMissingImagesStayWithinTheInputsSize) {
+  std::string input = std::string("ROOF") + be32(300) + be32(0) + be32(0);
+  for (int i = 0; i < 300; ++i) input += be16(0) + be16(40) + be16(0) + be16(30) + be32(0) + be32(2400);
+  refuse(input);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Roof12")});
+}
+
+// A turned entry's stride is twice its new width, the stored image's height, also where the image
+// has no columns.
+TEST_F(RoofRotateTest, TheTurnedStrideOfAnImageWithoutColumns) {
+  struct Case {
+    const char* what;
+    TestRoof box;
+    uint32_t stride;
+    uint32_t turned;
+  };
+  const Case cases[] = {
+      {"a box of no width", TestRoof{5, 5, 0, 1}, 0, 2},
+      {"a stride of one byte: a short-stride entry of no columns", TestRoof{5, 6, 0, 3}, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoof box = c.box;
+    box.stride = int32_t(c.stride);
+    const std::string out = rotate(kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(box, 1, 148, 0));
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(out.size(), 148u);
+    EXPECT_EQ(out.substr(120, 4), le32(c.turned));
+  }
+  // A box of negative width whose height counts billions of rows: no image, nothing to turn, and a
+  // turned stride that no Int32 holds is written as 0, never wrapped.
+  TestRoof none{100, 0, -2000000000, 2000000000};
+  const std::string out = rotate(kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(out.size(), 148u);
+  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
+                                          le32(148));
 }
 
 TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
@@ -181,7 +245,7 @@ TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    EXPECT_EQ(rotate(c.input), "");
+    refuse(c.input);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
   }
   dialogs.messages.clear();

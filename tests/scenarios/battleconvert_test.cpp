@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginesteps.h"
+
 #include <filesystem>
 
 #include "scenariofixture.h"
@@ -83,8 +85,28 @@ TEST_F(BattleConvert, DialogsAndUnusableChoices) {
   dialogs.answer(battle);
   dialogs.cancel();
   BattleConvertCC2(ctx);
-  EXPECT_TRUE(dialogs.messages.empty());
+  answer(battle, dir.file("missing"));  // a folder that is not there
+  BattleConvertCC2(ctx);
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+                                  cannotWriteIntoMessage(FileItem(battle), FileProblem::NotAFolder),
+                                  cannotWriteIntoMessage(FileItem(dir.file("missing")), FileProblem::Missing)}));
   EXPECT_TRUE(std::filesystem::is_empty(out()));
+}
+
+TEST_F(BattleConvert, NeverReplacesItsOwnInput) {
+  Battle b;
+  for (const std::string name : {"Scenario", "AlOOB", "AxOOB"}) {
+    const std::string folder = dir.file("own " + name);
+    std::filesystem::create_directory(folder);
+    const std::string battle = put("own " + name + "/" + name, b.bytes());
+    dialogs.messages.clear();
+    answer(battle, folder);
+    BattleConvertCC2(ctx);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{battleIsOutputMessage(battle, name)});
+    EXPECT_EQ(readFile(battle), b.bytes());
+    EXPECT_EQ(FileItem(folder).count(), 1) << name;  // nothing was written beside it
+  }
 }
 
 TEST_F(BattleConvert, HeaderTest) {

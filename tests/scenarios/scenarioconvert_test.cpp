@@ -127,7 +127,7 @@ TEST_F(ScenarioConvert, DialogsFollowTheButtonAndTheOutputForm) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ScenarioConvert, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(ScenarioConvert, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {
   const std::string input = put("in", cc2ScenarioFile("Map", {}));
   writeFile(dir.file("out"), "old");
   dialogs.cancel();
@@ -137,6 +137,10 @@ TEST_F(ScenarioConvert, CancelledOrUnusableChoicesEndSilently) {
   dialogs.answer(dir.file("missing"));
   ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
   EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog after any of them
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+                                  cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing)}));
+  dialogs.messages.clear();
   dialogs.answer(input);
   dialogs.cancel();
   ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
@@ -162,7 +166,7 @@ TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputExists) {
 TEST_F(ScenarioConvert, AnOutputThatCannotBeCreatedIsReported) {
   answer(put("in", cc2ScenarioFile("Map", {})), dir.file("no such folder/out"));
   ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{kCannotCreate});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("no such folder/out")), FileProblem::Missing)});
 }
 
 TEST_F(ScenarioConvert, ChoosingTheInputAsOutputReplacesItWhole) {

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "platform/macres/appledouble.h"
 #include "support/macfixtures.h"
@@ -195,7 +196,7 @@ TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(TeamCountPatch, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(TeamCountPatch, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {
   ui::Window* w = open(kTargets[1]);
   executable(400000);
   auto* button = w->control<ui::PushButton>("PushButton1");
@@ -206,6 +207,10 @@ TEST_F(TeamCountPatch, CancelledOrUnusableChoicesEndSilently) {
   dialogs.answer(dir.file("missing"));
   button->push();
   EXPECT_EQ(dialogs.requests.size(), 3u);  // no save dialog followed
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+                                  cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing)}));
+  dialogs.messages.clear();
   dialogs.answer(dir.file("exe"));
   dialogs.cancel();
   button->push();

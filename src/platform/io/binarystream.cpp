@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/io/macinfo.h"
 #include "platform/io/readablefile.h"
@@ -15,12 +16,6 @@ namespace wendrake {
 namespace {
 constexpr size_t kReadBuffer = 256 * 1024;
 constexpr size_t kWriteBuffer = 256 * 1024;
-
-int64_t fileLength(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return 0;
-  return static_cast<int64_t>(st.st_size);
-}
 
 bool writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
   while (count > 0) {
@@ -42,38 +37,80 @@ std::string folderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// Makes a rename in `folder` durable. A file system that cannot sync a folder has nothing to do.
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
+}
 }  // namespace
 
 BinaryStream::BinaryStream(int fd, int64_t length) : fd_(fd), length_(length) {}
 
 BinaryStream::~BinaryStream() { close(); }
 
-std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& path) {
+std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& path, FileProblem* problem) {
   int64_t length = 0;
-  int fd = openReadableFile(path, length);
+  int fd = openReadableFile(path, length, problem);
   if (fd < 0) return nullptr;
   return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Not blocking on a pipe, and refusing anything but a regular file, as reading does.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, fileLength(fd)));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size)));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& finalPath, const std::string& macType,
-                                                         const std::string& macCreator) {
+                                                         const std::string& macCreator, FileProblem* problem) {
+  FileProblem ignored;
+  FileProblem& why = problem ? *problem : ignored;
+  why = FileProblem::None;
+  // Modders link game files from their mod folders: writing to a link writes the file it names,
+  // and the link stays a link.
+  std::string target = finalPath;
+  struct stat link {};
+  if (::lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::unique_ptr<char, decltype(&free)> real(realpath(finalPath.c_str(), nullptr), &free);
+    if (!real) {
+      why = errno == ENOENT ? FileProblem::DanglingLink : problemOfErrno(errno);
+      return nullptr;
+    }
+    target = real.get();
+  }
+  struct stat existing {};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  if (replaces && S_ISDIR(existing.st_mode)) {
+    why = FileProblem::Folder;
+    return nullptr;
+  }
+  if (replaces && !S_ISREG(existing.st_mode)) {
+    why = FileProblem::NotAFile;
+    return nullptr;
+  }
   // A short fixed name, so the temporary file fits beside a target whose name is already as long as
   // the file system allows.
-  std::string tmpl = folderOf(finalPath) + "/.wendrake-XXXXXX";
+  std::string tmpl = folderOf(target) + "/.wendrake-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   int fd = mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    why = problemOfErrno(errno);
+    return nullptr;
+  }
   // mkostemp creates the file for the owner only. A file that replaces another keeps the other's
   // permissions; a new one gets the mode a plain new file would get.
-  struct stat existing {};
-  bool replaces = ::stat(finalPath.c_str(), &existing) == 0;
   if (replaces) {
     fchmod(fd, existing.st_mode & 07777);
   } else {
@@ -83,12 +120,12 @@ std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& fina
   }
   auto stream = std::unique_ptr<BinaryStream>(new BinaryStream(fd, 0));
   stream->tempPath_ = buf.data();
-  stream->finalPath_ = finalPath;
+  stream->finalPath_ = target;
   stream->macType_ = macType;
   stream->macCreator_ = macCreator;
   if (replaces && macType.empty() && macCreator.empty()) {
     // Written without a kind: the file keeps the identity it had.
-    MacInfo old = readMacInfo(finalPath);
+    MacInfo old = readMacInfo(target);
     stream->macType_ = old.type;
     stream->macCreator_ = old.creator;
   }
@@ -250,11 +287,15 @@ bool BinaryStream::commit() {
     close();
     return ok;
   }
+  if (ok) stampMacInfo(tempPath_, macType_, macCreator_);
+  // Only a file that replaces another needs its bytes on the disk before the rename: otherwise a
+  // crash could leave the name holding an empty file where a good one stood.
+  if (ok && replaces_ && fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
   if (ok) {
-    stampMacInfo(tempPath_, macType_, macCreator_);
     ok = ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+    if (ok && replaces_) syncFolder(folderOf(finalPath_));
     // A sidecar left beside the name from a Mac file would otherwise tell an older type.
     if (ok) stampSidecarMacInfo(finalPath_, macType_, macCreator_);
   }

@@ -12,20 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/readablefile.h"
+
 namespace wendrake {
 
 class BinaryStream {
  public:
-  // Opens an existing file; nullptr when it cannot be opened.
-  static std::unique_ptr<BinaryStream> openForReading(const std::string& path);
+  // Opens an existing regular file (or a link to one); nullptr when it cannot be opened, with the
+  // reason in `problem` where given. A pipe or device is refused without waiting on it.
+  static std::unique_ptr<BinaryStream> openForReading(const std::string& path, FileProblem* problem = nullptr);
   static std::unique_ptr<BinaryStream> openForReadWrite(const std::string& path);
   // A new output: written to a temporary file beside `finalPath` and renamed into place by
   // commit(). Given up without commit, the temporary file is removed and an existing file of the
   // final name stays untouched. `macType`/`macCreator` are stamped when the file is committed; a
   // replaced file's permissions carry over to its successor, and so do its Mac type and creator
-  // when both codes are empty.
+  // when both codes are empty. A name that is a link replaces the file the link names, through a
+  // temporary file beside that file, and the link stays; a link to nothing is refused. nullptr when
+  // the output cannot be created, with the reason in `problem` where given.
   static std::unique_ptr<BinaryStream> createOutput(const std::string& finalPath, const std::string& macType,
-                                                    const std::string& macCreator);
+                                                    const std::string& macCreator, FileProblem* problem = nullptr);
 
   ~BinaryStream();
   BinaryStream(const BinaryStream&) = delete;
@@ -107,8 +112,10 @@ class BinaryStream {
   // Writes pending bytes to the file.
   bool flush();
   // Finishes an output created by createOutput: flushes, stamps the kind and renames the temporary
-  // file into place. Returns false (and removes the temporary file) when anything failed. For other
-  // streams it is the same as close().
+  // file into place. A file that replaces another reaches the disk before the rename, and the
+  // rename before commit returns, so a crash right after the run leaves the old file or the new one,
+  // never an empty one. Returns false (and removes the temporary file) when anything failed. For
+  // other streams it is the same as close().
   bool commit();
   // Ends an output whose run stopped early. The partial result stays only where no file stood when
   // the output was created; an existing file of the name (the input itself, say) is never replaced
@@ -116,6 +123,8 @@ class BinaryStream {
   bool commitPartial();
   // Whether a file of the output's name existed when the output was created.
   bool replacesExisting() const { return replaces_; }
+  // The path an output is renamed to (the file a link names, for a link); empty for other streams.
+  const std::string& targetPath() const { return finalPath_; }
   // Closes the stream. An output that was not committed is given up.
   void close();
   bool isOpen() const { return fd_ >= 0; }

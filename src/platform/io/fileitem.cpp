@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "platform/io/filekinds.h"
@@ -130,12 +131,37 @@ bool FileItem::remove() const {
   return (isFolder() ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str())) == 0;
 }
 
-std::unique_ptr<BinaryStream> FileItem::createBinaryFile(const std::string& kindName) const {
-  if (!valid() || isFolder()) return nullptr;
-  if (kindName.empty()) return BinaryStream::createOutput(path_, "", "");
+std::unique_ptr<BinaryStream> FileItem::createBinaryFile(const std::string& kindName, FileProblem* problem) const {
+  if (problem) *problem = FileProblem::Other;
+  if (!valid()) return nullptr;
+  if (kindName.empty()) return BinaryStream::createOutput(path_, "", "", problem);
   const FileKind* kind = filekinds::find(kindName);
   if (!kind) return nullptr;
-  return BinaryStream::createOutput(path_, kind->macType, kind->macCreator);
+  return BinaryStream::createOutput(path_, kind->macType, kind->macCreator, problem);
+}
+
+FileProblem FileItem::listProblem() const {
+  if (!valid()) return FileProblem::Missing;
+  DIR* dir = opendir(path_.c_str());
+  if (!dir) {
+    if (errno == ENOTDIR) return FileProblem::NotAFolder;
+    const FileProblem why = problemOfErrno(errno);
+    return why == FileProblem::Missing && isLink() ? FileProblem::DanglingLink : why;
+  }
+  closedir(dir);
+  return FileProblem::None;
+}
+
+FileProblem FileItem::writeIntoProblem() const {
+  if (!valid()) return FileProblem::Missing;
+  struct stat st {};
+  if (stat(path_.c_str(), &st) != 0) {
+    const FileProblem why = problemOfErrno(errno);
+    return why == FileProblem::Missing && isLink() ? FileProblem::DanglingLink : why;
+  }
+  if (!S_ISDIR(st.st_mode)) return FileProblem::NotAFolder;
+  if (access(path_.c_str(), W_OK | X_OK) != 0) return problemOfErrno(errno);
+  return FileProblem::None;
 }
 
 }  // namespace wendrake

@@ -49,12 +49,21 @@ class FileItem {
   bool copyTo(const FileItem& target) const;
   bool remove() const;
 
-  std::unique_ptr<BinaryStream> openForReading() const { return BinaryStream::openForReading(path_); }
+  std::unique_ptr<BinaryStream> openForReading(FileProblem* problem = nullptr) const {
+    return BinaryStream::openForReading(path_, problem);
+  }
   std::unique_ptr<BinaryStream> openForReadWrite() const { return BinaryStream::openForReadWrite(path_); }
   // A new output of the named file kind, replacing an existing file of this name on commit().
   // nullptr when the kind is unknown or the temporary file cannot be created. The empty kind
   // stamps nothing: a file it replaces hands on its own Mac type and creator.
-  std::unique_ptr<BinaryStream> createBinaryFile(const std::string& kindName) const;
+  std::unique_ptr<BinaryStream> createBinaryFile(const std::string& kindName, FileProblem* problem = nullptr) const;
+
+  // Why the item cannot be read as an input file (checked without opening it); None when it can.
+  FileProblem readProblem() const { return readableFileProblem(path_); }
+  // Why the item cannot be listed as a folder; None when it can.
+  FileProblem listProblem() const;
+  // Why new files cannot be written into the item as a folder; None when they can.
+  FileProblem writeIntoProblem() const;
 
   bool operator==(const FileItem& other) const { return path_ == other.path_; }
 

@@ -4,18 +4,79 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace wendrake {
 
-int openReadableFile(const std::string& path, int64_t& length) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+FileProblem problemOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileProblem::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileProblem::NoPermission;
+    case EISDIR:
+      return FileProblem::Folder;
+    default:
+      return FileProblem::Other;
+  }
+}
+
+namespace {
+FileProblem problemOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return FileProblem::Folder;
+  if (!S_ISREG(mode)) return FileProblem::NotAFile;
+  return FileProblem::None;
+}
+
+// Missing, or a link whose target is missing.
+FileProblem missingProblem(const std::string& path) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? FileProblem::DanglingLink : FileProblem::Missing;
+}
+}  // namespace
+
+int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem) {
+  FileProblem ignored;
+  FileProblem& why = problem ? *problem : ignored;
+  why = FileProblem::None;
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come, and the
+  // application would hang on its event thread.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    why = problemOfErrno(error);
+    if (why == FileProblem::Missing) why = missingProblem(path);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    why = FileProblem::Other;
+  } else {
+    why = problemOfMode(st.st_mode);
+  }
+  if (why != FileProblem::None) {
     ::close(fd);
     return -1;
   }
+  // A regular file reads the same blocking or not; clearing the flag keeps the readers plain.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   length = static_cast<int64_t>(st.st_size);
   return fd;
+}
+
+FileProblem readableFileProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const FileProblem why = problemOfErrno(errno);
+    return why == FileProblem::Missing ? missingProblem(path) : why;
+  }
+  if (FileProblem why = problemOfMode(st.st_mode); why != FileProblem::None) return why;
+  if (access(path.c_str(), R_OK) != 0) return problemOfErrno(errno);
+  return FileProblem::None;
 }
 
 }  // namespace wendrake

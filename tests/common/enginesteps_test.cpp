@@ -1,0 +1,198 @@
+// The steps every engine takes to reach its files: an input is read only when it is a readable
+// regular file (or a link to one), an output is created only where it can be, and every refusal
+// names the file and the reason.
+#include "common/enginesteps.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/testfiles.h"
+#include "support/withoutrootrights.h"
+
+namespace wendrake {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::WithoutRootRights;
+using test::writeFile;
+
+class EngineSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every name below must stay reachable for the user "nobody" the unreadable cases run as.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir.file("plain"), "bytes");
+    ASSERT_EQ(chmod(dir.file("plain").c_str(), 0666), 0);
+    writeFile(dir.file("secret"), "bytes");
+    ASSERT_EQ(chmod(dir.file("secret").c_str(), 0000), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_directory(dir.file("locked"));
+    ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
+    std::filesystem::create_symlink(dir.file("plain"), dir.file("link"));
+    std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+  }
+  std::string path(const std::string& name) const { return dir.file(name); }
+
+  TempDir dir;
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+};
+
+// Each kind of item chosen as an input: opened, or refused at once with its name and the reason. A
+// pipe must never block: the run would hang the application for good.
+TEST_F(EngineSteps, InputsAreRegularReadableFilesAndEveryRefusalIsNamed) {
+  struct Case {
+    const char* name;
+    FileProblem problem;
+  };
+  const Case cases[] = {
+      {"plain", FileProblem::None},           {"link", FileProblem::None},
+      {"pipe", FileProblem::NotAFile},        {"folder", FileProblem::Folder},
+      {"dangling", FileProblem::DanglingLink}, {"missing", FileProblem::Missing},
+      {"secret", FileProblem::NoPermission},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    const FileItem item(path(c.name));
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    EXPECT_EQ(item.readProblem(), c.problem);
+    EXPECT_EQ(usableInputFile(item), c.problem == FileProblem::None);
+    dialogs.answer(item.absolutePath());
+    EXPECT_EQ(chooseInputFile(ctx, "title", "prompt").has_value(), c.problem == FileProblem::None);
+    auto in = openInputFile(ctx, item);
+    EXPECT_EQ(in != nullptr, c.problem == FileProblem::None);
+    if (in) {
+      EXPECT_EQ(in->read(5), "bytes");
+    }
+    std::vector<std::string> expected;
+    if (c.problem != FileProblem::None) expected.assign(2, cannotReadMessage(item, c.problem));
+    EXPECT_EQ(dialogs.messages, expected);
+  }
+  EXPECT_EQ(cannotReadMessage(FileItem(path("pipe")), FileProblem::NotAFile),
+            "cannot read \"" + path("pipe") + "\": it is a named pipe, a device or a socket, not a file.");
+}
+
+// Each kind of name chosen as an output: created and put in place, or refused with its name and the
+// reason before anything is written.
+TEST_F(EngineSteps, OutputsAreCreatedOnlyWhereTheyCanBeAndEveryRefusalIsNamed) {
+  struct Case {
+    const char* name;
+    FileProblem problem;
+  };
+  const Case cases[] = {
+      {"new", FileProblem::None},
+      {"plain", FileProblem::None},
+      {"missing folder/out", FileProblem::Missing},
+      {"locked/out", FileProblem::NoPermission},
+      {"folder", FileProblem::Folder},
+      {"pipe", FileProblem::NotAFile},
+      {"dangling", FileProblem::DanglingLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    const FileItem item(path(c.name));
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    auto out = createOutput(ctx, item, "");
+    ASSERT_EQ(out != nullptr, c.problem == FileProblem::None);
+    if (out) {
+      out->write(std::string("new bytes"));
+      finishOutput(ctx, *out);
+      EXPECT_EQ(readFile(item.absolutePath()), "new bytes");
+      EXPECT_TRUE(dialogs.messages.empty());
+    } else {
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(item, c.problem)});
+    }
+  }
+  EXPECT_EQ(cannotCreateMessage(FileItem(path("missing folder/out")), FileProblem::Missing),
+            "could not create the output file \"" + path("missing folder/out") + "\": its folder does not exist.");
+  EXPECT_FALSE(fileExists(path("dangling")));
+  EXPECT_EQ(FileItem(path("locked")).count(), 0);
+}
+
+// Modders link game files from their mod folders: an output written to a link replaces the file the
+// link names, and the link stays.
+TEST_F(EngineSteps, AnOutputThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  std::filesystem::create_directory(path("mod"));
+  writeFile(path("mod/Roof107"), "old roof");
+  std::filesystem::create_symlink(path("mod/Roof107"), path("folder/Roof107"));
+  auto out = createOutput(ctx, FileItem(path("folder/Roof107")), "");
+  ASSERT_TRUE(out);
+  out->write(std::string("new roof"));
+  finishOutput(ctx, *out);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("folder/Roof107")));
+  EXPECT_EQ(readFile(path("mod/Roof107")), "new roof");
+  EXPECT_EQ(FileItem(path("mod")).count(), 1);  // no temporary file stays beside the target
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Folders a run lists for inputs or writes its set into.
+TEST_F(EngineSteps, FoldersAreCheckedForListingAndWriting) {
+  ASSERT_EQ(chmod(path("folder").c_str(), 0000), 0);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  struct Case {
+    const char* name;
+    FileProblem list, writeInto;
+  };
+  const Case cases[] = {
+      {"", FileProblem::None, FileProblem::None},
+      {"folder", FileProblem::NoPermission, FileProblem::NoPermission},
+      {"locked", FileProblem::None, FileProblem::NoPermission},
+      {"missing", FileProblem::Missing, FileProblem::Missing},
+      {"plain", FileProblem::NotAFolder, FileProblem::NotAFolder},
+      {"dangling", FileProblem::DanglingLink, FileProblem::DanglingLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    const FileItem folder(*c.name ? path(c.name) : dir.path());
+    EXPECT_EQ(acceptInputFolder(ctx, folder), c.list == FileProblem::None);
+    EXPECT_EQ(acceptOutputFolder(ctx, folder), c.writeInto == FileProblem::None);
+    std::vector<std::string> expected;
+    if (c.list != FileProblem::None) expected.push_back(cannotListMessage(folder, c.list));
+    if (c.writeInto != FileProblem::None) expected.push_back(cannotWriteIntoMessage(folder, c.writeInto));
+    EXPECT_EQ(dialogs.messages, expected);
+  }
+}
+
+// A degraded result (its input ended early) is written only where no file stood; an existing file,
+// the input itself included, stays byte for byte.
+TEST_F(EngineSteps, ACutInputsResultNeverReplacesAFile) {
+  auto fresh = createOutput(ctx, FileItem(path("fresh")), "");
+  fresh->write(std::string("partial"));
+  EXPECT_EQ(finishCutOutput(ctx, *fresh), CutOutput::Written);
+  EXPECT_EQ(readFile(path("fresh")), "partial");
+
+  auto over = createOutput(ctx, FileItem(path("plain")), "");
+  over->write(std::string("partial"));
+  EXPECT_EQ(finishCutOutput(ctx, *over), CutOutput::KeptExisting);
+  EXPECT_EQ(readFile(path("plain")), "bytes");
+  EXPECT_EQ(cutOutcomeSentence(CutOutput::KeptExisting, "plain"), " The existing file \"plain\" was kept unchanged.");
+  EXPECT_EQ(cutOutcomeSentence(CutOutput::Written, "plain"), "");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {
+  ZeroBudget tiny(148);
+  EXPECT_TRUE(tiny.take(ZeroBudget::kFloor - 10));
+  EXPECT_FALSE(tiny.take(11));
+  EXPECT_TRUE(tiny.take(10));
+  EXPECT_FALSE(tiny.take(1));
+  ZeroBudget large(3 * ZeroBudget::kFloor);
+  EXPECT_TRUE(large.take(2 * ZeroBudget::kFloor));
+  EXPECT_FALSE(large.take(ZeroBudget::kFloor + 1));
+  EXPECT_TRUE(large.take(0));
+}
+
+}  // namespace
+}  // namespace wendrake
