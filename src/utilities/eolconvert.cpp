@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "platform/io/dialogs.h"
 
@@ -86,19 +87,17 @@ std::string convertLineEnds(std::string_view content, int32_t mode) {
   return whole;
 }
 
-std::string whyNotConvertible(const FileItem& file) {
-  if (!file.valid()) return "it has no name";
-  if (!file.exists()) return file.isLink() ? "it is a link to a file that does not exist" : "it does not exist";
-  if (file.isFolder()) return "it is a folder";
+std::string whyNotConverted(const FileItem& file) {
   // A pipe would block the read for good, and a device or socket must not become a plain file.
-  if (!file.isFile()) return "it is no plain file but a pipe, a device or a socket";
-  if (!file.isReadable()) return "it cannot be read";
-  if (!file.isWritable()) return "it cannot be written";
+  const FileProblem problem = file.valid() ? file.readProblem() : FileProblem::Missing;
+  if (problem != FileProblem::None) return cannotReadMessage(file, problem);
+  if (!file.isWritable())
+    return "cannot write \"" + file.absolutePath() + "\": " + problemReason(FileProblem::NoPermission) + ".";
   return {};
 }
 
 bool ConvertTextFile(const FileItem* file, int32_t mode) {
-  if (!file || !whyNotConvertible(*file).empty()) return false;
+  if (!file || !whyNotConverted(*file).empty()) return false;
   try {
     auto in = file->openForReading();
     if (!in) return false;
@@ -146,10 +145,11 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   auto file = ctx.dialogs().openFile(request);
   if (!file) return;
   // The reason is taken before the run: a conversion that fails leaves the file as it found it.
-  const std::string why = whyNotConvertible(*file);
+  const std::string why = whyNotConverted(*file);
   if (convertWithResultRow(ctx, *file, mode)) return;
-  ctx.message("\"" + file->absolutePath() + "\" was not converted: " +
-              (why.empty() ? std::string("it could not be read whole or not be replaced") : why) + ".");
+  ctx.message(why.empty() ? "could not convert \"" + file->absolutePath() +
+                                "\": it could not be read whole or not be replaced, and was left as it was."
+                          : why);
 }
 
 }  // namespace wendrake

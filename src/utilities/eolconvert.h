@@ -51,12 +51,12 @@ class LineEndConverter {
 // The whole converted text of `content`.
 std::string convertLineEnds(std::string_view content, int32_t mode);
 
-// Why `file` cannot be converted, as the end of a sentence ("it is a folder"); empty when it can be
-// read and rewritten.
-std::string whyNotConvertible(const FileItem& file);
+// Why `file` cannot be converted, as a message that names it (it cannot be read as a plain file, or
+// not be written); empty when it can be read and rewritten.
+std::string whyNotConverted(const FileItem& file);
 
 // Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
-// given, is not convertible (whyNotConvertible) or cannot be replaced. A symbolic link is followed:
+// given, cannot be converted (whyNotConverted) or cannot be replaced. A symbolic link is followed:
 // the file it names is rewritten and the link stays.
 bool ConvertTextFile(const FileItem* file, int32_t mode);
 

@@ -155,13 +155,13 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   ASSERT_EQ(chmod(dir.file("locked/Ops").c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
   const std::pair<const char*, const char*> cases[] = {
-      {"Folder", "it is a folder"},
-      {"dangling", "it is a link to a file that does not exist"},
-      {"missing", "it does not exist"},
-      {"pipe", "it is no plain file but a pipe, a device or a socket"},
-      {"secret", "it cannot be read"},
-      {"readonly", "it cannot be written"},
-      {"locked/Ops", "it could not be read whole or not be replaced"},
+      {"Folder", "cannot read \"%\": it is a folder, not a file."},
+      {"dangling", "cannot read \"%\": it is a link to a file that does not exist."},
+      {"missing", "cannot read \"%\": it does not exist."},
+      {"pipe", "cannot read \"%\": it is a named pipe, a device or a socket, not a file."},
+      {"secret", "cannot read \"%\": permission denied."},
+      {"readonly", "cannot write \"%\": permission denied."},
+      {"locked/Ops", "could not convert \"%\": it could not be read whole or not be replaced, and was left as it was."},
   };
   ScopedScriptedDialogs dialogs;
   ScriptedContext ctx;
@@ -179,7 +179,9 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string path = dir.file(cases[i].first);
     EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], (std::vector<std::string>{"err", "", path}));
-    EXPECT_EQ(dialogs.messages[i], "\"" + path + "\" was not converted: " + cases[i].second + ".");
+    std::string message = cases[i].second;
+    message.replace(message.find('%'), 1, path);
+    EXPECT_EQ(dialogs.messages[i], message);
   }
   EXPECT_EQ(readFile(dir.file("readonly")), "a\r");
   EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r");

@@ -153,8 +153,8 @@ TEST_F(EolWindow, MenuItemsConvertSingleFilesWithoutShowingTheWindow) {
                                                             {"err", "", dir.path()}}));
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{
-                "\"" + dir.file("pipe") + "\" was not converted: it is no plain file but a pipe, a device or a socket.",
-                "\"" + dir.path() + "\" was not converted: it is a folder."}));
+                "cannot read \"" + dir.file("pipe") + "\": it is a named pipe, a device or a socket, not a file.",
+                "cannot read \"" + dir.path() + "\": it is a folder, not a file."}));
 
   // A folder run starts with an empty list.
   test::writeTree(dir.path(), {"OPS/Ops"}, "x\n");
