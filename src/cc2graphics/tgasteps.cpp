@@ -21,7 +21,8 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 }
 
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop) {
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                CutOutput* cut) {
   const FileItem file = folder.child(name);
   auto out = file.createBinaryFile(tga::kFileKind);
   if (!out) {
@@ -32,6 +33,10 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputNa
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
     ctx.message(tga::incompleteMessage(inputName));
     return false;
+  }
+  if (cut) {
+    *cut = finishCutOutput(ctx, *out);
+    return *cut != CutOutput::Failed;
   }
   if (!out->commit()) {
     ctx.message(cannotWriteMessage(file.name()));

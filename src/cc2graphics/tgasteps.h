@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake::tgasteps {
@@ -34,8 +35,11 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 // makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
 // the TGA cannot be created or written or the input ended early (it shrank since its check): the
 // run stops there, and the images written before stay.
+// With `cut` given the image is degraded (the game file ended before its description did): it is
+// written only where no file of its name stood, and `cut` tells which became of it.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                CutOutput* cut = nullptr);
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);

@@ -44,21 +44,57 @@ std::string tooManyEntriesMessage(int32_t maxEntries) {
   return "out of bounds: can handle only " + decimal(maxEntries) + " entries max.";
 }
 
+namespace {
+// Opens the chosen game file into `source`; false after a message when it cannot be read or is empty.
+bool openGameFile(EngineContext& ctx, Source& source) {
+  source.in = openInputFile(ctx, source.file);
+  if (!source.in) return false;
+  if (source.in->eof()) {
+    ctx.message(tga::emptyFileMessage(source.name));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
   auto folder = tgasteps::chooseSetFolder(ctx, *input);
   if (!folder) return std::nullopt;
-  Source source{*input, input->name(), *folder, input->openForReading()};
-  if (!source.in) {
-    ctx.message(tga::unreadableMessage(source.name));
-    return std::nullopt;
-  }
-  if (source.in->eof()) {
-    ctx.message(tga::emptyFileMessage(source.name));
-    return std::nullopt;
-  }
+  Source source{*input, input->name(), *folder, nullptr};
+  if (!openGameFile(ctx, source)) return std::nullopt;
   return source;
+}
+
+std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                           const std::function<bool(BinaryStream&)>& acceptHead) {
+  auto input = chooseInputFile(ctx, title, prompt);
+  if (!input) return std::nullopt;
+  Source source{*input, input->name(), {}, nullptr};
+  if (!openGameFile(ctx, source) || !acceptHead(*source.in)) return std::nullopt;
+  auto folder = tgasteps::chooseSetFolder(ctx, *input);
+  if (!folder) return std::nullopt;
+  source.folder = *folder;
+  return source;
+}
+
+void CutImages::add(CutOutput outcome, const std::string& name) {
+  if (outcome == CutOutput::Written) ++written;
+  if (outcome == CutOutput::KeptExisting) kept.push_back(name);
+}
+
+std::string entriesText(int64_t count) { return decimal(count) + (count == 1 ? " entry" : " entries"); }
+
+std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut) {
+  std::string text = endedEarlySentence(inputName, missing);
+  if (cut.written > 0)
+    text += " " + decimal(cut.written) + (cut.written == 1 ? " image was" : " images were") +
+            " written with zeros in place of what is missing.";
+  for (size_t i = 0; i < cut.kept.size() && i < kNamedSkips; ++i) text += keptExistingSentence(cut.kept[i]);
+  if (cut.kept.size() > kNamedSkips)
+    text += " " + decimal(int64_t(cut.kept.size() - kNamedSkips)) + " more existing files were kept unchanged.";
+  return text;
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -66,12 +102,13 @@ bool isPlainFileName(const std::string& name) {
          name.rfind("._", 0) != 0;
 }
 
-void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
-           bool bottomToTop) {
+std::optional<CutImages> write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
+                               bool bottomToTop) {
   if (const std::string refused = refusal(images, source.in->length(), source.name); !refused.empty()) {
     ctx.message(refused);
-    return;
+    return std::nullopt;
   }
+  CutImages cut;
   // Of several images of one name only the last is kept: the earlier ones would be replaced.
   std::map<std::string, size_t> lastOfName;
   for (size_t i = 0; i < images.size(); ++i)
@@ -103,12 +140,15 @@ void write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
     for (; ok && next < images.size() && images[next].entry == entry; ++next)
       if (written[next]) {
         const Image& image = images[next];
+        CutOutput outcome = CutOutput::Written;
         ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
-                                  image.height, bottomToTop);
+                                  image.height, bottomToTop, image.cut ? &outcome : nullptr);
+        if (image.cut) cut.add(outcome, image.name);
       }
   }
   ctx.setVisible(kProgressBar, false);
   if (ok && !skips.empty()) ctx.message(skippedMessage(skips));
+  return cut;
 }
 
 }  // namespace wendrake::tgaset

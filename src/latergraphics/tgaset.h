@@ -15,11 +15,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake::tgaset {
@@ -34,7 +36,24 @@ struct Image {
   int64_t width = 0;
   int64_t height = 0;
   int64_t offset = 0;
+  // Its directory record lies (partly) past the end of the game file: the image is degraded, and is
+  // written only where no file of its name stood.
+  bool cut = false;
 };
+
+// What became of the degraded images of a run; each image of a set is its own output.
+struct CutImages {
+  int64_t written = 0;            // where no file of their names stood
+  std::vector<std::string> kept;  // the names whose existing files stayed as they were
+
+  void add(CutOutput outcome, const std::string& name);
+};
+// The closing report on a game file that ended before the run had read all it needed: that the
+// file `inputName` ends early and what it lacks (`missing`, "the directory records of 2 entries"),
+// how many degraded images were written, and which existing files were kept.
+std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut);
+// "1 entry", "2 entries": the counts of the reports.
+std::string entriesText(int64_t count);
 
 // A numbered name of a set: `prefix`, the number as four digits with leading zeros, ".tga".
 std::string numberedName(const std::string& prefix, int64_t number);
@@ -54,6 +73,11 @@ struct Source {
 // an unusable choice, which end silently, or after the message that the file cannot be read or is
 // empty.
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt);
+// The same, but the game file is opened and its head checked by `acceptHead` (which gives its own
+// message when it refuses) before the folder dialog, so no folder is asked for a file that will be
+// refused.
+std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                           const std::function<bool(BinaryStream&)>& acceptHead);
 
 // A name that stays directly inside a folder: not empty, not "." or "..", no path separator, and
 // not an AppleDouble sidecar ("._"), which the file layer hides and manages itself.
@@ -66,8 +90,10 @@ bool isPlainFileName(const std::string& name);
 // entries, set to each entry's number before that entry's images are written. Images whose names
 // are not plain file names, would replace the game file, or are taken again by a later image, are
 // skipped and named in one message at the end. A file that cannot be created or written, or a game file cut short since its
-// check, stops the run with a message.
-void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
-           bool bottomToTop);
+// check, stops the run with a message. Degraded images (Image::cut) replace no existing file; what
+// became of them comes back for the caller's report (cutReport), nothing when the images were
+// refused.
+std::optional<CutImages> write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
+                               bool bottomToTop);
 
 }  // namespace wendrake::tgaset
