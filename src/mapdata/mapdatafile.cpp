@@ -193,12 +193,26 @@ std::string deploymentTag(const EngineContext& ctx) {
   return deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
 }
 
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input) {
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
+                      const FileItem& inputItem, const FileItem& outputItem) {
   if (!in.atEnd()) return false;
-  ctx.message(kMsgUnexpectedEnd);
-  output.commitPartial();
   input.close();
+  const CutOutput outcome = finishCutOutput(ctx, output);
+  ctx.message(std::string(kMsgUnexpectedEnd) + " " + endedEarlySentence(inputItem.name(), kNoTileLines) +
+              cutOutcomeSentence(outcome, outputItem.name()));
   return true;
+}
+
+std::string missingTileLinesText(int64_t missingTileLines) {
+  if (missingTileLines <= 0) return "its tile end line (\"#\") is missing";
+  return decimal(missingTileLines) + (missingTileLines == 1 ? " tile line" : " tile lines") +
+         " and the tile end line (\"#\") are missing";
+}
+
+std::string finishCutMapData(EngineContext& ctx, BinaryStream& output, const FileItem& inputItem,
+                             const FileItem& outputItem, const std::string& missing) {
+  const CutOutput outcome = finishCutOutput(ctx, output);
+  return endedEarlySentence(inputItem.name(), missing) + cutOutcomeSentence(outcome, outputItem.name());
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

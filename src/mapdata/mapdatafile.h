@@ -148,9 +148,21 @@ std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowS
 // The deployment tag of the Convert/Shrink page's two lists, for suggested output names.
 std::string deploymentTag(const EngineContext& ctx);
 // After the head: an input that ended with (or before) its head end line stops the run with
-// "unexpected end of input file."; the head written so far stays only where it replaces no file
-// (never the input chosen as the output). True when the run stopped.
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input);
+// "unexpected end of input file.", naming the input and saying where an existing file was kept;
+// the head written so far stays only where it replaces no file (never the input chosen as the
+// output). True when the run stopped.
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
+                      const FileItem& inputItem, const FileItem& outputItem);
+// What the report on an input that ended before its tile lines did says is missing.
+inline constexpr const char* kNoTileLines = "no tile line follows its head";
+// What is missing from an input that ended before its tile end line: `missingTileLines` tile lines
+// (none when all were there) and the tile end line.
+std::string missingTileLinesText(int64_t missingTileLines);
+// Ends the output of a run whose input ended before its tile end line: the degraded result is
+// written only where no file of its name stood. Returns the report: which input ended early, what it
+// lacked, and that an existing file was kept where one was.
+std::string finishCutMapData(EngineContext& ctx, BinaryStream& output, const FileItem& inputItem,
+                             const FileItem& outputItem, const std::string& missing);
 // As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
