@@ -113,13 +113,8 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   ctx.setVisible(kProgress, false);
   ctx.appendText(kResult, decimal(expected) + " tiles expected, " + decimal(written) + " tiles written.");
   inStream->close();
-  if (tileEndRead) {
-    finishOutput(ctx, *outStream);
-    return;
-  }
   // Without its tile end line the input may have lost kept tile lines too: the result is degraded.
-  ctx.appendText(kResult, " " + finishCutMapData(ctx, *outStream, *input, *chosen,
-                                                 missingTileLinesText(expected - written)));
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, expected - written);
 }
 
 }  // namespace wendrake

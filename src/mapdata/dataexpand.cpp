@@ -111,13 +111,8 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   ctx.appendText(kResult, decimal(newWidth * newHeight) + " tiles expected, " + decimal(written) + " tiles written." +
                               "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
   inStream->close();
-  if (tileEndRead) {
-    finishOutput(ctx, *outStream);
-    return;
-  }
   // Without its tile end line the bottom margin and the "#" line are not written: a degraded result.
-  ctx.appendText(kResult, " " + finishCutMapData(ctx, *outStream, *input, *chosen,
-                                                 missingTileLinesText(X * head.height - copied)));
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * head.height - copied);
 }
 
 }  // namespace wendrake

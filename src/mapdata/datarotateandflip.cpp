@@ -221,14 +221,9 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
                               "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
                               " pixels. Sorry, the graphics must be rotated with an external tool.");
   inStream->close();
-  if (tileEndRead) {
-    finishOutput(ctx, *outStream);
-    return;
-  }
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
-  store.seal();
-  ctx.appendText(kResult, " " + finishCutMapData(ctx, *outStream, *input, *chosen,
-                                                 missingTileLinesText(X * Y - store.count())));
+  if (!tileEndRead) store.seal();
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * Y - store.count());
 }
 
 }  // namespace wendrake

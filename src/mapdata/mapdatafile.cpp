@@ -96,13 +96,6 @@ void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
   writeHeadToSizes(out, head);
 }
 
-void skipHeadFromSizes(MapDataReader& in, const MapHead& head) {
-  if (head.inputForm == 3)
-    for (int i = 0; i < 2 && !in.atEnd(); ++i) in.readLine();
-  while (!in.atEnd() && !isHeadEndLine(in.readLine())) {
-  }
-}
-
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
                         int64_t newHeight) {
   out.writeLine(sizeLineX(newWidth));
@@ -209,10 +202,15 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-std::string finishCutMapData(EngineContext& ctx, BinaryStream& output, const FileItem& inputItem,
-                             const FileItem& outputItem, const std::string& missing) {
+void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, const FileItem& inputItem,
+                    const FileItem& outputItem, const std::string& resultText, int64_t missingTileLines) {
+  if (tileEndRead) {
+    finishOutput(ctx, output);
+    return;
+  }
   const CutOutput outcome = finishCutOutput(ctx, output);
-  return endedEarlySentence(inputItem.name(), missing) + cutOutcomeSentence(outcome, outputItem.name());
+  ctx.appendText(resultText, " " + endedEarlySentence(inputItem.name(), missingTileLinesText(missingTileLines)) +
+                                 cutOutcomeSentence(outcome, outputItem.name()));
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
