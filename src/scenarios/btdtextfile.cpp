@@ -15,11 +15,7 @@ constexpr int64_t kValueScale = 5;
 
 void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine, const ScenarioCut& cut,
                  ScenarioContent& content) {
-  // A line the file does not hold reads as empty, and the part it belongs to is lacking.
-  auto lineOf = [&](ScenarioPart part) {
-    if (in.eof()) content.Lacking |= part;
-    return gmReadLine(in, eolCode);
-  };
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
   content.ScenarioDate = dateLine;
   content.MapNumber = leadingInt32(Spalte(lineOf(kPartMapNumber), 1));
   content.MapName = mapNameOfNumber(content.MapNumber);

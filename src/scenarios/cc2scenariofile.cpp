@@ -48,11 +48,7 @@ constexpr const char* kAxisTitle = "Axis Starting Setup";
 }  // namespace
 
 void readCC2Scenario(BinaryStream& in, int32_t eolCode, const ScenarioCut& cut, ScenarioContent& content) {
-  // A line the file does not hold reads as empty, and the part it belongs to is lacking.
-  auto lineOf = [&](ScenarioPart part) {
-    if (in.eof()) content.Lacking |= part;
-    return gmReadLine(in, eolCode);
-  };
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
   content.MapName = Spalte(lineOf(kPartMapName), 1);
   for (int i = 0; i < kObjectiveLines; ++i) {
     if (in.eof()) {

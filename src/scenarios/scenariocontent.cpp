@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/lineutils.h"
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
 
@@ -91,6 +92,11 @@ std::string textBeforeZero(std::string_view field) { return std::string(field.su
 std::string oneFieldText(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
   return text;
+}
+
+std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content) {
+  if (in.eof()) content.Lacking |= part;
+  return gmReadLine(in, eolCode);
 }
 
 std::string ColumnScan::next() {

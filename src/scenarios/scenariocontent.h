@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/binarystream.h"
+
 namespace wendrake {
 
 // Objectives kept by one conversion at the most; index 0 of the arrays is never filled.
@@ -98,6 +100,10 @@ std::string nonZeroBytes(std::string_view field);
 std::string textBeforeZero(std::string_view field);
 // A name or briefing with CR, LF and TAB made blanks, so that it stays one field of one line.
 std::string oneFieldText(std::string text);
+
+// The next line of a text form, for `part`: a line the file no longer holds reads as empty and makes
+// the part lacking.
+std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content);
 
 // The fields of an objective line taken in turn: each is the first non-empty TAB-separated column
 // after the previous field, searched no further than column 30 (a search that starts beyond it
