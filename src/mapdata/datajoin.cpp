@@ -119,9 +119,13 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   int64_t n = 0;
   bool tileEndRead = false;
   int64_t unpasted = 0;  // tiles of the paste region that kept the first file's line: the second had ended
-  // Drops the second file's next `count` lines (fewer where it ends), leaving the current line.
+  // The second file's "#" line and what follows it are no tiles: pasted, they would stand as tiles
+  // of empty or foreign fields in the middle of the map.
+  bool secondTilesEnded = false;
+  // Drops the second file's next `count` tile lines (fewer where they end), leaving the current line.
   auto drop = [&](int64_t count) {
-    for (int64_t k = 0; k < count && !reader2.atEnd(); ++k) reader2.readLine();
+    for (int64_t k = 0; k < count && !secondTilesEnded && !reader2.atEnd(); ++k)
+      if (isTileEndLine(reader2.readLine())) secondTilesEnded = true;
   };
   // The second map's rows above the first map and its columns left of it lie off the first map and
   // are dropped like those past its right edge, so that what is pasted is the part that lies on it.
@@ -144,8 +148,15 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
         drop(-int64_t{top} * W2);
         rowsAboveDropped = true;
       }
-      if (c == firstColumn) drop(firstColumn - left);
-      if (!in2.next()) {
+      if (c == firstColumn && !secondTilesEnded) drop(firstColumn - left);
+      const std::string own = current;
+      bool taken = !secondTilesEnded && in2.next();
+      if (taken && isTileEndLine(current)) {
+        secondTilesEnded = true;
+        taken = false;
+      }
+      if (!taken) {
+        current = own;
         ++unpasted;
       } else if (c == W1 - 1) {
         // The rest of the pasted row lies beyond the first map's right edge: as many lines as the

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
 
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "mapdata/mapdatafile.h"
 #include "platform/io/macinfo.h"

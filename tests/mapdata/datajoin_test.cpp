@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "mapdata/mapdatafile.h"
 #include "support/mapfixtures.h"
@@ -118,10 +117,14 @@ TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex
   const std::string second = "41\r3 X Max\r2 Y Max\rIdx\r&\r0\tb0\r2\tb2\r3\tb3\r4\tb4\r5\tb5\r#\r";
   EXPECT_EQ(run(first, second, 0, 0), "41\r2 X Max\r2 Y Max\rIdx\r&\r0\tb0\r1\tb2\r2\tb3\r3\tb4\r#\r");
   EXPECT_TRUE(dialogs.messages.empty());
-  // Three of four tile lines: the second file's "#" and records are pasted as they come.
+  // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
+  // tile they would take keeps the first file's line, and the run says so.
+  std::filesystem::remove(dir.file("out"));
   auto lines = linesOf(run(gridFile(2, 3, 3, "A"), gridFile(2, 2, 2, "B", {"3\tB record", "#"}, 3), 0, 0));
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 10),
-            (std::vector<std::string>{"0\tB0", "1\tB1", "2\tA2", "3\tB2", "4"}));
+            (std::vector<std::string>{"0\tB0", "1\tB1", "2\tA2", "3\tB2", "4\tA4"}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence(
+                                  "second", "1 tile of the paste region kept the first file's line")});
 }
 
 TEST_F(DataJoinTest, ASecondFileEndingBeforeThePasteIsDoneIsSaid) {

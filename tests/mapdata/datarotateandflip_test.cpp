@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "mapdata/mapdatafile.h"
 #include "support/mapfixtures.h"

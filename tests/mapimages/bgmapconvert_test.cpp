@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "support/bgmfiles.h"
 #include "platform/io/macinfo.h"
 

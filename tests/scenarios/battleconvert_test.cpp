@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <algorithm>
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "scenariofixture.h"
 
 namespace wendrake {
