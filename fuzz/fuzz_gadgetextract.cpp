@@ -2,7 +2,8 @@
 // TGA set, with a numbering gap the next two choose. The set must be the archive's entries as
 // worked out here from the bytes alone: each "input-<id>-<number>.tga", top row first, an entry cut
 // by the end (or lying past it) filled up with zeros as long as the zeros of the whole run stay
-// within the archive's length (else it is skipped); nothing at all for a head that must be refused.
+// within the archive's length, 1 MiB at least (the run stops at the first entry past that); nothing
+// at all for a head that must be refused.
 #include <algorithm>
 
 #include "archives/gadgetarchive.h"
@@ -39,19 +40,20 @@ std::map<std::string, std::string> expectedSet(const std::string& in, int32_t ve
   const auto count = int32_t(valueAt(in, 4, 4, big));
   if (count < 1 || count > 2000) return set;
   const auto length = int64_t(in.size());
-  int64_t zerosLeft = length;
+  int64_t zerosLeft = std::max<int64_t>(length, int64_t{1} << 20);  // 1 MiB at least
   for (int32_t i = 0; i < count; ++i) {
     const size_t at = 8 + 10 * size_t(i);
     const uint32_t id = valueAt(in, at, 2, big), height = valueAt(in, at + 2, 2, big);
     const int64_t width = valueAt(in, at + 4, 2, big) / 2, offset = valueAt(in, at + 6, 4, big);
     const int64_t bytes = width * 2 * height;
     const int64_t present = std::clamp<int64_t>(length - offset, 0, bytes);
-    if (bytes - present > zerosLeft) continue;
+    if (bytes - present > zerosLeft) break;
     zerosLeft -= bytes - present;
-    std::string pixels = in.substr(size_t(std::min(offset, length)), size_t(present & ~int64_t{1}));
+    // Every byte present is kept, the half of a word the end cuts included; the rest are zeros.
+    std::string pixels = in.substr(size_t(std::min(offset, length)), size_t(present));
+    pixels.resize(size_t(bytes), '\0');
     if (big)
       for (size_t k = 0; k + 1 < pixels.size(); k += 2) std::swap(pixels[k], pixels[k + 1]);
-    pixels.resize(size_t(bytes), '\0');
     const int64_t number = gapPosition >= 0 && i >= gapPosition ? i + gapSize : i;
     set["input-" + hexId(id) + "-" + numberedName("", number)] = tgaHeaderBytes(width, height, false) + pixels;
   }

@@ -1,8 +1,9 @@
 // A folder of gadget images rebuilt into a gadget archive (CC2 or CC3, as the first choice byte
 // asks). The input is one TGA among generated ones; the next choice bytes give its running number
-// (sometimes one out of range) and id. The archive must be the folder's images in the order of their
-// running numbers, the fuzzed one in place of the generated one of its number, each as a reader
-// takes it, packed behind the directory; nothing when the fuzzed image must be refused.
+// (sometimes one out of range) and id (sometimes one too large for the entry). The archive must be
+// the folder's images in the order of their running numbers, the fuzzed one in place of the
+// generated one of its number, each as a reader takes it, packed behind the directory; nothing when
+// the fuzzed image must be refused.
 #include <filesystem>
 
 #include "archives/gadgettga.h"
@@ -48,7 +49,8 @@ const Target kTarget{
           const int32_t version = run.choices.byte() & 1 ? 3 : 2;
           const uint8_t place = run.choices.byte();
           const int32_t number = place % 8 == 7 ? 2001 : place % kGenerated + 2;
-          const uint32_t id = run.choices.byte() * 0x101u;
+          // Now and then an id too large for the entry's 16 bits, which refuses the folder.
+          const uint32_t id = place % 8 == 6 ? 0x12345u : run.choices.byte() * 0x101u;
           char name[32];
           std::snprintf(name, sizeof name, "f-%03X-%04d.tga", id, number);
           const std::string fuzzed = fileBytes(run.input);
@@ -67,7 +69,7 @@ const Target kTarget{
           bool refused = false;
           if (number <= 2000) {
             const auto tga = readTga(fuzzed);
-            refused = !tga || tga->width > 32767;
+            refused = !tga || tga->width > 32767 || id > 0xFFFF;
             if (tga) images[number] = {id, *tga};
           }
 

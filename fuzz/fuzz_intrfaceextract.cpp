@@ -1,7 +1,7 @@
 // CC2's interface archive "Intrface.cc2" split into Intrface-0000.tga on. Each image is the words its
 // tables name from its own offset, converted from 5-6-5 to our pixel word; the words the archive
-// lacks are zeros as long as the zeros of the whole run stay within the archive's length, else the
-// image is skipped, as is one wider or higher than a TGA can name.
+// lacks are zeros as long as the zeros of the whole run stay within the archive's length (1 MiB at
+// least), else the run stops there; an image wider or higher than a TGA can name is skipped.
 #include <algorithm>
 
 #include "archives/intrfacetga.h"
@@ -40,14 +40,14 @@ std::map<std::string, std::string> expected(const std::string& in) {
   const int64_t count = le32At(in, 0);
   if (in.empty() || count < 1 || count > 100) return set;
   const auto length = int64_t(in.size());
-  int64_t zerosLeft = length;
+  int64_t zerosLeft = std::max<int64_t>(length, int64_t{1} << 20);  // 1 MiB at least
   for (int64_t s = 0; s < count; ++s) {
     const auto slot = [&](int64_t table) { return le32At(in, size_t(4 + 400 * table + 4 * s)); };
     const int64_t offset = slot(0), width = std::max<int64_t>(slot(1), 0), height = std::max<int64_t>(slot(2), 0);
     if (width > 65535 || height > 65535) continue;
     const int64_t bytes = width * height * 2;
     const int64_t present = offset < 0 ? 0 : std::clamp<int64_t>(length - offset, 0, bytes);
-    if (bytes - present > zerosLeft) continue;
+    if (bytes - present > zerosLeft) break;
     zerosLeft -= bytes - present;
     std::string words = present > 0 ? in.substr(size_t(offset), size_t(present)) : "";
     words.resize(size_t(bytes), '\0');

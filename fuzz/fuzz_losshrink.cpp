@@ -1,6 +1,7 @@
 // Cropping a line-of-sight file. The file has no header: the map size and the kept rectangle come
 // from the choices. An output holds at most the bytes the crop expects, exactly those when the input
 // holds every record and the kept tiles lie in the grid, and ends in our trailer.
+#include "common/enginesteps.h"
 #include "harness.h"
 #include "mapimages/losfile.h"
 #include "mapimages/losshrink.h"
@@ -39,15 +40,23 @@ const Target kTarget{
           const int32_t bottom = run.choices.tileEdge(true);
           LOSShrink(run.ctx, width, height, left, right, top, bottom);
 
+          // A run stopped by its zero budget gives its output up.
+          const auto& messages = run.dialogs.messages;
+          if (!messages.empty() && messages.back() == zeroBudgetMessage(run.input.name())) {
+            if (run.output.exists()) finding("a run stopped by its zero budget left an output");
+            return;
+          }
           const std::string out = fileBytes(run.output);
           if (!out.ends_with(los::kTrailer)) finding("the output does not end in the trailer");
           const los::Crop crop = los::cropFor(width, height, left, right, top, bottom);
-          const auto body = static_cast<int64_t>(out.size() - los::kTrailer.size());
+          const auto body = static_cast<unsigned __int128>(out.size() - los::kTrailer.size());
           const int64_t inputBytes = static_cast<int64_t>(fileBytes(run.input).size());
           if (body > crop.expectedBytes()) finding("the output holds more than the crop expects");
           const bool insideGrid = crop.firstColumn >= 0 && crop.lastColumn < crop.columns && crop.firstRow >= 0 &&
                                   crop.lastRow < crop.rows;
-          const bool wholeInput = inputBytes >= crop.tiles() * los::kRecordsPerTile * crop.recordLength();
+          const bool wholeInput = static_cast<unsigned __int128>(inputBytes) >=
+                                  static_cast<unsigned __int128>(crop.tiles()) * los::kRecordsPerTile *
+                                      static_cast<uint64_t>(crop.recordLength());
           if (insideGrid && wholeInput && body != crop.expectedBytes())
             finding("a whole input gives an output of another size than the crop expects");
         },

@@ -1,5 +1,6 @@
 #include "archives/gadgetarchive.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "cc2graphics/tgaimage.h"
@@ -27,11 +28,13 @@ int hexDigit(char c) {
   return -1;
 }
 
-// The hexadecimal number the digits from `from` on begin with, kept to the id's 16 bits.
-uint16_t leadingHex(const std::string& text, size_t from, size_t end) {
-  uint32_t v = 0;
-  for (size_t i = from; i < end && hexDigit(text[i]) >= 0; ++i) v = ((v << 4) | uint32_t(hexDigit(text[i]))) & 0xFFFF;
-  return static_cast<uint16_t>(v);
+// The hexadecimal number the digits from `from` on begin with; any value above what an id holds
+// reads as kIdTooLarge, however many digits follow.
+int64_t leadingHex(const std::string& text, size_t from, size_t end) {
+  int64_t v = 0;
+  for (size_t i = from; i < end && hexDigit(text[i]) >= 0; ++i)
+    v = std::min<int64_t>((v << 4) | hexDigit(text[i]), kIdTooLarge);
+  return v;
 }
 }  // namespace
 
@@ -44,6 +47,11 @@ Entry readEntry(BinaryStream& in) {
   e.rowBytes = in.readUInt16();
   e.offset = in.readUInt32();
   return e;
+}
+
+bool recordCut(const Entry& e, int64_t index, int64_t length) {
+  const int64_t needed = e.pixelBytes() > 0 ? kEntrySize : kEntrySize - 4;
+  return kDirectoryOffset + kEntrySize * index + needed > length;
 }
 
 void writeHeader(BinaryStream& out, int32_t version, int32_t count) {
@@ -95,7 +103,8 @@ NameFields readName(const std::string& name) {
   const size_t length = name.size();
   if (length < 12) return f;
   // The id's three digits lie between the two "-" of the name's tail. An id above 0xFFF has more
-  // digits: the whole run between the dashes then counts, so it comes back whole.
+  // digits: the whole run between the dashes then counts, so it comes back whole, or too large for
+  // the archive's field, which the rebuild refuses rather than cut.
   const size_t dash = length - 9;
   size_t runStart = dash;
   while (runStart > 0 && hexDigit(name[runStart - 1]) >= 0) --runStart;

@@ -80,6 +80,9 @@ void setByteOrder(BinaryStream& s, int32_t version);
 inline bool countAccepted(int64_t count) { return count >= 1 && count <= kMaxEntries; }
 // Reads one entry where the stream stands; fields the file does not hold (any more) read as 0.
 Entry readEntry(BinaryStream& in);
+// Whether a file of `length` bytes cuts what entry `index` needs of its record: the id, height and
+// row bytes always, the offset only when the image has pixels.
+bool recordCut(const Entry& e, int64_t index, int64_t length);
 
 // The tag and the count, in the byte order of `version` (which the stream keeps).
 void writeHeader(BinaryStream& out, int32_t version, int32_t count);
@@ -94,11 +97,16 @@ std::string namePrefix(const std::string& archiveName);
 // prefix "-" id in hexadecimal (at least 3 digits) "-" running number (at least 4 digits) ".tga".
 std::string tgaName(const std::string& prefix, int64_t id, int64_t runningNumber);
 
+// The largest id an entry holds, and what a name's id reads as beyond it.
+inline constexpr int64_t kMaxId = 0xFFFF;
+inline constexpr int64_t kIdTooLarge = kMaxId + 1;
+
 // What a rebuild reads from a file name: the running number (the four characters in front of the
-// extension) and the id (the hexadecimal digits in front of the "-" before them).
+// extension) and the id (the hexadecimal digits in front of the "-" before them; kIdTooLarge for any
+// number above kMaxId).
 struct NameFields {
   int32_t runningNumber = 0;
-  uint16_t id = 0;
+  int64_t id = 0;
 };
 NameFields readName(const std::string& name);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "archives/gadgetarchive.h"
@@ -6,6 +7,7 @@
 #include "cc2graphics/tgaimage.h"
 #include "cc2graphics/tgasteps.h"
 #include "common/enginesteps.h"
+#include "latergraphics/archivesteps.h"
 #include "latergraphics/tgaset.h"
 #include "platform/io/textnumber.h"
 
@@ -36,8 +38,45 @@ Gap gapOf(EngineContext& ctx) {
 std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& input) {
   auto folder =
       chooseFolder(ctx, "Select Folder for Output", "select a folder for output of more than 700 TARGA-files", &input);
-  if (!folder || !folder->isFolder()) return std::nullopt;
+  if (!folder || !acceptOutputFolder(ctx, *folder)) return std::nullopt;
   return folder;
+}
+
+// The archive's head: its version test and its count, which must be the requested version's and
+// within bounds. Nothing after a message when the archive is refused.
+std::optional<int32_t> readCount(EngineContext& ctx, BinaryStream& in, const std::string& archiveName,
+                                 int32_t version) {
+  if (in.length() == 0) {
+    ctx.message(tga::emptyFileMessage(archiveName));
+    return std::nullopt;
+  }
+  in.setLittleEndian(false);
+  const std::string tag = in.read(gadget::kTagSize);
+  const int32_t found = IdentifyGadgetVersion(tag, in.readUInt8());
+  if (found == gadget::kNone) {
+    ctx.message("no valid GADG-header found!");
+    return std::nullopt;
+  }
+  if (found == gadget::kLaterGames) {
+    ctx.message("CC4/CC5/CCM/RtB *.gdg file found!");
+    return std::nullopt;
+  }
+  if (found != version) {
+    ctx.message("GADG file found of CC" + decimal(found) + ", stopped!");
+    return std::nullopt;
+  }
+  if (in.length() <= gadget::kCountOffset) {
+    ctx.message(endedEarlySentence(archiveName, "its entry count"));
+    return std::nullopt;
+  }
+  gadget::setByteOrder(in, version);
+  in.setPosition(gadget::kCountOffset);
+  const int32_t count = in.readInt32();
+  if (!gadget::countAccepted(count)) {
+    ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
+    return std::nullopt;
+  }
+  return count;
 }
 
 // How a run dealt with entries the archive does not hold in full.
@@ -45,18 +84,22 @@ struct Shortfall {
   explicit Shortfall(int64_t archiveLength) : zeros(archiveLength) {}
 
   ZeroBudget zeros;
-  int64_t padded = 0;   // cut by the end of the archive: written full size, the rest zeros
-  int64_t skipped = 0;  // their zeros would have passed what is left of the budget: not written
+  archivesteps::ShortEntries entries;
   int64_t unnamed = 0;  // names that would leave the chosen folder or name the archive: not written
+
+  std::string report(const std::string& archiveName) const {
+    return entries.report(archiveName, "the directory records");
+  }
 };
 
-enum class Written { Yes, Skipped, Stop };
+enum class Written { Yes, Skipped, OverBudget, Stop };
 
-// Writes entry `e` as the TGA `name` in `folder`. An entry the archive does not hold in full, cut
-// by its end or lying wholly past it, comes out full size with zeros for what is missing, as long
-// as the run's zeros stay within the archive's length; beyond that it is skipped, so a few bytes
-// that claim many or huge images never fill a disk.
-Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, const FileItem& folder,
+// Writes entry `e` as the TGA `name` in `folder`. An entry the archive does not hold in full (its
+// record cut, its pixels cut by the end or lying wholly past it) is degraded: it comes out full size,
+// with the bytes present and zeros for the rest, but only where no file of its name stood, and only
+// while the run's zeros stay within the archive's length, so a few bytes that claim many or huge
+// images never fill a disk.
+Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, bool cutRecord, const FileItem& folder,
                    const std::string& name, const FileItem& archive, Shortfall& shortfall) {
   // A name of the archive's own form could name the archive itself, which is never written over.
   if (!tgaset::isPlainFileName(name) || folder.child(name).isSameFile(archive)) {
@@ -66,10 +109,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
   const int64_t bytes = e.pixelBytes();
   const int64_t present = std::clamp<int64_t>(in.length() - e.offset, 0, bytes);
   const int64_t missing = bytes - present;
-  if (!shortfall.zeros.take(missing)) {
-    ++shortfall.skipped;
-    return Written::Skipped;
-  }
+  if (!shortfall.zeros.take(missing)) return Written::OverBudget;
+  const bool degraded = shortfall.entries.count(cutRecord, missing > 0);
   auto out = folder.child(name).createBinaryFile(tga::kFileKind);
   if (!out) {
     ctx.message(tgasteps::cannotCreateMessage(name));
@@ -77,23 +118,22 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
   }
   tga::writeHeader(*out, e.width(), e.height, false);
   if (present > 0) tga::copyRows(in, e.offset, e.width(), e.height, false, *out, [](int64_t) {});
+  // The last byte of a word the end cuts is data too: the word's other byte reads as 0.
+  if (present % 2 != 0) {
+    uint8_t last = 0;
+    in.readAt(e.offset + present - 1, &last, 1);
+    out->writeUInt16(in.littleEndian() ? last : static_cast<uint16_t>(last << 8));
+  }
   out->writeZeros(tga::kHeaderSize + bytes - out->position());
-  if (missing > 0) ++shortfall.padded;
-  if (!out->commit()) {
+  if (!degraded) {
+    if (out->commit()) return Written::Yes;
     ctx.message(tgasteps::cannotWriteMessage(name));
     return Written::Stop;
   }
+  const CutOutput outcome = finishCutOutput(ctx, *out);
+  if (outcome == CutOutput::Failed) return Written::Stop;
+  shortfall.entries.images.add(outcome, name);
   return Written::Yes;
-}
-
-void reportShortfall(EngineContext& ctx, const Shortfall& s) {
-  if (s.padded > 0 || s.skipped > 0)
-    ctx.message("the archive ends before its images do: " + decimal(s.padded) +
-                " entries were written with zeros for their missing pixels, " + decimal(s.skipped) +
-                " entries were skipped to keep the zeros within the archive's size.");
-  if (s.unnamed > 0)
-    ctx.message(decimal(s.unnamed) +
-                " entries were skipped: their names would leave the chosen folder or replace the archive.");
 }
 
 }  // namespace
@@ -103,61 +143,49 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   auto input = chooseInputFile(ctx, "Select CC" + decimal(version) + " Gadget# File for Input",
                                "select a file named 'Gadget0' or 'Gadget1' for extracting the graphical content");
   if (!input) return;
-  const std::string prefix = gadget::namePrefix(input->name());
+  const std::string archiveName = input->name();
+  // The archive is checked before the folder is asked for, so a refused one asks for nothing more.
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
+  const std::optional<int32_t> count = readCount(ctx, *in, archiveName, version);
+  if (!count) return;
+  const std::string prefix = gadget::namePrefix(archiveName);
   auto folder = chooseOutputFolder(ctx, *input);
   if (!folder) return;
-  auto in = input->openForReading();
-  if (!in || in->length() == 0) return;
-
-  in->setLittleEndian(false);
-  const std::string tag = in->read(gadget::kTagSize);
-  const int32_t found = IdentifyGadgetVersion(tag, in->readUInt8());
-  if (found == gadget::kNone) {
-    ctx.message("no valid GADG-header found!");
-    return;
-  }
-  if (found == gadget::kLaterGames) {
-    ctx.message("CC4/CC5/CCM/RtB *.gdg file found!");
-    return;
-  }
-  if (found != version) {
-    ctx.message("GADG file found of CC" + decimal(found) + ", stopped!");
-    return;
-  }
-  if (in->length() <= gadget::kCountOffset) return;
-  gadget::setByteOrder(*in, version);
-  in->setPosition(gadget::kCountOffset);
-  const int32_t count = in->readInt32();
-  if (!gadget::countAccepted(count)) {
-    ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
-    return;
-  }
 
   ctx.setText(gadget::kStatusText, "");
   ctx.setVisible(gadget::kStatusText, false);
-  ctx.setMaximum(gadget::kProgressBar, count);
+  ctx.setMaximum(gadget::kProgressBar, *count);
   ctx.setValue(gadget::kProgressBar, 0);
   ctx.setVisible(gadget::kProgressBar, true);
 
-  // The whole directory first; entries the file does not hold read as zeros.
+  // The whole directory first; fields the file does not hold read as zeros.
   std::vector<gadget::Entry> entries;
-  for (int32_t i = 0; i < count; ++i) entries.push_back(gadget::readEntry(*in));
+  for (int32_t i = 0; i < *count; ++i) entries.push_back(gadget::readEntry(*in));
 
   Shortfall shortfall(in->length());
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < *count; ++i) {
     ctx.setValue(gadget::kProgressBar, i);
     ctx.refresh();
     const gadget::Entry& e = entries[size_t(i)];
     const std::string name = gadget::tgaName(prefix, e.id, gap.runningNumber(i));
-    if (writeEntry(ctx, *in, e, *folder, name, *input, shortfall) == Written::Stop) {
+    const Written written =
+        writeEntry(ctx, *in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall);
+    if (written == Written::Stop || written == Written::OverBudget) {
       ctx.setVisible(gadget::kProgressBar, false);
+      if (written == Written::OverBudget)
+        ctx.message(zeroBudgetMessage(archiveName) +
+                    (shortfall.entries.any() ? " " + shortfall.report(archiveName) : ""));
       return;
     }
   }
   ctx.setVisible(gadget::kProgressBar, false);
-  ctx.setText(gadget::kStatusText, decimal(count) + " entries processed.");
+  ctx.setText(gadget::kStatusText, decimal(*count) + " entries processed.");
   ctx.setVisible(gadget::kStatusText, true);
-  reportShortfall(ctx, shortfall);
+  if (shortfall.entries.any()) ctx.message(shortfall.report(archiveName));
+  if (shortfall.unnamed > 0)
+    ctx.message(decimal(shortfall.unnamed) +
+                " entries were skipped: their names would leave the chosen folder or replace the archive.");
 }
 
 }  // namespace wendrake

@@ -6,6 +6,7 @@
 #include "archives/gadgettga.h"
 #include "cc2graphics/tgaimage.h"
 #include "common/enginesteps.h"
+#include "latergraphics/archivesteps.h"
 #include "latergraphics/tgaset.h"
 #include "platform/io/textnumber.h"
 
@@ -38,14 +39,18 @@ void step(EngineContext& ctx, int64_t value) {
 }
 
 // The refusal of the scanned set, or empty: the first image of another type or depth in the
-// folder's order, else the first image used that cannot be read, holds fewer pixels than its
-// header names, or is wider than an entry's row field can say.
-std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used) {
+// folder's order, else the first image used whose name's id is too large, that cannot be read,
+// holds fewer pixels than its header names, or is wider than an entry's row field can say.
+std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used, const std::vector<int64_t>& ids) {
   for (const tga::ScannedImage& image : scan.images)
     if (image.opened && !image.header.accepted()) return tga::setNotSixteenBitMessage(image.file.name(), image.header);
   for (size_t i = 0; i < scan.images.size(); ++i) {
     const tga::ScannedImage& image = scan.images[i];
     if (!used[i]) continue;
+    // An id the entry's 16 bits cannot hold would come back as another image's id.
+    if (ids[i] > gadget::kMaxId)
+      return "file " + image.file.name() + " names an id above FFFF; a gadget archive holds ids of at most four " +
+             "hexadecimal digits. Operation stopped.";
     if (!image.opened) return tga::unreadableMessage(image.file.name());
     if (!image.header.pixelsPresent(image.length)) return tga::incompleteMessage(image.file.name());
     if (image.header.width > gadget::kMaxWidth)
@@ -66,20 +71,12 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     ctx.message("Please select a directory/folder for input");
     return;
   }
+  // A folder that cannot be listed would look empty and give an archive without entries.
+  if (!acceptInputFolder(ctx, *folder)) return;
   const std::vector<FileItem> items = folder->children();
 
-  FileRequest save;
-  save.title = "Create new CC" + decimal(version) + " File for Output";
-  save.prompt = "enter name for the new file to re-build with " + decimal(int64_t(items.size())) + " entries";
-  save.actionCaption = "Create";
-  save.suggestedName = "new Gadget#";
-  save.filter = "special/any";
-  save.folder = folder->parent().absolutePath();
-  auto output = ctx.dialogs().saveFile(save);
-  if (!output) return;
-
   // The gadget images: TGA files whose running numbers lie in 0 to 2000. A later file with a number
-  // replaces an earlier one in its slot.
+  // replaces an earlier one in its slot. Every refusal comes before the new file is named.
   std::vector<FileItem> files;
   std::vector<gadget::NameFields> fields;
   for (const FileItem& file : tga::listSet(*folder, gadget::kMinNameLength)) {
@@ -106,20 +103,28 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
     return;
   }
+  std::vector<int64_t> ids;
+  for (const gadget::NameFields& f : fields) ids.push_back(f.id);
   const tga::SetScan scan = tga::prescan(files);
-  if (const std::string refused = refusalOf(scan, used); !refused.empty()) {
+  if (const std::string refused = refusalOf(scan, used, ids); !refused.empty()) {
     ctx.message(refused);
     return;
   }
   std::vector<gadget::Entry> entries;
   for (size_t f : order) {
     const tga::Header& h = scan.images[f].header;
-    entries.push_back({fields[f].id, uint16_t(h.height), uint16_t(h.width * 2), 0});
+    entries.push_back({uint16_t(fields[f].id), uint16_t(h.height), uint16_t(h.width * 2), 0});
   }
   if (!gadget::placeImages(entries)) {
     ctx.message("the images are too large for one gadget archive, whose offsets are 32-bit numbers. Operation stopped.");
     return;
   }
+
+  auto output = archivesteps::chooseNewArchive(
+      ctx, "Create new CC" + decimal(version) + " File for Output",
+      "enter name for the new file to re-build with " + decimal(int64_t(items.size())) + " entries", "new Gadget#",
+      "special/any", *folder);
+  if (!output) return;
 
   const int64_t maximum = std::max(highest, 0);
   startProgress(ctx, maximum);
@@ -135,7 +140,7 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     if (slot[size_t(k)] >= 0) gadget::writeEntry(*out, entries[size_t(next++)]);
   }
   startProgress(ctx, maximum);
-  std::vector<std::string> changed;
+  std::vector<std::string> problems;
   for (int32_t k = 0, next = 0; k <= highest; ++k) {
     step(ctx, k);
     if (slot[size_t(k)] < 0) continue;
@@ -143,18 +148,18 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     const gadget::Entry& e = entries[size_t(next++)];
     if (!image.file.isFile()) {
       writeGoneImage(*out, e.pixelBytes());
+      problems.push_back("file " + image.file.name() +
+                         " was gone when its pixels were copied; its image is filled with FFFF words.");
     } else if (!tga::copyScannedImage(image, *out)) {
-      changed.push_back(image.file.name());
+      problems.push_back(tga::changedWhileWritingMessage(image.file.name()));
     }
   }
   ctx.setVisible(gadget::kProgressBar, false);
-  if (!out->commit()) {
-    ctx.message(kCannotWrite);
-    return;
-  }
+  if (!archivesteps::finishArchive(ctx, *out, *output, problems)) return;
   ctx.setText(gadget::kStatusText, decimal(n) + " entries processed.");
   ctx.setVisible(gadget::kStatusText, true);
-  for (const std::string& name : changed) ctx.message(tga::changedWhileWritingMessage(name));
+  if (n == 0)
+    ctx.message(archivesteps::noImageMessage("gadget image (a TGA file named like Gadget1-0AB-0012.tga)", *folder));
 }
 
 }  // namespace wendrake

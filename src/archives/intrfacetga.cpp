@@ -9,6 +9,7 @@
 #include "cc2graphics/tgasteps.h"
 #include "common/enginesteps.h"
 #include "common/utilities.h"
+#include "latergraphics/archivesteps.h"
 #include "latergraphics/fixedtablearchive.h"
 #include "platform/io/textnumber.h"
 
@@ -34,16 +35,12 @@ void startRows(EngineContext& ctx, int64_t height) {
 
 // ---- Extraction ---------------------------------------------------------------------------------
 
-std::string damageMessage(int64_t padded, int64_t skipped) {
-  return "the archive does not hold every image its tables name: " + decimal(padded) +
-         " entries were cut short and padded with zeros, " + decimal(skipped) + " entries were skipped.";
-}
-
 // Writes one image of `width` x `height` interface words from `offset`, of which the archive holds
-// the first `present` bytes, as a TGA; the rest are zeros. False after a message when the TGA cannot
-// be created or written.
+// the first `present` bytes, as a TGA; the rest are zeros. With `cut` given the image is degraded
+// and written only where no file of its name stood, `cut` telling which became of it. False after
+// a message when the TGA cannot be created or written.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int64_t offset, int64_t width,
-                int64_t height, int64_t present) {
+                int64_t height, int64_t present, CutOutput* cut) {
   auto out = file.createBinaryFile(tga::kFileKind);
   if (!out) {
     ctx.message(tgasteps::cannotCreateMessage(file.name()));
@@ -60,12 +57,18 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int6
     toPixelWords(row.data(), row.size());
     out->write(row.data(), row.size());
   }
+  if (cut) {
+    *cut = finishCutOutput(ctx, *out);
+    return *cut != CutOutput::Failed;
+  }
   if (!out->commit()) {
     ctx.message(tgasteps::cannotWriteMessage(file.name()));
     return false;
   }
   return true;
 }
+
+constexpr const char* kTableValues = "the table values";
 
 // ---- Rebuild ------------------------------------------------------------------------------------
 
@@ -106,16 +109,21 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   auto input = chooseInputFile(ctx, "Select Intrface.cc2 File for Input",
                                "select a file named 'Intrface.cc2' for extracting the graphical content");
   if (!input) return;
-  auto folder = chooseFolder(ctx, "Select Folder for Output", "select a folder for output of 19 TARGA-files", &*input);
-  if (!folder || !folder->isFolder()) return;
+  const std::string archiveName = input->name();
+  // The archive is checked before the folder is asked for, so a refused one asks for nothing more.
   auto in = openInputFile(ctx, *input);
   if (!in) return;
-  if (in->eof()) return;
+  if (in->eof()) {
+    ctx.message(tga::emptyFileMessage(archiveName));
+    return;
+  }
   const int32_t count = fixedtable::readCount(*in);
   if (count < 1 || count > fixedtable::kMaxImages) {
     ctx.message(kOutOfBounds);
     return;
   }
+  auto folder = chooseFolder(ctx, "Select Folder for Output", "select a folder for output of 19 TARGA-files", &*input);
+  if (!folder || !acceptOutputFolder(ctx, *folder)) return;
   if (count != kGameCount) ctx.message(wrongCountMessage(count));
 
   ctx.setText(kStatusText, "Reading the header-table...");
@@ -131,7 +139,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setMaximum(kRunBar, count);
   const int64_t length = in->length();
   ZeroBudget zeros(length);
-  int64_t padded = 0;
+  archivesteps::ShortEntries cut;
   int64_t skipped = 0;
   int64_t unnamed = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -149,27 +157,37 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
       ++unnamed;
       continue;
     }
-    // The zeros of the whole run are bounded by the archive's own size, so a few damaged bytes
-    // never claim gigabytes.
-    if (!tga::sideFits(width) || !tga::sideFits(height) || !zeros.take(bytes - present)) {
+    if (!tga::sideFits(width) || !tga::sideFits(height)) {
       ++skipped;
       continue;
     }
-    if (present < bytes) ++padded;
+    // The zeros of the whole run are bounded by the archive's own size, so a few damaged bytes
+    // never claim gigabytes.
+    if (!zeros.take(bytes - present)) {
+      ctx.setVisible(kRunBar, false);
+      ctx.message(zeroBudgetMessage(archiveName) + (cut.any() ? " " + cut.report(archiveName, kTableValues) : ""));
+      return;
+    }
+    const bool degraded = cut.count(fixedtable::slotsCut(image, i, length), present < bytes);
     ctx.setText(kStatusText, "Processing image #" + decimal(i));
     ctx.refresh();
     startRows(ctx, height);
-    const bool written = writeImage(ctx, *in, folder->child(tgaName(i)), image.offset, width, height, present);
+    CutOutput outcome = CutOutput::Written;
+    const bool written =
+        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &outcome : nullptr);
     ctx.setVisible(kRowBar, false);
     if (!written) {
       ctx.setVisible(kRunBar, false);
       return;
     }
+    if (degraded) cut.images.add(outcome, file.name());
   }
   ctx.setVisible(kRunBar, false);
   ctx.setText(kStatusText, decimal(count) + " entries processed.");
   ctx.setVisible(kStatusText, true);
-  if (padded + skipped > 0) ctx.message(damageMessage(padded, skipped));
+  if (cut.any()) ctx.message(cut.report(archiveName, kTableValues));
+  if (skipped > 0)
+    ctx.message(decimal(skipped) + " entries were skipped: they are wider or higher than a TGA image can be.");
   if (unnamed > 0) ctx.message(decimal(unnamed) + " entries were skipped: their names would replace the archive.");
 }
 
@@ -181,23 +199,17 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
     ctx.message("Please select a directory/folder for input");
     return;
   }
+  // A folder that cannot be listed would look empty.
+  if (!acceptInputFolder(ctx, *folder)) return;
   const std::vector<FileItem> items = folder->children();
   const auto n = static_cast<int64_t>(items.size());
   if (n < kGameCount) {
     ctx.message("folder must contain 19 *.TGA files, but found: " + decimal(n) + ". Stopped.");
     return;
   }
-  FileRequest save;
-  save.title = "Create new File for Output";
-  save.prompt = "enter name for the new file to re-build with " + decimal(n) + " entries.";
-  save.actionCaption = "Create";
-  save.suggestedName = "new Intrface.cc2";
-  save.filter = "special/any";
-  save.folder = folder->parent().absolutePath();
-  auto output = ctx.dialogs().saveFile(save);
-  if (!output) return;
 
-  // The interface images in the folder's order, then each number's last file.
+  // The interface images in the folder's order, then each number's last file. Every refusal comes
+  // before the new file is named.
   std::vector<FileItem> files;
   std::vector<int32_t> numbers;
   for (const FileItem& item : items) {
@@ -230,6 +242,11 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
   const int32_t highest = used.empty() ? -1 : used.back();
   const auto entries = static_cast<int64_t>(used.size());
 
+  auto output = archivesteps::chooseNewArchive(
+      ctx, "Create new File for Output", "enter name for the new file to re-build with " + decimal(n) + " entries.",
+      "new Intrface.cc2", "special/any", *folder);
+  if (!output) return;
+
   ctx.setText(kStatusText, "Processing " + decimal(entries) + " entries...");
   ctx.setVisible(kStatusText, true);
   ctx.refresh();
@@ -253,16 +270,13 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
     ctx.refresh();
     if (fileOf[size_t(k)] < 0) continue;
     const tga::ScannedImage& scanned = scan.images[size_t(fileOf[size_t(k)])];
-    if (!copyImage(ctx, scanned, k, *out)) changed.push_back(scanned.file.name());
+    if (!copyImage(ctx, scanned, k, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
   }
   ctx.setVisible(kRunBar, false);
-  if (!out->commit()) {
-    ctx.message(kCannotWrite);
-    return;
-  }
+  if (!archivesteps::finishArchive(ctx, *out, *output, changed)) return;
   ctx.setText(kStatusText, decimal(entries) + " entries processed.");
-  for (const std::string& name : changed)
-    ctx.message("file " + name + " changed while the archive was written; its image is filled with zeros.");
+  if (entries == 0)
+    ctx.message(archivesteps::noImageMessage("interface image (a TGA file named like Intrface-0012.tga)", *folder));
 }
 
 }  // namespace wendrake

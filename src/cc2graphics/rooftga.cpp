@@ -155,16 +155,18 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
   }
 
   bgmap::showProgress(ctx, head.count, kTextureProgressBar);
-  std::vector<std::string> kept;
+  tgasteps::CutImages cut;
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
-    if (!tgasteps::writeSetImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
-                                 bottomToTop, image.cut, kept))
+    CutOutput outcome = CutOutput::Written;
+    if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
+                              bottomToTop, image.cut ? &outcome : nullptr))
       return;
+    if (image.cut) cut.add(outcome, image.name);
   }
   if (directory.firstCut < head.count)
-    ctx.message(tgasteps::cutSetMessage(name, tgasteps::missingEntriesText(directory.firstCut, head.count - 1), kept));
+    ctx.message(tgasteps::cutReport(name, tgasteps::missingEntriesText(directory.firstCut, head.count - 1), cut));
 }
 
 // ---------------------------------------------------------------------------------------------

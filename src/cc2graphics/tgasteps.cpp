@@ -21,51 +21,50 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
   return {};
 }
 
-namespace {
-
-// Writes the TGA; for a degraded image only where no file of its name stood. Nothing after a
-// message that stops the run.
-std::optional<CutOutput> writeTga(EngineContext& ctx, BinaryStream& in, const std::string& inputName,
-                                  const FileItem& folder, const std::string& name, int64_t start, int64_t width,
-                                  int64_t height, bool bottomToTop, bool degraded) {
+bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                CutOutput* cut) {
   const FileItem file = folder.child(name);
   auto out = file.createBinaryFile(tga::kFileKind);
   if (!out) {
     ctx.message(cannotCreateMessage(file.name()));
-    return std::nullopt;
+    return false;
   }
   tga::writeHeader(*out, width, height, bottomToTop);
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
     ctx.message(tga::incompleteMessage(inputName));
-    return std::nullopt;
+    return false;
   }
-  if (degraded && out->replacesExisting()) {
-    out->close();
-    return CutOutput::KeptExisting;
+  if (cut) {
+    *cut = finishCutOutput(ctx, *out);
+    return *cut != CutOutput::Failed;
   }
   if (!out->commit()) {
     ctx.message(cannotWriteMessage(file.name()));
-    return std::nullopt;
+    return false;
   }
-  return CutOutput::Written;
+  return true;
 }
 
+void CutImages::add(CutOutput outcome, const std::string& name) {
+  if (outcome == CutOutput::Written) ++written;
+  if (outcome == CutOutput::KeptExisting) kept.push_back(name);
+}
+
+namespace {
 // How many kept files the closing message names one by one.
 constexpr size_t kNamedKept = 10;
-
 }  // namespace
 
-bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop) {
-  return writeTga(ctx, in, inputName, folder, name, start, width, height, bottomToTop, false).has_value();
-}
-
-bool writeSetImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                   const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                   bool degraded, std::vector<std::string>& kept) {
-  const auto outcome = writeTga(ctx, in, inputName, folder, name, start, width, height, bottomToTop, degraded);
-  if (outcome == CutOutput::KeptExisting) kept.push_back(name);
-  return outcome.has_value();
+std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut) {
+  std::string text = endedEarlySentence(inputName, missing);
+  if (cut.written > 0)
+    text += " " + decimal(cut.written) + (cut.written == 1 ? " image was" : " images were") +
+            " written with zeros in place of what is missing.";
+  for (size_t i = 0; i < cut.kept.size() && i < kNamedKept; ++i) text += keptExistingSentence(cut.kept[i]);
+  if (cut.kept.size() > kNamedKept)
+    text += " " + decimal(int64_t(cut.kept.size() - kNamedKept)) + " more existing files were kept unchanged.";
+  return text;
 }
 
 std::string missingEntriesText(int64_t first, int64_t last) {
@@ -73,15 +72,7 @@ std::string missingEntriesText(int64_t first, int64_t last) {
   return "directory entries " + decimal(first) + " to " + decimal(last);
 }
 
-std::string cutSetMessage(const std::string& inputName, const std::string& missing,
-                          const std::vector<std::string>& keptNames) {
-  std::string text = endedEarlySentence(inputName, missing);
-  for (size_t i = 0; i < keptNames.size() && i < kNamedKept; ++i) text += keptExistingSentence(keptNames[i]);
-  if (keptNames.size() > kNamedKept)
-    text += " The existing files of " + decimal(int64_t(keptNames.size() - kNamedKept)) +
-            " more images were kept unchanged.";
-  return text;
-}
+std::string entriesText(int64_t count) { return decimal(count) + (count == 1 ? " entry" : " entries"); }
 
 std::string endAfterHeaderMessage(const std::string& path) {
   return "unexpected end of file after header in " + path;

@@ -6,9 +6,14 @@
 //   auto input = chooseInputFile(ctx, title, prompt);        // common/enginesteps.h
 //   ... open it, read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
 //   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
-//   for (...) if (!tgasteps::writeSetImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
-//                                          cut, kept)) return;
-//   if (the directory was cut) ctx.message(tgasteps::cutSetMessage(input->name(), missing, kept));
+//   tgasteps::CutImages cut;
+//   for (...) {
+//     CutOutput outcome;
+//     if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
+//                               degraded ? &outcome : nullptr)) return;
+//     if (degraded) cut.add(outcome, name);
+//   }
+//   if (the directory was cut) ctx.message(tgasteps::cutReport(input->name(), missing, cut));
 #pragma once
 
 #include <cstdint>
@@ -38,24 +43,28 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 // makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
 // the TGA cannot be created or written or the input ended early (it shrank since its check): the
 // run stops there, and the images written before stay.
+// With `cut` given the image is degraded (the game file ended before its description did): it is
+// written only where no file of its name stood, and `cut` tells what became of it.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop);
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                CutOutput* cut = nullptr);
 
-// Writes one image of a set as writeImage does; a `degraded` image (its game file ends inside the
-// directory entry the image needs, the values past the end read as 0) only where no file of its
-// name stood: an existing file stays byte for byte and its name is added to `kept`. False after a
-// message that stops the run.
-bool writeSetImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                   const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                   bool degraded, std::vector<std::string>& kept);
+// What became of the degraded images of a run; each image of a set is its own output.
+struct CutImages {
+  int64_t written = 0;            // where no file of their names stood
+  std::vector<std::string> kept;  // the names whose existing files stayed as they were
 
+  void add(CutOutput outcome, const std::string& name);
+};
+// The closing report on a game file that ended before the run had read all it needed: that the
+// file `inputName` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
+// degraded images were written, and which existing files were kept (the first few by name).
+std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut);
 // What a game file cut inside its directory lacks: "directory entry 3" or "directory entries 3 to
 // 9" (0-based, as the set's numbers count).
 std::string missingEntriesText(int64_t first, int64_t last);
-// The closing message of a set extraction whose game file `inputName` ended early, lacking
-// `missing`: which images kept the existing files of their names (the first few by name).
-std::string cutSetMessage(const std::string& inputName, const std::string& missing,
-                          const std::vector<std::string>& keptNames);
+// "1 entry", "2 entries": the counts of the reports.
+std::string entriesText(int64_t count);
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "cc2graphics/tgaimage.h"
 #include "common/enginesteps.h"
+#include "latergraphics/archivesteps.h"
 #include "latergraphics/fixedtablearchive.h"
 #include "latergraphics/picturearchive.h"
 #include "latergraphics/tgaset.h"
@@ -20,11 +21,19 @@ namespace {
 struct Directory {
   int32_t count = 0;
   std::vector<tgaset::Image> images;
+  int64_t cut = 0;  // entries whose directory values the file does not hold
 };
 
 // Reads the archive's head and directory into the images to write; nothing after a message that
 // stops the run.
 using DirectoryReader = std::optional<Directory> (*)(EngineContext&, BinaryStream&);
+
+// Adds an image, counting it as short when the archive cuts the directory values it needs.
+void add(Directory& d, tgaset::Image image, bool cut) {
+  image.cut = cut;
+  d.cut += cut ? 1 : 0;
+  d.images.push_back(std::move(image));
+}
 
 std::optional<Directory> readFxDirectory(EngineContext& ctx, BinaryStream& in) {
   Directory d;
@@ -36,7 +45,7 @@ std::optional<Directory> readFxDirectory(EngineContext& ctx, BinaryStream& in) {
   const std::vector<fixedtable::Image> slots = fixedtable::readImages(in, d.count);
   for (int32_t i = 0; i < d.count; ++i) {
     const fixedtable::Image& s = slots[size_t(i)];
-    d.images.push_back({i, tgaset::numberedName("Img", i), s.width, s.height, s.offset});
+    add(d, {i, tgaset::numberedName("Img", i), s.width, s.height, s.offset}, fixedtable::slotsCut(s, i, in.length()));
   }
   return d;
 }
@@ -63,17 +72,21 @@ std::optional<Directory> readPixDirectory(EngineContext& ctx, BinaryStream& in) 
   for (int32_t i = 0; i < d.count; ++i) {
     const pics::Entry e = pics::readEntry(in);
     const std::string name = e.name.empty() ? tgaset::numberedName("Img", i) : pics::fileNameText(e.name) + ".tga";
-    d.images.push_back({i, name, e.width, e.height, e.offset});
+    add(d, {i, name, e.width, e.height, e.offset}, pics::recordCut(e, i, in.length()));
   }
   return d;
 }
 
 void extract(EngineContext& ctx, bool bottomToTop, const std::string& title, const std::string& prompt,
-             DirectoryReader readDirectory) {
-  auto source = tgaset::open(ctx, title, prompt);
+             DirectoryReader readDirectory, const char* records) {
+  std::optional<Directory> d;
+  auto source = tgaset::open(ctx, title, prompt, [&](BinaryStream& in) {
+    d = readDirectory(ctx, in);
+    return d.has_value();
+  });
   if (!source) return;
-  const std::optional<Directory> d = readDirectory(ctx, *source->in);
-  if (d) tgaset::write(ctx, *source, d->images, d->count, bottomToTop);
+  const auto cut = tgaset::write(ctx, *source, d->images, d->count, bottomToTop);
+  if (cut && d->cut > 0) ctx.message(archivesteps::ShortEntries{d->cut, 0, *cut}.report(source->name, records));
 }
 
 // ---- Rebuild ----------------------------------------------------------------------------------
@@ -102,19 +115,8 @@ std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const ArchiveKind& k
   auto folder = chooseFolder(ctx, std::string("Select ") + k.game + "-" + archiveName + "-Folder for Input",
                              "select a folder with the graphical content for re-building new '" + archiveName +
                                  "' file.");
-  if (!folder || !folder->isFolder()) return std::nullopt;
+  if (!folder || !acceptInputFolder(ctx, *folder)) return std::nullopt;
   return folder;
-}
-
-std::optional<FileItem> chooseArchive(EngineContext& ctx, const ArchiveKind& k, const FileItem& folder, size_t n) {
-  FileRequest request;
-  request.title = "Create new File for Output";
-  request.prompt = "enter name for the new file to re-build with " + decimal(int64_t(n)) + " entries.";
-  request.actionCaption = "Create";
-  request.suggestedName = k.suggestedName;
-  request.filter = k.filter;
-  request.folder = folder.parent().absolutePath();
-  return ctx.dialogs().saveFile(request);
 }
 
 // The members in the order of their names, compared byte by byte; equal names (a.tga and a.TGA)
@@ -145,12 +147,14 @@ std::optional<std::vector<Member>> membersOf(EngineContext& ctx, const std::vect
 
 void CC3fxImagesToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
   extract(ctx, bottomToTop, "Select a CC3 *." + ext + " file for Input",
-          "select a CC3 CCImages.fx-file to be splitted into TARGA graphics files.", readFxDirectory);
+          "select a CC3 CCImages.fx-file to be splitted into TARGA graphics files.", readFxDirectory,
+          "the table values");
 }
 
 void CC4ImagesToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext) {
   extract(ctx, bottomToTop, "Select a CC4/CC5 *." + ext + " file for Input",
-          "select a CCImages." + ext + "-file to be splitted into TARGA graphics files.", readPixDirectory);
+          "select a CCImages." + ext + "-file to be splitted into TARGA graphics files.", readPixDirectory,
+          "the directory records");
 }
 
 void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::string& archiveName) {
@@ -174,14 +178,11 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   }
   const auto members = membersOf(ctx, files, pix, archiveName);
   if (!members) return;
-  auto output = chooseArchive(ctx, k, *folder, files.size());
-  if (!output) return;
   const tga::SetScan scan = tga::prescan(files);
   if (!scan.refusal.empty()) {
     ctx.message(scan.refusal);
     return;
   }
-
   std::vector<fixedtable::Image> slots;
   std::vector<pics::Entry> entries;
   for (const Member& m : *members) {
@@ -196,6 +197,10 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
     ctx.message("the images are too large for one " + archiveName + ", whose offsets are 32-bit numbers. Stopped.");
     return;
   }
+  auto output = archivesteps::chooseNewArchive(
+      ctx, "Create new File for Output", "enter name for the new file to re-build with " + decimal(n) + " entries.",
+      k.suggestedName, k.filter, *folder);
+  if (!output) return;
 
   auto out = createOutput(ctx, *output, k.fileKind);
   if (!out) return;
@@ -207,14 +212,9 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   std::vector<std::string> changed;
   for (const Member& m : *members) {
     const tga::ScannedImage& scanned = scan.images[m.scanned];
-    if (!tga::copyScannedImage(scanned, *out)) changed.push_back(scanned.file.name());
+    if (!tga::copyScannedImage(scanned, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
   }
-  if (!out->commit()) {
-    ctx.message(kCannotWrite);
-    return;
-  }
-  for (const std::string& name : changed)
-    ctx.message(tga::changedWhileWritingMessage(name));
+  archivesteps::finishArchive(ctx, *out, *output, changed);
 }
 
 }  // namespace wendrake

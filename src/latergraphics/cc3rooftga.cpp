@@ -62,14 +62,16 @@ void CC3RoofsToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext)
     images.push_back({i, tgaset::numberedName("Ext", i), width, e.height(), e.offset1, cut});
     if (e.imageCount >= 2) images.push_back({i, tgaset::numberedName("Int", i), width, e.height(), e.offset2, cut});
   }
-  if (firstCut < head.count) source->missing = tgasteps::missingEntriesText(firstCut, head.count - 1);
+
   // A file whose images cannot be written is refused before the folder is asked for.
   if (const std::string refused = tgaset::refusal(*source, images); !refused.empty()) {
     ctx.message(refused);
     return;
   }
   if (!tgaset::chooseFolder(ctx, *source)) return;
-  tgaset::write(ctx, *source, images, head.count, bottomToTop);
+  const auto cut = tgaset::write(ctx, *source, images, head.count, bottomToTop);
+  if (cut && firstCut < head.count)
+    ctx.message(tgasteps::cutReport(source->name, tgasteps::missingEntriesText(firstCut, head.count - 1), *cut));
 }
 
 }  // namespace wendrake

@@ -32,6 +32,12 @@ std::vector<Image> readImages(BinaryStream& in, int count) {
   return images;
 }
 
+bool slotsCut(const Image& image, int slot, int64_t length) {
+  // The height table lies behind the other two.
+  return slotPosition(Table::Heights, slot) + kSlotSize > length ||
+         (image.bytes() > 0 && slotPosition(Table::Offsets, slot) + kSlotSize > length);
+}
+
 bool place(std::vector<Image>& images) {
   int64_t next = kHeaderSize;
   for (Image& image : images) {

@@ -69,6 +69,9 @@ int32_t readCount(BinaryStream& in);
 int32_t readSlot(BinaryStream& in, Table table, int slot);
 // Slots 0 to count - 1 of the three tables, each read from its fixed place (count at most 100).
 std::vector<Image> readImages(BinaryStream& in, int count);
+// Whether a file of `length` bytes cuts the slots the image of slot `slot` needs: its width and
+// height always, its offset only when it has pixels.
+bool slotsCut(const Image& image, int slot, int64_t length);
 
 // Places the images back to back from byte 1204 in slot order. False when an offset or the end
 // of the last image does not fit an Int32 (the offsets are then unusable).

@@ -57,6 +57,11 @@ Entry readEntry(BinaryStream& in) {
   return e;
 }
 
+bool recordCut(const Entry& e, int64_t index, int64_t length) {
+  const int64_t needed = e.bytes() > 0 ? kEntrySize : kEntryHeightOffset + 4;
+  return directoryEnd(index) + needed > length;
+}
+
 bool place(std::vector<Entry>& entries) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   int64_t next = directoryEnd(static_cast<int64_t>(entries.size()));

@@ -73,6 +73,9 @@ std::string fieldOfName(const std::string& name);
 // file still has bytes there (a value past the end stays 0, a name field past the end gives the
 // empty name).
 Entry readEntry(BinaryStream& in);
+// Whether a file of `length` bytes cuts what entry `index` needs of its record: the name, width and
+// height always, the offset only when the image has pixels (the data size is never used).
+bool recordCut(const Entry& e, int64_t index, int64_t length);
 
 // Sets the data sizes and places the images back to back behind the directory in entry order.
 // False when a data size, an offset or the end of the last image does not fit an Int32.

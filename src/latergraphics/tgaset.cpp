@@ -22,26 +22,7 @@ std::string skippedMessage(const std::vector<std::string>& skips) {
   return text + ".";
 }
 
-// The chosen game file opened; nothing after the message that it cannot be read or is empty.
-std::unique_ptr<BinaryStream> openGameFile(EngineContext& ctx, const FileItem& input) {
-  auto in = openInputFile(ctx, input);
-  if (in && in->eof()) {
-    ctx.message(tga::emptyFileMessage(input.name()));
-    return nullptr;
-  }
-  return in;
-}
-
 }  // namespace
-
-std::string refusal(const Source& source, const std::vector<Image>& images) {
-  for (const Image& image : images) {
-    std::string refused =
-        tgasteps::imageRefusal(source.name, image.offset, image.width, image.height, source.in->length());
-    if (!refused.empty()) return refused;
-  }
-  return {};
-}
 
 std::string numberedName(const std::string& prefix, int64_t number) {
   std::string digits = decimal(number);
@@ -53,21 +34,41 @@ std::string tooManyEntriesMessage(int32_t maxEntries) {
   return "out of bounds: can handle only " + decimal(maxEntries) + " entries max.";
 }
 
+namespace {
+// Opens the chosen game file into `source`; false after a message when it cannot be read or is empty.
+bool openGameFile(EngineContext& ctx, Source& source) {
+  source.in = openInputFile(ctx, source.file);
+  if (!source.in) return false;
+  if (source.in->eof()) {
+    ctx.message(tga::emptyFileMessage(source.name));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
   auto folder = tgasteps::chooseSetFolder(ctx, *input);
   if (!folder) return std::nullopt;
-  Source source{*input, input->name(), *folder, openGameFile(ctx, *input)};
-  if (!source.in) return std::nullopt;
+  Source source{*input, input->name(), *folder, nullptr};
+  if (!openGameFile(ctx, source)) return std::nullopt;
+  return source;
+}
+
+std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                           const std::function<bool(BinaryStream&)>& acceptHead) {
+  auto source = openInput(ctx, title, prompt);
+  if (!source || !acceptHead(*source->in) || !chooseFolder(ctx, *source)) return std::nullopt;
   return source;
 }
 
 std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
-  Source source{*input, input->name(), FileItem(), openGameFile(ctx, *input)};
-  if (!source.in) return std::nullopt;
+  Source source{*input, input->name(), {}, nullptr};
+  if (!openGameFile(ctx, source)) return std::nullopt;
   return source;
 }
 
@@ -78,17 +79,27 @@ bool chooseFolder(EngineContext& ctx, Source& source) {
   return true;
 }
 
+std::string refusal(const Source& source, const std::vector<Image>& images) {
+  for (const Image& image : images) {
+    std::string refused =
+        tgasteps::imageRefusal(source.name, image.offset, image.width, image.height, source.in->length());
+    if (!refused.empty()) return refused;
+  }
+  return {};
+}
+
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
          name.rfind("._", 0) != 0;
 }
 
-void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
-           bool bottomToTop) {
+std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
+                                         int64_t entryCount, bool bottomToTop) {
   if (const std::string refused = refusal(source, images); !refused.empty()) {
     ctx.message(refused);
-    return;
+    return std::nullopt;
   }
+  tgasteps::CutImages cut;
   // Of several images of one name only the last is kept: the earlier ones would be replaced.
   std::map<std::string, size_t> lastOfName;
   for (size_t i = 0; i < images.size(); ++i)
@@ -113,22 +124,23 @@ void write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
   ctx.setValue(kProgressBar, 0);
   ctx.setVisible(kProgressBar, true);
   bool ok = true;
-  std::vector<std::string> kept;
   size_t next = 0;
   for (int64_t entry = 0; entry < entryCount && ok; ++entry) {
     ctx.setValue(kProgressBar, entry);
     ctx.refresh();
-    for (; ok && next < images.size() && images[next].entry == entry; ++next) {
-      if (!written[next]) continue;
-      const Image& image = images[next];
-      ok = tgasteps::writeSetImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
-                                   image.height, bottomToTop, image.cut, kept);
-    }
+    for (; ok && next < images.size() && images[next].entry == entry; ++next)
+      if (written[next]) {
+        const Image& image = images[next];
+        CutOutput outcome = CutOutput::Written;
+        ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
+                                  image.height, bottomToTop, image.cut ? &outcome : nullptr);
+        if (image.cut) cut.add(outcome, image.name);
+      }
   }
   ctx.setVisible(kProgressBar, false);
-  if (!ok) return;
+  if (!ok) return std::nullopt;
   if (!skips.empty()) ctx.message(skippedMessage(skips));
-  if (!source.missing.empty()) ctx.message(tgasteps::cutSetMessage(source.name, source.missing, kept));
+  return cut;
 }
 
 }  // namespace wendrake::tgaset

@@ -11,20 +11,19 @@
 //   auto source = tgaset::open(ctx, title, prompt);     // both dialogs, the file opened
 //   if (!source) return;
 //   ... check the head of *source->in, read its directory into images ...
-//   tgaset::write(ctx, *source, images, entryCount, bottomToTop);
-// or, refusing a file before the folder is asked for:
-//   auto source = tgaset::openInput(ctx, title, prompt); // the file dialog, the file opened
-//   ... check the head, read the directory; refusal(*source, images) -> message, stop ...
-//   if (!tgaset::chooseFolder(ctx, *source)) return;
-//   tgaset::write(ctx, *source, images, entryCount, bottomToTop);
+//   auto cut = tgaset::write(ctx, *source, images, entryCount, bottomToTop);
+//   if (cut && the directory was cut) ctx.message(tgasteps::cutReport(source->name, missing, *cut));
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cc2graphics/tgasteps.h"
+#include "common/enginesteps.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake::tgaset {
@@ -39,8 +38,8 @@ struct Image {
   int64_t width = 0;
   int64_t height = 0;
   int64_t offset = 0;
-  // The game file ends inside the directory entry this image needs (its values past the end read
-  // as 0): the image is degraded, so it is written only where no file of its name stood.
+  // Its directory record lies (partly) past the end of the game file: the image is degraded, and is
+  // written only where no file of its name stood.
   bool cut = false;
 };
 
@@ -55,9 +54,6 @@ struct Source {
   std::string name;  // the game file's name, for the messages
   FileItem folder;
   std::unique_ptr<BinaryStream> in;
-  // What the file lacks when it ends inside its directory (tgasteps::missingEntriesText), for the
-  // closing message; empty for a whole directory.
-  std::string missing = {};
 };
 
 // The open-file dialog (`title`, `prompt`), the folder dialog "Select Folder for new Files"
@@ -65,6 +61,11 @@ struct Source {
 // an unusable choice, which end silently, or after the message that the file cannot be read or is
 // empty.
 std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt);
+// The same, but the game file is opened and its head checked by `acceptHead` (which gives its own
+// message when it refuses) before the folder dialog, so no folder is asked for a file that will be
+// refused.
+std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                           const std::function<bool(BinaryStream&)>& acceptHead);
 // The open-file dialog and the game file opened, without a folder yet: nothing after a cancelled
 // dialog, or after the message that the file cannot be used or is empty.
 std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt);
@@ -87,11 +88,11 @@ bool isPlainFileName(const std::string& name);
 // few bytes claiming a huge picture never produce one. Then ProgressBar1 runs over `entryCount`
 // entries, set to each entry's number before that entry's images are written. Images whose names
 // are not plain file names, would replace the game file, or are taken again by a later image, are
-// skipped and named in one message at the end. Images of a cut directory entry are written only
-// where no file of their names stood, and a closing message says what the file lacks and which
-// existing files were kept. A file that cannot be created or written, or a game file cut short
-// since its check, stops the run with a message.
-void write(EngineContext& ctx, Source& source, const std::vector<Image>& images, int64_t entryCount,
-           bool bottomToTop);
+// skipped and named in one message at the end. A file that cannot be created or written, or a game
+// file cut short since its check, stops the run with a message. Degraded images (Image::cut)
+// replace no existing file; what became of them comes back for the caller's report
+// (tgasteps::cutReport), nothing when the images were refused or the run stopped.
+std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, const std::vector<Image>& images,
+                                         int64_t entryCount, bool bottomToTop);
 
 }  // namespace wendrake::tgaset

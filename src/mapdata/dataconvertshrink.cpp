@@ -58,10 +58,6 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
-  auto finish = [&] {
-    finishOutput(ctx, *outStream);
-    inStream->close();
-  };
 
   carryHeadToSizes(in, out, head);
   const KeptTiles kept = keptTiles(head.width, head.height, left, right, top, bottom);
@@ -69,7 +65,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const int64_t newWidth = kept.newWidth();
   const int64_t expected = newWidth * kept.newHeight();
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
 
   startTileProgress(ctx, kProgress, kResult, expected);
   ctx.refresh();
@@ -85,9 +81,11 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   };
 
   int64_t written = 0;
+  bool tileEndRead = false;
   while (!in.atEnd()) {
     std::string line = in.readLine();
     if (isTileEndLine(line)) {
+      tileEndRead = true;
       out.writeLine(line);
       if (in.atEnd()) break;
       ctx.setVisible(kProgress, false);
@@ -114,7 +112,9 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
 
   ctx.setVisible(kProgress, false);
   ctx.appendText(kResult, decimal(expected) + " tiles expected, " + decimal(written) + " tiles written.");
-  finish();
+  inStream->close();
+  // Without its tile end line the input may have lost kept tile lines too: the result is degraded.
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, expected - written);
 }
 
 }  // namespace wendrake

@@ -26,38 +26,41 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
                 int32_t right, int32_t top, int32_t bottom, const std::string& element, int32_t height) {
   std::optional<FileItem> input = checkedMapDataInput(ctx, state);
   if (!input) return;
+  auto inStream = openInputFile(ctx, *input);
+  if (!inStream) return;
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  MapHead head = readMapHeader(in, format);
+  readHeadToSizes(in, head);
+  // The filler loops run as often as the size lines say: a size no file check accepts would have
+  // them write without end. Such an input is refused before its output is named.
+  if (head.width < 0 || head.height < 0 || head.width > kMaxMapTiles || head.height > kMaxMapTiles) {
+    ctx.message(kMsgSelectValidFile);
+    return;
+  }
+
   // The Convert/Shrink page's deployment lists name a ".txt" output, not the expanded size.
   std::optional<FileItem> chosen =
       askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
                        suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
   if (!chosen) return;
-
-  auto inStream = openInputFile(ctx, *input);
-  if (!inStream) return;
-  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
-  MapHead head = readMapHeader(in, format);
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
-  carryHeadToSizes(in, out, head);
-  // The filler loops run as often as the size lines say: a size no file check accepts would have
-  // them write without end. Nothing is kept of such a run.
-  if (head.width < 0 || head.height < 0 || head.width > kMaxMapTiles || head.height > kMaxMapTiles) {
-    ctx.message(kMsgSelectValidFile);
-    return;
-  }
+  writeHeadToSizes(out, head);
   const int64_t X = head.width;
   const int64_t l = std::max(left, 0), r = std::max(right, 0), t = std::max(top, 0), b = std::max(bottom, 0);
   const int64_t newWidth = X + l + r;
   const int64_t newHeight = head.height + t + b;
   carryHeadFromSizes(in, out, head, newWidth, newHeight);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
 
   startTileProgress(ctx, kProgress, kResult, newWidth * newHeight);
 
   const std::string filler = GenerateLine(element, height, std::string(1, kMapDataSeparator), head.outputForm);
   int64_t written = 0;
+  int64_t copied = 0;  // the input's own tile lines among them
+  bool tileEndRead = false;
   auto step = [&] {
     ++written;
     ctx.setValue(kProgress, written);
@@ -78,9 +81,11 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
       if (tileColumn(k, X) == 0) fill(l);
       out.writeTileLine(written, tileBody(line));
       step();
+      ++copied;
       if (tileColumn(k + 1, X) == 0) fill(r);
       continue;
     }
+    tileEndRead = true;
     fill(b * newWidth);
     out.writeLine(line);
     if (in.atEnd()) break;
@@ -105,8 +110,9 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   ctx.setVisible(kProgress, false);
   ctx.appendText(kResult, decimal(newWidth * newHeight) + " tiles expected, " + decimal(written) + " tiles written." +
                               "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
-  finishOutput(ctx, *outStream);
   inStream->close();
+  // Without its tile end line the bottom margin and the "#" line are not written: a degraded result.
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * head.height - copied);
 }
 
 }  // namespace wendrake

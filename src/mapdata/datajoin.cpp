@@ -1,54 +1,39 @@
 #include "mapdata/datajoin.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/enginesteps.h"
 #include "mapdata/mapdatafile.h"
 #include "common/lineutils.h"
+#include "mapwindow/textops.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake {
 
 namespace {
 const std::string kProgress = "ProgressBarJoin";
+constexpr const char* kMsgFormsDiffer =
+    "Warning: file formats of the two input files are different. Perhaps you haven't choosed map DATA file(s) at "
+    "all. Output result may be damaged.";
+constexpr const char* kMsgFirstEnded = "unexpected end of first input file.";
 
 std::optional<FileItem> askForInput(EngineContext& ctx, const std::string& which) {
-  FileRequest request;
-  request.title = "Select " + which + " Map-Data-File for joining";
-  request.prompt = "select a CC-Map-Data file for joining.";
-  request.actionCaption = "Select";
-  request.filter = "special/any";
-  std::optional<FileItem> chosen = ctx.dialogs().openFile(request);
-  if (!chosen || !usableInputFile(*chosen)) return std::nullopt;
-  return chosen;
+  return chooseInputFile(ctx, "Select " + which + " Map-Data-File for joining", "select a CC-Map-Data file for joining.");
 }
 
-// The second file's tile lines in their order, read only as far as the paste needs them: up to its
-// tile end line, which (like everything after it) is never pasted.
-class PastedTiles {
- public:
-  explicit PastedTiles(MapDataReader& in) : in_(in) {}
-  // The line of the second file's tile `n` in file order; nothing once its tile lines have ended.
-  // Tiles are asked for in rising order; those passed over are read and dropped.
-  std::optional<std::string> take(int64_t n) {
-    while (!done_ && next_ <= n) {
-      if (in_.atEnd()) {
-        done_ = true;
-        break;
-      }
-      std::string line = in_.readLine();
-      if (isTileEndLine(line)) {
-        done_ = true;
-        break;
-      }
-      if (next_++ == n) return line;
-    }
-    return std::nullopt;
+// One input of the join. Both inputs share one current line: a read at the end of a file leaves it
+// as it was, and the head's early ends write what the last read of either file left in it.
+struct JoinInput {
+  MapDataReader& in;
+  std::string& current;
+  bool atEnd() const { return in.atEnd(); }
+  // Reads the next line into the current line, unless the file has ended.
+  bool next() {
+    if (in.atEnd()) return false;
+    current = in.readLine();
+    return true;
   }
-
- private:
-  MapDataReader& in_;
-  int64_t next_ = 0;
-  bool done_ = false;
 };
 }  // namespace
 
@@ -67,71 +52,139 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   if (!firstStream) return;
   auto secondStream = openInputFile(ctx, *second);
   if (!secondStream) return;
-  MapDataReader in1(*firstStream, gmDetermineFileDelimiter(*first));
-  MapDataReader in2(*secondStream, gmDetermineFileDelimiter(*second));
-  // The output keeps the first file's form; the second file's lines are pasted as they stand.
-  MapHead head2 = readMapHeader(in2, -1);
-  MapHead head1 = readMapHeader(in1, -1);
-  // An empty first file leaves its header line to the second file's (so the two blanks of no form
-  // are followed by that file's text).
-  if (head1.inputForm == 0) head1.headerLine = head2.headerLine;
-  const int32_t F = head1.outputForm;
+  MapDataReader reader1(*firstStream, gmDetermineFileDelimiter(*first));
+  MapDataReader reader2(*secondStream, gmDetermineFileDelimiter(*second));
+  std::string current;
+  JoinInput in1{reader1, current};
+  JoinInput in2{reader2, current};
+
+  // The forms: the second file's line 1 is read first, so an empty first file leaves its text.
+  const int32_t K = in2.next() ? DetermineHeaderIndicator(current) : 0;
+  const int32_t F = in1.next() ? DetermineHeaderIndicator(current) : 0;
 
   auto outStream = createMapDataOutput(ctx, *chosen, F);
   if (!outStream) return;
   MapDataWriter out(*outStream, F);
-  auto finish = [&](bool complete) {
-    if (!complete) outStream->commitPartial();
-    else finishOutput(ctx, *outStream);
+  auto closeInputs = [&] {
     firstStream->close();
     secondStream->close();
   };
 
-  if (head2.inputForm != F)
-    ctx.message("Warning: file formats of the two input files are different. Perhaps you haven't choosed map DATA "
-                "file(s) at all. Output result may be damaged.");
+  if (K != F) ctx.message(kMsgFormsDiffer);
 
-  carryHeadToSizes(in1, out, head1);
-  readHeadToSizes(in2, head2);
-  skipHeadFromSizes(in2, head2);
-  carryHeadFromSizes(in1, out, head1, head1.width, head1.height);
+  // The output keeps the first file's form and head; the second file's head is read past.
+  out.writeLine(mapHeaderLine(F, current));
+  current.clear();
+  if (F == 3) {
+    in1.next();
+    out.writeLine(current);
+  }
+  current = "0";
+  const int64_t W1 = in1.next() ? sizeFromLine(current) : 0;
+  out.writeLine(sizeLineX(W1));
+  const int64_t H1 = in1.next() ? sizeFromLine(current) : 0;
+  out.writeLine(sizeLineY(H1));
+
+  current.clear();
+  if (K == 3) in2.next();
+  const int64_t W2 = in2.next() ? sizeFromLine(current) : 0;
+  const int64_t H2 = in2.next() ? sizeFromLine(current) : 0;
+
+  for (int i = 0; i < 2; ++i) {
+    current = "0";
+    if (K == 3) in2.next();
+    if (F == 3) in1.next();
+    if (F == 3) out.writeLine(current);
+  }
+  do {
+    if (in1.next()) out.writeLine(current);
+  } while (!in1.atEnd() && !isHeadEndLine(current));
+  do {
+    in2.next();
+  } while (!in2.atEnd() && !isHeadEndLine(current));
+
   if (in1.atEnd()) {
-    ctx.message("unexpected end of first input file.");
-    finish(false);
+    closeInputs();
+    const CutOutput outcome = finishCutOutput(ctx, *outStream);
+    ctx.message(std::string(kMsgFirstEnded) + " " + endedEarlySentence(first->name(), kNoTileLines) +
+                cutOutcomeSentence(outcome, chosen->name()));
     return;
   }
 
-  const int64_t W1 = head1.width, H1 = head1.height;
-  const int64_t W2 = head2.width, H2 = head2.height;
   ctx.setVisible(kProgress, true);
   ctx.setMaximum(kProgress, W1 > 0 && H1 > 0 ? W1 * H1 : 0);
   ctx.setValue(kProgress, 0);
   ctx.refresh();
 
-  PastedTiles pasted(in2);
   int64_t n = 0;
-  while (!in1.atEnd()) {
-    std::string line = in1.readLine();
-    if (isTileEndLine(line)) {
+  bool tileEndRead = false;
+  int64_t unpasted = 0;  // tiles of the paste region that kept the first file's line: the second had ended
+  // The second file's "#" line and what follows it are no tiles: pasted, they would stand as tiles
+  // of empty or foreign fields in the middle of the map.
+  bool secondTilesEnded = false;
+  // Drops the second file's next `count` tile lines (fewer where they end), leaving the current line.
+  auto drop = [&](int64_t count) {
+    for (int64_t k = 0; k < count && !secondTilesEnded && !reader2.atEnd(); ++k)
+      if (isTileEndLine(reader2.readLine())) secondTilesEnded = true;
+  };
+  // The second map's rows above the first map and its columns left of it lie off the first map and
+  // are dropped like those past its right edge, so that what is pasted is the part that lies on it.
+  const int64_t firstColumn = std::max<int64_t>(left, 0);
+  bool rowsAboveDropped = top >= 0;
+  do {
+    in1.next();
+    if (isTileEndLine(current)) {
       // The first file's records, second "#" line and tail pass unchanged.
-      out.writeLine(line);
-      copyToEnd(in1, out);
+      tileEndRead = true;
+      out.writeLine(current);
+      copyToEnd(reader1, out);
       break;
     }
     // A map without columns has no tile in the paste region.
-    if (W1 > 0 && W2 > 0 && H2 > 0) {
-      const int64_t x = n % W1 - left;  // the second file's column and row that land here
-      const int64_t y = n / W1 - top;
-      if (x >= 0 && x < W2 && y >= 0 && y < H2)
-        if (auto replacement = pasted.take(y * W2 + x)) line = std::move(*replacement);
+    const int64_t c = W1 > 0 ? n % W1 : 0, r = W1 > 0 ? n / W1 : 0;
+    const bool pasted = W1 > 0 && left <= c && c < int64_t{left} + W2 && top <= r && r < int64_t{top} + H2;
+    if (pasted) {
+      if (!rowsAboveDropped) {
+        drop(-int64_t{top} * W2);
+        rowsAboveDropped = true;
+      }
+      if (c == firstColumn && !secondTilesEnded) drop(firstColumn - left);
+      const std::string own = current;
+      bool taken = !secondTilesEnded && in2.next();
+      if (taken && isTileEndLine(current)) {
+        secondTilesEnded = true;
+        taken = false;
+      }
+      if (!taken) {
+        current = own;
+        ++unpasted;
+      } else if (c == W1 - 1) {
+        // The rest of the pasted row lies beyond the first map's right edge: as many lines as the
+        // pasted line's own index leaves in its row are dropped, which lines the next row up again.
+        drop(W2 - 1 - tileColumn(tileIndex(current), W2));
+      }
     }
-    out.writeTileLine(n, tileBody(line));
+    out.writeTileLine(n, tileBody(current));
     ++n;
     ctx.setValue(kProgress, n);
     ctx.refresh();
-  }
+  } while (!in1.atEnd());
   ctx.setVisible(kProgress, false);
-  finish(true);
+  closeInputs();
+
+  if (tileEndRead && unpasted == 0) {
+    finishOutput(ctx, *outStream);
+    return;
+  }
+  // Either input ended before the join had read all it needed from it: a degraded result.
+  std::string report;
+  if (!tileEndRead) report = endedEarlySentence(first->name(), missingTileLinesText(W1 * H1 - n));
+  if (unpasted > 0)
+    report += (report.empty() ? "" : " ") +
+              endedEarlySentence(second->name(), decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") +
+                                                     " of the paste region kept the first file's line");
+  const CutOutput outcome = finishCutOutput(ctx, *outStream);
+  ctx.message(report + cutOutcomeSentence(outcome, chosen->name()));
 }
 
 }  // namespace wendrake

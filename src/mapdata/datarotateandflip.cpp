@@ -51,6 +51,8 @@ class TileStore {
     tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
     end_ = bytes_.size();
   }
+  // The number of tiles held (after seal(): each tile once).
+  int64_t count() const { return static_cast<int64_t>(tiles_.size()); }
   // Orders the index by tile; of two lines of one tile the later one stays.
   void seal() {
     std::sort(tiles_.begin(), tiles_.end(), [](const HeldTile& a, const HeldTile& b) {
@@ -145,7 +147,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
                 " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
                 "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
   carryHeadFromSizes(in, out, head, Y, X);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
 
   startTileProgress(ctx, kProgress, kResult, X * Y);
 
@@ -164,16 +166,28 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
 
   TileStore store(inStream->length());
   int64_t written = 0;
+  bool tileEndRead = false;
   while (!in.atEnd()) {
     std::string_view read = store.read(in);
     if (!isTileEndLine(read)) {
       if (auto i = tileOf(read)) store.keepLast(*i);
       continue;
     }
+    tileEndRead = true;
     const std::string line(read);
     ctx.setValue(kProgress, 0);
     ctx.refresh();
     store.seal();
+    // A tile without a line still gets one, of its index and empty fields: the place of missing
+    // data, bounded like zeros, so a head naming a large map over a few lines never writes gigabytes.
+    const int64_t emptyLineBytes = static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) +
+                                   static_cast<int64_t>(gmGetEOL(F).size());
+    ZeroBudget budget(inStream->length());
+    if (!budget.take((X * Y - store.count()) * emptyLineBytes)) {
+      ctx.setVisible(kProgress, false);
+      ctx.message(zeroBudgetMessage(input->name()));
+      return;
+    }
     // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
     // ahead, the memory has them ready when their turn comes.
     constexpr int64_t kAhead = 8;
@@ -206,8 +220,10 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   ctx.appendText(kResult, decimal(X * Y) + " tiles expected, " + decimal(written) + " tiles written." +
                               "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
                               " pixels. Sorry, the graphics must be rotated with an external tool.");
-  finishOutput(ctx, *outStream);
   inStream->close();
+  // The tile lines are written only at the tile end line: without it the output holds the head alone.
+  if (!tileEndRead) store.seal();
+  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * Y - store.count());
 }
 
 }  // namespace wendrake

@@ -96,13 +96,6 @@ void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
   writeHeadToSizes(out, head);
 }
 
-void skipHeadFromSizes(MapDataReader& in, const MapHead& head) {
-  if (head.inputForm == 3)
-    for (int i = 0; i < 2 && !in.atEnd(); ++i) in.readLine();
-  while (!in.atEnd() && !isHeadEndLine(in.readLine())) {
-  }
-}
-
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
                         int64_t newHeight) {
   out.writeLine(sizeLineX(newWidth));
@@ -193,12 +186,31 @@ std::string deploymentTag(const EngineContext& ctx) {
   return deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
 }
 
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input) {
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
+                      const FileItem& inputItem, const FileItem& outputItem) {
   if (!in.atEnd()) return false;
-  ctx.message(kMsgUnexpectedEnd);
-  output.commitPartial();
   input.close();
+  const CutOutput outcome = finishCutOutput(ctx, output);
+  ctx.message(std::string(kMsgUnexpectedEnd) + " " + endedEarlySentence(inputItem.name(), kNoTileLines) +
+              cutOutcomeSentence(outcome, outputItem.name()));
   return true;
+}
+
+std::string missingTileLinesText(int64_t missingTileLines) {
+  if (missingTileLines <= 0) return "its tile end line (\"#\") is missing";
+  return decimal(missingTileLines) + (missingTileLines == 1 ? " tile line" : " tile lines") +
+         " and the tile end line (\"#\") are missing";
+}
+
+void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, const FileItem& inputItem,
+                    const FileItem& outputItem, const std::string& resultText, int64_t missingTileLines) {
+  if (tileEndRead) {
+    finishOutput(ctx, output);
+    return;
+  }
+  const CutOutput outcome = finishCutOutput(ctx, output);
+  ctx.appendText(resultText, " " + endedEarlySentence(inputItem.name(), missingTileLinesText(missingTileLines)) +
+                                 cutOutcomeSentence(outcome, outputItem.name()));
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

@@ -98,10 +98,6 @@ void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head);
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
                         int64_t newHeight);
 
-// Reads past the rest of a head that is not carried: the second and third CC3+ extra lines and the
-// heading lines up to and including the head end line.
-void skipHeadFromSizes(MapDataReader& in, const MapHead& head);
-
 // The header line of the output form: its indicator followed by line 1 from its third character.
 std::string mapHeaderLine(int32_t outputForm, const std::string& inputLine1);
 // "<n> X Max" and "<n> Y Max".
@@ -148,9 +144,21 @@ std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowS
 // The deployment tag of the Convert/Shrink page's two lists, for suggested output names.
 std::string deploymentTag(const EngineContext& ctx);
 // After the head: an input that ended with (or before) its head end line stops the run with
-// "unexpected end of input file."; the head written so far stays only where it replaces no file
-// (never the input chosen as the output). True when the run stopped.
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input);
+// "unexpected end of input file.", naming the input and saying where an existing file was kept;
+// the head written so far stays only where it replaces no file (never the input chosen as the
+// output). True when the run stopped.
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
+                      const FileItem& inputItem, const FileItem& outputItem);
+// What the report on an input that ended before its tile lines did says is missing.
+inline constexpr const char* kNoTileLines = "no tile line follows its head";
+// What is missing from an input that ended before its tile end line: `missingTileLines` tile lines
+// (none when all were there) and the tile end line.
+std::string missingTileLinesText(int64_t missingTileLines);
+// Ends the output after the tile area. Complete when the input's tile end line was read; otherwise
+// the result is degraded: written only where no file of its name stood, with the report (which input
+// ended early, the tile lines it lacked, whether an existing file was kept) added to `resultText`.
+void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, const FileItem& inputItem,
+                    const FileItem& outputItem, const std::string& resultText, int64_t missingTileLines);
 // As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

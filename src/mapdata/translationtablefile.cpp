@@ -20,8 +20,8 @@ bool beginsWith(const std::string& line, char c) { return !line.empty() && line.
 }  // namespace
 
 bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
-  if (!f || !usableInputFile(*f)) return false;
-  auto in = f->openForReading();
+  if (!f || !acceptInputFile(ctx, *f)) return false;
+  auto in = openInputFile(ctx, *f);
   if (!in) return false;
   auto readLine = [&] { return gmReadLine(*in, kEolCR); };
 

@@ -71,17 +71,17 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
 
   auto inItem = bgmap::chooseBackgroundMap(ctx, inKind, phrase);
   if (!inItem) return;
-  auto outItem = bgmap::chooseResult(
-      ctx, *inItem, outFormat, "Background", phrase,
-      bgmap::suggestName(inItem->name(), ".BGM", outFormat == 2 ? "BGMap000-" : "", passed, outFormat == 3));
-  if (!outItem) return;
-
-  // The input is examined only now, after both dialogs, and refused before any output exists.
+  // The input is examined before the output is named: one that is refused never costs the user the
+  // save dialog.
   raster::Header header;
   auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
   if (!in) return;
   bgmap::Range range = passed;
   if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
+  auto outItem = bgmap::chooseResult(
+      ctx, *inItem, outFormat, "Background", phrase,
+      bgmap::suggestName(inItem->name(), ".BGM", outFormat == 2 ? "BGMap000-" : "", passed, outFormat == 3));
+  if (!outItem) return;
 
   const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
   auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));

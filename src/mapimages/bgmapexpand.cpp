@@ -22,10 +22,8 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   const std::string phrase = "expanding";
   auto inItem = bgmap::chooseBackgroundMap(ctx, inKind, phrase);
   if (!inItem) return;
-  auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, "Background", phrase,
-                                     bgmap::suggestResultName(inItem->name(), "EXPANDED"));
-  if (!outItem) return;
 
+  // Every refusal below needs only the input: it comes before the output is named.
   raster::Header header;
   auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
   if (!in) return;
@@ -49,6 +47,9 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
     ctx.message(kTooLarge);
     return;
   }
+  auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, "Background", phrase,
+                                     bgmap::suggestResultName(inItem->name(), "EXPANDED"));
+  if (!outItem) return;
 
   const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
   auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));

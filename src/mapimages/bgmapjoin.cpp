@@ -25,13 +25,12 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   if (!baseItem) return;
   auto pastedItem = bgmap::chooseBackgroundMap(ctx, "Select second Background-Graphics-File for ", "CC", phrase);
   if (!pastedItem) return;
-  auto outItem = bgmap::chooseResult(ctx, *baseItem, -1, "Background", phrase,
-                                     bgmap::suggestResultName(baseItem->name(), "JOINED"));
-  if (!outItem) return;
 
-  auto base = baseItem->openForReading();
-  auto pasted = pastedItem->openForReading();
-  if (!base || !pasted) return;
+  // Every refusal below needs only the inputs: it comes before the output is named.
+  auto base = openInputFile(ctx, *baseItem);
+  if (!base) return;
+  auto pasted = openInputFile(ctx, *pastedItem);
+  if (!pasted) return;
   if (base->eof() || pasted->eof()) {
     ctx.message(kEmptyInputs);
     return;
@@ -62,6 +61,9 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
     ctx.message(kSecondTooShort);
     return;
   }
+  auto outItem = bgmap::chooseResult(ctx, *baseItem, -1, "Background", phrase,
+                                     bgmap::suggestResultName(baseItem->name(), "JOINED"));
+  if (!outItem) return;
 
   auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form));
   if (!out) return;

@@ -51,10 +51,8 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   const std::string phrase = "rotating";
   auto inItem = bgmap::chooseBackgroundMap(ctx, bgmap::kOpenTitle, "CC", phrase);
   if (!inItem) return;
-  auto outItem = bgmap::chooseResult(ctx, *inItem, -1, "Background", phrase,
-                                     bgmap::suggestResultName(inItem->name(), "ROTATED"));
-  if (!outItem) return;
 
+  // Every refusal below needs only the input: it comes before the output is named.
   raster::Header header;
   auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
   if (!in) return;
@@ -76,6 +74,9 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
     ctx.message(kNotReadCompletely);
     return;
   }
+  auto outItem = bgmap::chooseResult(ctx, *inItem, -1, "Background", phrase,
+                                     bgmap::suggestResultName(inItem->name(), "ROTATED"));
+  if (!outItem) return;
   const int64_t W = header.width, H = header.height;
   const auto* pixels = reinterpret_cast<const uint16_t*>(view->data() + raster::kHeaderSize);
 

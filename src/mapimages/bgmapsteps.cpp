@@ -81,7 +81,7 @@ std::string suggestResultName(const std::string& inputName, const std::string& s
 
 std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileItem& item, raster::Header& header,
                                                 const std::string& notBackgroundMap) {
-  auto in = item.openForReading();
+  auto in = openInputFile(ctx, item);
   if (!in) return nullptr;
   switch (raster::readBackgroundMapStart(*in, header)) {
     case raster::StartStatus::Ok: return in;

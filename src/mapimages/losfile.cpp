@@ -59,6 +59,42 @@ int64_t Crop::keptTiles() const {
   return std::max<int64_t>(0, lastColumn - firstColumn + 1) * std::max<int64_t>(0, lastRow - firstRow + 1);
 }
 
+namespace {
+// The kept columns and rows that lie in the grid, inclusive; empty ranges when none does.
+struct GridPart {
+  int64_t c1, c2, r1, r2;
+  bool empty() const { return c1 > c2 || r1 > r2; }
+};
+GridPart gridPart(const Crop& c) {
+  return {std::max<int64_t>(c.firstColumn, 0), std::min(c.lastColumn, c.columns - 1), std::max<int64_t>(c.firstRow, 0),
+          std::min(c.lastRow, c.rows - 1)};
+}
+}  // namespace
+
+int64_t Crop::keptTilesBefore(int64_t tile) const {
+  const GridPart g = gridPart(*this);
+  if (g.empty() || tile <= 0) return 0;
+  const int64_t width = g.c2 - g.c1 + 1;
+  const int64_t row = tile / columns, column = tile % columns;
+  if (row < g.r1) return 0;
+  if (row > g.r2) return width * (g.r2 - g.r1 + 1);
+  return width * (row - g.r1) + std::clamp(column, g.c1, g.c2 + 1) - g.c1;
+}
+
+int64_t Crop::lastKeptTile() const {
+  const GridPart g = gridPart(*this);
+  return g.empty() ? -1 : g.r2 * columns + g.c2;
+}
+
+std::string decimalBytes(unsigned __int128 bytes) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(bytes % 10)));
+    bytes /= 10;
+  } while (bytes != 0);
+  return digits;
+}
+
 bool Crop::keeps(int64_t tile) const {
   if (columns <= 0) return false;
   const int64_t column = tile % columns, row = tile / columns;
@@ -80,11 +116,10 @@ void keepBits(const Crop& crop, const uint8_t* record, size_t size, std::vector<
   kept.clear();
   BitWriter out(kept);
   // The kept tiles of each grid row follow each other: one run of bits per kept row.
-  const int64_t c1 = std::max<int64_t>(crop.firstColumn, 0), c2 = std::min(crop.lastColumn, crop.columns - 1);
-  const int64_t r1 = std::max<int64_t>(crop.firstRow, 0), r2 = std::min(crop.lastRow, crop.rows - 1);
-  for (int64_t r = r1; c1 <= c2 && r <= r2; ++r) {
-    uint64_t bit = static_cast<uint64_t>(r * crop.columns + c1);
-    for (int64_t left = c2 - c1 + 1; left > 0;) {
+  const GridPart g = gridPart(crop);
+  for (int64_t r = g.r1; !g.empty() && r <= g.r2; ++r) {
+    uint64_t bit = static_cast<uint64_t>(r * crop.columns + g.c1);
+    for (int64_t left = g.c2 - g.c1 + 1; left > 0;) {
       const int n = static_cast<int>(std::min<int64_t>(left, 56));
       out.put(bitsFrom(record, size, bit) & ((uint64_t{1} << n) - 1), n);
       bit += static_cast<uint64_t>(n);

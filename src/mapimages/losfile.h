@@ -38,10 +38,20 @@ struct Crop {
   // N': the tiles the kept ranges count, none for an empty range.
   int64_t keptTiles() const;
   int64_t keptRecordLength() const { return los::recordLength(keptTiles()); }
-  // E: the bytes of the output's body.
-  int64_t expectedBytes() const { return keptTiles() * kRecordsPerTile * keptRecordLength(); }
+  // E: the bytes of the output's body. The kept ranges come from the caller unchecked, and for the
+  // widest of them E reaches about 2^100: it is held in 128 bits.
+  unsigned __int128 expectedBytes() const {
+    return static_cast<unsigned __int128>(keptTiles()) * kRecordsPerTile * static_cast<uint64_t>(keptRecordLength());
+  }
   bool keeps(int64_t tile) const;
+  // The kept tiles that lie in the grid with an index below `tile`: the bits a record's first
+  // tile / 8 bytes give a new record. keptTilesBefore(tiles()) is every kept tile of the grid.
+  int64_t keptTilesBefore(int64_t tile) const;
+  // The index of the last kept tile of the grid; -1 when no kept tile lies in it.
+  int64_t lastKeptTile() const;
 };
+// A byte count as plain decimal digits.
+std::string decimalBytes(unsigned __int128 bytes);
 Crop cropFor(int32_t widthPx, int32_t heightPx, int32_t left, int32_t right, int32_t top, int32_t bottom);
 
 // Makes a kept tile's new record from one of its input records: the bits of the kept tiles that

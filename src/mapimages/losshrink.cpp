@@ -25,7 +25,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   if (!outItem) return;
 
   ctx.refresh();
-  auto in = inItem->openForReading();
+  auto in = openInputFile(ctx, *inItem);
   if (!in) return;
   auto out = createOutput(ctx, *outItem, "special/CC2LOS");
   if (!out) return;
@@ -33,11 +33,17 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   const int64_t tiles = crop.tiles();
   const int64_t length = crop.recordLength();
   const int64_t keptLength = crop.keptRecordLength();
+  const int64_t keptInGrid = crop.keptTilesBefore(tiles);
+  const int64_t keptInGridLength = los::recordLength(keptInGrid);
   // A record never holds more than the file does, whatever the map size says.
   std::vector<uint8_t> record(static_cast<size_t>(std::min(length, in->length())));
   std::vector<uint8_t> kept;
   int64_t written = 0;
+  int64_t wholeRecords = 0;  // kept tiles' records read in full
   bool filledUp = false;
+  // Zero bytes stand in the new records for the kept tiles past the grid and for the bits of a
+  // record the input does not hold: both are bounded by the input's own size.
+  ZeroBudget zeros(in->length());
 
   bgmap::showProgress(ctx, tiles);
   ctx.refresh();
@@ -55,8 +61,18 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
     for (int k = 0; k < los::kRecordsPerTile && !in->eof(); ++k) {
       const size_t got = in->read(record.data(), record.size());
       std::fill(record.begin() + static_cast<std::ptrdiff_t>(got), record.end(), uint8_t{0});
+      int64_t missing = keptLength - keptInGridLength;  // fewer bits than the kept ranges count
+      if (static_cast<int64_t>(got) < length) {
+        missing += keptInGridLength - crop.keptTilesBefore(static_cast<int64_t>(got) * 8) / 8;
+      } else {
+        ++wholeRecords;
+      }
+      if (!zeros.take(missing)) {
+        bgmap::hideProgress(ctx);
+        ctx.message(zeroBudgetMessage(inItem->name()));
+        return;
+      }
       los::keepBits(crop, record.data(), record.size(), kept);
-      // Fewer bits than the kept ranges count: they reach past the grid.
       if (static_cast<int64_t>(kept.size()) < keptLength) {
         kept.resize(static_cast<size_t>(keptLength), 0);
         filledUp = true;
@@ -67,14 +83,27 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   }
   bgmap::hideProgress(ctx);
 
-  std::string report = "   --- LOS: " + decimal(crop.expectedBytes()) + " bytes expected, " + decimal(written) +
-                       " bytes written.";
+  std::string report = "   --- LOS: " + los::decimalBytes(crop.expectedBytes()) + " bytes expected, " +
+                       decimal(written) + " bytes written.";
   if (filledUp) report += ", error(s) occured in LOS row creating.";
-  ctx.appendText(kStatus, report);
 
   in->close();
   out->write(los::kTrailer);
-  finishOutput(ctx, *out);
+  // A crop whose kept tiles' records all lie in what the input holds is complete, however short
+  // the input is after them.
+  const int64_t keptRecords = los::kRecordsPerTile * keptInGrid;
+  if (wholeRecords >= keptRecords) {
+    ctx.appendText(kStatus, report);
+    finishOutput(ctx, *out);
+    return;
+  }
+  const int64_t lacking = keptRecords - wholeRecords;
+  const std::string missing = (lacking == keptRecords ? "all " + decimal(keptRecords)
+                                                      : decimal(lacking) + " of the " + decimal(keptRecords)) +
+                              " LOS records the crop keeps are missing or cut short";
+  const CutOutput outcome = finishCutOutput(ctx, *out);
+  ctx.appendText(kStatus, report + " " + endedEarlySentence(inItem->name(), missing) +
+                              cutOutcomeSentence(outcome, outItem->name()));
 }
 
 }  // namespace wendrake

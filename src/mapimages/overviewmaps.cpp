@@ -101,15 +101,16 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   auto in = bgmap::openBackgroundMap(ctx, *inItem, header, kNotBackgroundMap);
   if (!in) return;
 
+  // The picture and the range are checked before the output is named.
+  bgmap::Range range = passed;
+  if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
+
   const int32_t outputForm = outFormat == -1 ? raster::codeOfForm(header.form) : outFormat;
   auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, kind + "Map", phrase,
                                      bgmap::suggestName(inItem->name(), "." + kind + "M",
                                                         outputForm == 2 ? kind + "Map000-" : "", passed,
                                                         outputForm == 3));
   if (!outItem) return;
-
-  bgmap::Range range = passed;
-  if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
   const auto member = memberOfKind(kind);
   if (!member) {
     ctx.message(cannotCreateMessage(*outItem, FileProblem::Other));

@@ -1,5 +1,6 @@
 #include "mapwindow/mapfilecheck.h"
 
+#include "common/enginesteps.h"
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
 #include "common/lineutils.h"
@@ -8,6 +9,11 @@ namespace wendrake {
 
 MapFileCheck CheckMapDataFile(const FileItem& file) {
   MapFileCheck check;
+  // A file that cannot be read has no line ends to find: say why instead.
+  if (const FileProblem problem = file.readProblem(); problem != FileProblem::None) {
+    check.status = cannotReadMessage(file, problem);
+    return check;
+  }
   check.eol = gmDetermineFileDelimiter(file);
   switch (check.eol) {
     case kEolLF: check.status = "VUdaro-like end-of-line delimiter found."; break;

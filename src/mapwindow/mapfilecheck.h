@@ -23,6 +23,7 @@ struct MapFileCheck {
 };
 
 // Reads only the head: the header line, in the CC3+ form one further line, and the two size lines.
+// A file that cannot be read (a pipe, a link to nothing, no permission) gets the reason as status.
 MapFileCheck CheckMapDataFile(const FileItem& file);
 
 }  // namespace wendrake

@@ -1,12 +1,14 @@
 #include "scenarios/battleconvert.h"
 
 #include <functional>
+#include <vector>
 
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "scenarios/battlefile.h"
 #include "scenarios/cc2scenariofile.h"
 #include "scenarios/oobfile.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake {
 
@@ -16,16 +18,35 @@ std::string battleIsOutputMessage(const std::string& battlePath, const std::stri
 }
 
 namespace {
-// Creates `name` in the folder, writes it and puts it in place; the message when that fails.
-void writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
-                 const std::function<void(BinaryStream&)>& write) {
+// Creates `name` in the folder and writes it. A degraded one, whose part of the battle file is cut
+// short, is put in place only where no file of its name stood. The message when it cannot be
+// created or written.
+CutOutput writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
+                      bool degraded, const std::function<void(BinaryStream&)>& write) {
   auto out = folder.child(name).createBinaryFile("special/CC2DATA");
   if (!out) {
     ctx.message(failure);
-    return;
+    return CutOutput::Failed;
   }
   write(*out);
-  if (!out->commit()) ctx.message(failure);
+  if (degraded) return finishCutOutput(ctx, *out);
+  if (out->commit()) return CutOutput::Written;
+  ctx.message(failure);
+  return CutOutput::Failed;
+}
+
+// What a battle file that ended early lacks, for the report: "its Axis team line and 7 of its ten
+// objective lines".
+std::string lackingText(const BattleContent& battle) {
+  std::vector<std::string> parts;
+  if (battle.AlliedTeamsLacking) parts.push_back("its Allied team line");
+  if (battle.AxisTeamsLacking) parts.push_back("its Axis team line");
+  if (battle.ObjectivesLacking == kBattleObjectives) parts.push_back("all ten objective lines");
+  else if (battle.ObjectivesLacking > 0)
+    parts.push_back(decimal(battle.ObjectivesLacking) + " of its ten objective lines");
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return text;
 }
 }  // namespace
 
@@ -33,6 +54,19 @@ void BattleConvertCC2(EngineContext& ctx) {
   auto input = chooseInputFile(ctx, "Select CC2-Battlemaker-File for Conversion",
                                "select a  CC2-Battlemaker-file to convert it into Scenario/AlOOB/AxOOB-files.");
   if (!input) return;
+
+  // The battle file is read before the folder is asked for: one that fails its header test never
+  // costs the user the folder dialog.
+  const int32_t eol = gmDetermineFileDelimiter(*input);
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
+  BattleContent battle;
+  const std::string refusal = readBattleFile(*in, eol, battle);
+  in->close();
+  if (!refusal.empty()) {
+    ctx.message(refusal);
+    return;
+  }
 
   FileRequest where;
   where.title = "Select Folder for resulting CC2-files";
@@ -51,23 +85,17 @@ void BattleConvertCC2(EngineContext& ctx) {
     }
   }
 
-  const int32_t eol = gmDetermineFileDelimiter(*input);
-  auto in = openInputFile(ctx, *input);
-  if (!in) return;
-  BattleContent battle;
-  const std::string refusal = readBattleFile(*in, eol, battle);
-  in->close();
-  if (!refusal.empty()) {
-    ctx.message(refusal);
-    return;
-  }
-
-  writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated,
-              [&](BinaryStream& out) { writeBattleScenario(out, battle); });
-  writeOutput(ctx, *folder, "AlOOB", kMsgAlOOBNotCreated,
-              [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
-  writeOutput(ctx, *folder, "AxOOB", kMsgAxOOBNotCreated,
-              [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
+  const CutOutput scenario =
+      writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0,
+                  [&](BinaryStream& out) { writeBattleScenario(out, battle); });
+  const CutOutput allied = writeOutput(ctx, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking,
+                                       [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
+  const CutOutput axis = writeOutput(ctx, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking,
+                                     [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
+  const std::string lacking = lackingText(battle);
+  if (lacking.empty()) return;
+  ctx.message(endedEarlySentence(input->name(), "it lacks " + lacking) + cutOutcomeSentence(scenario, "Scenario") +
+              cutOutcomeSentence(allied, "AlOOB") + cutOutcomeSentence(axis, "AxOOB"));
 }
 
 }  // namespace wendrake

@@ -27,7 +27,9 @@ std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& bat
   if (headerId.compare(0, 2, "41") != 0) return kMsgNoHeaderId;
 
   battle.BattleMapNumber = Wort(next(), 1);
+  battle.AlliedTeamsLacking = in.eof();
   battle.AlliedTeams = teamWords(next());
+  battle.AxisTeamsLacking = in.eof();
   battle.AxisTeams = teamWords(next());
 
   while (!in.eof() && !beginsWith(next(), '&')) {
@@ -47,8 +49,10 @@ std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& bat
   }
   if (!closed) battle.SetupGridLines.push_back("#");
 
-  for (int32_t n = 1; n <= kBattleObjectives; ++n)
+  for (int32_t n = 1; n <= kBattleObjectives; ++n) {
+    if (in.eof()) ++battle.ObjectivesLacking;
     battle.BattleObjectives[n] = in.eof() ? std::string(kDefaultBattleObjective) : next();
+  }
   return {};
 }
 

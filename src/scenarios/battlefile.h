@@ -35,6 +35,11 @@ struct BattleContent {
   std::vector<std::string> SetupGridLines;
   // Entries 1 to 10; entry 0 is not used.
   std::array<std::string, kBattleObjectives + 1> BattleObjectives;
+  // What the file ended before: a team line (each side's order of battle needs its own) and
+  // objective lines (the Scenario needs all ten).
+  bool AlliedTeamsLacking = false;
+  bool AxisTeamsLacking = false;
+  int32_t ObjectivesLacking = 0;
 
   int32_t AlliedTeamCount() const { return static_cast<int32_t>(AlliedTeams.size()); }
   int32_t AxisTeamCount() const { return static_cast<int32_t>(AxisTeams.size()); }
@@ -43,7 +48,8 @@ struct BattleContent {
 
 // Reads the battle file from its start with the end-of-line code found for it. Returns the message
 // of a failed header test (and leaves the rest unread), or the empty text when the file passed.
-// A file that ends early is no error: what is missing stays empty or takes its default.
+// A file that ends early is no error: what is missing stays empty or takes its default, and is
+// noted as lacking.
 std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& battle);
 
 }  // namespace wendrake

@@ -9,9 +9,18 @@ constexpr int kRecordsCC4 = 10;
 constexpr int kRecordsCC5 = 16;
 constexpr size_t kMapNameBytes = 9;
 constexpr size_t kBriefingBytes = 4096;
+
+// The text before the first byte 0 of a field of `bytes`; a field cut short before any 0 may have
+// lost the rest of its text.
+std::string textField(BinaryStream& in, size_t bytes, ScenarioContent& content) {
+  const std::string field = in.read(bytes);
+  if (field.size() < bytes && field.find('\0') == std::string::npos) content.Lacking |= kPartBtdTexts;
+  return textBeforeZero(field);
+}
 }  // namespace
 
 void readBtdFile(BinaryStream& in, int32_t form, const ScenarioCut& cut, ScenarioContent& content) {
+  if (in.eof()) content.Lacking |= kPartMapNumber;
   const int32_t mapNumber = in.readUInt8();
   content.MapNumber = mapNumber;
   content.MapName = mapNameOfNumber(mapNumber);
@@ -23,9 +32,9 @@ void readBtdFile(BinaryStream& in, int32_t form, const ScenarioCut& cut, Scenari
       content.ObjectiveFlag[n] = record.flag;
     }
   }
-  content.BtdMapName = textBeforeZero(in.read(kMapNameBytes));
-  content.AlliedBriefing = textBeforeZero(in.read(kBriefingBytes));
-  content.AxisBriefing = textBeforeZero(in.read(kBriefingBytes));
+  content.BtdMapName = textField(in, kMapNameBytes, content);
+  content.AlliedBriefing = textField(in, kBriefingBytes, content);
+  content.AxisBriefing = textField(in, kBriefingBytes, content);
   content.BridgeBlowTime = 0;
   content.InitialSide = 0;
 }

@@ -15,11 +15,13 @@ constexpr int64_t kValueScale = 5;
 
 void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine, const ScenarioCut& cut,
                  ScenarioContent& content) {
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
   content.ScenarioDate = dateLine;
-  content.MapNumber = leadingInt32(Spalte(gmReadLine(in, eolCode), 1));
+  content.MapNumber = leadingInt32(Spalte(lineOf(kPartMapNumber), 1));
   content.MapName = mapNameOfNumber(content.MapNumber);
-  const int32_t count = leadingInt32(Spalte(gmReadLine(in, eolCode), 1));
+  const int32_t count = leadingInt32(Spalte(lineOf(kPartObjectives), 1));
   // A count larger than the file stops at its end: lines past it are no objectives.
+  if (count > 0 && in.eof()) content.Lacking |= kPartObjectives;
   for (int32_t i = 0; i < count && !in.eof(); ++i) {
     const std::string line = gmReadLine(in, eolCode);
     ColumnScan scan(line);
@@ -32,10 +34,11 @@ void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine,
       content.ObjectiveValue[n] = cc2ValueOfBtdValue(value);
       content.ObjectiveFlag[n] = flag;
     }
+    if (i + 1 < count && in.eof()) content.Lacking |= kPartObjectives;
   }
-  content.BtdMapName = gmReadLine(in, eolCode);
-  content.AlliedBriefing = gmReadLine(in, eolCode);
-  content.AxisBriefing = gmReadLine(in, eolCode);
+  content.BtdMapName = lineOf(kPartBtdTexts);
+  content.AlliedBriefing = lineOf(kPartBtdTexts);
+  content.AxisBriefing = lineOf(kPartBtdTexts);
   content.BridgeBlowTime = 0;
   content.InitialSide = 0;
 }

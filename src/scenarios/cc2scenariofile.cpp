@@ -48,9 +48,13 @@ constexpr const char* kAxisTitle = "Axis Starting Setup";
 }  // namespace
 
 void readCC2Scenario(BinaryStream& in, int32_t eolCode, const ScenarioCut& cut, ScenarioContent& content) {
-  content.MapName = Spalte(gmReadLine(in, eolCode), 1);
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
+  content.MapName = Spalte(lineOf(kPartMapName), 1);
   for (int i = 0; i < kObjectiveLines; ++i) {
-    if (in.eof()) continue;  // a line the file does not hold is no objective
+    if (in.eof()) {
+      content.Lacking |= kPartObjectives;  // a line the file does not hold is no objective
+      continue;
+    }
     const std::string line = gmReadLine(in, eolCode);
     ColumnScan scan(line);
     const double x = leadingNumber(scan.next());
@@ -63,8 +67,8 @@ void readCC2Scenario(BinaryStream& in, int32_t eolCode, const ScenarioCut& cut, 
       content.ObjectiveValue[n] = clampedCC2Value(toInt32(value));
     }
   }
-  content.BridgeBlowTime = leadingInt32(Spalte(gmReadLine(in, eolCode), 1));
-  content.InitialSide = leadingInt32(Spalte(gmReadLine(in, eolCode), 1));
+  content.BridgeBlowTime = leadingInt32(Spalte(lineOf(kPartBridgeAndSide), 1));
+  content.InitialSide = leadingInt32(Spalte(lineOf(kPartBridgeAndSide), 1));
 }
 
 std::string setupRow(int64_t r, int64_t columns, bool alliedGrid) {

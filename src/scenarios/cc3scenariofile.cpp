@@ -12,6 +12,7 @@ constexpr int kRecords = 10;
 
 void readCC3Scenario(BinaryStream& in, const ScenarioCut& cut, ScenarioContent& content) {
   const std::string header = in.read(kHeaderBytes);
+  if (header.size() < kMapNameBytes) content.Lacking |= kPartMapName;
   content.MapName = nonZeroBytes(std::string_view(header).substr(0, kMapNameBytes));
   for (int i = 0; i < kRecords; ++i) {
     const ObjectiveRecord record = readObjectiveRecord(in);

@@ -14,6 +14,7 @@ constexpr size_t kObjectiveRecordBytes = 32;
 
 struct ObjectiveRecord {
   bool inFile = false;  // false for a record that lies wholly past the end of the file
+  bool whole = false;   // the file holds all of its 32 bytes
   int32_t x = 0;        // deployment-tile column, 0..255
   int32_t y = 0;        // deployment-tile row, 0..255
   int32_t value = 0;    // 0..255, mapped by each form
@@ -26,7 +27,7 @@ ObjectiveRecord readObjectiveRecord(BinaryStream& in);
 
 // Applies the objective filter to a record and, when it is kept, stores its name ("VL #" + n for a
 // record without one); returns the index of the kept objective, 0 when it was dropped. A record
-// the file does not hold is no objective.
+// the file does not hold is no objective; one it does not hold whole makes the objectives lacking.
 int32_t keepObjectiveRecord(ScenarioContent& content, const ScenarioCut& cut, const ObjectiveRecord& record);
 
 }  // namespace wendrake

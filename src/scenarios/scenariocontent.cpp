@@ -1,7 +1,10 @@
 #include "scenarios/scenariocontent.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "common/lineutils.h"
 #include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
 
@@ -11,10 +14,10 @@ namespace {
 // The nearest deployment-tile boundary of a pixel bound.
 int32_t nearestTile(int32_t pixels) { return roundToInt32(static_cast<double>(pixels) / kDeploymentTilePixels); }
 
-// The last kept tile before the boundary nearest to an inclusive far bound; -1 is the whole map.
+// The last kept tile before the boundary nearest to an inclusive far bound; -1 is the far edge of a
+// whole CC2 map. Either way never before the first kept tile: a cut keeps at least one.
 int32_t lastTile(int32_t pixels, int32_t firstTile) {
-  if (pixels == -1) return 18;
-  return std::max(nearestTile(pixels) - 1, firstTile);
+  return std::max(pixels == -1 ? 18 : nearestTile(pixels) - 1, firstTile);
 }
 }  // namespace
 
@@ -25,6 +28,30 @@ ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom
   cut.CutTop = nearestTile(top);
   cut.CutBottom = lastTile(bottom, cut.CutTop);
   return cut;
+}
+
+uint32_t partsWritten(int32_t outFormat) {
+  if (outFormat == 6) return kPartMapNumber | kPartObjectives | kPartBtdTexts;
+  return kPartMapName | kPartMapNumber | kPartObjectives | kPartBridgeAndSide;
+}
+
+std::string partsText(uint32_t parts) {
+  static constexpr std::pair<ScenarioPart, const char*> kNames[] = {
+      {kPartMapName, "the map name"},
+      {kPartMapNumber, "the map number"},
+      {kPartObjectives, "objectives"},
+      {kPartBridgeAndSide, "the bridge blow time and the side for the initial setup"},
+      {kPartBtdTexts, "the BTD map name and briefings"},
+  };
+  std::vector<const char*> named;
+  for (const auto& [part, name] : kNames)
+    if (parts & part) named.push_back(name);
+  std::string text;
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) text += i + 1 == named.size() ? " and " : ", ";
+    text += named[i];
+  }
+  return text;
 }
 
 int32_t ScenarioContent::keepObjective(const ScenarioCut& cut, double x, double y) {
@@ -65,6 +92,11 @@ std::string textBeforeZero(std::string_view field) { return std::string(field.su
 std::string oneFieldText(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
   return text;
+}
+
+std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content) {
+  if (in.eof()) content.Lacking |= part;
+  return gmReadLine(in, eolCode);
 }
 
 std::string ColumnScan::next() {

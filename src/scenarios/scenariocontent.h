@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/binarystream.h"
+
 namespace wendrake {
 
 // Objectives kept by one conversion at the most; index 0 of the arrays is never filled.
@@ -36,8 +38,22 @@ struct ScenarioCut {
 
 // The cut of an inclusive pixel range: each edge to the nearest deployment-tile boundary; -1 for
 // the right or bottom bound stands for the 19 deployment tiles of a whole CC2 map. A range that
-// rounds to no whole tile keeps the one tile at its near edge, so a scenario always keeps a grid.
+// rounds to no whole tile (a near edge past tile 18 with an open far edge too) keeps the one tile at
+// its near edge, so a scenario always keeps a grid.
 ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+// The parts of a scenario a reader can lack when its input ends before them. Each writer needs some.
+enum ScenarioPart : uint32_t {
+  kPartMapName = 1,        // the map name of the CC2 and CC3 scenario
+  kPartMapNumber = 2,      // the map number of the BTD forms (the CC2 map name is made from it)
+  kPartObjectives = 4,     // objective lines or records, or the objective count
+  kPartBridgeAndSide = 8,  // the CC2 scenario's bridge blow time and initial side
+  kPartBtdTexts = 16,      // the map name and the briefings of the BTD forms
+};
+// The parts the writer of `outFormat` (2 the CC2 scenario, 6 BTD text) takes from the content.
+uint32_t partsWritten(int32_t outFormat);
+// "the map name, objectives and ...": the parts named in `parts`, for a report.
+std::string partsText(uint32_t parts);
 
 struct ScenarioContent {
   ScenarioContent() {
@@ -61,6 +77,8 @@ struct ScenarioContent {
   int32_t MapNumber = 0;
   int32_t BridgeBlowTime = 0;
   int32_t InitialSide = 0;
+  // ScenarioPart bits: what the input ended before the reader had read.
+  uint32_t Lacking = 0;
 
   // The objective filter: an objective at (x, y) inside the cut (all four bounds inclusive) is
   // kept while fewer than 100 are. A kept one takes the next index and its position relative to
@@ -82,6 +100,10 @@ std::string nonZeroBytes(std::string_view field);
 std::string textBeforeZero(std::string_view field);
 // A name or briefing with CR, LF and TAB made blanks, so that it stays one field of one line.
 std::string oneFieldText(std::string text);
+
+// The next line of a text form, for `part`: a line the file no longer holds reads as empty and makes
+// the part lacking.
+std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content);
 
 // The fields of an objective line taken in turn: each is the first non-empty TAB-separated column
 // after the previous field, searched no further than column 30 (a search that starts beyond it

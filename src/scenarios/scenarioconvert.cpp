@@ -45,22 +45,21 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   auto input = chooseInputFile(ctx, "Select Scenario-File for shrinking",
                                "select a " + inputKindText(inFormat) + " file for shrinking.");
   if (!input) return;
+  auto in = openInputFile(ctx, *input);
+  if (!in) return;
+  // An input that cannot be converted is refused before the output is named, so it never costs
+  // the user the save dialog nor an existing file of the chosen name.
+  const int32_t form = DetectScenarioForm(*input);
+  if (form == -1) {
+    ctx.message(kMsgInvalidScenario);
+    return;
+  }
 
   auto output = chooseOutputFile(
       ctx, "Set Name for resulting CC" + decimal(outFormat) + (btdText ? "-BTD-File" : "-Scenario-File"),
       "enter name for the new file from shrinking.", input->name() + (btdText ? "-NEW BTD" : "-NEW CC2 Scenario"),
       *input);
   if (!output) return;
-
-  auto in = openInputFile(ctx, *input);
-  if (!in) return;
-  // The output is created only for an input that can be converted, so a refused input never
-  // costs an existing file of the chosen name.
-  const int32_t form = DetectScenarioForm(*input);
-  if (form == -1) {
-    ctx.message(kMsgInvalidScenario);
-    return;
-  }
   auto out = createOutput(ctx, *output, btdText ? "special/BTD" : "special/CC2DATA");
   if (!out) return;
 
@@ -81,12 +80,21 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
       else readBtdText(*in, eol, firstLine, cut, content);
     }
   }
+  in->close();
 
   // BTD text is the later games' form with CR LF line ends, the CC2 scenario the Mac game's with CR.
   const int32_t eol = btdText ? kEolCRLF : kEolCR;
   if (btdText) writeBtdText(*out, eol, content);
   else writeCC2Scenario(*out, eol, content, cut);
-  finishOutput(ctx, *out);
+  // Parts of the input the writer does not use may be missing without harm.
+  const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
+  if (lacking == 0) {
+    finishOutput(ctx, *out);
+    return;
+  }
+  const CutOutput outcome = finishCutOutput(ctx, *out);
+  ctx.message(endedEarlySentence(input->name(), "it lacks " + partsText(lacking)) +
+              cutOutcomeSentence(outcome, output->name()));
 }
 
 }  // namespace wendrake

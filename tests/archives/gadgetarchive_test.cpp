@@ -49,7 +49,7 @@ TEST(GadgetArchive, NamesReadBackFromTheirTail) {
   struct Case {
     const char* name;
     int32_t number;
-    uint16_t id;
+    int64_t id;
   };
   const Case cases[] = {
       {"Gadget1-0AB-0012.TGA", 12, 0xAB},
@@ -59,6 +59,8 @@ TEST(GadgetArchive, NamesReadBackFromTheirTail) {
       {"background-map.tga", 0, 0},                 // no number, no hexadecimal digit
       {"Gadget1-0AB-12.5.tga", 12, 0xAB},           // the number's fraction is dropped
       {"Gadget1-1ABC-0012.tga", 12, 0x1ABC},        // an id above 0xFFF comes back whole
+      {"G-12345-0001.tga", 1, gadget::kIdTooLarge},  // and one above 0xFFFF as too large, however long
+      {"G-FFFFFFFFFFFFFFFFFFFF-0001.tga", 1, gadget::kIdTooLarge},
       {"Gadget11ABC-0012.tga", 12, 0xABC},          // no dash before the run: its last three digits
       {"Gadget1-0Ax-0012.tga", 12, 0xA},            // digits up to the first that is none
   };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/enginesteps.h"
 #include "gadgetfiles.h"
 #include "platform/io/macinfo.h"
 #include "support/independentreaders.h"
@@ -44,7 +45,9 @@ class GadgetTga : public EngineTest {
     CC2GadgetRebuild(ctx, version);
     return fileExists(dir.file("new")) ? readFile(dir.file("new")) : "";
   }
+  // Starts a new run: answers a refusal left unused are dropped, requests and messages forgotten.
   void reset() {
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
     ctx = ScriptedContext();
     dialogs.messages.clear();
     dialogs.requests.clear();
@@ -145,7 +148,8 @@ TEST_P(GadgetForms, ExtractThenRebuildGivesTheSameBytes) {
   EXPECT_EQ(rebuild(GetParam()), archive);
 }
 
-TEST_F(GadgetTga, VersionAndCountRefusalsWriteNothing) {
+// Every refusal needs only the archive, so it comes before the folder dialog.
+TEST_F(GadgetTga, VersionAndCountRefusalsWriteNothingAndAskForNoFolder) {
   const auto images = goldenImages();
   struct Case {
     std::string archive;
@@ -166,21 +170,18 @@ TEST_F(GadgetTga, VersionAndCountRefusalsWriteNothing) {
       {withCount(0, true), 2, "out of bounds: can handle only 2000 entries max."},
       {withCount(2001, true), 2, "out of bounds: can handle only 2000 entries max."},
       {withCount(0xFFFFFFFF, false), 3, "out of bounds: can handle only 2000 entries max."},
+      {"", 2, "empty file: Gadget1"},
+      {"GADG", 2, "input file \"Gadget1\" ends early: its entry count."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     reset();
     extract(c.archive, c.version);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message}) << c.message;
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_TRUE(setNames().empty());
     EXPECT_FALSE(ctx.visible(kBar));
     EXPECT_FALSE(ctx.visible(kStatus));
-  }
-  // An empty archive and one that ends behind its tag end without a word.
-  for (const std::string& archive : {std::string(), std::string("GADG")}) {
-    reset();
-    extract(archive, 2);
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(setNames().empty());
   }
 }
 
@@ -229,33 +230,51 @@ TEST_F(GadgetTga, FullDirectoryWithGapNearItsEnd) {
   EXPECT_EQ(ctx.text(kStatus), "2000 entries processed.");
 }
 
-TEST_F(GadgetTga, TruncatedArchiveKeepsImageSizesWithinBounds) {
-  // Entry 0 whole; entry 1 cut by the end (6 of its 24 bytes missing); entry 2 missing more zeros
-  // than a run may write (4,000,000 bytes); entry 3 wholly past the end but small.
+// An entry the archive cuts comes out full size with zeros for what is missing, but never in place
+// of an existing file; the report names the archive and what it lacks.
+TEST_F(GadgetTga, TruncatedArchivePadsItsEntriesWhereNoFileStood) {
+  // Entry 0 whole; entry 1 cut by the end (6 of its 24 bytes missing); entry 2 wholly past the end.
   const Picture a = patterned(2, 2, 3), b = patterned(3, 4, 4);
-  const std::string directory = gadgetEntry(0xA, 2, 4, 48, false) + gadgetEntry(0xB, 4, 6, 56, false) +
-                                gadgetEntry(0xC, 2000, 2000, 70, false) + gadgetEntry(0xD, 1, 4, 5000, false);
+  const std::string directory =
+      gadgetEntry(0xA, 2, 4, 38, false) + gadgetEntry(0xB, 4, 6, 46, false) + gadgetEntry(0xD, 1, 4, 5000, false);
   const std::string archive =
-      "GADG" + le32(4) + directory + pixelBytes(a.pixels, false) + pixelBytes(b.pixels, false).substr(0, 18);
-  ASSERT_EQ(archive.size(), 74u);
+      "GADG" + le32(3) + directory + pixelBytes(a.pixels, false) + pixelBytes(b.pixels, false).substr(0, 18);
+  ASSERT_EQ(archive.size(), 64u);
+  putInSet("Gadget1-00D-0002.tga", "an older file");
   extract(archive, 3);
   EXPECT_EQ(setNames(),
-            (std::vector<std::string>{"Gadget1-00A-0000.tga", "Gadget1-00B-0001.tga", "Gadget1-00D-0003.tga"}));
+            (std::vector<std::string>{"Gadget1-00A-0000.tga", "Gadget1-00B-0001.tga", "Gadget1-00D-0002.tga"}));
   EXPECT_EQ(set("Gadget1-00A-0000.tga"), tgaBytes(a));
   const std::string cut = set("Gadget1-00B-0001.tga");
   EXPECT_EQ(cut.substr(0, 18 + 18), tgaBytes(b).substr(0, 18 + 18));
   EXPECT_EQ(cut.substr(36), std::string(6, '\0'));
-  EXPECT_EQ(set("Gadget1-00D-0003.tga"), tgaHeader({.width = 2, .height = 1}) + std::string(4, '\0'));
-  EXPECT_EQ(ctx.text(kStatus), "4 entries processed.");
+  EXPECT_EQ(set("Gadget1-00D-0002.tga"), "an older file");
+  EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "the archive ends before its images do: 2 entries were written with zeros for their "
-                                  "missing pixels, 1 entries were skipped to keep the zeros within the archive's "
-                                  "size."});
+                                  "input file \"Gadget1\" ends early: the pixel words of 2 entries. 1 image was "
+                                  "written with zeros in place of what is missing. The existing file "
+                                  "\"Gadget1-00D-0002.tga\" was kept unchanged."});
+  // Without the older file the entry past the end is written too, all zeros.
+  reset();
+  extract(archive, 3);
+  EXPECT_EQ(set("Gadget1-00D-0002.tga"), tgaHeader({.width = 2, .height = 1}) + std::string(4, '\0'));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "input file \"Gadget1\" ends early: the pixel words of 2 entries. 2 images were "
+                                  "written with zeros in place of what is missing."});
+}
+
+// The end cuts a pixel word in half: its byte present is data, the missing one 0.
+TEST_P(GadgetForms, LastHalfWordOfACutArchiveIsKept) {
+  const std::string archive = "GADG" + gadget32(2, cc2()) + gadgetEntry(0x1, 1, 4, 28, cc2()) +
+                              gadgetEntry(0x2, 0, 0, 28, cc2()) + "\x11\x22\x33";
+  extract(archive, GetParam());
+  const std::string words = cc2() ? std::string("\x22\x11\x00\x33", 4) : std::string("\x11\x22\x33\x00", 4);
+  EXPECT_EQ(set("Gadget1-001-0000.tga"), tgaHeader({.width = 2, .height = 1}) + words);
 }
 
 TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   // 100 entries of 512 x 128 words (131,072 bytes each), all past the end of a 1,008-byte archive:
-  // a run writes at least 1 MiB of zeros, but no more, so only 8 of them are written.
+  // a run writes at least 1 MiB of zeros, but no more, so it stops after 8 of them.
   std::string directory;
   for (uint16_t i = 0; i < 100; ++i) directory += gadgetEntry(i, 128, 1024, 100000, true);
   const std::string archive = "GADG" + be32(100) + directory;
@@ -266,18 +285,36 @@ TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   EXPECT_EQ(names.back(), "Gadget1-007-0007.tga");
   for (const std::string& name : names)
     EXPECT_EQ(set(name), tgaHeader({.width = 512, .height = 128}) + std::string(131072, '\0'));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "the archive ends before its images do: 8 entries were written with zeros for their "
-                                  "missing pixels, 92 entries were skipped to keep the zeros within the archive's "
-                                  "size."});
-  EXPECT_EQ(ctx.text(kStatus), "100 entries processed.");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{zeroBudgetMessage("Gadget1") +
+                                     " input file \"Gadget1\" ends early: the pixel words of 8 entries. 8 images "
+                                     "were written with zeros in place of what is missing."});
+  EXPECT_FALSE(ctx.visible(kStatus));
+  EXPECT_FALSE(ctx.visible(kBar));
 }
 
-TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZeros) {
+TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZerosAndIsReported) {
   // Two entries claimed, one there, a byte of the next: its id's high byte, the rest zeros.
   extract("GADG" + be32(2) + gadgetEntry(0x5, 0, 0, 0, true) + "\x01", 2);
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Gadget1-005-0000.tga", "Gadget1-100-0001.tga"}));
   EXPECT_EQ(set("Gadget1-100-0001.tga"), tgaHeader({}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "input file \"Gadget1\" ends early: the directory records of 1 entry. 1 image "
+                                  "was written with zeros in place of what is missing."});
+  // A count and no directory: every entry is short, and an image of no size.
+  reset();
+  extract(std::string("GADG\x03\0\0\0", 8), 3);
+  EXPECT_EQ(setNames(), (std::vector<std::string>{"Gadget1-000-0000.tga", "Gadget1-000-0001.tga",
+                                                  "Gadget1-000-0002.tga"}));
+  EXPECT_EQ(set("Gadget1-000-0002.tga"), tgaHeader({}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "input file \"Gadget1\" ends early: the directory records of 3 entries. 3 images "
+                                  "were written with zeros in place of what is missing."});
+  EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
+  // An entry without pixels needs no offset: a record cut in its offset alone is whole enough.
+  reset();
+  extract("GADG" + be32(1) + gadgetEntry(0x5, 0, 0, 0, true).substr(0, 6), 2);
+  EXPECT_EQ(setNames(), std::vector<std::string>{"Gadget1-005-0000.tga"});
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -324,9 +361,28 @@ TEST_F(GadgetTga, RebuildOrdersByRunningNumberAndClosesGaps) {
   EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
 }
 
-TEST_F(GadgetTga, RebuildOfAFolderWithoutImages) {
+TEST_F(GadgetTga, RebuildOfAFolderWithoutImagesSaysSo) {
+  putInSet("notes.txt", "x");
   EXPECT_EQ(rebuild(3), std::string("GADG\0\0\0\0", 8));
   EXPECT_EQ(ctx.text(kStatus), "0 entries processed.");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"no gadget image (a TGA file named like Gadget1-0AB-0012.tga) "
+                                                       "was found in the folder \"" + dir.file("set") +
+                                                       "\": the archive holds no image."});
+}
+
+// An id wider than the entry's 16 bits would come back as another id: the file is named instead.
+TEST_F(GadgetTga, RebuildRefusesAnIdTheArchiveCannotHold) {
+  writeFile(dir.file("new"), "old");
+  putInSet("G-12345-0001.tga", tgaBytes(patterned(1, 1)));
+  EXPECT_EQ(rebuild(3), "old");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file G-12345-0001.tga names an id above FFFF; a gadget "
+                                                       "archive holds ids of at most four hexadecimal digits. "
+                                                       "Operation stopped."});
+  EXPECT_EQ(dialogs.requests.size(), 1u);
+  // Leading zeros do not make an id larger.
+  reset();
+  putInSet("G-0FFFF-0001.tga", tgaBytes(patterned(1, 1)));
+  EXPECT_EQ(rebuild(3), gadgetBytes({{0xFFFF, patterned(1, 1)}}, false));
 }
 
 TEST_F(GadgetTga, RebuildRefusesAndKeepsTheOldFile) {
@@ -358,6 +414,7 @@ TEST_F(GadgetTga, RebuildRefusesAndKeepsTheOldFile) {
     if (c.laterOffender) putInSet("Gadget1-003-0003.tga", tgaHeader({.width = 1, .height = 1, .depth = 8}) + "a");
     EXPECT_EQ(rebuild(2), "old");
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the new file is named
     EXPECT_FALSE(ctx.visible(kBar));
   }
   // A depth of 15 is taken, its words as stored.
@@ -387,26 +444,43 @@ class ChangingContext : public ScriptedContext {
   }
 };
 
+// Images gone or changed under the run leave filler of their size in the archive, which is then
+// written only where no file of its name stood.
 TEST_F(GadgetTga, ImagesGoneOrChangedByThePixelPassKeepTheirPlace) {
   const Picture a = patterned(2, 1, 1), b = patterned(1, 2, 2), c = patterned(2, 2, 3);
-  putInSet("G-001-0000.tga", tgaBytes(a));
-  putInSet("G-002-0001.tga", tgaBytes(b));
-  putInSet("G-003-0002.tga", tgaBytes(c));
-  ChangingContext changing;
-  changing.change = [&] {
-    std::remove(dir.file("set/G-001-0000.tga").c_str());
-    putInSet("G-002-0001.tga", tgaBytes(patterned(1, 1, 9)));
-  };
-  dialogs.answer(dir.file("set"));
-  dialogs.answer(dir.file("new"));
-  CC2GadgetRebuild(changing, 3);
   const std::string expected = gadgetBytes({{1, a}, {2, b}, {3, c}}, false);
   const size_t pixels = 8 + 30;
-  EXPECT_EQ(readFile(dir.file("new")),
-            expected.substr(0, pixels) + std::string(4, '\xFF') + std::string(4, '\0') + expected.substr(pixels + 8));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "file G-002-0001.tga changed while the archive was written; its image is filled "
-                                  "with zeros."});
+  const std::string gone = "file G-001-0000.tga was gone when its pixels were copied; its image is filled with FFFF "
+                           "words.";
+  const std::string changed = "file G-002-0001.tga changed while the archive was written; its image is filled "
+                              "with zeros.";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    reset();
+    if (existing) writeFile(dir.file("new"), "old");
+    putInSet("G-001-0000.tga", tgaBytes(a));
+    putInSet("G-002-0001.tga", tgaBytes(b));
+    putInSet("G-003-0002.tga", tgaBytes(c));
+    ChangingContext changing;
+    changing.change = [&] {
+      std::remove(dir.file("set/G-001-0000.tga").c_str());
+      putInSet("G-002-0001.tga", tgaBytes(patterned(1, 1, 9)));
+    };
+    dialogs.answer(dir.file("set"));
+    dialogs.answer(dir.file("new"));
+    CC2GadgetRebuild(changing, 3);
+    if (existing) {
+      EXPECT_EQ(readFile(dir.file("new")), "old");
+      EXPECT_EQ(dialogs.messages, (std::vector<std::string>{gone, changed + " The existing file \"new\" was kept "
+                                                                            "unchanged."}));
+      EXPECT_FALSE(changing.visible(kStatus));
+    } else {
+      EXPECT_EQ(readFile(dir.file("new")), expected.substr(0, pixels) + std::string(4, '\xFF') +
+                                               std::string(4, '\0') + expected.substr(pixels + 8));
+      EXPECT_EQ(dialogs.messages, (std::vector<std::string>{gone, changed}));
+      EXPECT_EQ(changing.text(kStatus), "3 entries processed.");
+    }
+  }
 }
 
 TEST_F(GadgetTga, RebuildChoices) {

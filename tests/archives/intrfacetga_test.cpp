@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archives/intrfacearchive.h"
+#include "common/enginesteps.h"
 #include "support/archivefiles.h"
 #include "support/independentreaders.h"
 #include "support/tgafiles.h"
@@ -114,13 +115,16 @@ TEST_F(IntrfaceTga, CountOutsideOneToHundredIsRefusedAndOtherCountsWarned) {
     SCOPED_TRACE(c.count);
     fs::remove_all(dir.file("set"));
     fs::create_directory(dir.file("set"));
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
     dialogs.messages.clear();
+    dialogs.requests.clear();
     rec = RecordingContext();
     extract(withCount(archive, c.count));
     EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::string>{} : std::vector{c.message});
     EXPECT_EQ(setNames().size(), c.files);
     EXPECT_TRUE(barsHidden());
     if (c.files == 0) {
+      EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the folder is asked for
       EXPECT_TRUE(rec.statusTexts.empty());
     } else {
       EXPECT_EQ(rec.text(intrface::kStatusText), std::to_string(c.count) + " entries processed.");
@@ -128,52 +132,69 @@ TEST_F(IntrfaceTga, CountOutsideOneToHundredIsRefusedAndOtherCountsWarned) {
   }
 }
 
-TEST_F(IntrfaceTga, EmptyInputOrCancelledDialogDoesNothing) {
-  extract("");
+TEST_F(IntrfaceTga, EmptyInputIsNamedAndACancelledDialogDoesNothing) {
   dialogs.cancel();
   ExtractIntrfaceCC2(rec);
-  dialogs.answer(put("x", "abcd"));
+  dialogs.answer(put("x", fxArchiveBytes(archiveImages(19, 1, 1))));
   dialogs.cancel();
   ExtractIntrfaceCC2(rec);
   EXPECT_TRUE(dialogs.messages.empty());
+  dialogs.answer(put("Intrface.cc2", ""));
+  ExtractIntrfaceCC2(rec);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file: Intrface.cc2"});
+  EXPECT_EQ(dialogs.requests.size(), 4u);
   EXPECT_TRUE(setNames().empty());
   EXPECT_TRUE(rec.statusTexts.empty());
 }
 
-// A cut archive: an image the end cuts keeps its full size with zeros for the missing words, as
-// long as they are no more than the archive holds; beyond that, or wider than a TGA, it is skipped.
-TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedOrSkippedAndCounted) {
+// A cut archive: an image the end cuts keeps its full size with zeros for the missing words, but
+// never in place of an existing file; one wider than a TGA is skipped.
+TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedWhereNoFileStoodOrSkipped) {
   std::vector<ArchiveImage> images = archiveImages(3, 4, 3);
   std::string archive = fxArchiveBytes(images);
   archive.resize(archive.size() - 5);  // cuts the last image's last two and a half words
-  // Slot 3: 1000 x 1000 words from the end of the file, more zeros than a run may write; slot 4: too
-  // wide.
+  // Slot 3: one word from the end of the file; slot 4: too wide.
   auto setSlot = [&](int table, int slot, uint32_t v) { archive.replace(size_t(4 + 400 * table + 4 * slot), 4, le32(v)); };
   setSlot(0, 3, uint32_t(archive.size()));
-  setSlot(1, 3, 1000);
-  setSlot(2, 3, 1000);
+  setSlot(1, 3, 1);
+  setSlot(2, 3, 1);
   setSlot(0, 4, 1204);
   setSlot(1, 4, 70000);
   setSlot(2, 4, 1);
-  putInSet("Intrface-0002.tga", "an older file");
+  putInSet("Intrface-0003.tga", "an older file");
   extract(withCount(archive, 5));
 
-  EXPECT_EQ(setNames(), (std::vector<std::string>{"Intrface-0000.tga", "Intrface-0001.tga", "Intrface-0002.tga"}));
+  EXPECT_EQ(setNames(), (std::vector<std::string>{"Intrface-0000.tga", "Intrface-0001.tga", "Intrface-0002.tga",
+                                                  "Intrface-0003.tga"}));
   EXPECT_EQ(set("Intrface-0001.tga"), tgaBytes(asPixelWords(images[1].picture)));
   Picture cut = images[2].picture;
   cut.pixels[11] = cut.pixels[10] = 0;
   cut.pixels[9] &= 0x00FF;
   EXPECT_EQ(set("Intrface-0002.tga"), tgaBytes(asPixelWords(cut)));
+  EXPECT_EQ(set("Intrface-0003.tga"), "an older file");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 5 - 19 entries expected.",
-                                      "the archive does not hold every image its tables name: 1 entries were cut "
-                                      "short and padded with zeros, 2 entries were skipped."}));
+                                      "input file \"Intrface.cc2\" ends early: the pixel words of 2 entries. 1 image "
+                                      "was written with zeros in place of what is missing. The existing file "
+                                      "\"Intrface-0003.tga\" was kept unchanged.",
+                                      "1 entries were skipped: they are wider or higher than a TGA image can be."}));
   EXPECT_EQ(rec.text(intrface::kStatusText), "5 entries processed.");
+}
+
+TEST_F(IntrfaceTga, TablesCutByTheEndAreReported) {
+  // The count alone: every image is short, of no size.
+  extract(le32(19));
+  EXPECT_EQ(setNames().size(), 19u);
+  EXPECT_EQ(set("Intrface-0018.tga"), tgaHeader({}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                  "input file \"Intrface.cc2\" ends early: the table values of 19 entries. 19 images "
+                                  "were written with zeros in place of what is missing."});
+  EXPECT_EQ(rec.text(intrface::kStatusText), "19 entries processed.");
 }
 
 TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   // The tables alone (1,204 bytes) naming 100 images of 256 x 256 words: a run writes at least 1 MiB
-  // of zeros, but no more, so only eight of them are written.
+  // of zeros, but no more, so it stops after eight of them.
   const std::string archive = fxArchiveBytes(archiveImages(100, 256, 256)).substr(0, 1204);
   extract(archive);
   std::vector<std::string> expected;
@@ -182,8 +203,10 @@ TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   EXPECT_EQ(set(expected.back()), tgaHeader({.width = 256, .height = 256}) + std::string(131072, '\0'));
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 100 - 19 entries expected.",
-                                      "the archive does not hold every image its tables name: 8 entries were cut "
-                                      "short and padded with zeros, 92 entries were skipped."}));
+                                      zeroBudgetMessage("Intrface.cc2") +
+                                          " input file \"Intrface.cc2\" ends early: the pixel words of 8 entries. 8 "
+                                          "images were written with zeros in place of what is missing."}));
+  EXPECT_TRUE(barsHidden());
 }
 
 TEST_F(IntrfaceTga, ArchiveNamedLikeItsFirstImageIsNeverWrittenOver) {
@@ -292,9 +315,12 @@ TEST_F(IntrfaceTga, FolderIsRefusedBeforeAnythingIsWritten) {
     putInSet("Intrface-0003.tga", tgaBytes(patterned(1, 1), head));
     putInSet("Intrface-0009.tga", tgaBytes(patterned(1, 1), {.depth = 8}));
     dialogs.messages.clear();
+    dialogs.requests.clear();
     EXPECT_EQ(rebuild(), "keep me");
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"one or more images are not in 16-bit encoded: file "
                                                          "Intrface-0003.tga is a " + words + ". Operation stopped."});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the new file is named
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
   }
   EXPECT_TRUE(rec.statusTexts.empty());
 
@@ -304,10 +330,13 @@ TEST_F(IntrfaceTga, FolderIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Please select a directory/folder for input"});
 }
 
-TEST_F(IntrfaceTga, FolderWithoutInterfaceImagesGivesAnEmptyArchive) {
+TEST_F(IntrfaceTga, FolderWithoutInterfaceImagesGivesAnEmptyArchiveAndSaysSo) {
   fillSet(19);
   EXPECT_EQ(rebuild(), le32(0) + std::string(1200, '\0'));
   EXPECT_EQ(rec.text(intrface::kStatusText), "0 entries processed.");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"no interface image (a TGA file named like Intrface-0012.tga) "
+                                                       "was found in the folder \"" + dir.file("set") +
+                                                       "\": the archive holds no image."});
   // With no image the highest number is -1; the pixel pass's bar must not get that as its maximum.
   EXPECT_EQ(rec.progress[intrface::kRunBar].maximum, 0);
 }

@@ -119,6 +119,7 @@ TEST_F(GadgetWindow, ExtractOfTheOtherFormIsRefusedAndTheWindowStays) {
   ASSERT_TRUE(button("PushButton3")->push());
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"GADG file found of CC2, stopped!"});
   EXPECT_EQ(dialogs.requests.at(0).request.title, "Select CC3 Gadget# File for Input");
+  EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the folder is asked for
   EXPECT_TRUE(setNames().empty());
   EXPECT_FALSE(visible("ProgressBar1"));
   EXPECT_FALSE(visible("StaticText3"));

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
 
 #include <optional>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "support/tgafiles.h"
 

@@ -258,7 +258,8 @@ TEST_F(RoofTga, ACutDirectoryNeverReplacesATga) {
       {"Ext0002.0.0.tga", tgaHeader({0, 0})}, {"Int0002.0.0.tga", tgaHeader({0, 0})},
   };
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"in\" ends early: directory entries 1 to 2. The "
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"in\" ends early: directory entries 1 to 2. 3 images "
+                                                       "were written with zeros in place of what is missing. The "
                                                        "existing file \"Ext0001.3.0.tga\" was kept unchanged."});
   EXPECT_FALSE(ctx.visible(kBar));
 

@@ -197,20 +197,60 @@ TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dialogs.messages.clear();
+    reset();
     EXPECT_TRUE(unpack(c.bytes, c.pix).empty());
     EXPECT_EQ(dialogs.messages, c.messages);
+    // What the head alone refuses is refused before the folder is asked for.
+    const bool head = c.messages.back().rfind("file archive", 0) != 0;
+    EXPECT_EQ(dialogs.requests.size(), head ? 1u : 2u);
     EXPECT_FALSE(ctx.visibility.count(kBar));
   }
 
-  // Another tag only warns; a directory past the end gives images of no size under numbered names.
-  dialogs.messages.clear();
+  // Another tag only warns.
+  reset();
   EXPECT_EQ(unpack("PIXS" + pix.substr(4), true), (std::vector<std::string>{"a.tga", "b.tga"}));
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file format may be wrong, header found: PIXS"});
-  dialogs.messages.clear();
-  EXPECT_EQ(unpack("PICS" + le32(1) + le32(2), true), numbered("Img", 2));
-  EXPECT_EQ(set("Img0001.tga"), tgaBytes(Picture{}));
-  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A directory the end cuts gives what it holds, the missing values as 0, under numbered names, but
+// never in place of an existing file; the report names the archive and what it lacks.
+TEST_F(ArchiveTga, DirectoryCutByTheEndIsReportedAndReplacesNoFile) {
+  struct Case {
+    const char* what;
+    bool pix;
+    std::string bytes;
+    std::vector<std::string> names;
+    std::string older;   // the name of an existing file, which a short entry keeps
+    int img1Height;      // of the image Img0001.tga, which has no width
+    std::string report;  // behind "input file "archive" ends early: "
+  };
+  const Case cases[] = {
+      {"fx count alone", false, le32(3), numbered("Img", 3), "Img0000.tga", 0,
+       "the table values of 3 entries. 2 images were written with zeros in place of what is missing."},
+      {"pix head alone", true, "PICS" + le32(1) + le32(2), numbered("Img", 2), "Img0000.tga", 0,
+       "the directory records of 2 entries. 1 image was written with zeros in place of what is missing."},
+      // Images of no pixels, the last height slot cut in half: that entry alone is short.
+      {"fx cut in its heights", false, fxArchiveBytes(archiveImages(3, 0, 2)).substr(0, 804 + 10), numbered("Img", 3),
+       "Img0002.tga", 2, "the table values of 1 entry."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    emptySet();
+    writeFile(dir.file("set/" + c.older), "older");
+    dialogs.answer(put("archive", c.bytes));
+    dialogs.answer(dir.file("set"));
+    if (c.pix) {
+      CC4ImagesToTGA(ctx, false, "pix");
+    } else {
+      CC3fxImagesToTGA(ctx, false, "fx");
+    }
+    EXPECT_EQ(setNames(), c.names);
+    EXPECT_EQ(set(c.older), "older");
+    EXPECT_EQ(set("Img0001.tga"), tgaHeader({.width = 0, .height = c.img1Height}));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"archive\" ends early: " + c.report +
+                                                         " The existing file \"" + c.older + "\" was kept unchanged."});
+  }
 }
 
 TEST_F(ArchiveTga, RebuildCountsTheSetsTgaFilesFirst) {
@@ -311,9 +351,9 @@ TEST_F(ArchiveTga, RebuildRefusalsLeaveTheOldFile) {
          writeFile(dir.file("set/z0003.tga"), tgaHeader({1, 1, 0x21, 2, 24}) + "rgb");
          writeFile(dir.file("set/z0010.tga"), tgaHeader({1, 1, 0x21, 2, 24}) + "rgb");
        },
-       2, "one or more images are not in 16-bit encoded: file z0003.tga is a 24-bit Uncompressed, True-color Image. "
+       1, "one or more images are not in 16-bit encoded: file z0003.tga is a 24-bit Uncompressed, True-color Image. "
           "Operation stopped."},
-      {"an image cut short", [&] { writeFile(dir.file("set/z0005.tga"), tgaHeader({2, 2}) + "pix"); }, 2,
+      {"an image cut short", [&] { writeFile(dir.file("set/z0005.tga"), tgaHeader({2, 2}) + "pix"); }, 1,
        "file z0005.tga holds fewer pixels than its header names. Operation stopped."},
       {"a name the archive cannot store", [&] { writeFile(dir.file("set/\xE6\x97\xA5.tga"), tgaBytes(patterned(1, 1))); },
        1, "the name of \xE6\x97\xA5.tga holds characters that a CCImages.pix entry cannot store. Stopped."},

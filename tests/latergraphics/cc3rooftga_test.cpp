@@ -142,7 +142,9 @@ TEST_F(CC3RoofTga, ACutDirectoryNeverReplacesATga) {
   EXPECT_EQ(set("Int0001.tga"), tgaOf(0, 0, {}));
   EXPECT_EQ(FileItem(dir.file("sets")).count(), 3);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"roofs.rfm\" ends early: directory entries 1 to "
-                                                       "2. The existing file \"Ext0001.tga\" was kept unchanged."});
+                                                       "2. 1 image was written with zeros in place of what is "
+                                                       "missing. The existing file \"Ext0001.tga\" was kept "
+                                                       "unchanged."});
 
   // An entry of one image needs no interior offset: cut there, the file lacks nothing.
   dialogs.messages.clear();

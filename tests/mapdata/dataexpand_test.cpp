@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
 
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
+#include "mapdata/mapdatafile.h"
 #include "platform/io/macinfo.h"
 #include "support/mapfixtures.h"
 #include "support/testfiles.h"
@@ -141,17 +142,20 @@ TEST_F(DataExpandTest, FormsOfTheOutput) {
   out = run("41 m\r1 X Max\r1 Y Max\r&\r0\ta\t1\r#\r", 0, 1, 0, 0, "5", 9, 3);
   EXPECT_EQ(out, "10 m\r\n\r\n2 X Max\r\n1 Y Max\r\n0\r\n0\r\n&\r\n0\ta\t1\r\n1" + repeated("\t5", 16) +
                      repeated("\t9", 16) + "\r\n#\r\n");
-  // Without a tile end line the bottom margin and "#" are missing, and the counts say so.
+  // Without a tile end line the bottom margin and "#" are missing, and the report says so.
+  std::filesystem::remove(dir.file("out"));
   out = run("41\r1 X Max\r1 Y Max\r&\r0\ta\t1\r", 0, 0, 0, 2);
   EXPECT_EQ(out, "41\r1 X Max\r3 Y Max\r&\r0\ta\t1\r");
-  EXPECT_EQ(result(), "3 tiles expected, 1 tiles written.  = 40x120 pixels.");
+  EXPECT_EQ(result(), "3 tiles expected, 1 tiles written.  = 40x120 pixels. " +
+                          endedEarlySentence("Map101", "its tile end line (\"#\") is missing"));
 }
 
 TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
   // A head without "&": the head is all that is written.
   ctx.setText("StaticTextExpandResult", "earlier");
   EXPECT_EQ(run("41\r2 X Max\r2 Y Max\rIdx\r", 1, 0, 0, 0), "41\r3 X Max\r2 Y Max\rIdx\r");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
+                                                       endedEarlySentence("Map101", kNoTileLines)});
   EXPECT_EQ(result(), "earlier");
   // A file emptied since its check: LF line ends, two blanks, sizes of the margins alone.
   std::filesystem::remove(dir.file("out"));
@@ -161,11 +165,13 @@ TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
   run("41\r2 X Max\r2 Y Max\rIdx\r", 1, 0, 0, 0);
   EXPECT_EQ(readFile(dir.file("out")), "earlier output");
 
-  // A size no file check accepts: refused, nothing written.
+  // A size no file check accepts: refused before the output is asked for, nothing written.
   dialogs.messages.clear();
+  dialogs.requests.clear();
   EXPECT_EQ(run("41\r4801 X Max\r1 Y Max\r&\r#\r", 1, 0, 0, 0), "earlier output");
   run("41\r-3 X Max\r1 Y Max\r&\r#\r", 1, 0, 0, 0);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, "please select valid file for input."));
+  EXPECT_TRUE(dialogs.requests.empty());
 
   dialogs.messages.clear();
   state.ValidFileSelected = false;

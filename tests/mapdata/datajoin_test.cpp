@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
+#include "mapdata/mapdatafile.h"
 #include "support/mapfixtures.h"
 #include "support/testfiles.h"
 
@@ -110,11 +110,37 @@ TEST_F(DataJoinTest, EachPastedTileLandsWhereTheOffsetPutsIt) {
   }
 }
 
-TEST_F(DataJoinTest, TheSecondFilesRecordsAreNeverPasted) {
-  // Three of its four tile lines, then its "#" and records: the fourth tile keeps the first file's line.
+TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex) {
+  // Tile 1 of the 3 x 2 second map is missing: the pasted lines follow the file, and the skip past
+  // the first map's right edge counts by the pasted line's own index, which lines the next row up.
+  const std::string first = "41\r2 X Max\r2 Y Max\rIdx\r&\r0\ta0\r1\ta1\r2\ta2\r3\ta3\r#\r";
+  const std::string second = "41\r3 X Max\r2 Y Max\rIdx\r&\r0\tb0\r2\tb2\r3\tb3\r4\tb4\r5\tb5\r#\r";
+  EXPECT_EQ(run(first, second, 0, 0), "41\r2 X Max\r2 Y Max\rIdx\r&\r0\tb0\r1\tb2\r2\tb3\r3\tb4\r#\r");
+  EXPECT_TRUE(dialogs.messages.empty());
+  // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
+  // tile they would take keeps the first file's line, and the run says so.
+  std::filesystem::remove(dir.file("out"));
   auto lines = linesOf(run(gridFile(2, 3, 3, "A"), gridFile(2, 2, 2, "B", {"3\tB record", "#"}, 3), 0, 0));
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 10),
             (std::vector<std::string>{"0\tB0", "1\tB1", "2\tA2", "3\tB2", "4\tA4"}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence(
+                                  "second", "1 tile of the paste region kept the first file's line")});
+}
+
+TEST_F(DataJoinTest, ASecondFileEndingBeforeThePasteIsDoneIsSaid) {
+  // 2 x 2 pasted over 3 x 3, but the second file ends after its first tile line.
+  const std::string second = "41 B map\r2 X Max\r2 Y Max\rB heading\r&\r0\tB0\r";
+  const std::string joined = "41 A map\r3 X Max\r3 Y Max\rA heading\r&\r0\tB0\r1\tA1\r2\tA2\r3\tA3\r4\tA4\r"
+                             "5\tA5\r6\tA6\r7\tA7\r8\tA8\r#\r";
+  const std::string report =
+      endedEarlySentence("second", "3 tiles of the paste region kept the first file's line");
+  EXPECT_EQ(run(gridFile(2, 3, 3, "A"), second, 0, 0), joined);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{report});
+  // Over an existing file the degraded result is given up.
+  dialogs.messages.clear();
+  writeFile(dir.file("out"), "earlier");
+  EXPECT_EQ(run(gridFile(2, 3, 3, "A"), second, 0, 0), "earlier");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{report + keptExistingSentence("out")});
 }
 
 TEST_F(DataJoinTest, FormsAndLineEnds) {
@@ -140,23 +166,32 @@ TEST_F(DataJoinTest, FormsAndLineEnds) {
 }
 
 TEST_F(DataJoinTest, FirstFileEndingEarly) {
+  const std::string ended = "unexpected end of first input file. " + endedEarlySentence("Map1", kNoTileLines);
   // An empty first file: the second file's header text behind two blanks, LF line ends, sizes 0.
   EXPECT_EQ(run("", gridFile(3, 1, 1, "B"), 0, 0), "   B map\n0 X Max\n0 Y Max\n");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Warning: file formats of the two input files are different. Perhaps you "
                                       "haven't choosed map DATA file(s) at all. Output result may be damaged.",
-                                      "unexpected end of first input file."}));
-  // A CC3+ first file that ends after line 1: an empty extra line, then sizes 0 and the two "0".
+                                      ended}));
+  // A CC3+ first file that ends after line 1: an empty extra line, sizes 0, and as the second and
+  // third extra lines what the second file's reads left in the current line.
   dialogs.messages.clear();
   std::filesystem::remove(dir.file("out"));
-  EXPECT_EQ(run("10 short\r\n", gridFile(3, 1, 1, "B"), 0, 0), "10 short\r\n\r\n0 X Max\r\n0 Y Max\r\n0\r\n0\r\n");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of first input file."});
-  // A partial output never replaces a file that stood under the chosen name.
+  EXPECT_EQ(run("10 short\r\n", gridFile(3, 1, 1, "B"), 0, 0),
+            "10 short\r\n\r\n0 X Max\r\n0 Y Max\r\nB second\r\nB third\r\n");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended});
+  std::filesystem::remove(dir.file("out"));
+  EXPECT_EQ(run("10 a\r\nE1\r\n2 X Max\r\n1 Y Max\r\n",
+                "10 b\r\nF1\r\n2 X Max\r\n1 Y Max\r\nF2\r\nF3\r\n&\r\n0\tx\r\n#\r\n", 0, 0),
+            "10 a\r\nE1\r\n2 X Max\r\n1 Y Max\r\nF2\r\nF3\r\n");
+  // A partial output never replaces a file that stood under the chosen name, and the message says so.
+  dialogs.messages.clear();
   writeFile(dir.file("out"), "earlier");
   EXPECT_EQ(run("10 short\r\n", gridFile(3, 1, 1, "B"), 0, 0), "earlier");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
 }
 
-TEST_F(DataJoinTest, CancelledOrUnusableChoicesEndSilently) {
+TEST_F(DataJoinTest, CancelledChoicesEndSilentlyAndUnusableOnesAreNamed) {
   writeFile(dir.file("a.TXT"), gridFile(3, 1, 1, "A"));
   // Cancel at each of the three dialogs, and a folder or a missing file as an input.
   dialogs.cancel();
@@ -172,7 +207,9 @@ TEST_F(DataJoinTest, CancelledOrUnusableChoicesEndSilently) {
   DataJoin(ctx, 0, 0);
   EXPECT_EQ(dialogs.requests.size(), 7u);
   EXPECT_EQ(dialogs.requests.back().request.suggestedName, "a-joined.txt");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder),
+                                      cannotReadMessage(FileItem(dir.file("missing")), FileProblem::Missing)}));
   EXPECT_EQ(FileItem(dir.path()).count(), 1);
 }
 

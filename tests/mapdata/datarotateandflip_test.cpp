@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "common/filetypes.h"
+#include "mapdata/mapdatafile.h"
 #include "support/mapfixtures.h"
 #include "support/testfiles.h"
 
@@ -162,12 +162,14 @@ TEST_F(DataRotateTest, EarlyEndsAndRefusals) {
   ctx.setText("StaticTextRotateResult", "earlier");
   EXPECT_EQ(run("10 m\r\nextra\r\n3 X Max\r\n2 Y Max\r\nsecond\r\nthird\r\n&\r\n"),
             "10 m\r\nextra\r\n2 X Max\r\n3 Y Max\r\nsecond\r\nthird\r\n&\r\n");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
+                                                       endedEarlySentence("Map123", kNoTileLines)});
   EXPECT_EQ(result(), "earlier");
   // No tile end line: the tile lines are held but never written.
   std::filesystem::remove(dir.file("out"));
   EXPECT_EQ(run("41\r1 X Max\r1 Y Max\r&\r0\ta\t1\r"), "41\r1 X Max\r1 Y Max\r&\r");
   EXPECT_TRUE(result().starts_with("1 tiles expected, 0 tiles written.")) << result();
+  EXPECT_TRUE(result().ends_with(endedEarlySentence("Map123", "its tile end line (\"#\") is missing"))) << result();
 
   // Maps without tiles, or larger than any check accepts, are refused before the save dialog.
   dialogs.messages.clear();

@@ -113,10 +113,13 @@ TEST_F(TranslationTableFileTest, FilesThatHoldNoTable) {
   EXPECT_FALSE(ReadTranslationTable(ctx, state, &missing));
   FileItem folder(dir.path());
   EXPECT_FALSE(ReadTranslationTable(ctx, state, &folder));
-  EXPECT_TRUE(dialogs.messages.empty());
+  // Each refusal names the file and why; the table shown stays.
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{cannotReadMessage(missing, FileProblem::Missing),
+                                                        cannotReadMessage(folder, FileProblem::Folder)}));
   EXPECT_EQ(list().rows.size(), 1u);
   EXPECT_EQ(state.TranslationTableSize, 1);
 
+  dialogs.messages.clear();
   EXPECT_FALSE(load(""));
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
   EXPECT_TRUE(list().rows.empty());

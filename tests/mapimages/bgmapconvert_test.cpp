@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "support/bgmfiles.h"
 #include "platform/io/macinfo.h"
 
@@ -16,6 +15,12 @@ using namespace test;
 
 class BGMapConvert : public EngineTest {
  protected:
+  // A CC3+ background map of width x height black pixels, as a sparse file.
+  std::string putBlankPicture(const std::string& name, int32_t width, int32_t height) {
+    const std::string path = put(name, "MAPI" + le32(uint32_t(width * height * 2)) + le32(width) + le32(height));
+    std::filesystem::resize_file(path, 16 + uint64_t(width) * uint64_t(height) * 2);
+    return path;
+  }
   void run(int32_t inKind, int32_t outFormat, Edges e) {
     BGMapConvertShrink(ctx, inKind, outFormat, e.left, e.right, e.top, e.bottom);
   }
@@ -132,10 +137,10 @@ TEST_F(BGMapConvert, RefusedInputsLeaveNoFile) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
     dialogs.requests.clear();
-    answer(put("in", c.bytes), dir.file("out"));
+    dialogs.answer(put("in", c.bytes));
     run(-1, 2, c.edges);
-    // Both dialogs come first; the input is examined after them.
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    // The input is examined before the output is asked for: no save dialog for a refused one.
+    EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
     EXPECT_FALSE(ctx.visibility.count("ProgressBarShrink"));
@@ -177,7 +182,7 @@ TEST_F(BGMapConvert, DialogTextsAndSuggestedNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suggested);
     dialogs.requests.clear();
-    dialogs.answer(put(c.input, "MAPI"));
+    dialogs.answer(putBlankPicture(c.input, 2280, 2280));
     dialogs.cancel();
     run(c.inKind, c.outFormat, c.edges);
     ASSERT_EQ(dialogs.requests.size(), 2u);

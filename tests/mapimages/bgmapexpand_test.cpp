@@ -105,9 +105,9 @@ TEST_F(BGMapExpandTest, RefusedInputsLeaveNoFile) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
     dialogs.requests.clear();
-    answer(put("in", c.bytes), dir.file("out"));
+    dialogs.answer(put("in", c.bytes));
     run(c.margins);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the output is asked for
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
@@ -123,7 +123,7 @@ TEST_F(BGMapExpandTest, DialogTextsAndSuggestedNames) {
   for (const auto& [input, suggested] : names) {
     SCOPED_TRACE(input);
     dialogs.requests.clear();
-    dialogs.answer(put(input, "MAPI"));
+    dialogs.answer(put(input, bgmBytes(patterned(2, 2), false)));
     dialogs.cancel();
     run({0, 0, 0, 0});
     ASSERT_EQ(dialogs.requests.size(), 2u);

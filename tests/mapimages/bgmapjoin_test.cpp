@@ -114,9 +114,10 @@ TEST_F(BGMapJoinTest, RefusedInputsLeaveNoFile) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
     dialogs.requests.clear();
-    answer3(put("base", c.base), put("pasted", c.pasted), dir.file("out"));
+    dialogs.answer(put("base", c.base));
+    dialogs.answer(put("pasted", c.pasted));
     BGMapJoin(ctx, 0, 0);
-    EXPECT_EQ(dialogs.requests.size(), 3u);
+    EXPECT_EQ(dialogs.requests.size(), 2u);  // refused before the output is asked for
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
@@ -124,8 +125,8 @@ TEST_F(BGMapJoinTest, RefusedInputsLeaveNoFile) {
 }
 
 TEST_F(BGMapJoinTest, DialogTextsAndSuggestedName) {
-  dialogs.answer(put("Hill.bgm", "MAPI"));
-  dialogs.answer(put("other", "MAPI"));
+  dialogs.answer(put("Hill.bgm", bgmBytes(patterned(2, 2), false)));
+  dialogs.answer(put("other", bgmBytes(patterned(2, 2), true)));
   dialogs.cancel();
   BGMapJoin(ctx, 0, 0);
   ASSERT_EQ(dialogs.requests.size(), 3u);

@@ -95,9 +95,9 @@ TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
     dialogs.requests.clear();
-    answer(put("in", c.bytes), dir.file("out"));
+    dialogs.answer(put("in", c.bytes));
     BGMapRotateAndFlip(ctx);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // refused before the output is asked for
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
   }

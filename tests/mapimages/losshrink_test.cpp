@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "support/bgmfiles.h"
 
@@ -150,14 +149,82 @@ TEST_F(LOSShrinkTest, ShortInputsWriteWhatTheyHold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ctx.texts.clear();
+    std::filesystem::remove(dir.file("out"));
     const std::string out = shrink(c.input, 12, 12, 1, 6, 4, 12);
     const std::string body = cropped(c.input, g);
     EXPECT_EQ(out, body + "*Veln's Wendrake");
-    EXPECT_EQ(status(), report(6 * 4 * 1, int64_t(body.size())));
+    // The kept tiles' records that the input holds whole; the report names what it lacks.
+    int whole = 0;
+    for (int t = 0; t < g.tiles(); ++t)
+      for (int k = 0; k < 4; ++k) whole += g.keeps(t) && size_t((4 * t + k + 1) * g.length()) <= c.input.size();
+    const std::string lacking = whole == 0 ? "all 24" : std::to_string(24 - whole) + " of the 24";
+    EXPECT_EQ(status(), report(6 * 4 * 1, int64_t(body.size())) + " " +
+                            endedEarlySentence("los", lacking + " LOS records the crop keeps are missing or cut short"));
     const auto& bar = ctx.progress["ProgressBarShrink"];
     EXPECT_EQ(bar.maximum, 16);
     EXPECT_EQ(bar.value, 15);  // the bar runs to the last tile
   }
+}
+
+TEST_F(LOSShrinkTest, ACutInputNeverReplacesAFileUnlessTheCropLiesInWhatItHolds) {
+  const Grid g{4, 4, 0, 1, 1, 3};
+  const std::string half = losBody(g).substr(0, 64);  // the records of tiles 0 to 7
+  // Rows 4..12 need tiles 4 to 13: the existing output stays byte for byte.
+  put("out", "earlier output");
+  shrink(half, 12, 12, 1, 6, 4, 12);
+  EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+  EXPECT_TRUE(status().ends_with(" LOS records the crop keeps are missing or cut short." +
+                                 keptExistingSentence("out")))
+      << status();
+  // The input chosen as its own output.
+  ctx.texts.clear();
+  answer(dir.file("los"), dir.file("los"));
+  LOSShrink(ctx, 480, 480, 0, 239, 120, 479);
+  EXPECT_EQ(readFile(dir.file("los")), half);
+  EXPECT_TRUE(status().ends_with(keptExistingSentence("los")));
+  // Rows 4..6 need tiles 4 and 5 only, which the input holds: complete, and replaced as usual.
+  ctx.texts.clear();
+  const std::string out = shrink(half, 12, 12, 1, 6, 4, 6);
+  EXPECT_EQ(out, cropped(half, Grid{4, 4, 0, 1, 1, 1}) + "*Veln's Wendrake");
+  EXPECT_EQ(status(), report(2 * 4 * 1, 8));
+}
+
+TEST_F(LOSShrinkTest, ByteCountsOfTheWidestRangesArePrintedExactly) {
+  struct Case {
+    int32_t width, height, left, right, top, bottom;
+    const char* expected;
+  };
+  // E = N' x 4 x Ceil(N' / 8): 17895697 x 17895697 kept tiles of a map of the largest size, and
+  // 35791394 x 35791394 for the widest ranges over a small map.
+  const Case cases[] = {
+      {INT32_MAX, INT32_MAX, -1, -1, -1, -1, "51281943517666065148143767572"},
+      {480, 480, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, "820511096282641670083686722320"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ctx.texts.clear();
+    std::filesystem::remove(dir.file("out"));
+    answer(put("los", ""), dir.file("out"));
+    LOSShrink(ctx, c.width, c.height, c.left, c.right, c.top, c.bottom);
+    EXPECT_TRUE(status().starts_with("   --- LOS: " + std::string(c.expected) + " bytes expected, 0 bytes written."))
+        << status();
+    EXPECT_EQ(readFile(dir.file("out")), "*Veln's Wendrake");
+  }
+}
+
+// Zero bytes for kept tiles past the grid are bounded by the input's size (at least 1 MiB): the
+// widest ranges over a small map would ask for some 10^14 bytes a record.
+TEST_F(LOSShrinkTest, ZerosPastTheGridStopAtTheInputsSize) {
+  put("out", "earlier output");
+  answer(put("los", losBody(Grid{4, 4, 0, 3, 0, 3})), dir.file("out"));
+  LOSShrink(ctx, 480, 480, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("los")});
+  EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+  // Past the grid within the budget the records are filled up as before.
+  dialogs.messages.clear();
+  EXPECT_EQ(shrink(losBody(Grid{1, 4, 0, 2, 0, 3}), 4, 12, 2, 8, 1, 12).size(), size_t(4 * 4 * 2 + 16));
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LOSShrinkTest, DialogsStatusAndProgress) {

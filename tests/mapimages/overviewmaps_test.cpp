@@ -169,8 +169,8 @@ TEST_F(OverviewMaps, WindowsCrossIntoTheRowAbove) {
 }
 
 TEST_F(OverviewMaps, DialogTextsAndSuggestedNames) {
-  const std::string cc2 = "MAPI" + std::string("\0\x02\0\0", 4);
-  const std::string cc3 = "MAPI" + le32(0);
+  const std::string cc2 = bgmBytes(patterned(480, 360), true);
+  const std::string cc3 = bgmBytes(patterned(480, 360), false);
   struct Case {
     const char* input;
     const std::string& start;
@@ -230,19 +230,18 @@ TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
     const char* what;
     std::string bytes;
     Edges edges;
-    size_t dialogsShown;  // the header is checked before the save dialog, the picture after it
     std::string message;
   };
   const Case cases[] = {
-      {"empty", "", kWhole, 1, "empty input file."},
-      {"an overview map", zeroTagFile(patterned(2, 3), true), kWhole, 1, notBgm},
-      {"only the tag", "MAPI", kWhole, 1, "unexpected end of header."},
-      {"ends before width and height", "MAPI" + le32(0), kWhole, 2, tooShort},
-      {"one pixel byte missing", good.substr(0, good.size() - 1), kWhole, 2, tooShort},
-      {"256 pixels in the CC3+ form", bgmBytes(patterned(8, 32), false), kWhole, 2, tooShort},
-      {"range past the right edge", good, {0, 159, 0, 79}, 2,
+      {"empty", "", kWhole, "empty input file."},
+      {"an overview map", zeroTagFile(patterned(2, 3), true), kWhole, notBgm},
+      {"only the tag", "MAPI", kWhole, "unexpected end of header."},
+      {"ends before width and height", "MAPI" + le32(0), kWhole, tooShort},
+      {"one pixel byte missing", good.substr(0, good.size() - 1), kWhole, tooShort},
+      {"256 pixels in the CC3+ form", bgmBytes(patterned(8, 32), false), kWhole, tooShort},
+      {"range past the right edge", good, {0, 159, 0, 79},
        "selected area lies outside the background graphics (120 x 80 pixels)."},
-      {"range past the bottom edge", good, {0, 119, 40, 119}, 2,
+      {"range past the bottom edge", good, {0, 119, 40, 119},
        "selected area lies outside the background graphics (120 x 80 pixels)."},
   };
   for (const auto& c : cases) {
@@ -250,9 +249,8 @@ TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
     dialogs.messages.clear();
     dialogs.requests.clear();
     dialogs.answer(put("in", c.bytes));
-    if (c.dialogsShown == 2) dialogs.answer(dir.file("out"));
     run("OV", 2, c.edges, 716);
-    EXPECT_EQ(dialogs.requests.size(), c.dialogsShown);
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // the whole input is checked before the save dialog
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
     EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "roofs/backgroundfill.h"
 #include "support/rooffiles.h"

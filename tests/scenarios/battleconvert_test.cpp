@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/enginesteps.h"
-
+#include <algorithm>
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "scenariofixture.h"
 
 namespace wendrake {
@@ -27,7 +27,9 @@ struct Battle {
   std::string axis = "3";
   std::vector<std::string> grid = {"0\t2\t0\t1", "1\t2\t0\t1"};
   bool closeGrid = true;
-  std::vector<std::string> objectives = {"Bridge\t3\t4\t20", "Church\t5\t6\t40"};
+  std::vector<std::string> objectives = {"Bridge\t3\t4\t20", "Church\t5\t6\t40", "None\t0\t0\t0", "None\t0\t0\t0",
+                                         "None\t0\t0\t0",   "None\t0\t0\t0",   "None\t0\t0\t0", "None\t0\t0\t0",
+                                         "None\t0\t0\t0",   "None\t0\t0\t0"};
 
   std::string bytes(const std::string& eol = "\r") const {
     std::vector<std::string> lines{title, header, map, allied, axis, "Mega-X\t1\t2\t3", "&\tMega-Y"};
@@ -126,16 +128,66 @@ TEST_F(BattleConvert, HeaderTest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
+    dialogs.requests.clear();
     std::filesystem::remove_all(out());
     std::filesystem::create_directory(out());
-    convert(c.bytes);
+    dialogs.answer(put("battle", c.bytes));
+    if (!c.message) dialogs.answer(out());
+    BattleConvertCC2(ctx);
     if (c.message) {
+      // Refused before the folder is asked for.
       EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+      EXPECT_EQ(dialogs.requests.size(), 1u);
       EXPECT_TRUE(std::filesystem::is_empty(out()));
     } else {
-      EXPECT_TRUE(dialogs.messages.empty());
+      // It passes, and is cut short after its map number line.
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{endedEarlySentence(
+                    "battle", "it lacks its Allied team line, its Axis team line and all ten objective lines")});
       EXPECT_TRUE(fileExists(out() + "/AxOOB"));
     }
+  }
+}
+
+// Each of the three outputs needs its own part of the battle file: one whose part is cut short is
+// degraded and never replaces a file, while the others are written as usual.
+TEST_F(BattleConvert, ACutBattleFileKeepsTheOutputsItCannotFill) {
+  Battle b;
+  b.objectives.resize(3);
+  const std::string noObjectives = b.bytes();
+  const std::string full = Battle().bytes();
+  const std::string noAxisLine = full.substr(0, full.find("3\rMega-X"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* lacking;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"after three objective lines", noObjectives, "7 of its ten objective lines", {"Scenario"}},
+      {"before the Axis team line", noAxisLine, "its Axis team line and all ten objective lines",
+       {"Scenario", "AxOOB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) writeFile(out() + "/" + name, "earlier");
+    dialogs.messages.clear();
+    convert(c.bytes);
+    std::string expected = endedEarlySentence("battle", std::string("it lacks ") + c.lacking);
+    for (const std::string& name : c.kept) expected += keptExistingSentence(name);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected});
+    for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+      EXPECT_EQ(output(name) == "earlier", kept) << name;
+    }
+    // Into an empty folder all three are written, and the message says what is missing.
+    std::filesystem::remove_all(out());
+    std::filesystem::create_directory(out());
+    dialogs.messages.clear();
+    convert(c.bytes);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{
+                                    endedEarlySentence("battle", std::string("it lacks ") + c.lacking)});
+    EXPECT_EQ(FileItem(out()).count(), 3);
   }
 }
 
@@ -194,6 +246,9 @@ TEST_F(BattleConvert, GridBlocksThatRunLongOrEndEarly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // A file cut short never replaces an earlier Scenario: each case writes into an empty folder.
+    std::filesystem::remove_all(out());
+    std::filesystem::create_directory(out());
     convert(c.bytes);
     auto lines = scenarioLines();
     ASSERT_EQ(lines.size(), 20 + 2 * c.gridLines);
@@ -205,6 +260,10 @@ TEST_F(BattleConvert, GridBlocksThatRunLongOrEndEarly) {
   convert(longGrid.bytes());
   EXPECT_EQ(scenarioLines()[17 + 39], "39\t1");
   // Objectives past the end of the file take the default; the others stay as they are.
+  std::filesystem::remove_all(out());
+  std::filesystem::create_directory(out());
+  longGrid.objectives.resize(2);
+  convert(longGrid.bytes());
   EXPECT_EQ(scenarioLines()[3], "Church\t5\t6\t40" + kObjectiveCaption);
   EXPECT_EQ(scenarioLines()[4], kDefaultObjective);
   EXPECT_EQ(scenarioLines()[11], kDefaultObjective);

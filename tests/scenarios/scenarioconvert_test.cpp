@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "scenarios/scenariocontent.h"
@@ -149,18 +151,90 @@ TEST_F(ScenarioConvert, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {
   EXPECT_EQ(readFile(dir.file("out")), "old");
 }
 
-TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputExists) {
+TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputIsAskedFor) {
   writeFile(dir.file("out"), "old scenario");
   for (const std::string& bytes : {std::string(), std::string("\0\0\0\0", 4)}) {
     dialogs.messages.clear();
-    answer(put("in", bytes), dir.file("out"));
+    dialogs.requests.clear();
+    dialogs.answer(put("in", bytes));
     ScenarioConvertShrink(ctx, -1, 2, -40, -1, -40, -1);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file empty or invalid data format found."});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // no save dialog
     EXPECT_EQ(readFile(dir.file("out")), "old scenario");
   }
-  answer(put("in", ""), dir.file("new"));
-  ScenarioConvertShrink(ctx, -1, 6, -40, -1, -40, -1);
-  EXPECT_FALSE(fileExists(dir.file("new")));
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+}
+
+// A scenario cut short never replaces a file, and the message names the input and the parts it
+// lacks; parts the chosen writer does not use may be missing without harm.
+TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
+  const std::string cc2 = cc2ScenarioFile("Map1", {cc2Objective("A", 1, 2, 20), cc2Objective("B", 3, 4, 30)});
+  const std::string btd = btdFile(7, {objectiveRecord(1, 2, 60, "A")}, 10, "Name", "Allied", "Axis");
+  std::string cc3(328, '\0');
+  cc3.replace(0, 4, "Map3");
+  cc3 += objectiveRecord(1, 2, 20, "A") + objectiveRecord(2, 3, 20, "B");
+  const std::string text = "19990326\r\n4\r\n2\r\nA\t100\t1\t2\t0\r\nB\t100\t3\t4\t0\r\nName\r\nAllied\r\nAxis\r\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    int32_t outFormat;
+    const char* lacking;  // "" for a complete result
+  };
+  const Case cases[] = {
+      {"CC2 scenario cut in its objectives", cc2.substr(0, cc2.find("\rB\t") + 1), 2,
+       "objectives and the bridge blow time and the side for the initial setup"},
+      {"the same to BTD text, which needs the objectives only", cc2.substr(0, cc2.find("\rB\t") + 1), 6, "objectives"},
+      {"CC2 scenario cut after its objectives, to BTD text", cc2.substr(0, cc2.find("Bridge") - 6), 6, ""},
+      {"CC3 scenario cut in its second record", cc3.substr(0, cc3.size() - 5), 2, "objectives"},
+      {"CC3 scenario cut in its map name", cc3.substr(0, 20), 6, "objectives"},
+      {"CC4 BTD cut in its records", btd.substr(0, 100), 2, "objectives"},
+      {"CC4 BTD cut in its Axis briefing, to BTD text", btd.substr(0, btd.size() - 4096 + 2), 6,
+       "the BTD map name and briefings"},
+      {"the same, to a CC2 scenario, which has no briefings", btd.substr(0, btd.size() - 4096 + 2), 2, ""},
+      {"CC4 BTD whose briefing ended with its 0 before the cut", btd.substr(0, btd.size() - 4000), 6, ""},
+      {"BTD text cut in its objectives", text.substr(0, text.find("B\t")), 6,
+       "objectives and the BTD map name and briefings"},
+      {"BTD text without its briefings, to a CC2 scenario", text.substr(0, text.find("Allied")), 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.messages.clear();
+    writeFile(dir.file("out"), "old scenario");
+    answer(put("in", c.input), dir.file("out"));
+    ScenarioConvertShrink(ctx, -1, c.outFormat, -40, -1, -40, -1);
+    if (*c.lacking == 0) {
+      EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+      EXPECT_NE(readFile(dir.file("out")), "old scenario");
+      continue;
+    }
+    const std::string ended = endedEarlySentence("in", std::string("it lacks ") + c.lacking);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
+    EXPECT_EQ(readFile(dir.file("out")), "old scenario");
+    // Where no file stood the degraded result is written, and said to be so.
+    std::filesystem::remove(dir.file("out"));
+    answer(dir.file("in"), dir.file("out"));
+    ScenarioConvertShrink(ctx, -1, c.outFormat, -40, -1, -40, -1);
+    EXPECT_EQ(dialogs.messages.back(), ended);
+    EXPECT_EQ(DetectScenarioForm(FileItem(dir.file("out"))), c.outFormat);
+  }
+}
+
+// A near edge past the last tile of a whole map with an open far edge still keeps one row and one
+// column, as every cut narrower than a deployment tile does.
+TEST_F(ScenarioConvert, AnOpenFarEdgeKeepsOneTilePastTheNearOne) {
+  EXPECT_EQ(scenarioCut(-1, -1, 2279, -1).CutRows(), 1);
+  EXPECT_EQ(scenarioCut(2280, -1, 0, 359).CutColumns(), 1);
+  answer(put("in", "\r\n"), dir.file("rows"));
+  ScenarioConvertShrink(ctx, 4, 2, -1, -1, 2279, -1);
+  auto lines = linesOf(readFile(dir.file("rows")));
+  ASSERT_EQ(lines.size(), 24u);  // 22 lines and one row in each setup block
+  EXPECT_EQ(lines[17], "0\t" + joinLines(std::vector<std::string>(9, "2"), "\t") + "0\t0\t" +
+                           joinLines(std::vector<std::string>(7, "1"), "\t") + "1");
+  answer(put("in", "44\r"), dir.file("columns"));
+  ScenarioConvertShrink(ctx, -1, 2, 2280, -1, 0, 359);
+  lines = linesOf(readFile(dir.file("columns")));
+  EXPECT_EQ(lines[15], "Mega-X\t1");
+  EXPECT_EQ(lines[17], "0\t0");  // one cell in the one column
 }
 
 TEST_F(ScenarioConvert, AnOutputThatCannotBeCreatedIsReported) {

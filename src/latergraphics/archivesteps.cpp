@@ -1,0 +1,55 @@
+#include "latergraphics/archivesteps.h"
+
+#include "common/enginesteps.h"
+
+namespace wendrake::archivesteps {
+
+bool ShortEntries::count(bool recordCut, bool pixelsCut) {
+  if (recordCut) {
+    ++records;
+  } else if (pixelsCut) {
+    ++pixels;
+  }
+  return recordCut || pixelsCut;
+}
+
+std::string ShortEntries::report(const std::string& archiveName, const std::string& recordsWord) const {
+  std::string missing;
+  if (records > 0) missing = recordsWord + " of " + tgasteps::entriesText(records);
+  if (pixels > 0)
+    missing += (missing.empty() ? "" : " and ") + std::string("the pixel words of ") + tgasteps::entriesText(pixels);
+  return tgasteps::cutReport(archiveName, missing, images);
+}
+
+std::optional<FileItem> chooseNewArchive(EngineContext& ctx, const std::string& title, const std::string& prompt,
+                                         const std::string& suggestedName, const std::string& filter,
+                                         const FileItem& setFolder) {
+  FileRequest save;
+  save.title = title;
+  save.prompt = prompt;
+  save.actionCaption = "Create";
+  save.suggestedName = suggestedName;
+  save.filter = filter;
+  save.folder = setFolder.parent().absolutePath();
+  return ctx.dialogs().saveFile(save);
+}
+
+std::string noImageMessage(const std::string& what, const FileItem& folder) {
+  return "no " + what + " was found in the folder \"" + folder.absolutePath() + "\": the archive holds no image.";
+}
+
+bool finishArchive(EngineContext& ctx, BinaryStream& out, const FileItem& output,
+                   const std::vector<std::string>& problems) {
+  if (problems.empty()) {
+    if (out.commit()) return true;
+    ctx.message(kCannotWrite);
+    return false;
+  }
+  const CutOutput outcome = finishCutOutput(ctx, out);
+  if (outcome == CutOutput::Failed) return false;
+  for (size_t i = 0; i < problems.size(); ++i)
+    ctx.message(problems[i] + (i + 1 == problems.size() ? cutOutcomeSentence(outcome, output.name()) : ""));
+  return outcome == CutOutput::Written;
+}
+
+}  // namespace wendrake::archivesteps

@@ -1,0 +1,108 @@
+// What every image-archive engine does with a folder it cannot use: a set folder that cannot be
+// listed, and an output folder that is missing, no folder or read-only. Each is named with its
+// reason, and nothing is written.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "archives/gadgettga.h"
+#include "archives/intrfacetga.h"
+#include "common/enginesteps.h"
+#include "gadgetfiles.h"
+#include "latergraphics/archivetga.h"
+#include "support/archivefiles.h"
+#include "support/withoutrootrights.h"
+
+namespace wendrake {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+struct Engine {
+  const char* name;
+  std::function<void(EngineContext&)> run;
+};
+
+class ArchiveFolders : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // Every name below must stay reachable for the user "nobody" the unprivileged cases run as.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  }
+  // Starts a new run: answers a refusal left unused are dropped, requests and messages forgotten.
+  void reset() {
+    while (dialogs.pendingAnswers()) dialogs.openFile({});
+    dialogs.messages.clear();
+    dialogs.requests.clear();
+    ctx = ScriptedContext();
+  }
+};
+
+// An unlistable folder looks empty: it once gave an archive of no entries over the chosen file.
+TEST_F(ArchiveFolders, RebuildsRefuseASetFolderTheyCannotList) {
+  const Engine rebuilds[] = {
+      {"gadget", [](EngineContext& c) { CC2GadgetRebuild(c, 2); }},
+      {"interface", [](EngineContext& c) { RebuildIntrfaceCC2(c); }},
+      {"fx", [](EngineContext& c) { TGAtoCCImagesOrTEX(c, kFxArchive, "CCImages.fx"); }},
+      {"pix", [](EngineContext& c) { TGAtoCCImagesOrTEX(c, kPixArchive, "CCImages.pix"); }},
+  };
+  fs::create_directory(dir.file("set"));
+  writeFile(dir.file("set/Gadget1-0AB-0000.tga"), tgaBytes(patterned(1, 1)));
+  ASSERT_EQ(chmod(dir.file("set").c_str(), 0000), 0);
+  writeFile(dir.file("new"), "old");
+  ASSERT_EQ(chmod(dir.file("new").c_str(), 0666), 0);
+  const std::string refusal = cannotListMessage(FileItem(dir.file("set")), FileProblem::NoPermission);
+  for (const Engine& e : rebuilds) {
+    SCOPED_TRACE(e.name);
+    reset();
+    dialogs.answer(dir.file("set"));
+    dialogs.answer(dir.file("new"));
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    e.run(ctx);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{refusal});
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(readFile(dir.file("new")), "old");
+  }
+}
+
+TEST_F(ArchiveFolders, ExtractionsNameAnOutputFolderTheyCannotWriteInto) {
+  put("Gadget1", gadgetBytes(goldenImages(), false));
+  put("Intrface.cc2", fxArchiveBytes(archiveImages(19, 1, 1)));
+  put("CCImages.fx", fxArchiveBytes(archiveImages(3, 1, 1)));
+  put("CCImages.pix", pixArchiveBytes(archiveImages(3, 1, 1, {"a", "b", "c"})));
+  const std::pair<std::string, Engine> extractions[] = {
+      {"Gadget1", {"gadget", [](EngineContext& c) { CC2GadgetExtract(c, 3); }}},
+      {"Intrface.cc2", {"interface", [](EngineContext& c) { ExtractIntrfaceCC2(c); }}},
+      {"CCImages.fx", {"fx", [](EngineContext& c) { CC3fxImagesToTGA(c, false, "fx"); }}},
+      {"CCImages.pix", {"pix", [](EngineContext& c) { CC4ImagesToTGA(c, false, "pix"); }}},
+  };
+  fs::create_directory(dir.file("locked"));
+  ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
+  const std::pair<std::string, FileProblem> folders[] = {
+      {"nowhere", FileProblem::Missing}, {"Gadget1", FileProblem::NotAFolder}, {"locked", FileProblem::NoPermission}};
+  for (const auto& [archive, e] : extractions) {
+    for (const auto& [folder, problem] : folders) {
+      SCOPED_TRACE(std::string(e.name) + " into " + folder);
+      reset();
+      dialogs.answer(dir.file(archive));
+      dialogs.answer(dir.file(folder));
+      WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+      e.run(ctx);
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{cannotWriteIntoMessage(FileItem(dir.file(folder)), problem)});
+      EXPECT_EQ(dialogs.requests.size(), 2u);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.file("locked")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+}
+
+}  // namespace
+}  // namespace wendrake
