@@ -1,7 +1,7 @@
 // The map window's check of a map data file's head.
 #include "common/lineutils.h"
 #include "harness.h"
-#include "mapwindow/mapfilecheck.h"
+#include "mapdata/mapfilecheck.h"
 #include "seedfiles.h"
 
 namespace wendrake::fuzz {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {

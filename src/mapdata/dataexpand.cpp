@@ -6,7 +6,7 @@
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "mapdata/mapdatafile.h"
-#include "mapwindow/mapfilecheck.h"
+#include "mapdata/mapfilecheck.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

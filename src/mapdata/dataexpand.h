@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "common/enginesteps.h"
-#include "mapdata/mapdatafile.h"
 #include "common/lineutils.h"
-#include "mapwindow/textops.h"
+#include "common/textops.h"
+#include "mapdata/mapdatafile.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

@@ -7,9 +7,9 @@
 
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
+#include "common/textops.h"
 #include "mapdata/mapdatafile.h"
-#include "mapwindow/mapfilecheck.h"
-#include "mapwindow/textops.h"
+#include "mapdata/mapfilecheck.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

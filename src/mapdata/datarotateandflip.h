@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {

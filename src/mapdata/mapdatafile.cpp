@@ -2,11 +2,24 @@
 
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
+#include "common/textops.h"
 #include "common/utilities.h"
-#include "mapwindow/textops.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {
+
+int32_t DetermineHeaderIndicator(const std::string& line) {
+  if (line.size() < 2) return -1;
+  if (line.compare(0, 2, "41") == 0) return 2;
+  if (line.compare(0, 2, "10") == 0) return 3;
+  return -1;
+}
+
+std::string GetMapDataHeaderIndicator(int32_t code) {
+  if (code == 2) return "41";
+  if (code >= 3 && code <= 7) return "10";
+  return "  ";
+}
 
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "common/enginesteps.h"
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/binarystream.h"
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
@@ -29,6 +29,12 @@ namespace wendrake {
 
 // The field separator of tile lines and indexed records.
 constexpr char kMapDataSeparator = '\t';
+
+// The header indicator, the first two characters of the file: 2 for a first line beginning "41"
+// (CC2 form), 3 for "10" (CC3+ form), -1 otherwise.
+int32_t DetermineHeaderIndicator(const std::string& line);
+// "41" for 2, "10" for 3 to 7, two blanks for any other format code.
+std::string GetMapDataHeaderIndicator(int32_t code);
 
 // Texts the map data engines share.
 inline constexpr const char* kMsgSelectValidFile = "please select valid file for input.";

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "common/lineutils.h"
+#include "common/textops.h"
 #include "mapdata/mapdatafile.h"
 #include "mapdata/tilelinetranslation.h"
-#include "mapwindow/textops.h"
 #include "platform/io/dates.h"
 #include "platform/io/textnumber.h"
-#include "common/lineutils.h"
 
 namespace wendrake {
 

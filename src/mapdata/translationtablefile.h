@@ -6,7 +6,7 @@
 // line beginning with "#"; a trailer naming the program and the date, written and never read.
 #pragma once
 
-#include "mapwindow/mapwindowstate.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "mapwindow/mapfilecheck.h"
-#include "mapwindow/mapwindowstate.h"
-#include "mapwindow/textops.h"
+#include "common/textops.h"
+#include "mapdata/mapdatafile.h"
+#include "mapdata/mapfilecheck.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/ui/window.h"
 
 namespace wendrake {

@@ -1,7 +1,7 @@
 #include "scenarios/battlefile.h"
 
 #include "common/lineutils.h"
-#include "mapwindow/textops.h"
+#include "common/textops.h"
 
 namespace wendrake {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/lineutils.h"
-#include "mapwindow/textops.h"
+#include "common/textops.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

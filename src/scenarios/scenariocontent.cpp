@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/lineutils.h"
-#include "mapwindow/textops.h"
+#include "common/textops.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {

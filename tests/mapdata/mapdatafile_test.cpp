@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "common/enginesteps.h"
-
 #include "common/lineutils.h"
 #include "support/testfiles.h"
 
@@ -35,6 +34,18 @@ std::string carryHead(const std::string& input, int32_t formatCode, MapHead* hea
 const std::string kCC2Head = "41 Stalingrad v2\r57 X Max\r40 Y Max\rIdx\tE0\tElev\r&\r0\t1\r";
 const std::string kCC3Head =
     "10 Stalingrad v2\r\nsome extra\r\n57 X Max\r\n40 Y Max\r\nsecond\r\nthird\r\nIdx\tE0\tElev\r\n&\r\n0\t1\r\n";
+
+TEST(MapDataFile, HeaderIndicator) {
+  struct Case { std::string line; int32_t code; };
+  const Case cases[] = {
+      {"41", 2}, {"10", 3}, {"41 7 9", 2}, {"4", -1}, {"", -1}, {" 41", -1}, {"01", -1}, {"1041", 3}, {"411", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DetermineHeaderIndicator(c.line), c.code) << c.line;
+  EXPECT_EQ(DetermineHeaderIndicator("x"), int32_t(-1));
+  struct Back { int32_t code; const char* text; };
+  const Back back[] = {{2, "41"}, {3, "10"}, {4, "10"}, {7, "10"}, {-1, "  "}, {0, "  "}, {1, "  "}, {8, "  "}};
+  for (const auto& b : back) EXPECT_EQ(GetMapDataHeaderIndicator(b.code), b.text) << b.code;
+}
 
 TEST(MapDataHead, CarriedInEachOfTheFourDirections) {
   struct Case { const std::string* input; int32_t format; std::string expected; };

@@ -4,7 +4,7 @@
 
 #include "common/enginesteps.h"
 #include "common/filetypes.h"
-#include "mapwindow/textops.h"
+#include "mapdata/mapdatafile.h"
 #include "platform/io/macinfo.h"
 #include "support/mapfixtures.h"
 #include "support/testfiles.h"

@@ -1,6 +1,6 @@
 // The map window's check of a map data file, for files it cannot read at all: the status says which
 // file and why, where it would otherwise report missing line ends.
-#include "mapwindow/mapfilecheck.h"
+#include "mapdata/mapfilecheck.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,5 @@
-// The header indicator of map data files and the operations that cut a line into words, columns and
-// the rest of a line. Pure functions: the map data engines, the file checks and the scenario
-// converters all use them.
+// The operations that cut a line into words, columns and the rest of a line. Pure functions: the map
+// data engines, the file checks and the scenario converters all use them.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +8,6 @@
 
 namespace wendrake {
 
-// 2 for a first line beginning "41" (CC2 form), 3 for "10" (CC3+ form), -1 otherwise.
-int32_t DetermineHeaderIndicator(const std::string& line);
-// "41" for 2, "10" for 3 to 7, two blanks for any other format code.
-std::string GetMapDataHeaderIndicator(int32_t code);
 // The n-th (1-based) word; words are runs of characters other than blank and TAB.
 std::string Wort(const std::string& line, int32_t n);
 // The word that begins at or after `pos` (blanks and TABs before it skipped); `pos` moves behind it.

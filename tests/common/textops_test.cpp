@@ -1,21 +1,9 @@
-#include "mapwindow/textops.h"
+#include "common/textops.h"
 
 #include <gtest/gtest.h>
 
 namespace wendrake {
 namespace {
-
-TEST(TextOps, HeaderIndicator) {
-  struct Case { std::string line; int32_t code; };
-  const Case cases[] = {
-      {"41", 2}, {"10", 3}, {"41 7 9", 2}, {"4", -1}, {"", -1}, {" 41", -1}, {"01", -1}, {"1041", 3}, {"411", 2},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DetermineHeaderIndicator(c.line), c.code) << c.line;
-  EXPECT_EQ(DetermineHeaderIndicator("x"), int32_t(-1));
-  struct Back { int32_t code; const char* text; };
-  const Back back[] = {{2, "41"}, {3, "10"}, {4, "10"}, {7, "10"}, {-1, "  "}, {0, "  "}, {1, "  "}, {8, "  "}};
-  for (const auto& b : back) EXPECT_EQ(GetMapDataHeaderIndicator(b.code), b.text) << b.code;
-}
 
 TEST(TextOps, Wort) {
   const std::string line = "  12 \t 34\t";

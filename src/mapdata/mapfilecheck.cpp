@@ -1,9 +1,10 @@
-#include "mapwindow/mapfilecheck.h"
+#include "mapdata/mapfilecheck.h"
 
 #include "common/enginesteps.h"
-#include "mapwindow/textops.h"
-#include "platform/io/textnumber.h"
 #include "common/lineutils.h"
+#include "common/textops.h"
+#include "mapdata/mapdatafile.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake {
 
