@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/enginesteps.h"
 #include "mapdata/dataconvertshrink.h"
 #include "mapdata/translationtablefile.h"
 #include "mapimages/bgmapconvert.h"
@@ -81,6 +82,15 @@ void WindowMapData::PopupMenuTranslation_Open() {
 // ---------------------------------------------------------------------------------------------
 // The map data file check, shared by the Convert/Shrink, Expand and Rotate pages.
 
+namespace {
+// A folder chosen where a file is wanted is named, not ignored in silence.
+bool refusedFolder(const FileItem& item) {
+  if (!item.isFolder()) return false;
+  dialogs().message(cannotReadMessage(item, FileProblem::Folder));
+  return true;
+}
+}  // namespace
+
 std::optional<MapFileCheck> WindowMapData::RunMapDataFileCheck(const CheckLabels& labels) {
   FileRequest request;
   request.title = labels.title;
@@ -88,7 +98,7 @@ std::optional<MapFileCheck> WindowMapData::RunMapDataFileCheck(const CheckLabels
   request.actionCaption = "Select";
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
-  if (!item || item->isFolder()) return std::nullopt;
+  if (!item || refusedFolder(*item)) return std::nullopt;
 
   state_.ValidFileSelected = true;
   state_.InputFileName = item->absolutePath();
@@ -394,7 +404,7 @@ bool WindowMapData::LoadTranslationTable() {
   request.actionCaption = "Open";
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
-  if (!item || item->isFolder()) return false;
+  if (!item || refusedFolder(*item)) return false;
   auto* list = popup("PopupMenuTranslation");
   if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
   state_.UseTranslation = 0;

@@ -1,5 +1,6 @@
 // The Convert/Shrink and Single Actions buttons and the translation table choice, driven through
 // the map window's controls.
+#include "common/enginesteps.h"
 #include "support/mapfixtures.h"
 #include "support/bgmfiles.h"
 #include "mapwindow/windowmapdata.h"
@@ -162,6 +163,12 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   list->choose(1);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
   EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 0);
+  // A folder is named and loads nothing.
+  dialogs.messages.clear();
+  dialogs.answer(dir.path());
+  ASSERT_TRUE(button("PushButtonOpen")->push());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)});
   EXPECT_EQ(w->state().UseTranslation, 0);
   // "Open..." loads and selects the table like the list does.
   dialogs.answer(dir.file("one"));

@@ -1,4 +1,5 @@
 // The Expand, Rotate and Join pages' map data actions, driven through the map window's controls.
+#include "common/enginesteps.h"
 #include "mapwindowfixture.h"
 #include "support/mapfixtures.h"
 
@@ -144,7 +145,10 @@ TEST_F(ReshapePages, RotateButtonOnEveryPath) {
       dialogs.answer(dir.file("out"));
     }
     ASSERT_TRUE(button("PushButtonRotateData")->push());
-    EXPECT_EQ(dialogs.messages, c.transposed ? std::vector<std::string>{} : std::vector<std::string>{refusal});
+    std::vector<std::string> said;
+    if (c.name == "folder") said.push_back(cannotReadMessage(FileItem(dir.path()), FileProblem::Folder));
+    if (!c.transposed) said.push_back(refusal);
+    EXPECT_EQ(dialogs.messages, said);
     EXPECT_EQ(dialogs.requests.size(), c.transposed ? 2u : 1u);
   }
   EXPECT_EQ(linesOf(readFile(dir.file("out")))[1], "2 X Max");

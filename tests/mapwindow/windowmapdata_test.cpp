@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "mapwindow/windowhelproofconvert.h"
+#include "common/enginesteps.h"
 #include "mapwindowfixture.h"
 
 namespace wendrake {
@@ -211,7 +212,8 @@ TEST_F(MapWindowTest, CancelOrFolderAfterAGoodCheck) {
   EXPECT_EQ(r.prompt, "select a CC-Map-Data file named 'Map###' for shrinking the map's dimensions.");
   EXPECT_EQ(r.actionCaption, "Select");
   EXPECT_EQ(r.filter, "special/any");
-  EXPECT_TRUE(dialogs.messages.empty());
+  // The cancel ends in silence; the folder is named.
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(dir.path()), FileProblem::Folder)});
 }
 
 TEST_F(MapWindowTest, LaterCheckOnTheExpandPageWinsWhilePage1KeepsItsLists) {
