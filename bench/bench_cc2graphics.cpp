@@ -1,6 +1,7 @@
 // The 7,200 x 7,200 background map (104 MB), in the CC2 form, to a 16-bit TGA and back, against
 // ImageMagick reading and writing the same TGA (`convert in.tga out.tga`) in the same run. The
-// round trip must give back the background map byte for byte.
+// round trip must give back the background map byte for byte. Both sides write new files:
+// ImageMagick never waits for the disk, and our outputs do so only where they replace a file.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,17 +60,20 @@ void ImageMagickConvert(benchmark::State& state) {
   const char* convert = std::filesystem::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
   const std::string command = std::string(convert) + " " + kTga + " " + kMagickOut;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(kMagickOut);
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("ImageMagick failed");
   }
   setBytes(state);
 }
 
 template <typename Run>
-void runEngine(benchmark::State& state, Run run) {
-  bench::runWithDialogs(state, mapFile(), run);
+void runEngine(benchmark::State& state, Run run, const std::vector<std::string>& outputs) {
+  bench::runWithDialogs(state, mapFile(), run, outputs);
 }
 
-void BGMapToTGA(benchmark::State& state) { runEngine(state, exportMap); }
+void BGMapToTGA(benchmark::State& state) { runEngine(state, exportMap, {kTga}); }
 
 void TGAToBGMap(benchmark::State& state) {
   {
@@ -77,14 +81,14 @@ void TGAToBGMap(benchmark::State& state) {
     ScriptedContext ctx;
     exportMap(ctx, dialogs);
   }
-  runEngine(state, importMap);
+  runEngine(state, importMap, {kBack});
 }
 
 void ToTGAAndBack(benchmark::State& state) {
   runEngine(state, [](EngineContext& ctx, ScriptedDialogs& dialogs) {
     exportMap(ctx, dialogs);
     importMap(ctx, dialogs);
-  });
+  }, {kTga, kBack});
   if (!bench::sameFileBytes(kMap, kBack)) state.SkipWithError("the round trip changed the background map");
 }
 

@@ -19,8 +19,9 @@ inline void setBytesProcessed(benchmark::State& state, const std::string& file) 
   state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(file).length());
 }
 
-// The bytes of `input` read and written to a new file of the kind `kind` at `output`, in pieces of
-// 1 MiB, large enough for the file layer to move them straight between the file and memory.
+// The bytes of `input` read and written to a file of the kind `kind` at `output`, in pieces of
+// 1 MiB, large enough for the file layer to move them straight between the file and memory. From
+// the second iteration on it replaces its own last output, as the engines measured against it do.
 inline void bulkReadWrite(benchmark::State& state, const std::string& input, const std::string& output,
                           const std::string& kind) {
   std::vector<uint8_t> buf(1 << 20);
@@ -46,12 +47,22 @@ inline bool sameFileBytes(const std::string& a, const std::string& b) {
 }
 
 // Runs `run(ctx, dialogs)` once per iteration, with dialogs it answers itself, counting the bytes
-// of `file` as processed; a message the engines showed fails the benchmark.
+// of `file` as processed; a message the engines showed fails the benchmark. The `freshOutputs` are
+// removed before each iteration, out of the timing, so the run writes them as new files: an output
+// that replaces a file also waits for the disk (bench_binarystream prints that cost on its own).
 template <typename Run>
-void runWithDialogs(benchmark::State& state, const std::string& file, Run run) {
+void runWithDialogs(benchmark::State& state, const std::string& file, Run run,
+                    const std::vector<std::string>& freshOutputs = {}) {
   ScopedScriptedDialogs dialogs;
   ScriptedContext ctx;
-  for (auto _ : state) run(ctx, dialogs);
+  for (auto _ : state) {
+    if (!freshOutputs.empty()) {
+      state.PauseTiming();
+      for (const std::string& output : freshOutputs) FileItem(output).remove();
+      state.ResumeTiming();
+    }
+    run(ctx, dialogs);
+  }
   if (!dialogs.messages.empty()) state.SkipWithError(dialogs.messages.front().c_str());
   setBytesProcessed(state, file);
 }
