@@ -91,11 +91,7 @@ bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
     ctx.message(tga::incompleteMessage(inputName));
     return false;
   }
-  if (!out.commit()) {
-    ctx.message(kCannotWrite);
-    return false;
-  }
-  return true;
+  return finishOutput(ctx, out);
 }
 
 }  // namespace rastertga

@@ -123,8 +123,10 @@ std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& i
   return out;
 }
 
-void finishOutput(EngineContext& ctx, BinaryStream& out) {
-  if (!out.commit()) ctx.message(kCannotWrite);
+bool finishOutput(EngineContext& ctx, BinaryStream& out) {
+  if (out.commit()) return true;
+  ctx.message(kCannotWrite);
+  return false;
 }
 
 CutOutput finishCutOutput(EngineContext& ctx, BinaryStream& out) {
@@ -132,11 +134,7 @@ CutOutput finishCutOutput(EngineContext& ctx, BinaryStream& out) {
     out.close();
     return CutOutput::KeptExisting;
   }
-  if (!out.commit()) {
-    ctx.message(kCannotWrite);
-    return CutOutput::Failed;
-  }
-  return CutOutput::Written;
+  return finishOutput(ctx, out) ? CutOutput::Written : CutOutput::Failed;
 }
 
 std::string endedEarlySentence(const std::string& inputName, const std::string& missing) {
@@ -149,6 +147,18 @@ std::string keptExistingSentence(const std::string& outputName) {
 
 std::string cutOutcomeSentence(CutOutput outcome, const std::string& outputName) {
   return outcome == CutOutput::KeptExisting ? keptExistingSentence(outputName) : std::string();
+}
+
+std::string finishCutOutputReport(EngineContext& ctx, BinaryStream& out, const std::string& inputName,
+                                  const std::string& missing, const std::string& outputName) {
+  const CutOutput outcome = finishCutOutput(ctx, out);
+  return endedEarlySentence(inputName, missing) + cutOutcomeSentence(outcome, outputName);
+}
+
+std::string listText(const std::vector<std::string>& parts) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return text;
 }
 
 std::string zeroBudgetMessage(const std::string& inputName) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/io/enginecontext.h"
 
@@ -61,8 +62,8 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 // naming it and the reason when it cannot be created (its folder missing or read-only, a link to
 // nothing, a folder).
 std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
-// Puts the finished output in place; a message when it could not be written.
-void finishOutput(EngineContext& ctx, BinaryStream& out);
+// Puts the finished output in place; false, after a message, when it could not be written.
+bool finishOutput(EngineContext& ctx, BinaryStream& out);
 
 // What became of an output whose input ended before the run had read all it needed.
 enum class CutOutput {
@@ -79,6 +80,13 @@ std::string endedEarlySentence(const std::string& inputName, const std::string& 
 std::string keptExistingSentence(const std::string& outputName);
 // The report's ending for an outcome: the kept-file sentence, or nothing.
 std::string cutOutcomeSentence(CutOutput outcome, const std::string& outputName);
+// Ends an output degraded by the one cut input `inputName` (finishCutOutput) and returns the
+// report: which input ended early, what it lacked, and, where so, that the existing `outputName`
+// was kept.
+std::string finishCutOutputReport(EngineContext& ctx, BinaryStream& out, const std::string& inputName,
+                                  const std::string& missing, const std::string& outputName);
+// The parts of a report's list: "a", "a and b", "a, b and c".
+std::string listText(const std::vector<std::string>& parts);
 
 // The zeros a run may write in place of the data a cut input lacks: no more in all than the input's
 // own length, and 1 MiB at least, so a few damaged header bytes that promise gigabytes never fill a

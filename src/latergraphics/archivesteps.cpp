@@ -14,11 +14,10 @@ bool ShortEntries::count(bool recordCut, bool pixelsCut) {
 }
 
 std::string ShortEntries::report(const std::string& archiveName, const std::string& recordsWord) const {
-  std::string missing;
-  if (records > 0) missing = recordsWord + " of " + tgasteps::entriesText(records);
-  if (pixels > 0)
-    missing += (missing.empty() ? "" : " and ") + std::string("the pixel words of ") + tgasteps::entriesText(pixels);
-  return tgasteps::cutReport(archiveName, missing, images);
+  std::vector<std::string> missing;
+  if (records > 0) missing.push_back(recordsWord + " of " + tgasteps::entriesText(records));
+  if (pixels > 0) missing.push_back("the pixel words of " + tgasteps::entriesText(pixels));
+  return tgasteps::cutReport(archiveName, listText(missing), images);
 }
 
 std::optional<FileItem> chooseNewArchive(EngineContext& ctx, const std::string& title, const std::string& prompt,
@@ -40,11 +39,7 @@ std::string noImageMessage(const std::string& what, const FileItem& folder) {
 
 bool finishArchive(EngineContext& ctx, BinaryStream& out, const FileItem& output,
                    const std::vector<std::string>& problems) {
-  if (problems.empty()) {
-    if (out.commit()) return true;
-    ctx.message(kCannotWrite);
-    return false;
-  }
+  if (problems.empty()) return finishOutput(ctx, out);
   const CutOutput outcome = finishCutOutput(ctx, out);
   if (outcome == CutOutput::Failed) return false;
   for (size_t i = 0; i < problems.size(); ++i)

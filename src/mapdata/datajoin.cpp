@@ -105,9 +105,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
 
   if (in1.atEnd()) {
     closeInputs();
-    const CutOutput outcome = finishCutOutput(ctx, *outStream);
-    ctx.message(std::string(kMsgFirstEnded) + " " + endedEarlySentence(first->name(), kNoTileLines) +
-                cutOutcomeSentence(outcome, chosen->name()));
+    ctx.message(std::string(kMsgFirstEnded) + " " +
+                finishCutOutputReport(ctx, *outStream, first->name(), kNoTileLines, chosen->name()));
     return;
   }
 

@@ -203,9 +203,8 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream&
                       const FileItem& inputItem, const FileItem& outputItem) {
   if (!in.atEnd()) return false;
   input.close();
-  const CutOutput outcome = finishCutOutput(ctx, output);
-  ctx.message(std::string(kMsgUnexpectedEnd) + " " + endedEarlySentence(inputItem.name(), kNoTileLines) +
-              cutOutcomeSentence(outcome, outputItem.name()));
+  ctx.message(std::string(kMsgUnexpectedEnd) + " " +
+              finishCutOutputReport(ctx, output, inputItem.name(), kNoTileLines, outputItem.name()));
   return true;
 }
 
@@ -221,9 +220,8 @@ void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, 
     finishOutput(ctx, output);
     return;
   }
-  const CutOutput outcome = finishCutOutput(ctx, output);
-  ctx.appendText(resultText, " " + endedEarlySentence(inputItem.name(), missingTileLinesText(missingTileLines)) +
-                                 cutOutcomeSentence(outcome, outputItem.name()));
+  ctx.appendText(resultText, " " + finishCutOutputReport(ctx, output, inputItem.name(),
+                                                       missingTileLinesText(missingTileLines), outputItem.name()));
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

@@ -101,9 +101,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   const std::string missing = (lacking == keptRecords ? "all " + decimal(keptRecords)
                                                       : decimal(lacking) + " of the " + decimal(keptRecords)) +
                               " LOS records the crop keeps are missing or cut short";
-  const CutOutput outcome = finishCutOutput(ctx, *out);
-  ctx.appendText(kStatus, report + " " + endedEarlySentence(inItem->name(), missing) +
-                              cutOutcomeSentence(outcome, outItem->name()));
+  ctx.appendText(kStatus, report + " " + finishCutOutputReport(ctx, *out, inItem->name(), missing, outItem->name()));
 }
 
 }  // namespace wendrake

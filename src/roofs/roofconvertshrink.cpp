@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -61,6 +60,8 @@ constexpr const char* kMsgAllOutside =
 constexpr const char* kMsgBeyondCC2 = "roof coordinates too large for a CC2 roof file, no output generated.";
 
 using roof::DialogTexts;
+using roof::saturatedProduct;
+using roof::saturatedSum;
 constexpr DialogTexts kBridgeTexts{
     "Select Bridg###-File for Shrinking",
     "select a CC2-Bridge-Graphics file for correcting the graphics' coordinates.",
@@ -90,17 +91,6 @@ std::optional<int64_t> rowStart(int64_t base, int64_t row, int64_t stride) {
   int64_t step, at;
   if (__builtin_mul_overflow(row, stride, &step) || __builtin_add_overflow(base, step, &at)) return std::nullopt;
   return at;
-}
-
-// Counts of pixels in boxes whose sides a file may give as anything up to 2^32: they stop at the
-// largest value instead of overflowing.
-int64_t saturatedProduct(int64_t a, int64_t b) {
-  int64_t p;
-  return __builtin_mul_overflow(a, b, &p) ? std::numeric_limits<int64_t>::max() : p;
-}
-int64_t saturatedSum(int64_t a, int64_t b) {
-  int64_t s;
-  return __builtin_add_overflow(a, b, &s) ? std::numeric_limits<int64_t>::max() : s;
 }
 
 // A kept roof with what the directory pass computed for it.
@@ -455,7 +445,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
       lacks.push_back(missing > 0 ? decimal(missing) + " pixels of its roof images"
                                   : decimal(zeroBytes) + " bytes of its roof images");
     std::vector<roof::CutInput> cutInputs;
-    if (!lacks.empty()) cutInputs.push_back({input->name(), lacks.size() == 1 ? lacks[0] : lacks[0] + " and " + lacks[1]});
+    if (!lacks.empty()) cutInputs.push_back({input->name(), listText(lacks)});
     roof::finishRoofOutput(ctx, *out, *output, cutInputs);
   };
   run();

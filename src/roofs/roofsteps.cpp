@@ -1,7 +1,5 @@
 #include "roofs/roofsteps.h"
 
-#include <limits>
-
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "platform/io/textnumber.h"
@@ -60,8 +58,7 @@ Shortfall shortfallOf(const std::vector<SourceEntry>& sources, const BinaryStrea
     ++s.cut;
     // An expansion copies its images without bounding them: the sum of absurd ones stops at the
     // largest value.
-    s.zeroBytes = shape.bytes() > std::numeric_limits<int64_t>::max() - s.zeroBytes ? std::numeric_limits<int64_t>::max()
-                                                                                    : s.zeroBytes + shape.bytes();
+    s.zeroBytes = saturatedSum(s.zeroBytes, shape.bytes());
   };
   for (const SourceEntry& source : sources) {
     if (source.in != &in) continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,17 @@ struct SourceEntry {
   int64_t exteriorAt() const { return base + entry.offset1; }
   int64_t interiorAt() const { return base + entry.offset2; }
 };
+
+// Counts of pixels and bytes in boxes whose sides a file may give as anything up to 2^32: they stop
+// at the largest value instead of overflowing.
+inline int64_t saturatedProduct(int64_t a, int64_t b) {
+  int64_t p;
+  return __builtin_mul_overflow(a, b, &p) ? std::numeric_limits<int64_t>::max() : p;
+}
+inline int64_t saturatedSum(int64_t a, int64_t b) {
+  int64_t s;
+  return __builtin_add_overflow(a, b, &s) ? std::numeric_limits<int64_t>::max() : s;
+}
 
 // An input that ended before the run had read all it needed: its name and what it lacked.
 struct CutInput {

@@ -44,9 +44,7 @@ std::string lackingText(const BattleContent& battle) {
   if (battle.ObjectivesLacking == kBattleObjectives) parts.push_back("all ten objective lines");
   else if (battle.ObjectivesLacking > 0)
     parts.push_back(decimal(battle.ObjectivesLacking) + " of its ten objective lines");
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  return text;
+  return listText(parts);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/textops.h"
 #include "platform/io/textnumber.h"
@@ -43,15 +44,10 @@ std::string partsText(uint32_t parts) {
       {kPartBridgeAndSide, "the bridge blow time and the side for the initial setup"},
       {kPartBtdTexts, "the BTD map name and briefings"},
   };
-  std::vector<const char*> named;
+  std::vector<std::string> named;
   for (const auto& [part, name] : kNames)
     if (parts & part) named.push_back(name);
-  std::string text;
-  for (size_t i = 0; i < named.size(); ++i) {
-    if (i > 0) text += i + 1 == named.size() ? " and " : ", ";
-    text += named[i];
-  }
-  return text;
+  return listText(named);
 }
 
 int32_t ScenarioContent::keepObjective(const ScenarioCut& cut, double x, double y) {

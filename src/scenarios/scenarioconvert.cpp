@@ -92,9 +92,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
     finishOutput(ctx, *out);
     return;
   }
-  const CutOutput outcome = finishCutOutput(ctx, *out);
-  ctx.message(endedEarlySentence(input->name(), "it lacks " + partsText(lacking)) +
-              cutOutcomeSentence(outcome, output->name()));
+  ctx.message(finishCutOutputReport(ctx, *out, input->name(), "it lacks " + partsText(lacking), output->name()));
 }
 
 }  // namespace wendrake
