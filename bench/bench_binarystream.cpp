@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 #include "ratio.h"
 
 using wendrake::BinaryStream;
+using wendrake::OutputFile;
 
 namespace {
 constexpr size_t kSize = 256u << 20;
@@ -19,11 +21,11 @@ constexpr size_t kSize = 256u << 20;
 const std::string& benchFile() {
   static std::string path = [] {
     std::string p = "/tmp/wendrake-bench-stream.bin";
-    auto out = BinaryStream::createOutput(p, "", "");
+    auto out = OutputFile::create(p, "", "");
     std::vector<uint8_t> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 131 + 7);
     for (size_t done = 0; done < kSize; done += chunk.size()) out->write(chunk.data(), chunk.size());
-    out->commit();
+    out->replace();
     std::atexit([] { unlink("/tmp/wendrake-bench-stream.bin"); });
     return p;
   }();
@@ -57,9 +59,9 @@ const std::string kOutput = "/tmp/wendrake-bench-stream-out.bin";
 
 void writeOutput() {
   static const std::vector<uint8_t> chunk(1 << 20, 0x5A);
-  auto out = BinaryStream::createOutput(kOutput, "", "");
+  auto out = OutputFile::create(kOutput, "", "");
   for (size_t done = 0; done < kOutputSize; done += chunk.size()) out->write(chunk.data(), chunk.size());
-  out->commit();
+  out->replace();
 }
 
 void OutputNewFile(benchmark::State& state) {

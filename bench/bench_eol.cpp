@@ -35,7 +35,7 @@ const std::string& inputFile() {
     auto out = FileItem(kInput).createBinaryFile("");
     for (size_t done = 0; done < kSize; done += block.size())
       out->write(block.data(), std::min(block.size(), kSize - done));
-    out->commit();
+    out->replace();
     std::atexit([] {
       unlink(kInput.c_str());
       unlink(kWork.c_str());
@@ -54,7 +54,7 @@ void BulkReadWrite(benchmark::State& state) {
     auto in = BinaryStream::openForReading(inputFile());
     auto out = FileItem(kOutput).createBinaryFile("");
     while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
-    out->commit();
+    out->replace();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(inputFile()).length());
 }

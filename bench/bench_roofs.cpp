@@ -34,18 +34,18 @@ const std::string kShuffledBackground = "/tmp/wendrake-bench-roofs-shuffled.bgm"
 const std::string kOutput = "/tmp/wendrake-bench-roofs-out";
 
 void writeBackground(const std::string& path) {
-  auto out = BinaryStream::createOutput(path, "", "");
+  auto out = OutputFile::create(path, "", "");
   raster::writeHeader(*out, raster::Member::BackgroundMap, raster::Form::CC3Plus, kMapWidth, kMapHeight);
   std::vector<uint16_t> row(kMapWidth);
   for (int32_t y = 0; y < kMapHeight; ++y) {
     for (int32_t x = 0; x < kMapWidth; ++x) row[size_t(x)] = uint16_t(x * 7 + y * 311);
     out->write(row.data(), row.size() * 2);
   }
-  out->commit();
+  out->replace();
 }
 
 void writeRoofs(const std::string& path, bool shuffled) {
-  auto out = BinaryStream::createOutput(path, "", "");
+  auto out = OutputFile::create(path, "", "");
   roof::writeHeader(*out, roof::Form::CC3Plus, roof::kCC3RoofTag, kRoofs, {0, 0});
   roof::ImagePlacement images(roof::Form::CC3Plus, kRoofs);
   for (int32_t i = 0; i < kRoofs; ++i) {
@@ -76,7 +76,7 @@ void writeRoofs(const std::string& path, bool shuffled) {
       image[size_t(y * kSide + x)] = outside ? roof::kTransparentPixel : uint16_t(x * 31 + y);
     }
   for (int32_t i = 0; i < 2 * kRoofs; ++i) out->write(image.data(), image.size() * 2);
-  out->commit();
+  out->replace();
 }
 
 const std::string& inputFile() {

@@ -11,6 +11,7 @@
 
 #include "mapimages/rasterimage.h"
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 
 namespace wendrake::bench {
 
@@ -18,7 +19,7 @@ inline constexpr int32_t kBigMapSide = 7200;
 
 // Writes the map in `form` to `path`; its words differ from their neighbours in both bytes.
 inline void writeBigMap(const std::string& path, raster::Form form) {
-  auto out = BinaryStream::createOutput(path, "", "");
+  auto out = OutputFile::create(path, "", "");
   raster::writeHeader(*out, raster::Member::BackgroundMap, form, kBigMapSide, kBigMapSide);
   std::vector<uint16_t> row(kBigMapSide);
   for (int32_t y = 0; y < kBigMapSide; ++y) {
@@ -26,7 +27,7 @@ inline void writeBigMap(const std::string& path, raster::Form form) {
     if (raster::differsFromHost(form)) raster::swapPixelBytes(row.data(), row.size());
     out->write(row.data(), row.size() * 2);
   }
-  out->commit();
+  out->replace();
 }
 
 // Removes the files when the program ends.

@@ -21,7 +21,7 @@ inline const char* const kMapOutput = "/tmp/wendrake-bench-mapdata-out";
 // Written once per run, removed at exit.
 inline const std::string& benchMapFile() {
   static std::string path = [] {
-    auto out = BinaryStream::createOutput(kMapInput, "", "");
+    auto out = OutputFile::create(kMapInput, "", "");
     std::string head = "10 bench map\r\n\r\n" + std::to_string(kMapTiles) + " X Max\r\n" + std::to_string(kMapTiles) +
                        " Y Max\r\n0\r\n0\r\nIdx\tE0\tE1\tE2\tE3\tE4\tE5\tE6\tE7\tE8\tE9\tE10\tE11\tE12\tE13\tE14\tE15\r\n&\r\n";
     out->write(head);
@@ -35,7 +35,7 @@ inline const std::string& benchMapFile() {
       out->write(line);
     }
     out->write(std::string("#\r\n"));
-    out->commit();
+    out->replace();
     std::atexit([] {
       unlink(kMapInput);
       unlink(kMapOutput);

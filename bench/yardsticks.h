@@ -29,7 +29,7 @@ inline void bulkReadWrite(benchmark::State& state, const std::string& input, con
     auto in = BinaryStream::openForReading(input);
     auto out = FileItem(output).createBinaryFile(kind);
     while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
-    out->commit();
+    out->replace();
   }
   setBytesProcessed(state, input);
 }

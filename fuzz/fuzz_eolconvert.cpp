@@ -13,9 +13,9 @@ const Target kTarget{
         [](Run& run) {
           const std::string text = fileBytes(run.input);
           {
-            auto copy = BinaryStream::createOutput(run.output.absolutePath(), "", "");
+            auto copy = OutputFile::create(run.output.absolutePath(), "", "");
             copy->write(text);
-            copy->commit();
+            copy->replace();
           }
           const int32_t mode = run.choices.pick({2, 3});
           AskForThisFile(run.ctx, mode);

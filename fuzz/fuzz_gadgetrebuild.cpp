@@ -24,9 +24,9 @@ std::string generatedTga(int64_t width, int64_t height, bool bottomToTop) {
 }
 
 void put(const std::string& path, const std::string& bytes) {
-  auto out = BinaryStream::createOutput(path, "", "");
+  auto out = OutputFile::create(path, "", "");
   out->write(bytes);
-  out->commit();
+  out->replace();
 }
 
 std::string field(uint32_t v, size_t size, bool bigEndian) {

@@ -34,10 +34,10 @@ const Target kTarget{
           const std::string file = run.output.absolutePath();
           const std::string sidecarPath = appledouble::sidecarPath(file);
           {
-            auto out = BinaryStream::createOutput(sidecarPath, "", "");
+            auto out = OutputFile::create(sidecarPath, "", "");
             out->write(fileBytes(run.input));
-            out->commit();
-            BinaryStream::createOutput(file, "", "")->commit();
+            out->replace();
+            OutputFile::create(file, "", "")->replace();
           }
           auto fork = openResourceFork(file);
           if (!fork) return;

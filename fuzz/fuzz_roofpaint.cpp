@@ -32,9 +32,9 @@ const Target kTarget{
           run.ctx.selections["PopupMenuJoinPixelCorr"] = run.choices.byte() % 8;  // 7: no valid row
           const std::string companion = run.input.absolutePath() + "-companion";
           {
-            auto out = BinaryStream::createOutput(companion, "", "");
+            auto out = OutputFile::create(companion, "", "");
             out->write(fuzzedIsMap ? companionRoofs(other) : companionMap(other));
-            out->commit();
+            out->replace();
           }
           const std::string mapPath = fuzzedIsMap ? run.input.absolutePath() : companion;
           run.dialogs.answer(mapPath);

@@ -25,10 +25,10 @@ const Target kTarget{
         [](Run& run) {
           const std::string file = run.output.absolutePath();
           {
-            auto out = BinaryStream::createOutput(appledouble::sidecarPath(file), "", "");
+            auto out = OutputFile::create(appledouble::sidecarPath(file), "", "");
             out->write(fileBytes(run.input));
-            out->commit();
-            BinaryStream::createOutput(file, "", "")->commit();
+            out->replace();
+            OutputFile::create(file, "", "")->replace();
           }
           const bool editControlRows = run.choices.byte() & 1;
           LoadStriResource(run.ctx, editControlRows);

@@ -102,10 +102,10 @@ std::string joinFiles(const std::vector<std::string>& files) {
 
 std::string writtenBy(const std::function<void(BinaryStream&)>& write) {
   const fs::path path = fs::path(folder) / "seed";
-  auto out = BinaryStream::createOutput(path.string(), "", "");
+  auto out = OutputFile::create(path.string(), "", "");
   if (!out) finding("cannot create a seed file");
   write(*out);
-  if (!out->commit()) finding("cannot write a seed file");
+  if (out->replace().outcome != OutputOutcome::Written) finding("cannot write a seed file");
   std::string bytes = readBytes(path);
   removeEntry(path);
   return bytes;

@@ -69,9 +69,9 @@ inline bool packedRoofFile(const std::string& path) {
 // it was whenever its input ended early.
 inline const std::string kStandingOutput = "a file that stood there before the run";
 inline void putStandingOutput(const Run& run) {
-  auto out = BinaryStream::createOutput(run.output.absolutePath(), "", "");
+  auto out = OutputFile::create(run.output.absolutePath(), "", "");
   out->write(kStandingOutput);
-  out->commit();
+  out->replace();
 }
 // After such a run: whether the output still holds those bytes, and a finding when a run that said
 // its input ended early replaced it.

@@ -129,9 +129,9 @@ inline std::string writeOutputFolder(const Run& run, const std::map<std::string,
   makeOutputFolder(run);
   const std::string folder = run.output.absolutePath();
   for (const auto& [file, bytes] : files) {
-    auto out = BinaryStream::createOutput(folder + "/" + file, "", "");
+    auto out = OutputFile::create(folder + "/" + file, "", "");
     out->write(bytes);
-    out->commit();
+    out->replace();
   }
   return folder;
 }

@@ -111,11 +111,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
   const int64_t missing = bytes - present;
   if (!shortfall.zeros.take(missing)) return Written::OverBudget;
   const bool degraded = shortfall.entries.count(cutRecord, missing > 0);
-  auto out = folder.child(name).createBinaryFile(tga::kFileKind);
-  if (!out) {
-    ctx.message(tgasteps::cannotCreateMessage(name));
-    return Written::Stop;
-  }
+  auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
+  if (!out) return Written::Stop;
   tga::writeHeader(*out, e.width(), e.height, false);
   if (present > 0) tga::copyRows(in, e.offset, e.width(), e.height, false, *out, [](int64_t) {});
   // The last byte of a word the end cuts is data too: the word's other byte reads as 0.
@@ -125,15 +122,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
     out->writeUInt16(in.littleEndian() ? last : static_cast<uint16_t>(last << 8));
   }
   out->writeZeros(tga::kHeaderSize + bytes - out->position());
-  if (!degraded) {
-    if (out->commit()) return Written::Yes;
-    ctx.message(tgasteps::cannotWriteMessage(name));
-    return Written::Stop;
-  }
-  const CutOutput outcome = finishCutOutput(ctx, *out);
-  if (outcome == CutOutput::Failed) return Written::Stop;
-  shortfall.entries.images.add(outcome, name);
-  return Written::Yes;
+  return finishSetFile(ctx, *out, name, degraded ? &shortfall.entries.images : nullptr) ? Written::Yes
+                                                                                                 : Written::Stop;
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     }
   }
   ctx.setVisible(gadget::kProgressBar, false);
-  if (!archivesteps::finishArchive(ctx, *out, *output, problems)) return;
+  if (!archivesteps::finishArchive(ctx, *out, problems)) return;
   ctx.setText(gadget::kStatusText, decimal(n) + " entries processed.");
   ctx.setVisible(gadget::kStatusText, true);
   if (n == 0)

@@ -36,16 +36,12 @@ void startRows(EngineContext& ctx, int64_t height) {
 // ---- Extraction ---------------------------------------------------------------------------------
 
 // Writes one image of `width` x `height` interface words from `offset`, of which the archive holds
-// the first `present` bytes, as a TGA; the rest are zeros. With `cut` given the image is degraded
-// and written only where no file of its name stood, `cut` telling which became of it. False after
-// a message when the TGA cannot be created or written.
+// the first `present` bytes, as a TGA; the rest are zeros. `cut`: see finishSetFile.
+// False after a message when the run is to stop.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int64_t offset, int64_t width,
-                int64_t height, int64_t present, CutOutput* cut) {
-  auto out = file.createBinaryFile(tga::kFileKind);
-  if (!out) {
-    ctx.message(tgasteps::cannotCreateMessage(file.name()));
-    return false;
-  }
+                int64_t height, int64_t present, tgasteps::CutImages* cut) {
+  auto out = createOutput(ctx, file, tga::kFileKind, {&in});
+  if (!out) return false;
   tga::writeHeader(*out, width, height, false);
   const int64_t rowBytes = width * tga::kBytesPerPixel;
   std::vector<char> row(static_cast<size_t>(rowBytes));
@@ -57,15 +53,7 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int6
     toPixelWords(row.data(), row.size());
     out->write(row.data(), row.size());
   }
-  if (cut) {
-    *cut = finishCutOutput(ctx, *out);
-    return *cut != CutOutput::Failed;
-  }
-  if (!out->commit()) {
-    ctx.message(tgasteps::cannotWriteMessage(file.name()));
-    return false;
-  }
-  return true;
+  return finishSetFile(ctx, *out, file.name(), cut);
 }
 
 constexpr const char* kTableValues = "the table values";
@@ -172,15 +160,13 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     ctx.setText(kStatusText, "Processing image #" + decimal(i));
     ctx.refresh();
     startRows(ctx, height);
-    CutOutput outcome = CutOutput::Written;
     const bool written =
-        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &outcome : nullptr);
+        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &cut.images : nullptr);
     ctx.setVisible(kRowBar, false);
     if (!written) {
       ctx.setVisible(kRunBar, false);
       return;
     }
-    if (degraded) cut.images.add(outcome, file.name());
   }
   ctx.setVisible(kRunBar, false);
   ctx.setText(kStatusText, decimal(count) + " entries processed.");
@@ -273,7 +259,7 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
     if (!copyImage(ctx, scanned, k, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
   }
   ctx.setVisible(kRunBar, false);
-  if (!archivesteps::finishArchive(ctx, *out, *output, changed)) return;
+  if (!archivesteps::finishArchive(ctx, *out, changed)) return;
   ctx.setText(kStatusText, decimal(entries) + " entries processed.");
   if (entries == 0)
     ctx.message(archivesteps::noImageMessage("interface image (a TGA file named like Intrface-0012.tga)", *folder));

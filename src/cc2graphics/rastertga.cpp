@@ -78,7 +78,8 @@ bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& hea
 }
 
 bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
-                   BinaryStream& out, const std::string& inputName) {
+                   OutputFile& out, const std::string& inputName) {
+  out.addInput(in);
   ctx.setMaximum(kTextureProgressBar, height);
   ctx.setValue(kTextureProgressBar, 0);
   ctx.setVisible(kTextureProgressBar, true);
@@ -91,7 +92,7 @@ bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
     ctx.message(tga::incompleteMessage(inputName));
     return false;
   }
-  return finishOutput(ctx, out);
+  return finishOutput(ctx, out) == OutputOutcome::Written;
 }
 
 }  // namespace rastertga

@@ -67,7 +67,7 @@ bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& hea
 // order, 0 to height - 1 when they go last first), then puts the output in place. A run whose input
 // shrank since its check gives its output up with a message. True when the output is in place.
 bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
-                   BinaryStream& out, const std::string& inputName);
+                   OutputFile& out, const std::string& inputName);
 
 }  // namespace rastertga
 

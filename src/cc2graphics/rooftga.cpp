@@ -159,11 +159,9 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
-    CutOutput outcome = CutOutput::Written;
     if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
-                              bottomToTop, image.cut ? &outcome : nullptr))
+                              bottomToTop, image.cut ? &cut : nullptr))
       return;
-    if (image.cut) cut.add(outcome, image.name);
   }
   if (directory.firstCut < head.count)
     ctx.message(tgasteps::cutReport(name, tgasteps::missingEntriesText(directory.firstCut, head.count - 1), cut));
@@ -206,9 +204,6 @@ std::string noImageMessage(const FileItem& folder) {
   return "no pair of roof images (Ext0000.xxx.yyy.tga and Int0000.xxx.yyy.tga) found in the folder \"" +
          folder.absolutePath() + "\": the new roof file holds no roofs.";
 }
-
-// A kept-file sentence standing alone as a message.
-std::string keptExistingMessage(const std::string& outputName) { return keptExistingSentence(outputName).substr(1); }
 
 // An image of the set, as the scan found it.
 struct ImageRecord {
@@ -331,7 +326,7 @@ std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
 enum class Copied {
   Whole,
   Degraded,  // gone or shrunk since the scan: zeros in its place keep the later images at their offsets
-  Stopped,   // no longer a 16-bit image: the run ends
+  Stopped,   // no longer a 16-bit image: the run ends, and its roof file is given up
 };
 
 // Appends one image of the set to the roof file. The scan has checked it; should it have gone or
@@ -353,7 +348,8 @@ Copied copyImage(EngineContext& ctx, BinaryStream& out, const ImageRecord& recor
   }
   tga::Header header = tga::readHeader(*in);
   if (!header.accepted()) {
-    ctx.message(tga::notSixteenBitMessage(record.file.name(), header));
+    // The directory before it already names every image: a file cut here would point past its end.
+    ctx.message(tga::notSixteenBitMessage(record.file.name(), header) + " Nothing was written.");
     return Copied::Stopped;
   }
   // A file that ends before its pixel data lacks its id field or colour map, which the roof file
@@ -420,19 +416,16 @@ void buildRoofFile(EngineContext& ctx) {
       const Copied copied = copyImage(ctx, *out, (*list)[size_t(p)]);
       if (copied == Copied::Stopped) {
         bgmap::hideProgress(ctx, kTextureProgressBar);
-        if (!out->commitPartial() && out->replacesExisting()) ctx.message(keptExistingMessage(output->name()));
+        out->giveUp();
         return;
       }
       degraded = degraded || copied == Copied::Degraded;
     }
   }
   bgmap::hideProgress(ctx, kTextureProgressBar);
-  if (degraded) {
-    if (finishCutOutput(ctx, *out) == CutOutput::KeptExisting) ctx.message(keptExistingMessage(output->name()));
-    return;
-  }
-  finishOutput(ctx, *out);
-  if (count == 0) ctx.message(noImageMessage(*folder));
+  const Finished finished = finishOutputReport(ctx, *out, {}, degraded);
+  if (!finished.report.empty()) ctx.message(finished.report);
+  if (finished.written() && !degraded && count == 0) ctx.message(noImageMessage(*folder));
 }
 
 }  // namespace

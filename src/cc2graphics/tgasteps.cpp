@@ -23,32 +23,15 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutOutput* cut) {
-  const FileItem file = folder.child(name);
-  auto out = file.createBinaryFile(tga::kFileKind);
-  if (!out) {
-    ctx.message(cannotCreateMessage(file.name()));
-    return false;
-  }
+                CutImages* cut) {
+  auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
+  if (!out) return false;
   tga::writeHeader(*out, width, height, bottomToTop);
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
     ctx.message(tga::incompleteMessage(inputName));
     return false;
   }
-  if (cut) {
-    *cut = finishCutOutput(ctx, *out);
-    return *cut != CutOutput::Failed;
-  }
-  if (!out->commit()) {
-    ctx.message(cannotWriteMessage(file.name()));
-    return false;
-  }
-  return true;
-}
-
-void CutImages::add(CutOutput outcome, const std::string& name) {
-  if (outcome == CutOutput::Written) ++written;
-  if (outcome == CutOutput::KeptExisting) kept.push_back(name);
+  return finishSetFile(ctx, *out, name, cut);
 }
 
 namespace {
@@ -76,14 +59,6 @@ std::string entriesText(int64_t count) { return decimal(count) + (count == 1 ? "
 
 std::string endAfterHeaderMessage(const std::string& path) {
   return "unexpected end of file after header in " + path;
-}
-
-std::string cannotCreateMessage(const std::string& fileName) {
-  return "could not create the file " + fileName + ". Operation stopped.";
-}
-
-std::string cannotWriteMessage(const std::string& fileName) {
-  return "could not write the file " + fileName + ". Operation stopped.";
 }
 
 }  // namespace wendrake::tgasteps

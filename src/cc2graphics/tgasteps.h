@@ -8,10 +8,8 @@
 //   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
 //   tgasteps::CutImages cut;
 //   for (...) {
-//     CutOutput outcome;
 //     if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
-//                               degraded ? &outcome : nullptr)) return;
-//     if (degraded) cut.add(outcome, name);
+//                               degraded ? &cut : nullptr)) return;
 //   }
 //   if (the directory was cut) ctx.message(tgasteps::cutReport(input->name(), missing, cut));
 #pragma once
@@ -37,25 +35,18 @@ std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& inpu
 std::string imageRefusal(const std::string& fileName, int64_t start, int64_t width, int64_t height,
                          int64_t fileLength);
 
+// What became of the degraded images of a run; each image of a set is its own output.
+using CutImages = DegradedFiles;
+
 // Writes one image of the game file `in` (named `inputName`) as the TGA `name` inside `folder`:
 // `width` x `height` pixel words from byte `start`, rows one after the other, written bottom row
 // first when `bottomToTop` is set. An existing file of the name is replaced, so the caller first
 // makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
 // the TGA cannot be created or written or the input ended early (it shrank since its check): the
-// run stops there, and the images written before stay.
-// With `cut` given the image is degraded (the game file ended before its description did): it is
-// written only where no file of its name stood, and `cut` tells what became of it.
+// run stops there, and the images written before stay. `cut`: see finishSetFile (common/enginesteps).
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutOutput* cut = nullptr);
-
-// What became of the degraded images of a run; each image of a set is its own output.
-struct CutImages {
-  int64_t written = 0;            // where no file of their names stood
-  std::vector<std::string> kept;  // the names whose existing files stayed as they were
-
-  void add(CutOutput outcome, const std::string& name);
-};
+                CutImages* cut = nullptr);
 // The closing report on a game file that ended before the run had read all it needed: that the
 // file `inputName` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
 // degraded images were written, and which existing files were kept (the first few by name).
@@ -68,7 +59,5 @@ std::string entriesText(int64_t count);
 
 // The end of a TGA at its pixel data, named by the file's full path.
 std::string endAfterHeaderMessage(const std::string& path);
-std::string cannotCreateMessage(const std::string& fileName);
-std::string cannotWriteMessage(const std::string& fileName);
 
 }  // namespace wendrake::tgasteps

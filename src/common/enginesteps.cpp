@@ -1,8 +1,11 @@
 #include "common/enginesteps.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace wendrake {
 
-std::string problemReason(FileProblem problem) {
+std::string problemReason(FileProblem problem, int error) {
   switch (problem) {
     case FileProblem::None:
       return "no problem";
@@ -18,8 +21,30 @@ std::string problemReason(FileProblem problem) {
       return "it is a named pipe, a device or a socket, not a file";
     case FileProblem::NoPermission:
       return "permission denied";
+    case FileProblem::ReadOnlyFile:
+      return "it is read-only, and you may not write it";
+    case FileProblem::ReadOnlyDisk:
+      return "its disk is read-only";
+    case FileProblem::LinkLoop:
+      return "its path is a loop of links";
+    case FileProblem::PathNotFolder:
+      return "a part of its folder's path is a file, not a folder";
+    case FileProblem::NameTooLong:
+      return "its name is longer than the file system allows";
+    case FileProblem::DiskFull:
+      return "the disk is full";
+    case FileProblem::QuotaExceeded:
+      return "your disk quota is used up";
+    case FileProblem::IOError:
+      return "the disk reported an input/output error";
     case FileProblem::Other:
       break;
+  }
+  if (error != 0) {
+    // The system's own words, as a clause of our sentence.
+    std::string words = std::strerror(error);
+    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return "the system refused it (" + words + ")";
   }
   return "the system refused it";
 }
@@ -32,14 +57,16 @@ std::string cannotReadMessage(const FileItem& input, FileProblem problem) {
   return "cannot read " + quoted(input) + ": " + problemReason(problem) + ".";
 }
 
-std::string cannotCreateMessage(const FileItem& output, FileProblem problem) {
-  std::string reason;
-  // The output's own name does not exist yet, so a missing piece is its folder.
-  if (problem == FileProblem::Missing)
-    reason = "its folder does not exist";
-  else
-    reason = problemReason(problem);
-  return "could not create the output file " + quoted(output) + ": " + reason + ".";
+std::string cannotCreateMessage(const FileItem& output, const FileError& error) {
+  return "could not create the output file " + outputProblemSentence(output, error);
+}
+
+std::string outputProblemReason(const FileError& error) {
+  return error.problem == FileProblem::Missing ? "its folder does not exist" : problemReason(error);
+}
+
+std::string outputProblemSentence(const FileItem& file, const FileError& error) {
+  return quoted(file) + ": " + outputProblemReason(error) + ".";
 }
 
 std::string cannotListMessage(const FileItem& folder, FileProblem problem) {
@@ -97,7 +124,7 @@ std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& titl
 
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
                                          const std::string& suggestedName, const FileItem& input,
-                                         bool replacesExisting) {
+                                         bool offersReplacing) {
   FileRequest save;
   save.title = title;
   save.prompt = prompt;
@@ -105,7 +132,7 @@ std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& 
   save.filter = "special/any";
   save.suggestedName = suggestedName;
   save.folder = input.parent().absolutePath();
-  save.replacesExisting = replacesExisting;
+  save.offersReplacing = offersReplacing;
   return ctx.dialogs().saveFile(save);
 }
 
@@ -116,25 +143,17 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
   return in;
 }
 
-std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind) {
-  FileProblem problem = FileProblem::Other;
-  auto out = item.createBinaryFile(kind, &problem);
-  if (!out) ctx.message(cannotCreateMessage(item, problem));
-  return out;
-}
-
-bool finishOutput(EngineContext& ctx, BinaryStream& out) {
-  if (out.commit()) return true;
-  ctx.message(kCannotWrite);
-  return false;
-}
-
-CutOutput finishCutOutput(EngineContext& ctx, BinaryStream& out) {
-  if (out.replacesExisting()) {
-    out.close();
-    return CutOutput::KeptExisting;
+std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
+                                         std::initializer_list<const BinaryStream*> inputs) {
+  FileError error{FileProblem::Other, 0};
+  auto out = item.createBinaryFile(kind, &error);
+  if (!out) {
+    ctx.message(cannotCreateMessage(item, error));
+    return nullptr;
   }
-  return finishOutput(ctx, out) ? CutOutput::Written : CutOutput::Failed;
+  for (const BinaryStream* input : inputs)
+    if (input) out->addInput(*input);
+  return out;
 }
 
 std::string endedEarlySentence(const std::string& inputName, const std::string& missing) {
@@ -145,15 +164,73 @@ std::string keptExistingSentence(const std::string& outputName) {
   return " The existing file \"" + outputName + "\" was kept unchanged.";
 }
 
-std::string cutOutcomeSentence(CutOutput outcome, const std::string& outputName) {
-  return outcome == CutOutput::KeptExisting ? keptExistingSentence(outputName) : std::string();
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood) {
+  std::string text = "could not write the output file \"" + path + "\": " + problemReason(error) + ".";
+  return text + (fileStood ? " The existing file was kept unchanged." : " No file was written under its name.");
 }
 
-std::string finishCutOutputReport(EngineContext& ctx, BinaryStream& out, const std::string& inputName,
-                                  const std::string& missing, const std::string& outputName) {
-  const CutOutput outcome = finishCutOutput(ctx, out);
-  return endedEarlySentence(inputName, missing) + cutOutcomeSentence(outcome, outputName);
+namespace {
+std::string nameOfPath(const std::string& path) { return FileItem(path).name(); }
+
+// The sentences on the inputs that ended early: the engine's own words for those it found cut, and
+// the stream's note for those that were cut while the run read them.
+std::string endedEarlyReport(const std::vector<CutInput>& cuts, const std::vector<std::string>& endedEarly) {
+  std::vector<std::string> sentences;
+  for (const CutInput& cut : cuts) sentences.push_back(endedEarlySentence(cut.name, cut.missing));
+  for (const std::string& path : endedEarly) {
+    const std::string name = nameOfPath(path);
+    bool said = false;
+    for (const CutInput& cut : cuts) said = said || cut.name == name;
+    if (!said) sentences.push_back(endedEarlySentence(name, kCutWhileRead));
+  }
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  return text;
 }
+
+Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result,
+                  const std::vector<CutInput>& cuts) {
+  Finished f;
+  f.outcome = result.outcome;
+  const std::string ended = endedEarlyReport(cuts, result.endedEarly);
+  if (result.outcome == OutputOutcome::Failed) {
+    ctx.message(cannotFinishMessage(out.targetPath(), result.error, out.fileStood()) + (ended.empty() ? "" : " " + ended));
+    return f;
+  }
+  f.report = ended;
+  if (result.outcome == OutputOutcome::KeptExisting) f.report += keptExistingSentence(nameOfPath(out.targetPath()));
+  if (f.report.starts_with(' ')) f.report.erase(0, 1);
+  return f;
+}
+}  // namespace
+
+Finished finishOutputReport(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, bool degraded) {
+  const OutputFile::Result result = cuts.empty() && !degraded ? out.replace() : out.neverReplace();
+  return reportOf(ctx, out, result, cuts);
+}
+
+OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts) {
+  const Finished f = finishOutputReport(ctx, out, cuts);
+  if (!f.report.empty()) ctx.message(f.report);
+  return f.outcome;
+}
+
+void DegradedFiles::add(OutputOutcome outcome, const std::string& name) {
+  if (outcome == OutputOutcome::Written) ++written;
+  if (outcome == OutputOutcome::KeptExisting) kept.push_back(name);
+}
+
+bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded) {
+  const Finished f = finishOutputReport(ctx, out, {}, degraded != nullptr);
+  if (degraded) {
+    degraded->add(f.outcome, name);
+    return f.outcome != OutputOutcome::Failed;
+  }
+  if (!f.report.empty()) ctx.message(f.report);
+  return f.written() && f.report.empty();
+}
+
+Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) { return reportOf(ctx, out, out.neverReplace(), {}); }
 
 std::string listText(const std::vector<std::string>& parts) {
   std::string text;

@@ -5,24 +5,33 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/io/enginecontext.h"
+#include "platform/io/outputfile.h"
 
 namespace wendrake {
 
-// Said when an engine's output cannot be written in full.
-inline constexpr const char* kCannotWrite = "could not write the output file.";
-
-// The reason of a file problem as the messages give it ("permission denied").
-std::string problemReason(FileProblem problem);
+// The reason of a file problem as the messages give it ("permission denied"); for a refusal the
+// system words itself (`error`, an errno value), its own words.
+std::string problemReason(FileProblem problem, int error = 0);
+inline std::string problemReason(const FileError& e) { return problemReason(e.problem, e.error); }
 // "cannot read "<path>": <reason>." for an input file.
 std::string cannotReadMessage(const FileItem& input, FileProblem problem);
 // "could not create the output file "<path>": <reason>." for an output file.
-std::string cannotCreateMessage(const FileItem& output, FileProblem problem);
+std::string cannotCreateMessage(const FileItem& output, const FileError& error);
+inline std::string cannotCreateMessage(const FileItem& output, FileProblem problem) {
+  return cannotCreateMessage(output, FileError{problem, 0});
+}
+// Why an output cannot be created: as problemReason, but a missing piece is its folder, since the
+// output's own name need not exist.
+std::string outputProblemReason(const FileError& error);
+// ""<path>": <reason>." after an engine's own words for an output it could not create.
+std::string outputProblemSentence(const FileItem& file, const FileError& error);
 // "cannot read the folder "<path>": <reason>." for a folder of inputs.
 std::string cannotListMessage(const FileItem& folder, FileProblem problem);
 // "cannot write into the folder "<path>": <reason>." for a folder of outputs.
@@ -49,42 +58,75 @@ std::optional<FileItem> chooseFolder(EngineContext& ctx, const std::string& titl
                                      const FileItem* near = nullptr, const std::string& filter = "");
 
 // The engine's save-file dialog ("Save", any file) for an output made from `input`, starting in
-// the input's folder. Nothing when it was cancelled. `replacesExisting`: see FileRequest.
+// the input's folder. Nothing when it was cancelled. `offersReplacing`: see FileRequest.
 std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& title, const std::string& prompt,
                                          const std::string& suggestedName, const FileItem& input,
-                                         bool replacesExisting = true);
+                                         bool offersReplacing = true);
 
 // Opens a chosen input; a message naming it and the reason when it cannot be opened (gone since it
 // was chosen, a pipe, a folder, unreadable).
 std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item);
 
-// Creates the output `item` of file kind `kind` (a temporary file until `finishOutput`); a message
-// naming it and the reason when it cannot be created (its folder missing or read-only, a link to
-// nothing, a folder).
-std::unique_ptr<BinaryStream> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind);
-// Puts the finished output in place; false, after a message, when it could not be written.
-bool finishOutput(EngineContext& ctx, BinaryStream& out);
+// Creates the output `item` of file kind `kind` (a temporary file until it is finished) from the
+// run's `inputs` (null ones are passed over); a message naming it and the reason when it cannot be
+// created (its folder missing or read-only, a link to nothing, a folder, a file the user may not
+// write, a name too long). Created before the run writes anything, so a refusal costs nothing.
+std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
+                                         std::initializer_list<const BinaryStream*> inputs = {});
 
-// What became of an output whose input ended before the run had read all it needed.
-enum class CutOutput {
-  Written,       // no file stood under its name: the degraded result is there now
-  KeptExisting,  // a file stood there (the input itself, say): it stays byte for byte
-  Failed,        // it could not be written (the message is given)
+// An input that ended before the run had read all it needed: its name and what it lacked, in the
+// engine's own words ("3 of its 8 roof images").
+struct CutInput {
+  std::string name;
+  std::string missing;
 };
-// Ends an output whose result is degraded by a cut input: it is written only where no file of its
-// name stood.
-CutOutput finishCutOutput(EngineContext& ctx, BinaryStream& out);
+
+// What became of a finished output, and what the engine is to say about it: which inputs ended
+// early and what they lacked, and, where so, that the existing file was kept. The report is empty
+// for a whole result put in place, and for a failure, which is said at once; it never begins with a
+// blank.
+struct Finished {
+  OutputOutcome outcome = OutputOutcome::Failed;
+  std::string report;
+  bool written() const { return outcome == OutputOutcome::Written; }
+};
+
+// Finishes an output. A whole result replaces a file of its name. A degraded one, by the `cuts`
+// the engine found, by a reason the engine says itself (`degraded`), or by an input of the output
+// that ended early while the run read it, is put in place only where no file stood, and an existing
+// file stays byte for byte. A failure is said at once: which file, the system's reason, that an
+// existing file stays, and the inputs that ended early.
+Finished finishOutputReport(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts = {},
+                            bool degraded = false);
+// The same, giving the report in a message box.
+OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts = {});
+// Finishes an output that never replaces a file, not even a whole one (the patched copy of an
+// executable): Written, or KeptExisting where a file stood or appeared under its name.
+Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out);
+
+// What became of the degraded files of a set (the images of an archive, the files of a battle); each
+// file of a set is its own output.
+struct DegradedFiles {
+  int64_t written = 0;            // where no file of their names stood
+  std::vector<std::string> kept;  // the names whose existing files stayed as they were
+
+  void add(OutputOutcome outcome, const std::string& name);
+};
+// Finishes one file `name` of a set. With `degraded` given, the file is (its input ended before
+// the file's description did): it is put in place only where no file of its name stood, and
+// `degraded` counts what became of it. Without, it replaces a file of its name, unless its input
+// ended early while the run read it, which is said. False when the run is to stop: the file could
+// not be written (said), or its input ended early unforeseen.
+bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded);
+
 // The sentences of a report on a cut input: "input file "<name>" ends early: <missing>." and, where
 // an existing output was kept, " The existing file "<name>" was kept unchanged."
 std::string endedEarlySentence(const std::string& inputName, const std::string& missing);
 std::string keptExistingSentence(const std::string& outputName);
-// The report's ending for an outcome: the kept-file sentence, or nothing.
-std::string cutOutcomeSentence(CutOutput outcome, const std::string& outputName);
-// Ends an output degraded by the one cut input `inputName` (finishCutOutput) and returns the
-// report: which input ended early, what it lacked, and, where so, that the existing `outputName`
-// was kept.
-std::string finishCutOutputReport(EngineContext& ctx, BinaryStream& out, const std::string& inputName,
-                                  const std::string& missing, const std::string& outputName);
+// What an input lacks whose stream found it ending before its length while the run read it.
+inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
+// "could not write the output file "<path>": <reason>." and what became of the file of its name.
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

@@ -37,14 +37,13 @@ std::string noImageMessage(const std::string& what, const FileItem& folder) {
   return "no " + what + " was found in the folder \"" + folder.absolutePath() + "\": the archive holds no image.";
 }
 
-bool finishArchive(EngineContext& ctx, BinaryStream& out, const FileItem& output,
-                   const std::vector<std::string>& problems) {
-  if (problems.empty()) return finishOutput(ctx, out);
-  const CutOutput outcome = finishCutOutput(ctx, out);
-  if (outcome == CutOutput::Failed) return false;
+bool finishArchive(EngineContext& ctx, OutputFile& out, const std::vector<std::string>& problems) {
+  const Finished f = finishOutputReport(ctx, out, {}, !problems.empty());
+  if (f.outcome == OutputOutcome::Failed) return false;
+  if (problems.empty() && !f.report.empty()) ctx.message(f.report);
   for (size_t i = 0; i < problems.size(); ++i)
-    ctx.message(problems[i] + (i + 1 == problems.size() ? cutOutcomeSentence(outcome, output.name()) : ""));
-  return outcome == CutOutput::Written;
+    ctx.message(problems[i] + (i + 1 == problems.size() && !f.report.empty() ? " " + f.report : ""));
+  return f.written();
 }
 
 }  // namespace wendrake::archivesteps

@@ -40,9 +40,8 @@ std::string noImageMessage(const std::string& what, const FileItem& folder);
 
 // Puts a rebuilt archive in place and says what went wrong on the way. `problems` are the messages
 // on images that did not come out as their check found them (changed or gone since): the archive
-// then holds filler for them, so it is written only where no file of its name (`output`) stood.
-// True when the archive was written.
-bool finishArchive(EngineContext& ctx, BinaryStream& out, const FileItem& output,
-                   const std::vector<std::string>& problems);
+// then holds filler for them, so it is written only where no file of its name stood. True when the
+// archive was written.
+bool finishArchive(EngineContext& ctx, OutputFile& out, const std::vector<std::string>& problems);
 
 }  // namespace wendrake::archivesteps

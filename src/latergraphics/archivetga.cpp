@@ -214,7 +214,7 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
     const tga::ScannedImage& scanned = scan.images[m.scanned];
     if (!tga::copyScannedImage(scanned, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
   }
-  archivesteps::finishArchive(ctx, *out, *output, changed);
+  archivesteps::finishArchive(ctx, *out, changed);
 }
 
 }  // namespace wendrake

@@ -131,10 +131,8 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
     for (; ok && next < images.size() && images[next].entry == entry; ++next)
       if (written[next]) {
         const Image& image = images[next];
-        CutOutput outcome = CutOutput::Written;
         ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
-                                  image.height, bottomToTop, image.cut ? &outcome : nullptr);
-        if (image.cut) cut.add(outcome, image.name);
+                                  image.height, bottomToTop, image.cut ? &cut : nullptr);
       }
   }
   ctx.setVisible(kProgressBar, false);

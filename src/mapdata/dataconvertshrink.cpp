@@ -55,7 +55,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
   MapHead head = readMapHeader(in, outFormat);
 
-  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
+  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
@@ -65,7 +65,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const int64_t newWidth = kept.newWidth();
   const int64_t expected = newWidth * kept.newHeight();
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
 
   startTileProgress(ctx, kProgress, kResult, expected);
   ctx.refresh();
@@ -114,7 +114,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   ctx.appendText(kResult, decimal(expected) + " tiles expected, " + decimal(written) + " tiles written.");
   inStream->close();
   // Without its tile end line the input may have lost kept tile lines too: the result is degraded.
-  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, expected - written);
+  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, expected - written);
 }
 
 }  // namespace wendrake

@@ -43,7 +43,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
       askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
                        suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
   if (!chosen) return;
-  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm);
+  auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
@@ -53,7 +53,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   const int64_t newWidth = X + l + r;
   const int64_t newHeight = head.height + t + b;
   carryHeadFromSizes(in, out, head, newWidth, newHeight);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
 
   startTileProgress(ctx, kProgress, kResult, newWidth * newHeight);
 
@@ -112,7 +112,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
                               "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
   inStream->close();
   // Without its tile end line the bottom margin and the "#" line are not written: a degraded result.
-  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * head.height - copied);
+  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, X * head.height - copied);
 }
 
 }  // namespace wendrake

@@ -62,7 +62,7 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   const int32_t K = in2.next() ? DetermineHeaderIndicator(current) : 0;
   const int32_t F = in1.next() ? DetermineHeaderIndicator(current) : 0;
 
-  auto outStream = createMapDataOutput(ctx, *chosen, F);
+  auto outStream = createMapDataOutput(ctx, *chosen, F, {firstStream.get(), secondStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, F);
   auto closeInputs = [&] {
@@ -105,8 +105,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
 
   if (in1.atEnd()) {
     closeInputs();
-    ctx.message(std::string(kMsgFirstEnded) + " " +
-                finishCutOutputReport(ctx, *outStream, first->name(), kNoTileLines, chosen->name()));
+    const Finished f = finishOutputReport(ctx, *outStream, {{first->name(), kNoTileLines}});
+    if (f.outcome != OutputOutcome::Failed) ctx.message(std::string(kMsgFirstEnded) + " " + f.report);
     return;
   }
 
@@ -171,19 +171,13 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   ctx.setVisible(kProgress, false);
   closeInputs();
 
-  if (tileEndRead && unpasted == 0) {
-    finishOutput(ctx, *outStream);
-    return;
-  }
   // Either input ended before the join had read all it needed from it: a degraded result.
-  std::string report;
-  if (!tileEndRead) report = endedEarlySentence(first->name(), missingTileLinesText(W1 * H1 - n));
+  std::vector<CutInput> cuts;
+  if (!tileEndRead) cuts.push_back({first->name(), missingTileLinesText(W1 * H1 - n)});
   if (unpasted > 0)
-    report += (report.empty() ? "" : " ") +
-              endedEarlySentence(second->name(), decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") +
-                                                     " of the paste region kept the first file's line");
-  const CutOutput outcome = finishCutOutput(ctx, *outStream);
-  ctx.message(report + cutOutcomeSentence(outcome, chosen->name()));
+    cuts.push_back({second->name(), decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") +
+                                        " of the paste region kept the first file's line"});
+  finishOutput(ctx, *outStream, cuts);
 }
 
 }  // namespace wendrake

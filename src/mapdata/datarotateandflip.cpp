@@ -138,7 +138,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   if (!chosen) return;
 
   const int32_t F = head.outputForm;
-  auto outStream = createMapDataOutput(ctx, *chosen, F);
+  auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, F);
   writeHeadToSizes(out, head);
@@ -147,7 +147,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
                 " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
                 "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
   carryHeadFromSizes(in, out, head, Y, X);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input, *chosen)) return;
+  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
 
   startTileProgress(ctx, kProgress, kResult, X * Y);
 
@@ -223,7 +223,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
   if (!tileEndRead) store.seal();
-  finishTileArea(ctx, *outStream, tileEndRead, *input, *chosen, kResult, X * Y - store.count());
+  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, X * Y - store.count());
 }
 
 }  // namespace wendrake

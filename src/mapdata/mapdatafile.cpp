@@ -177,8 +177,9 @@ std::string plainTileBody(const std::array<std::string_view, 16>& elements, int3
   return body;
 }
 
-std::unique_ptr<BinaryStream> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form) {
-  return createOutput(ctx, output, mapDataFileKind(form));
+std::unique_ptr<OutputFile> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form,
+                                                std::initializer_list<const BinaryStream*> inputs) {
+  return createOutput(ctx, output, mapDataFileKind(form), inputs);
 }
 
 void copyToEnd(MapDataReader& in, MapDataWriter& out) {
@@ -199,12 +200,12 @@ std::string deploymentTag(const EngineContext& ctx) {
   return deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"));
 }
 
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
-                      const FileItem& inputItem, const FileItem& outputItem) {
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& output, BinaryStream& input,
+                      const FileItem& inputItem) {
   if (!in.atEnd()) return false;
   input.close();
-  ctx.message(std::string(kMsgUnexpectedEnd) + " " +
-              finishCutOutputReport(ctx, output, inputItem.name(), kNoTileLines, outputItem.name()));
+  const Finished f = finishOutputReport(ctx, output, {{inputItem.name(), kNoTileLines}});
+  if (f.outcome != OutputOutcome::Failed) ctx.message(std::string(kMsgUnexpectedEnd) + " " + f.report);
   return true;
 }
 
@@ -214,14 +215,12 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, const FileItem& inputItem,
-                    const FileItem& outputItem, const std::string& resultText, int64_t missingTileLines) {
-  if (tileEndRead) {
-    finishOutput(ctx, output);
-    return;
-  }
-  ctx.appendText(resultText, " " + finishCutOutputReport(ctx, output, inputItem.name(),
-                                                       missingTileLinesText(missingTileLines), outputItem.name()));
+void finishTileArea(EngineContext& ctx, OutputFile& output, bool tileEndRead, const FileItem& inputItem,
+                    const std::string& resultText, int64_t missingTileLines) {
+  std::vector<CutInput> cuts;
+  if (!tileEndRead) cuts.push_back({inputItem.name(), missingTileLinesText(missingTileLines)});
+  const Finished f = finishOutputReport(ctx, output, cuts);
+  if (!f.report.empty()) ctx.appendText(resultText, " " + f.report);
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

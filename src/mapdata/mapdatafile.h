@@ -153,8 +153,8 @@ std::string deploymentTag(const EngineContext& ctx);
 // "unexpected end of input file.", naming the input and saying where an existing file was kept;
 // the head written so far stays only where it replaces no file (never the input chosen as the
 // output). True when the run stopped.
-bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, BinaryStream& output, BinaryStream& input,
-                      const FileItem& inputItem, const FileItem& outputItem);
+bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& output, BinaryStream& input,
+                      const FileItem& inputItem);
 // What the report on an input that ended before its tile lines did says is missing.
 inline constexpr const char* kNoTileLines = "no tile line follows its head";
 // What is missing from an input that ended before its tile end line: `missingTileLines` tile lines
@@ -163,14 +163,16 @@ std::string missingTileLinesText(int64_t missingTileLines);
 // Ends the output after the tile area. Complete when the input's tile end line was read; otherwise
 // the result is degraded: written only where no file of its name stood, with the report (which input
 // ended early, the tile lines it lacked, whether an existing file was kept) added to `resultText`.
-void finishTileArea(EngineContext& ctx, BinaryStream& output, bool tileEndRead, const FileItem& inputItem,
-                    const FileItem& outputItem, const std::string& resultText, int64_t missingTileLines);
+void finishTileArea(EngineContext& ctx, OutputFile& output, bool tileEndRead, const FileItem& inputItem,
+                    const std::string& resultText, int64_t missingTileLines);
 // As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
                        int64_t maximum);
-// Creates the output with the file kind of the form; nothing, after a message, when it cannot be.
-std::unique_ptr<BinaryStream> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form);
+// Creates the output with the file kind of the form from the run's `inputs`; nothing, after a
+// message, when it cannot be.
+std::unique_ptr<OutputFile> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form,
+                                                std::initializer_list<const BinaryStream*> inputs);
 // Asks where to save the output made from `input` (a "Save" dialog for any file, starting in the
 // input's folder) and keeps the answer in OutputFilename; nothing when cancelled.
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,

@@ -45,7 +45,7 @@ void MapDataGenerate(EngineContext& ctx, int32_t sizeX, int32_t sizeY, int32_t f
   request.suggestedName = "Map" + decimal(sizeX) + "x" + decimal(sizeY) + (later ? ".txt" : "");
   std::optional<FileItem> chosen = ctx.dialogs().saveFile(request);
   if (!chosen) return;
-  auto outStream = createMapDataOutput(ctx, *chosen, format);
+  auto outStream = createMapDataOutput(ctx, *chosen, format, {});
   if (!outStream) return;
 
   MapDataWriter out(*outStream, format);

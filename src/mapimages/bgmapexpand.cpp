@@ -52,7 +52,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   if (!outItem) return;
 
   const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
-  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm), {in.get()});
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, outForm, static_cast<int32_t>(width),
                       static_cast<int32_t>(height));

@@ -65,7 +65,8 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
                                      bgmap::suggestResultName(baseItem->name(), "JOINED"));
   if (!outItem) return;
 
-  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form),
+                          {base.get(), pasted.get()});
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, bh.form, bh.width, bh.height);
 

@@ -7,7 +7,6 @@
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "mapimages/rasterimage.h"
-#include "platform/io/fileview.h"
 
 namespace wendrake {
 
@@ -68,20 +67,21 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
     ctx.message(kNotReadCompletely);
     return;
   }
-  in->close();
-  auto view = FileView::open(inItem->absolutePath());
-  if (!view || view->size() < raster::kHeaderSize + bytes) {
-    ctx.message(kNotReadCompletely);
-    return;
-  }
   auto outItem = bgmap::chooseResult(ctx, *inItem, -1, "Background", phrase,
                                      bgmap::suggestResultName(inItem->name(), "ROTATED"));
   if (!outItem) return;
   const int64_t W = header.width, H = header.height;
-  const auto* pixels = reinterpret_cast<const uint16_t*>(view->data() + raster::kHeaderSize);
+  // Read through the stream, never mapped: another program cutting the file short would end the
+  // whole application, and only the pixels the header names are read.
+  std::vector<uint16_t> pixels(static_cast<size_t>(bytes / raster::kBytesPerPixel));
+  in->setPosition(raster::kHeaderSize);
+  if (in->read(pixels.data(), static_cast<size_t>(bytes)) != static_cast<size_t>(bytes)) {
+    ctx.message(kNotReadCompletely);
+    return;
+  }
 
   // The pixel words move as they are: input and output have the same form.
-  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, header.form));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, header.form), {in.get()});
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, header.form, header.height, header.width);
 
@@ -93,7 +93,7 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   // Rows without pixels write nothing, however many the header declares.
   for (int64_t r0 = 0; H > 0 && r0 < W; r0 += bandRows) {
     const int64_t rows = std::min(bandRows, W - r0);
-    transposeBand(pixels, W, H, r0, rows, band.data());
+    transposeBand(pixels.data(), W, H, r0, rows, band.data());
     for (int64_t r = r0; r < r0 + rows; ++r) bgmap::stepProgress(ctx, r, kBar);
     out->write(band.data(), static_cast<size_t>(rows * H * raster::kBytesPerPixel));
   }

@@ -27,7 +27,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   ctx.refresh();
   auto in = openInputFile(ctx, *inItem);
   if (!in) return;
-  auto out = createOutput(ctx, *outItem, "special/CC2LOS");
+  auto out = createOutput(ctx, *outItem, "special/CC2LOS", {in.get()});
   if (!out) return;
 
   const int64_t tiles = crop.tiles();
@@ -92,16 +92,15 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   // A crop whose kept tiles' records all lie in what the input holds is complete, however short
   // the input is after them.
   const int64_t keptRecords = los::kRecordsPerTile * keptInGrid;
-  if (wholeRecords >= keptRecords) {
-    ctx.appendText(kStatus, report);
-    finishOutput(ctx, *out);
-    return;
+  std::vector<CutInput> cuts;
+  if (wholeRecords < keptRecords) {
+    const int64_t lacking = keptRecords - wholeRecords;
+    cuts.push_back({inItem->name(), (lacking == keptRecords ? "all " + decimal(keptRecords)
+                                                            : decimal(lacking) + " of the " + decimal(keptRecords)) +
+                                        " LOS records the crop keeps are missing or cut short"});
   }
-  const int64_t lacking = keptRecords - wholeRecords;
-  const std::string missing = (lacking == keptRecords ? "all " + decimal(keptRecords)
-                                                      : decimal(lacking) + " of the " + decimal(keptRecords)) +
-                              " LOS records the crop keeps are missing or cut short";
-  ctx.appendText(kStatus, report + " " + finishCutOutputReport(ctx, *out, inItem->name(), missing, outItem->name()));
+  const Finished f = finishOutputReport(ctx, *out, cuts);
+  ctx.appendText(kStatus, report + (f.report.empty() ? "" : " " + f.report));
 }
 
 }  // namespace wendrake

@@ -117,7 +117,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
     return;
   }
   const raster::Form outForm = raster::formOfCode(outputForm);
-  auto out = createOutput(ctx, *outItem, raster::fileKindOf(*member, outForm));
+  auto out = createOutput(ctx, *outItem, raster::fileKindOf(*member, outForm), {in.get()});
   if (!out) return;
 
   const Downscale scale = downscaleFor(range.width(), range.height(), target);

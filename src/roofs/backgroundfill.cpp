@@ -74,6 +74,11 @@ BackgroundFill::Source BackgroundFill::open(EngineContext& ctx, const FileItem& 
   return source;
 }
 
+void BackgroundFill::addInputsTo(OutputFile& out) const {
+  for (const Source* source : {&exterior_, &interior_})
+    if (source->stream) out.addInput(*source->stream);
+}
+
 bool BackgroundFill::preRoofCheck(EngineContext& ctx) const {
   if (!exterior_.stream) {
     ctx.message(kMsgBackgroundNotOpen);

@@ -44,6 +44,8 @@ class BackgroundFill {
   // Before the images of a roof that needs the fill: false, after its message, when the run must
   // stop because no exterior background is open or it holds nothing after its header.
   bool preRoofCheck(EngineContext& ctx) const;
+  // The background maps opened, as inputs of `out`.
+  void addInputsTo(OutputFile& out) const;
   // The map rows up to which the fills of the next roof go (one past its last row), so that one
   // read of the background can serve all its rows.
   void expectRowsUpTo(int64_t endRow) { endRow_ = endRow; }

@@ -118,6 +118,11 @@ class RoofCrop {
   // Opens the companion background maps when a kept roof needs the fill; false, after the
   // messages, when none can serve it and the run must stop.
   bool prepareFill();
+  // The roof file and the background maps it fills from, as inputs of `out`.
+  void addInputsTo(OutputFile& out) const {
+    out.addInput(in_);
+    fill_.addInputsTo(out);
+  }
   void writeDirectory(BinaryStream& out);
   void writeImages(BinaryStream& out);
   int64_t missingPixels() const { return missing_; }
@@ -431,6 +436,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     if (!output) return;
     auto out = createOutput(ctx, *output, roof::fileKindOf(outForm, head.bridge()));
     if (!out) return;
+    crop.addInputsTo(*out);
     roof::writeHeader(*out, outForm, roof::tagOf(outForm, head.bridge()), crop.keptCount(), head.pair);
     crop.writeDirectory(*out);
     crop.writeImages(*out);
@@ -444,9 +450,9 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     if (zeroBytes > 0)
       lacks.push_back(missing > 0 ? decimal(missing) + " pixels of its roof images"
                                   : decimal(zeroBytes) + " bytes of its roof images");
-    std::vector<roof::CutInput> cutInputs;
+    std::vector<CutInput> cutInputs;
     if (!lacks.empty()) cutInputs.push_back({input->name(), listText(lacks)});
-    roof::finishRoofOutput(ctx, *out, *output, cutInputs);
+    finishOutput(ctx, *out, cutInputs);
   };
   run();
   if (missing > 0) ctx.appendText(kStatus, " --- error Roof: " + decimal(missing) + " pixels missing in input file.");

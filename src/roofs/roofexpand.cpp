@@ -87,7 +87,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     std::vector<roof::SourceEntry> sources;
     for (const Entry& e : entries) sources.push_back({in.get(), roof::offsetBase(head.form, head.count), e});
     const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
-    std::vector<roof::CutInput> cut;
+    std::vector<CutInput> cut;
     if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
     bgmap::showProgress(ctx, head.count, kBar);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -101,7 +101,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     auto outItem = chooseOutputFile(ctx, texts.saveTitle, texts.savePrompt,
                                     roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
     if (!outItem) return;
-    auto out = createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()));
+    auto out = createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()), {in.get()});
     if (!out) return;
     roof::writeHeader(*out, head.form, head.tag, head.count, head.pair);
     bgmap::showProgress(ctx, head.count, kBar);
@@ -114,7 +114,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     // The images are not interpreted: they keep their bytes and their places.
     in->setPosition(roof::directoryEnd(head.form, head.count));
     copyRest(*in, *out);
-    roof::finishRoofOutput(ctx, *out, *outItem, cut);
+    finishOutput(ctx, *out, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

@@ -109,7 +109,7 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       ctx.message(zeroBudgetMessage(short1.zeroBytes >= short2.zeroBytes ? firstItem->name() : secondItem->name()));
       return;
     }
-    std::vector<roof::CutInput> cut;
+    std::vector<CutInput> cut;
     if (short1.cut > 0) cut.push_back({firstItem->name(), short1.missing()});
     if (short2.cut > 0) cut.push_back({secondItem->name(), short2.missing()});
 

@@ -203,15 +203,15 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       painter.paint(position, e.x1, x2, e.y1, y2, rowWords);
     }
 
-    auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form));
+    auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form), {map.get(), roofs.get()});
     if (!out) return;
     raster::writeHeader(*out, Member::BackgroundMap, mh.form, mh.width, mh.height);
     out->write(pixels.data(), pixels.size() * 2);
     bgmap::hideProgress(ctx, kBar);
-    std::vector<roof::CutInput> cut;
+    std::vector<CutInput> cut;
     if (painter.missingPixels() > 0)
       cut.push_back({roofItem->name(), decimal(painter.missingPixels()) + " pixels of its roof images"});
-    roof::finishRoofOutput(ctx, *out, *outItem, cut);
+    finishOutput(ctx, *out, cut);
   };
   run();
   bgmap::hideProgress(ctx, kBar);

@@ -105,7 +105,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
       ctx.message(zeroBudgetMessage(inItem->name()));
       return;
     }
-    std::vector<roof::CutInput> cut;
+    std::vector<CutInput> cut;
     if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
 
     auto outItem =

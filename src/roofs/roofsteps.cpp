@@ -34,19 +34,6 @@ std::vector<Entry> readDirectory(BinaryStream& in, const Header& header, bool ma
   return entries;
 }
 
-void finishRoofOutput(EngineContext& ctx, BinaryStream& out, const FileItem& output,
-                      const std::vector<CutInput>& cutInputs) {
-  if (cutInputs.empty()) {
-    finishOutput(ctx, out);
-    return;
-  }
-  const CutOutput outcome = finishCutOutput(ctx, out);
-  if (outcome == CutOutput::Failed) return;  // its message is given
-  std::string report;
-  for (const CutInput& cut : cutInputs) report += (report.empty() ? "" : " ") + endedEarlySentence(cut.name, cut.missing);
-  ctx.message(report + cutOutcomeSentence(outcome, output.name()));
-}
-
 std::string Shortfall::missing() const { return decimal(cut) + " of its " + decimal(images) + " roof images"; }
 
 Shortfall shortfallOf(const std::vector<SourceEntry>& sources, const BinaryStream& in) {
@@ -152,10 +139,11 @@ void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& h
                      const std::vector<CutInput>& cutInputs) {
   auto out = createOutput(ctx, output, fileKindOf(header.form, header.bridge()));
   if (!out) return;
+  for (const SourceEntry& source : sources) out->addInput(*source.in);
   writeHeader(*out, header.form, header.tag, static_cast<int32_t>(entries.size()), pair);
   writeDirectory(ctx, *out, header.form, entries, bar);
   writeImages(ctx, *out, sources, transpose, bar);
-  finishRoofOutput(ctx, *out, output, cutInputs);
+  finishOutput(ctx, *out, cutInputs);
 }
 
 }  // namespace wendrake::roof

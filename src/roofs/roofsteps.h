@@ -62,17 +62,6 @@ inline int64_t saturatedSum(int64_t a, int64_t b) {
   return __builtin_add_overflow(a, b, &s) ? std::numeric_limits<int64_t>::max() : s;
 }
 
-// An input that ended before the run had read all it needed: its name and what it lacked.
-struct CutInput {
-  std::string name;
-  std::string missing;  // "3 of its 8 roof images"
-};
-// Ends an output: in full where no input ended early; otherwise as a degraded result that never
-// replaces an existing file, followed by one message that names each cut input, what it lacked and,
-// where so, the existing file that was kept.
-void finishRoofOutput(EngineContext& ctx, BinaryStream& out, const FileItem& output,
-                      const std::vector<CutInput>& cutInputs);
-
 // The images of roof entries that their inputs do not hold whole.
 struct Shortfall {
   int64_t images = 0;     // images the entries name
@@ -91,7 +80,8 @@ bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEn
                        std::vector<Entry>& entries);
 // Writes that file: `entries` as placed, then the images of `sources`, each transposed when
 // `transpose` is set. An image its input does not hold whole gets the note and is written as zeros
-// of its full size, and the file is then finished as degraded by the `cutInputs` given. `bar` counts
+// of its full size, and the file is then finished as degraded by the `cutInputs` given (see
+// finishOutput). `bar` counts
 // the entries (1-based) of the image pass and, in the CC3+ form, of the directory pass.
 void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
                      const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,

@@ -19,20 +19,19 @@ std::string battleIsOutputMessage(const std::string& battlePath, const std::stri
 
 namespace {
 // Creates `name` in the folder and writes it. A degraded one, whose part of the battle file is cut
-// short, is put in place only where no file of its name stood. The message when it cannot be
-// created or written.
-CutOutput writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
-                      bool degraded, const std::function<void(BinaryStream&)>& write) {
-  auto out = folder.child(name).createBinaryFile("special/CC2DATA");
+// short, is put in place only where no file of its name stood (`kept` names it where one did). The
+// message when it cannot be created or written; false then.
+bool writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
+                 bool degraded, DegradedFiles& kept, const std::function<void(BinaryStream&)>& write) {
+  const FileItem item = folder.child(name);
+  FileError error;
+  auto out = item.createBinaryFile("special/CC2DATA", &error);
   if (!out) {
-    ctx.message(failure);
-    return CutOutput::Failed;
+    ctx.message(std::string(failure) + " " + outputProblemSentence(item, error));
+    return false;
   }
   write(*out);
-  if (degraded) return finishCutOutput(ctx, *out);
-  if (out->commit()) return CutOutput::Written;
-  ctx.message(failure);
-  return CutOutput::Failed;
+  return finishSetFile(ctx, *out, name, degraded ? &kept : nullptr);
 }
 
 // What a battle file that ended early lacks, for the report: "its Axis team line and 7 of its ten
@@ -83,17 +82,18 @@ void BattleConvertCC2(EngineContext& ctx) {
     }
   }
 
-  const CutOutput scenario =
-      writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0,
-                  [&](BinaryStream& out) { writeBattleScenario(out, battle); });
-  const CutOutput allied = writeOutput(ctx, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking,
-                                       [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
-  const CutOutput axis = writeOutput(ctx, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking,
-                                     [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
+  DegradedFiles kept;
+  writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
+              [&](BinaryStream& out) { writeBattleScenario(out, battle); });
+  writeOutput(ctx, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking, kept,
+              [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
+  writeOutput(ctx, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking, kept,
+              [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
   const std::string lacking = lackingText(battle);
   if (lacking.empty()) return;
-  ctx.message(endedEarlySentence(input->name(), "it lacks " + lacking) + cutOutcomeSentence(scenario, "Scenario") +
-              cutOutcomeSentence(allied, "AlOOB") + cutOutcomeSentence(axis, "AxOOB"));
+  std::string report = endedEarlySentence(input->name(), "it lacks " + lacking);
+  for (const std::string& name : kept.kept) report += keptExistingSentence(name);
+  ctx.message(report);
 }
 
 }  // namespace wendrake

@@ -60,7 +60,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
       "enter name for the new file from shrinking.", input->name() + (btdText ? "-NEW BTD" : "-NEW CC2 Scenario"),
       *input);
   if (!output) return;
-  auto out = createOutput(ctx, *output, btdText ? "special/BTD" : "special/CC2DATA");
+  auto out = createOutput(ctx, *output, btdText ? "special/BTD" : "special/CC2DATA", {in.get()});
   if (!out) return;
 
   const ScenarioCut cut = scenarioCut(left, right, top, bottom);
@@ -88,11 +88,9 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   else writeCC2Scenario(*out, eol, content, cut);
   // Parts of the input the writer does not use may be missing without harm.
   const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
-  if (lacking == 0) {
-    finishOutput(ctx, *out);
-    return;
-  }
-  ctx.message(finishCutOutputReport(ctx, *out, input->name(), "it lacks " + partsText(lacking), output->name()));
+  std::vector<CutInput> cuts;
+  if (lacking != 0) cuts.push_back({input->name(), "it lacks " + partsText(lacking)});
+  finishOutput(ctx, *out, cuts);
 }
 
 }  // namespace wendrake

@@ -109,15 +109,16 @@ bool ConvertTextFile(const FileItem* file, int32_t mode) {
     const FileItem target = file->isLink() ? file->resolved() : *file;
     auto out = target.createBinaryFile("");
     if (!out) return false;
+    // A file that changed its length while it was read is left as it is now.
+    out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
                                [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
     converter.finish();
-    // A file that changed its length while it was read is left as it is now.
     if (in->position() != in->length()) return false;
     in->close();
-    return out->commit();
+    return out->replace().outcome == OutputOutcome::Written;
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
 #include "platform/macres/appledouble.h"
 #include "platform/macres/resourcefork.h"
@@ -104,16 +105,14 @@ void ExportStriResource(EngineContext& ctx) {
     r.folder = FileItem(fileNameLine.substr(loadedPrefix.size())).parent().absolutePath();
   auto file = ctx.dialogs().saveFile(r);
   if (!file) return;
-  auto out = file->createBinaryFile("special/CC2DATA");
+  FileError error;
+  auto out = file->createBinaryFile("special/CC2DATA", &error);
   if (!out) {
-    ctx.message("output file could not be created.");
+    ctx.message(std::string("output file could not be created. ") + outputProblemSentence(*file, error));
     return;
   }
   out->write(StriExportText(fileNameLine, rows));
-  if (!out->commit()) {
-    ctx.message("output file could not be written.");
-    return;
-  }
+  if (finishOutput(ctx, *out) != OutputOutcome::Written) return;
   setMacCreator(file->absolutePath(), "ttxt");
 }
 

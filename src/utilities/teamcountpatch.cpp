@@ -35,6 +35,44 @@ std::vector<std::string> teamCountRows() {
 
 namespace {
 FileItem sidecarOf(const FileItem& file) { return FileItem(appledouble::sidecarPath(file.absolutePath())); }
+
+constexpr size_t kCopyPiece = size_t{1} << 20;
+
+// A copy of `from` (open as `in`) as a new file `to`, not yet in place: the executable's copy is
+// patched before it takes its name, so no unpatched or short copy ever stands under the patched
+// name. Nothing, after a message naming the file at fault, when it cannot be made whole.
+std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const FileItem& from, const FileItem& to) {
+  // The copy keeps the executable's Mac type and creator: it is the same program.
+  const MacInfo info = readMacInfo(from.absolutePath());
+  FileError error;
+  auto out = OutputFile::create(to.absolutePath(), info.type, info.creator, &error);
+  if (!out) {
+    ctx.message("Sorry, cannot create the new file " + to.name() + ": " + outputProblemReason(error) + ".");
+    return nullptr;
+  }
+  out->addInput(in);
+  std::vector<char> piece(kCopyPiece);
+  int64_t copied = 0;
+  in.setPosition(0);
+  while (size_t n = in.read(piece.data(), piece.size())) {
+    out->write(piece.data(), n);
+    copied += static_cast<int64_t>(n);
+  }
+  // Another program rewriting the executable meanwhile leaves a copy that is not the program.
+  if (copied != in.length() || in.endedEarly()) {
+    ctx.message(endedEarlySentence(from.name(), kCutWhileRead) + " Nothing was written.");
+    return nullptr;
+  }
+  return out;
+}
+
+// Puts a finished copy in place, never over a file; false after a message when it could not be.
+bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named) {
+  const Finished f = finishNewFileOnly(ctx, out);
+  if (f.outcome == OutputOutcome::KeptExisting)
+    ctx.message("Sorry, cannot overwrite an existing file " + named.name());
+  return f.written();
+}
 }  // namespace
 
 void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, int versionRow) {
@@ -44,6 +82,9 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
 
   std::optional<FileItem> chosen = chooseInputFile(ctx, target.openTitle, target.openPrompt);
   if (!chosen) return;
+  // Open from here on: a file rewritten while the user names the copy shows as ended early.
+  auto in = openInputFile(ctx, *chosen);
+  if (!in) return;
 
   // The patch never replaces a file, so the dialog does not offer to.
   std::optional<FileItem> named =
@@ -56,46 +97,32 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   const FileItem namedSidecar = sidecarOf(*named);
   // A sidecar left under the new name would give the copy a foreign resource fork.
   for (const FileItem& existing : {*named, namedSidecar}) {
-    if (existing.exists()) {
+    if (existing.exists() || existing.isLink()) {
       ctx.message("Sorry, cannot overwrite an existing file " + existing.name());
       return;
     }
   }
   // The copy is made only when it can be patched, so no unpatched copy is ever left behind.
-  if (chosen->length() <= offset) {
+  if (in->length() <= offset) {
     ctx.message("Sorry, empty file: " + named->name());
     return;
   }
 
-  bool sidecarCopied = false;
-  auto giveUp = [&](const std::string& message) {
-    if (sidecarCopied) namedSidecar.remove();
-    named->remove();
-    ctx.message(message + named->name());
-  };
-  if (!chosen->copyTo(*named)) {
-    ctx.message("Sorry, cannot create the new file " + named->name());
-    return;
+  auto copy = copyOf(ctx, *in, *chosen, *named);
+  if (!copy) return;
+  copy->setLittleEndian(target.littleEndian);
+  copy->setPosition(offset);
+  copy->writeUInt16(teamCountValue(teams));
+  std::unique_ptr<OutputFile> sidecarCopy;
+  std::unique_ptr<BinaryStream> sidecarIn;
+  if (sidecar.exists() || sidecar.isLink()) {
+    if (!(sidecarIn = openInputFile(ctx, sidecar))) return;
+    if (!(sidecarCopy = copyOf(ctx, *sidecarIn, sidecar, namedSidecar))) return;
   }
-  if (sidecar.exists()) {
-    if (!sidecar.copyTo(namedSidecar)) return giveUp("Sorry, cannot create the new file ");
-    sidecarCopied = true;
-  }
-  MacInfo info = readMacInfo(chosen->absolutePath());
-  stampMacInfo(named->absolutePath(), info.type, info.creator);
 
-  auto stream = named->openForReadWrite();
-  if (!stream) return giveUp("Sorry, cannot open the new file ");
-  stream->setLittleEndian(target.littleEndian);
-  stream->setPosition(offset);
-  if (stream->eof()) {
-    stream.reset();
-    return giveUp("Sorry, empty file: ");
-  }
-  stream->writeUInt16(teamCountValue(teams));
-  const bool written = stream->flush();
-  stream->close();
-  if (!written) giveUp("Sorry, cannot write the new file ");
+  if (!putInPlace(ctx, *copy, *named)) return;
+  // The executable stands; its resource fork follows it, or it goes again.
+  if (sidecarCopy && !putInPlace(ctx, *sidecarCopy, namedSidecar)) named->remove();
 }
 
 }  // namespace wendrake

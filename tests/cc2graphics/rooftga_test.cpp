@@ -335,7 +335,8 @@ TEST_F(RoofTga, ATgaThatCannotBeCreatedStopsTheRun) {
   };
   answer(put("in", input), set());
   RoofToTGA(ctx, "ROOF", false, "Roof", true);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the file Ext0001.2.0.tga. Operation stopped."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file \"" + set() +
+                                                       "/Ext0001.2.0.tga\": its folder does not exist."});
   EXPECT_FALSE(ctx.visible(kBar));
 }
 
@@ -574,8 +575,8 @@ TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
   kept.push_back("The existing file \"out\" was kept unchanged.");
   EXPECT_EQ(dialogs.messages, kept);
 
-  // An image that is no longer 16-bit stops the run; a new file keeps what was written, an
-  // existing one stays.
+  // An image that is no longer 16-bit stops the run: the file, whose directory already names every
+  // image, is given up, and an existing one stays.
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing);
     reset();
@@ -585,11 +586,11 @@ TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
     };
     std::remove(dir.file("out").c_str());
     if (existing) writeFile(dir.file("out"), "old");
-    EXPECT_EQ(rebuild(), existing ? "old" : head + pixelBytes(p.pixels, true) + pixelBytes(p.pixels, true));
-    std::vector<std::string> expected = {"image is not 16-bit encoded: file Ext0001.2.0.tga is a 16-bit "
-                                         "RLE-compressed, True-color Image. Operation stopped."};
-    if (existing) expected.push_back("The existing file \"out\" was kept unchanged.");
-    EXPECT_EQ(dialogs.messages, expected);
+    EXPECT_EQ(rebuild(), existing ? "old" : "");
+    EXPECT_EQ(fileExists(dir.file("out")), existing);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"image is not 16-bit encoded: file Ext0001.2.0.tga is a 16-bit "
+                                                         "RLE-compressed, True-color Image. Operation stopped. Nothing "
+                                                         "was written."});
     EXPECT_FALSE(ctx.visible(kBar));
   }
 }

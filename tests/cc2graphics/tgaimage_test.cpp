@@ -13,11 +13,11 @@ using namespace test;
 
 std::string writtenHeader(int64_t width, int64_t height, bool bottomToTop) {
   TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("h"), "", "");
+  auto out = OutputFile::create(dir.file("h"), "", "");
   out->setLittleEndian(false);  // the writer sets its own order
   tga::writeHeader(*out, width, height, bottomToTop);
   EXPECT_TRUE(out->littleEndian());
-  out->commit();
+  out->replace();
   return readFile(dir.file("h"));
 }
 
@@ -159,12 +159,12 @@ TEST(TgaImage, RowsCopiedInEitherOrderAndByteOrder) {
   auto copy = [&](bool reverse, bool littleOut) {
     auto in = BinaryStream::openForReading(dir.file("in"));
     in->setLittleEndian(false);
-    auto out = BinaryStream::createOutput(dir.file("out"), "", "");
+    auto out = OutputFile::create(dir.file("out"), "", "");
     out->setLittleEndian(littleOut);
     std::vector<int64_t> rows;
     bool complete = tga::copyRows(*in, 4, 3, 4, reverse, *out, [&](int64_t r) { rows.push_back(r); });
     EXPECT_EQ(rows, (std::vector<int64_t>{0, 1, 2, 3}));
-    out->commit();
+    out->replace();
     return std::make_pair(complete, readFile(dir.file("out")));
   };
   auto rowsOf = [&](std::initializer_list<int> ys, bool big) {
@@ -199,12 +199,12 @@ TEST(TgaImage, RowsOfTheWidestPictureCopiedPieceByPiece) {
       SCOPED_TRACE(testing::Message() << cut << " " << reverse);
       auto in = BinaryStream::openForReading(dir.file("in"));
       in->setLittleEndian(false);
-      auto out = BinaryStream::createOutput(dir.file("out"), "", "");
+      auto out = OutputFile::create(dir.file("out"), "", "");
       out->setLittleEndian(true);
       int64_t rows = 0;
       EXPECT_EQ(tga::copyRows(*in, 0, 65535, 9, reverse, *out, [&](int64_t r) { EXPECT_EQ(r, rows++); }), !cut);
       EXPECT_EQ(rows, 9);
-      out->commit();
+      out->replace();
       std::string expected;
       const int present = cut ? 8 : 9;
       if (reverse && cut) expected += partial;

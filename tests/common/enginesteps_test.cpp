@@ -166,20 +166,71 @@ TEST_F(EngineSteps, FoldersAreCheckedForListingAndWriting) {
 }
 
 // A degraded result (its input ended early) is written only where no file stood; an existing file,
-// the input itself included, stays byte for byte.
+// the input itself included, stays byte for byte, and the report says which input lacked what.
 TEST_F(EngineSteps, ACutInputsResultNeverReplacesAFile) {
   auto fresh = createOutput(ctx, FileItem(path("fresh")), "");
   fresh->write(std::string("partial"));
-  EXPECT_EQ(finishCutOutput(ctx, *fresh), CutOutput::Written);
+  Finished f = finishOutputReport(ctx, *fresh, {{"in", "3 tile lines"}});
+  EXPECT_EQ(f.outcome, OutputOutcome::Written);
+  EXPECT_EQ(f.report, "input file \"in\" ends early: 3 tile lines.");
   EXPECT_EQ(readFile(path("fresh")), "partial");
 
   auto over = createOutput(ctx, FileItem(path("plain")), "");
   over->write(std::string("partial"));
-  EXPECT_EQ(finishCutOutput(ctx, *over), CutOutput::KeptExisting);
+  f = finishOutputReport(ctx, *over, {{"in", "3 tile lines"}});
+  EXPECT_EQ(f.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(f.report, "input file \"in\" ends early: 3 tile lines. The existing file \"plain\" was kept unchanged.");
   EXPECT_EQ(readFile(path("plain")), "bytes");
-  EXPECT_EQ(cutOutcomeSentence(CutOutput::KeptExisting, "plain"), " The existing file \"plain\" was kept unchanged.");
-  EXPECT_EQ(cutOutcomeSentence(CutOutput::Written, "plain"), "");
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// An input another program cuts short after the run opened it degrades the result by itself: the
+// engine need not have noticed, and the input is named.
+TEST_F(EngineSteps, AnInputCutWhileReadKeepsTheExistingFileAndIsNamed) {
+  writeFile(path("input"), std::string(100000, 'x'));
+  auto in = openInputFile(ctx, FileItem(path("input")));
+  ASSERT_TRUE(in);
+  auto out = createOutput(ctx, FileItem(path("plain")), "", {in.get()});
+  ASSERT_EQ(truncate(path("input").c_str(), 10), 0);
+  std::string got = in->read(100000);
+  out->write(got);
+  EXPECT_EQ(got.size(), 10u);
+  EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::KeptExisting);
+  EXPECT_EQ(readFile(path("plain")), "bytes");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("input", kCutWhileRead) +
+                                                       keptExistingSentence("plain")});
+}
+
+// A failure at the finish names the file, gives the system's reason and says the old file stayed;
+// the report of an input that ended early is not lost with it.
+TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
+  std::filesystem::create_directory(path("sub"));
+  auto out = createOutput(ctx, FileItem(path("sub/out")), "");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  // A folder now stands at the name.
+  std::filesystem::create_directory(path("sub/out"));
+  writeFile(path("sub/out/inside"), "x");
+  EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::Failed);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("sub/out") +
+                                                       "\": it is a folder, not a file. No file was written under "
+                                                       "its name."});
+  EXPECT_EQ(FileItem(path("sub")).count(), 1);  // the temporary file is gone
+
+  // A degraded result that cannot be put in place still says which input ended early.
+  dialogs.messages.clear();
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  std::filesystem::create_directory(path("own"));
+  auto degraded = createOutput(ctx, FileItem(path("own/new")), "");
+  ASSERT_TRUE(degraded);
+  degraded->write(std::string("new"));
+  ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
+  EXPECT_EQ(finishOutputReport(ctx, *degraded, {{"in", "its last line"}}).outcome, OutputOutcome::Failed);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("own/new") +
+                                                       "\": permission denied. No file was written under its name. "
+                                                       "input file \"in\" ends early: its last line."});
+  ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
 }
 
 TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {

@@ -44,13 +44,13 @@ TEST(LineUtils, EndOfLineTextAndWriting) {
   EXPECT_EQ(gmGetEOL(0), "\n");
   for (int code : {3, 4, 6, 1, -1}) EXPECT_EQ(gmGetEOL(code), "\r\n") << code;
   TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("o"), "", "");
+  auto out = OutputFile::create(dir.file("o"), "", "");
   gmWriteLine(*out, 2, "41");
   gmWriteLine(*out, 3, "41");
   gmWriteLine(*out, 4, "41");
   gmWriteLine(*out, 3, "");
   gmWriteLine(*out, 0, std::string("a\0b", 3));
-  ASSERT_TRUE(out->commit());
+  ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
   EXPECT_EQ(readFile(dir.file("o")), std::string("41\r41\r\n41\r\n\r\na\0b\n", 17));
 }
 

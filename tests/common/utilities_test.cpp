@@ -134,7 +134,7 @@ TEST(FileTypes, CreatedFilesCarryTheirKindsCodes) {
   TempDir dir;
   for (const auto& c : cases) {
     auto out = FileItem(dir.file("f")).createBinaryFile(c.kind);
-    ASSERT_TRUE(out && out->commit()) << c.kind;
+    ASSERT_TRUE(out && out->replace().outcome == OutputOutcome::Written) << c.kind;
     MacInfo info = readMacInfo(dir.file("f"));
     if (info.type.empty()) GTEST_SKIP() << "no extended attributes on this file system";
     EXPECT_EQ(info.type, c.type) << c.kind;

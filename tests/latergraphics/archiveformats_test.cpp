@@ -14,9 +14,9 @@ using namespace test;
 // The bytes a write function puts in a new file.
 template <class Write>
 std::string written(const TempDir& dir, Write write) {
-  auto out = BinaryStream::createOutput(dir.file("out"), "", "");
+  auto out = OutputFile::create(dir.file("out"), "", "");
   write(*out);
-  EXPECT_TRUE(out->commit());
+  EXPECT_TRUE(out->replace().outcome == OutputOutcome::Written);
   return readFile(dir.file("out"));
 }
 

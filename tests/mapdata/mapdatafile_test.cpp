@@ -22,11 +22,11 @@ std::string carryHead(const std::string& input, int32_t formatCode, MapHead* hea
   auto stream = file.openForReading();
   MapDataReader in(*stream, gmDetermineFileDelimiter(file));
   MapHead head = readMapHeader(in, formatCode);
-  auto output = BinaryStream::createOutput(dir.file("out"), "", "");
+  auto output = OutputFile::create(dir.file("out"), "", "");
   MapDataWriter out(*output, head.outputForm);
   carryHeadToSizes(in, out, head);
   carryHeadFromSizes(in, out, head, head.width, head.height);
-  EXPECT_TRUE(output->commit());
+  EXPECT_TRUE(output->replace().outcome == OutputOutcome::Written);
   if (headOut) *headOut = head;
   return readFile(dir.file("out"));
 }

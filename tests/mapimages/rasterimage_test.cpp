@@ -15,9 +15,9 @@ using test::le32;
 
 std::string headerBytes(Member member, Form form, int32_t w, int32_t h, std::array<int32_t, 2> tex = {}) {
   test::TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("h"), "", "");
+  auto out = OutputFile::create(dir.file("h"), "", "");
   raster::writeHeader(*out, member, form, w, h, tex);
-  out->commit();
+  out->replace();
   return test::readFile(dir.file("h"));
 }
 

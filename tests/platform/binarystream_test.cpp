@@ -1,8 +1,11 @@
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "support/testfiles.h"
 
@@ -37,7 +40,7 @@ TEST(BinaryStream, ReadsIntegersInBothByteOrders) {
 
 TEST(BinaryStream, WritesBothByteOrdersAndReadsThemBack) {
   TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("o"), "", "");
+  auto out = OutputFile::create(dir.file("o"), "", "");
   ASSERT_TRUE(out);
   out->writeUInt16(0x0102);
   out->writeInt32(-2);
@@ -45,7 +48,7 @@ TEST(BinaryStream, WritesBothByteOrdersAndReadsThemBack) {
   out->writeUInt16(0x0102);
   out->writeUInt32(0x0A0B0C0D);
   out->write(std::string("xy"));
-  ASSERT_TRUE(out->commit());
+  ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
   EXPECT_EQ(readFile(dir.file("o")),
             std::string("\x01\x02\xFF\xFF\xFF\xFE\x02\x01\x0D\x0C\x0B\x0Axy", 14));
 }
@@ -88,7 +91,7 @@ TEST(BinaryStream, BulkAndValueReadsAgreeAcrossBufferBoundaries) {
 // against the pieces the stream writes the file in.
 TEST(BinaryStream, WritesOfAnySizeLandInPlaceAcrossPieces) {
   TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("f"), "", "");
+  auto out = OutputFile::create(dir.file("f"), "", "");
   ASSERT_TRUE(out);
   std::string model;
   uint32_t seed = 12345;
@@ -106,7 +109,7 @@ TEST(BinaryStream, WritesOfAnySizeLandInPlaceAcrossPieces) {
     ASSERT_EQ(out->position(), static_cast<int64_t>(at + n));
   }
   EXPECT_EQ(out->length(), static_cast<int64_t>(model.size()));
-  ASSERT_TRUE(out->commit());
+  ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
   EXPECT_TRUE(readFile(dir.file("f")) == model);
 }
 
@@ -148,12 +151,12 @@ TEST(BinaryStream, PositionsBeyondFourGibibytes) {
   TempDir dir;
   const int64_t far = (int64_t(5) << 30) + 3;  // 5 GiB + 3, a sparse file
   {
-    auto out = BinaryStream::createOutput(dir.file("sparse"), "", "");
+    auto out = OutputFile::create(dir.file("sparse"), "", "");
     ASSERT_TRUE(out);
     out->setPosition(far);
     out->writeUInt32(0xCAFEBABE);
     EXPECT_EQ(out->length(), far + 4);
-    if (!out->commit()) GTEST_SKIP() << "file system refuses a 5 GiB sparse file";
+    if (out->replace().outcome != OutputOutcome::Written) GTEST_SKIP() << "file system refuses a 5 GiB sparse file";
   }
   auto s = BinaryStream::openForReading(dir.file("sparse"));
   ASSERT_TRUE(s);
@@ -164,6 +167,50 @@ TEST(BinaryStream, PositionsBeyondFourGibibytes) {
   EXPECT_TRUE(s->eof());
   s->setPosition(far - 2);
   EXPECT_EQ(s->readUInt16(), 0u);  // the hole reads as zeros
+}
+
+// Another program cuts the file short after the stream opened it: the reads end where the file now
+// ends, eof() holds there (a reader's loop until eof() must not spin for good), and the stream says
+// it ended early. Value reads, bulk reads and reads at a position all see it.
+TEST(BinaryStream, AFileCutAfterOpeningEndsTheReadsAndSaysSo) {
+  TempDir dir;
+  const std::string bytes(600000, 'b');
+  struct Case {
+    const char* name;
+    std::function<void(BinaryStream&)> read;
+  };
+  const Case cases[] = {
+      {"values", [](BinaryStream& s) { while (!s.eof()) s.readUInt16(); }},
+      {"lines of bytes", [](BinaryStream& s) { while (!s.eof()) s.read(100); }},
+      {"one bulk read", [](BinaryStream& s) { std::vector<char> all(600000); EXPECT_EQ(s.read(all.data(), all.size()), 1000u); }},
+      {"at a position", [](BinaryStream& s) { char b[10]; EXPECT_EQ(s.readAt(995, b, 10), 5u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("f"), bytes);
+    auto s = BinaryStream::openForReading(dir.file("f"));
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->endedEarly());
+    ASSERT_EQ(truncate(dir.file("f").c_str(), 1000), 0);
+    c.read(*s);
+    EXPECT_TRUE(s->endedEarly());
+    EXPECT_LE(s->length(), 1000);
+    s->setPosition(s->length());
+    EXPECT_TRUE(s->eof());
+  }
+  // A file that was already short when opened has not ended early, however far a read asks.
+  writeFile(dir.file("short"), "abc");
+  auto s = BinaryStream::openForReading(dir.file("short"));
+  EXPECT_EQ(s->read(10), "abc");
+  char b[4];
+  EXPECT_EQ(s->readAt(1, b, 4), 2u);
+  EXPECT_FALSE(s->endedEarly());
+  // A file that shrank behind what was read is noticed too, before and after the stream is closed.
+  writeFile(dir.file("shrinks"), "abcdef");
+  auto t = BinaryStream::openForReading(dir.file("shrinks"));
+  EXPECT_EQ(t->read(2), "ab");
+  ASSERT_EQ(truncate(dir.file("shrinks").c_str(), 4), 0);
+  EXPECT_TRUE(t->endedEarly());
 }
 
 TEST(BinaryStream, OpenFailsForMissingFilesAndFolders) {

@@ -100,7 +100,7 @@ TEST(QtDialogs, ReplacingATakenNameIsOfferedOnlyWhereTheEngineReplaces) {
     FileRequest save;
     save.suggestedName = "taken";
     save.folder = dir.path();
-    save.replacesExisting = replaces;
+    save.offersReplacing = replaces;
     QTimer::singleShot(0, [&asked] {
       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_TRUE(d);

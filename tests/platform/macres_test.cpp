@@ -207,7 +207,7 @@ TEST_F(Sidecars, FinderInfoIsReadFromTheSidecarAndStampedIntoIt) {
   auto out = FileItem(dir.file("map")).createBinaryFile("test/kind");
   ASSERT_TRUE(out);
   out->write(std::string("new"));
-  ASSERT_TRUE(out->commit());
+  ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
   EXPECT_EQ(appledouble::readSidecar(dir.file("map"))->entry(appledouble::kFinderInfoEntry),
             finderInfo("TYPE", "CRTR"));
   EXPECT_TRUE(filekinds::admits("test/kind", dir.file("map")));

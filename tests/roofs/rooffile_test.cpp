@@ -84,7 +84,7 @@ TEST(RoofFile, WritesBothFormsByteForByte) {
   for (Form form : {Form::CC2, Form::CC3Plus}) {
     SCOPED_TRACE(form == Form::CC2 ? "CC2" : "CC3+");
     TempDir dir;
-    auto out = BinaryStream::createOutput(dir.file("o"), "", "");
+    auto out = OutputFile::create(dir.file("o"), "", "");
     roof::writeHeader(*out, form, roof::tagOf(form, false), 1, {7, -8});
     Entry e;
     e.imageCount = 2;
@@ -97,7 +97,7 @@ TEST(RoofFile, WritesBothFormsByteForByte) {
     e.offset1 = int32_t(place.take(e.imageBytes()));
     e.offset2 = int32_t(place.take(e.imageBytes()));
     roof::writeEntry(*out, form, e);
-    ASSERT_TRUE(out->commit());
+    ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
     // The builder of the tests lays the same file out on its own.
     std::string expected = form == Form::CC2 ? cc2RoofFile("ROOF", {r}, 7, -8) : cc3RoofFile({r}, 7, -8);
     EXPECT_EQ(readFile(dir.file("o")), expected.substr(0, size_t(roof::directoryEnd(form, 1))));
@@ -116,12 +116,12 @@ TEST(RoofFile, WritesBothFormsByteForByte) {
 
 TEST(RoofFile, CC2BoxFieldsAreTheLow16Bits) {
   TempDir dir;
-  auto out = BinaryStream::createOutput(dir.file("o"), "", "");
+  auto out = OutputFile::create(dir.file("o"), "", "");
   Entry e;
   e.x1 = 70000;  // 0x11170
   e.x2 = -2;
   roof::writeEntry(*out, Form::CC2, e);
-  ASSERT_TRUE(out->commit());
+  ASSERT_TRUE(out->replace().outcome == OutputOutcome::Written);
   EXPECT_EQ(readFile(dir.file("o")).substr(0, 4), std::string("\x11\x70\xFF\xFE", 4));
 }
 

@@ -297,7 +297,8 @@ TEST_F(BattleConvert, OrderOfBattleFiles) {
 TEST_F(BattleConvert, AFileThatCannotBeWrittenDoesNotStopTheOthers) {
   std::filesystem::create_directory(out() + "/AlOOB");
   convert(Battle().bytes());
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"new AlOOB-file cannot be created."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"new AlOOB-file cannot be created. \"" + out() +
+                                                       "/AlOOB\": it is a folder, not a file."});
   EXPECT_TRUE(std::filesystem::is_directory(out() + "/AlOOB"));
   EXPECT_EQ(scenarioLines().size(), 26u);
   EXPECT_EQ(output("AxOOB").substr(output("AxOOB").size() - 19), "3\t4\t-1\t-1\t-1\t-1\t\r@\r");

@@ -9,6 +9,7 @@
 
 #include "common/lineutils.h"
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 #include "scenarios/scenariocontent.h"
 #include "support/bgmfiles.h"
 #include "support/mapfixtures.h"
@@ -76,7 +77,7 @@ class ScenarioEngineTest : public EngineTest {
     EXPECT_TRUE(out);
     if (!out) return {};
     write(*out);
-    EXPECT_TRUE(out->commit());
+    EXPECT_TRUE(out->replace().outcome == OutputOutcome::Written);
     return readFile(dir.file("written"));
   }
   // Reads a text form as the conversion does: the end-of-line code found for the file, the first

@@ -1,5 +1,7 @@
 // The team-count patch windows for the Mac and the PC executable, driven by their controls.
 #include <QTest>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/enginesteps.h"
@@ -105,7 +107,7 @@ TEST_F(TeamCountPatch, ReturnPatchesACopyWithTheDefaults) {
     EXPECT_EQ(dialogs.requests[1].kind, DialogKind::SaveFile);
     EXPECT_EQ(s.title, "Set Name for new File");
     EXPECT_EQ(s.prompt, "enter name for the new file. Patch will not overwrite existing files!");
-    EXPECT_FALSE(s.replacesExisting);  // the dialog must not offer what the patch refuses
+    EXPECT_FALSE(s.offersReplacing);  // the dialog must not offer what the patch refuses
     EXPECT_EQ(s.actionCaption, "Save");
     EXPECT_EQ(s.suggestedName, chosen + " [133 teams]");
     EXPECT_EQ(s.folder, dir.path());
@@ -178,8 +180,26 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
                                       "Sorry, cannot overwrite an existing file ._free", "Sorry, empty file: short copy",
-                                      "Sorry, empty file: empty copy", "Sorry, cannot create the new file copy"}));
+                                      "Sorry, empty file: empty copy",
+                                      "Sorry, cannot create the new file copy: its folder does not exist."}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
+}
+
+// An executable rewritten while the user names the copy (a fresh download over it) gives a short
+// copy: it is never patched and kept, nothing stands under the new name, and the message says why.
+TEST_F(TeamCountPatch, AnExecutableCutWhileTheCopyIsNamedLeavesNothing) {
+  ui::Window* w = open(kTargets[1]);
+  executable(400000);
+  dialogs.whileOpen = [&](const DialogRecord& r) {
+    if (r.kind == DialogKind::SaveFile) {
+      ASSERT_EQ(truncate(dir.file("exe").c_str(), 395700), 0);
+    }
+  };
+  run(w, "exe", "copy");
+  EXPECT_FALSE(test::fileExists(dir.file("copy")));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("exe", kCutWhileRead) +
+                                                       " Nothing was written."});
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file stays either
 }
 
 TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {

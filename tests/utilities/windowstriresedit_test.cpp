@@ -250,7 +250,9 @@ TEST_F(StriEditor, ExportWritesTheRowsAsCRLines) {
   }
   dialogs.answer(dir.file("no such folder/x.txt"));
   button("PushButtonExport")->push();
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"output file could not be created."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"output file could not be created. \"" +
+                                                       dir.file("no such folder/x.txt") +
+                                                       "\": its folder does not exist."});
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/io/macinfo.h"
 #include "platform/io/readablefile.h"
 
 namespace wendrake {
@@ -17,37 +16,28 @@ namespace {
 constexpr size_t kReadBuffer = 256 * 1024;
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-bool writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
+// 0, or the system's error number of the write that failed.
+int writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
   while (count > 0) {
     ssize_t n = pwrite(fd, data, count, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     data += n;
     count -= static_cast<size_t>(n);
     offset += n;
   }
-  return true;
+  return 0;
 }
 
-std::string folderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Makes a rename in `folder` durable. A file system that cannot sync a folder has nothing to do.
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  ::close(fd);
-}
 }  // namespace
 
-BinaryStream::BinaryStream(int fd, int64_t length) : fd_(fd), length_(length) {}
+BinaryStream::BinaryStream(int fd, int64_t length, std::string path)
+    : fd_(fd), length_(length), path_(std::move(path)), end_(std::make_shared<EndState>()) {
+  end_->fd = fd;
+  end_->openedLength = length;
+}
 
 BinaryStream::~BinaryStream() { close(); }
 
@@ -55,7 +45,7 @@ std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& pa
   int64_t length = 0;
   int fd = openReadableFile(path, length, problem);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length));
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length, path));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {
@@ -69,69 +59,23 @@ std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& 
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size)));
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size), path));
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::createOutput(const std::string& finalPath, const std::string& macType,
-                                                         const std::string& macCreator, FileProblem* problem) {
-  FileProblem ignored;
-  FileProblem& why = problem ? *problem : ignored;
-  why = FileProblem::None;
-  // Modders link game files from their mod folders: writing to a link writes the file it names,
-  // and the link stays a link.
-  std::string target = finalPath;
-  struct stat link {};
-  if (::lstat(finalPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::unique_ptr<char, decltype(&free)> real(realpath(finalPath.c_str(), nullptr), &free);
-    if (!real) {
-      why = errno == ENOENT ? FileProblem::DanglingLink : problemOfErrno(errno);
-      return nullptr;
-    }
-    target = real.get();
-  }
-  struct stat existing {};
-  const bool replaces = ::stat(target.c_str(), &existing) == 0;
-  if (replaces && S_ISDIR(existing.st_mode)) {
-    why = FileProblem::Folder;
-    return nullptr;
-  }
-  if (replaces && !S_ISREG(existing.st_mode)) {
-    why = FileProblem::NotAFile;
-    return nullptr;
-  }
-  // A short fixed name, so the temporary file fits beside a target whose name is already as long as
-  // the file system allows.
-  std::string tmpl = folderOf(target) + "/.wendrake-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) {
-    why = problemOfErrno(errno);
-    return nullptr;
-  }
-  // mkostemp creates the file for the owner only. A file that replaces another keeps the other's
-  // permissions; a new one gets the mode a plain new file would get.
-  if (replaces) {
-    fchmod(fd, existing.st_mode & 07777);
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  auto stream = std::unique_ptr<BinaryStream>(new BinaryStream(fd, 0));
-  stream->tempPath_ = buf.data();
-  stream->finalPath_ = target;
-  stream->macType_ = macType;
-  stream->macCreator_ = macCreator;
-  if (replaces && macType.empty() && macCreator.empty()) {
-    // Written without a kind: the file keeps the identity it had.
-    MacInfo old = readMacInfo(target);
-    stream->macType_ = old.type;
-    stream->macCreator_ = old.creator;
-  }
-  stream->replaces_ = replaces;
-  return stream;
+void BinaryStream::noteEnd(int64_t at) {
+  if (at >= end_->openedLength) return;
+  end_->endedEarly = true;
+  // The file ends here now: the readers' loops that run until eof() stop instead of asking again.
+  if (at < length_) length_ = at;
 }
+
+bool BinaryStream::EndState::ended() const {
+  if (endedEarly) return true;
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && static_cast<int64_t>(st.st_size) < openedLength;
+}
+
+bool BinaryStream::endedEarly() const { return end_->ended(); }
 
 void BinaryStream::setPosition(int64_t pos) {
   if (pos < 0) pos = 0;
@@ -154,7 +98,10 @@ bool BinaryStream::fillBuffer() {
   do {
     n = pread(fd_, buf_.data(), buf_.size(), pos_);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
+  if (n <= 0) {
+    noteEnd(pos_);
+    return false;
+  }
   rbase_ = pos_;
   rbuf_ = buf_.data();
   rpos_ = 0;
@@ -182,7 +129,10 @@ size_t BinaryStream::readSlow(void* dst, size_t count) {
       if (!wbuf_.empty() && !flush()) break;
       ssize_t n = pread(fd_, out + done, rest, pos_);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0) {
+        noteEnd(pos_);
+        break;
+      }
       done += static_cast<size_t>(n);
       pos_ += n;
       continue;
@@ -218,7 +168,10 @@ size_t BinaryStream::readAt(int64_t position, void* dst, size_t count) {
   while (done < count) {
     ssize_t n = pread(fd_, out + done, count - done, position + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      noteEnd(position + static_cast<int64_t>(done));
+      break;
+    }
     done += static_cast<size_t>(n);
   }
   return done;
@@ -246,7 +199,7 @@ void BinaryStream::write(const void* src, size_t count) {
     if (wbuf_.empty() && room == kWriteBuffer && count >= kWriteBuffer) {
       // Whole aligned pieces go straight from the caller's memory to the file.
       const size_t direct = count - count % kWriteBuffer;
-      if (!writeAll(fd_, in, direct, end)) writeError_ = true;
+      if (int e = writeAll(fd_, in, direct, end)) noteWriteError(e);
       in += direct;
       count -= direct;
       wStart_ = end + static_cast<int64_t>(direct);
@@ -275,57 +228,31 @@ void BinaryStream::writeZeros(int64_t count) {
 bool BinaryStream::flush() {
   if (fd_ < 0) return false;
   if (wbuf_.empty()) return !writeError_;
-  if (!writeAll(fd_, wbuf_.data(), wbuf_.size(), wStart_)) writeError_ = true;
+  if (int e = writeAll(fd_, wbuf_.data(), wbuf_.size(), wStart_)) noteWriteError(e);
   wbuf_.clear();
   return !writeError_;
 }
 
-bool BinaryStream::commit() {
-  if (fd_ < 0) return false;
-  bool ok = flush();
-  if (tempPath_.empty()) {
-    close();
-    return ok;
-  }
-  if (ok) stampMacInfo(tempPath_, macType_, macCreator_);
-  // Only a file that replaces another needs its bytes on the disk before the rename: otherwise a
-  // crash could leave the name holding an empty file where a good one stood.
-  if (ok && replaces_ && fsync(fd_) != 0) ok = false;
-  if (::close(fd_) != 0) ok = false;
-  fd_ = -1;
-  if (ok) {
-    ok = ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
-    if (ok && replaces_) syncFolder(folderOf(finalPath_));
-    // A sidecar left beside the name from a Mac file would otherwise tell an older type.
-    if (ok) stampSidecarMacInfo(finalPath_, macType_, macCreator_);
-  }
-  if (!ok) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
-  return ok;
-}
-
-bool BinaryStream::commitPartial() {
-  if (replaces_) {
-    close();
-    return false;
-  }
-  return commit();
-}
-
 void BinaryStream::close() {
   if (fd_ < 0) return;
-  if (tempPath_.empty()) flush();
-  ::close(fd_);
+  flush();
+  closeDescriptor();
+}
+
+bool BinaryStream::closeDescriptor() {
+  if (fd_ < 0) return true;
+  // What the stream noted of its end outlives it: an output asks at its finish.
+  end_->endedEarly = endedEarly();
+  end_->fd = -1;
+  const bool ok = ::close(fd_) == 0;
   fd_ = -1;
-  if (!tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-  }
+  wbuf_.clear();
   rpos_ = 0;
   rlen_ = 0;
   rbuf_ = nullptr;
   buf_.clear();
   buf_.shrink_to_fit();
+  return ok;
 }
 
 }  // namespace wendrake

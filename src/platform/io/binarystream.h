@@ -22,17 +22,8 @@ class BinaryStream {
   // reason in `problem` where given. A pipe or device is refused without waiting on it.
   static std::unique_ptr<BinaryStream> openForReading(const std::string& path, FileProblem* problem = nullptr);
   static std::unique_ptr<BinaryStream> openForReadWrite(const std::string& path);
-  // A new output: written to a temporary file beside `finalPath` and renamed into place by
-  // commit(). Given up without commit, the temporary file is removed and an existing file of the
-  // final name stays untouched. `macType`/`macCreator` are stamped when the file is committed; a
-  // replaced file's permissions carry over to its successor, and so do its Mac type and creator
-  // when both codes are empty. A name that is a link replaces the file the link names, through a
-  // temporary file beside that file, and the link stays; a link to nothing is refused. nullptr when
-  // the output cannot be created, with the reason in `problem` where given.
-  static std::unique_ptr<BinaryStream> createOutput(const std::string& finalPath, const std::string& macType,
-                                                    const std::string& macCreator, FileProblem* problem = nullptr);
 
-  ~BinaryStream();
+  virtual ~BinaryStream();
   BinaryStream(const BinaryStream&) = delete;
   BinaryStream& operator=(const BinaryStream&) = delete;
 
@@ -45,8 +36,16 @@ class BinaryStream {
 
   int64_t position() const { return rlen_ ? rbase_ + static_cast<int64_t>(rpos_) : pos_; }
   void setPosition(int64_t pos);
+  // The length the file had when it was opened; once a read found the file ending before it, the
+  // length at which it ended.
   int64_t length() const { return length_; }
   bool eof() const { return rpos_ < rlen_ ? false : position() >= length_; }
+  // Whether the file ended before the length it had when it was opened: a read returned fewer bytes
+  // than asked before that length (another program cut it short, or it could not be read), or the
+  // file is shorter now. What was read up to then stays valid; reads past it return nothing.
+  bool endedEarly() const;
+  // The path the stream was opened with.
+  const std::string& path() const { return path_; }
   // True once a write or a flush failed (disk full, I/O error).
   bool writeError() const { return writeError_; }
 
@@ -111,26 +110,35 @@ class BinaryStream {
 
   // Writes pending bytes to the file.
   bool flush();
-  // Finishes an output created by createOutput: flushes, stamps the kind and renames the temporary
-  // file into place. A file that replaces another reaches the disk before the rename, and the
-  // rename before commit returns, so a crash right after the run leaves the old file or the new one,
-  // never an empty one. Returns false (and removes the temporary file) when anything failed. For
-  // other streams it is the same as close().
-  bool commit();
-  // Ends an output whose run stopped early. The partial result stays only where no file stood when
-  // the output was created; an existing file of the name (the input itself, say) is never replaced
-  // by it. Returns true when the partial result was kept.
-  bool commitPartial();
-  // Whether a file of the output's name existed when the output was created.
-  bool replacesExisting() const { return replaces_; }
-  // The path an output is renamed to (the file a link names, for a link); empty for other streams.
-  const std::string& targetPath() const { return finalPath_; }
-  // Closes the stream. An output that was not committed is given up.
-  void close();
+  // The system's error number of the first write that failed; 0 when none did.
+  int writeErrno() const { return writeErrno_; }
+  // Closes the stream, writing what is pending. An output that is not finished is given up.
+  virtual void close();
   bool isOpen() const { return fd_ >= 0; }
 
+ protected:
+  BinaryStream(int fd, int64_t length, std::string path);
+  int descriptor() const { return fd_; }
+  // Closes the descriptor without writing what is pending; false when the system reported an error
+  // on closing (a delayed write that failed).
+  bool closeDescriptor();
+
  private:
-  BinaryStream(int fd, int64_t length);
+  // What a reader notes of its file's end, kept apart so that it outlives the stream: an output
+  // asks its inputs at its finish, and an input may be closed before.
+  struct EndState {
+    int fd = -1;  // -1 once the stream is closed
+    int64_t openedLength = 0;
+    bool endedEarly = false;
+    bool ended() const;
+  };
+  friend class OutputFile;
+  // Notes that a read at `at` found the file ending there (or failing) before its opened length.
+  void noteEnd(int64_t at);
+  void noteWriteError(int error) {
+    if (!writeError_) writeErrno_ = error;
+    writeError_ = true;
+  }
   // Turns a value as it lies in the file into the host's order (and back).
   // A 16-bit swap is a rotation by 8, so it needs no branch: the hot loops read 16-bit pixels.
   uint16_t fromFile(uint16_t v) const { return std::rotl(v, swap16_); }
@@ -164,6 +172,9 @@ class BinaryStream {
   int64_t pos_ = 0;
   int64_t length_ = 0;
   bool writeError_ = false;
+  int writeErrno_ = 0;
+  std::string path_;
+  std::shared_ptr<EndState> end_;
 
   // Read buffer: rbuf_[0, rlen_) holds the file's bytes from offset rbase_; rpos_ is the position
   // in it. Offset and length have distinct integer types so that the compiler keeps the length and
@@ -178,12 +189,6 @@ class BinaryStream {
   std::vector<uint8_t> wbuf_;
   int64_t wStart_ = 0;
 
-  // Set for outputs that are renamed into place on commit.
-  std::string tempPath_;
-  std::string finalPath_;
-  std::string macType_;
-  std::string macCreator_;
-  bool replaces_ = false;
 };
 
 }  // namespace wendrake

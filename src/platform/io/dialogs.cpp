@@ -28,6 +28,7 @@ void DialogFolders::chosen(DialogKind kind, const FileItem& item) {
 
 std::optional<FileItem> ScriptedDialogs::next(DialogKind kind, const FileRequest& request) {
   requests.push_back(DialogRecord{kind, request});
+  if (whileOpen) whileOpen(requests.back());
   if (answers_.empty()) {
     ++unanswered;
     return std::nullopt;

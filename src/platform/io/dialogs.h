@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct FileRequest {
   std::string folder;
   // A save dialog for an engine that refuses an existing file says false: the dialog then does not
   // offer to replace one, which the engine would refuse after the user agreed.
-  bool replacesExisting = true;
+  bool offersReplacing = true;
 };
 
 enum class DialogKind { OpenFile, SaveFile, Folder };
@@ -76,6 +77,9 @@ class ScriptedDialogs : public Dialogs {
 
   std::vector<DialogRecord> requests;
   std::vector<std::string> messages;
+  // Runs while a dialog is open, before it is answered: what another program may do to the files
+  // while the user chooses (rewrite an input, create a file under the output's name).
+  std::function<void(const DialogRecord&)> whileOpen;
   // Dialogs shown with no answer queued; they were answered with a cancel.
   int unanswered = 0;
 

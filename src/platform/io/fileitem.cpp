@@ -103,41 +103,18 @@ std::vector<FileItem> FileItem::children() const {
   return items;
 }
 
-bool FileItem::copyTo(const FileItem& target) const {
-  if (!valid() || !target.valid() || target.exists() || isFolder()) return false;
-  auto in = openForReading();
-  if (!in) return false;
-  int fd = ::open(target.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  std::vector<char> buf(1 << 20);
-  bool ok = true;
-  while (ok) {
-    size_t n = in->read(buf.data(), buf.size());
-    if (n == 0) break;
-    size_t off = 0;
-    while (off < n) {
-      ssize_t w = ::write(fd, buf.data() + off, n - off);
-      if (w <= 0) { ok = false; break; }
-      off += static_cast<size_t>(w);
-    }
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(target.path_.c_str());
-  return ok;
-}
-
 bool FileItem::remove() const {
   if (!valid()) return false;
   return (isFolder() ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str())) == 0;
 }
 
-std::unique_ptr<BinaryStream> FileItem::createBinaryFile(const std::string& kindName, FileProblem* problem) const {
-  if (problem) *problem = FileProblem::Other;
+std::unique_ptr<OutputFile> FileItem::createBinaryFile(const std::string& kindName, FileError* error) const {
+  if (error) *error = {FileProblem::Other, 0};
   if (!valid()) return nullptr;
-  if (kindName.empty()) return BinaryStream::createOutput(path_, "", "", problem);
+  if (kindName.empty()) return OutputFile::create(path_, "", "", error);
   const FileKind* kind = filekinds::find(kindName);
   if (!kind) return nullptr;
-  return BinaryStream::createOutput(path_, kind->macType, kind->macCreator, problem);
+  return OutputFile::create(path_, kind->macType, kind->macCreator, error);
 }
 
 FileProblem FileItem::listProblem() const {

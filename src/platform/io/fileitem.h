@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 
 namespace wendrake {
 
@@ -45,18 +46,16 @@ class FileItem {
   std::vector<FileItem> children() const;
   int count() const { return static_cast<int>(children().size()); }
 
-  // Copies this file to `target`; refuses (false) when the target exists already.
-  bool copyTo(const FileItem& target) const;
   bool remove() const;
 
   std::unique_ptr<BinaryStream> openForReading(FileProblem* problem = nullptr) const {
     return BinaryStream::openForReading(path_, problem);
   }
   std::unique_ptr<BinaryStream> openForReadWrite() const { return BinaryStream::openForReadWrite(path_); }
-  // A new output of the named file kind, replacing an existing file of this name on commit().
-  // nullptr when the kind is unknown or the temporary file cannot be created. The empty kind
-  // stamps nothing: a file it replaces hands on its own Mac type and creator.
-  std::unique_ptr<BinaryStream> createBinaryFile(const std::string& kindName, FileProblem* problem = nullptr) const;
+  // A new output of the named file kind (see OutputFile::create). nullptr when the kind is unknown
+  // or the output cannot be created. The empty kind stamps nothing: a file it replaces hands on its
+  // own Mac type and creator.
+  std::unique_ptr<OutputFile> createBinaryFile(const std::string& kindName, FileError* error = nullptr) const;
 
   // Why the item cannot be read as an input file (checked without opening it); None when it can.
   FileProblem readProblem() const { return readableFileProblem(path_); }

@@ -11,14 +11,29 @@ namespace wendrake {
 FileProblem problemOfErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
       return FileProblem::Missing;
+    case ENOTDIR:
+      return FileProblem::PathNotFolder;
     case EACCES:
     case EPERM:
-    case EROFS:
       return FileProblem::NoPermission;
+    case EROFS:
+      return FileProblem::ReadOnlyDisk;
     case EISDIR:
       return FileProblem::Folder;
+    case ELOOP:
+      return FileProblem::LinkLoop;
+    case ENAMETOOLONG:
+      return FileProblem::NameTooLong;
+    case ENXIO:
+    case ENODEV:
+      return FileProblem::NotAFile;
+    case ENOSPC:
+      return FileProblem::DiskFull;
+    case EDQUOT:
+      return FileProblem::QuotaExceeded;
+    case EIO:
+      return FileProblem::IOError;
     default:
       return FileProblem::Other;
   }
@@ -42,6 +57,14 @@ int openReadableFile(const std::string& path, int64_t& length, FileProblem* prob
   FileProblem ignored;
   FileProblem& why = problem ? *problem : ignored;
   why = FileProblem::None;
+  // Looked at first: opening a device can already act on it (a tape rewinds, a modem dials).
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    why = problemOfErrno(errno);
+    if (why == FileProblem::Missing) why = missingProblem(path);
+    return -1;
+  }
+  if ((why = problemOfMode(before.st_mode)) != FileProblem::None) return -1;
   // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come, and the
   // application would hang on its event thread.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/io/binarystream.h"
+#include "platform/io/outputfile.h"
 #include "platform/macres/bigendian.h"
 
 namespace wendrake::appledouble {
@@ -101,10 +102,10 @@ std::optional<AppleDouble> readSidecar(const std::string& path) {
 }
 
 bool writeSidecar(const std::string& path, const AppleDouble& sidecar) {
-  auto out = BinaryStream::createOutput(sidecarPath(path), std::string(), std::string());
+  auto out = OutputFile::create(sidecarPath(path), std::string(), std::string());
   if (!out) return false;
   out->write(sidecar.bytes());
-  return out->commit();
+  return out->replace().outcome == OutputOutcome::Written;
 }
 
 }  // namespace wendrake::appledouble

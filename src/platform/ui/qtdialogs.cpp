@@ -92,7 +92,7 @@ std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.replacesExisting);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.offersReplacing);
   dialog.setNameFilters(nameFilters(request.filter));
   return run(dialog, DialogKind::SaveFile, request);
 }
