@@ -37,6 +37,14 @@ int32_t gmDetermineFileDelimiter(const FileItem* file) {
   return result;
 }
 
+int32_t gmDetermineFileDelimiter(BinaryStream& stream) {
+  const int64_t at = stream.position();
+  stream.setPosition(0);
+  const int32_t result = eolCodeOf(stream, false);
+  stream.setPosition(at);
+  return result;
+}
+
 int32_t eolCodeOf(std::string_view bytes, bool decideAtEnd) {
   FirstEolRun run;
   bool decided = run.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -23,6 +23,9 @@ constexpr size_t kMaxLineBytes = 4096;
 // other value follows that run; -1 when no decision can be made or the file cannot be read.
 int32_t gmDetermineFileDelimiter(const FileItem* file);
 inline int32_t gmDetermineFileDelimiter(const FileItem& file) { return gmDetermineFileDelimiter(&file); }
+// The same for an input the run has open: read from its start, and the position stays, so the run
+// reads the file it examined rather than opening it again by its name.
+int32_t gmDetermineFileDelimiter(BinaryStream& stream);
 // The same rule over bytes held in memory, or over a stream from its position on. Where the first run
 // of CR and LF bytes reaches the end, `decideAtEnd` lets that run decide instead of giving -1, so that
 // text whose only line ends close it is still split by them.

@@ -53,10 +53,15 @@ std::string gmAddPathDelimiter(const std::string& path) {
 
 int32_t DetermineBTDType(const FileItem& file) {
   auto stream = file.openForReading();
-  if (!stream) return -1;
-  std::string head = stream->read(4);
-  int64_t length = stream->length();
-  stream->close();
+  return stream ? DetermineBTDType(*stream) : -1;
+}
+
+int32_t DetermineBTDType(BinaryStream& stream) {
+  const int64_t at = stream.position();
+  stream.setPosition(0);
+  const std::string head = stream.read(4);
+  const int64_t length = stream.length();
+  stream.setPosition(at);
   if (head == std::string("\x36\x07\x31\x01", 4)) return length >= 8718 ? 5 : 4;
   if (head == "1999") return 6;
   if (head.size() >= 2 && head[0] == '\r' && head[1] == '\n') return 6;

@@ -21,5 +21,7 @@ std::string upperCase(std::string text);
 std::string lowerCase(std::string text);
 // 4 binary BTD of CC4, 5 binary BTD of CC5, 6 text BTD of CC:WaR/CC:TLD, -1 none of them.
 int32_t DetermineBTDType(const FileItem& file);
+// The same for an input the run has open (read from its start; the position stays).
+int32_t DetermineBTDType(BinaryStream& stream);
 
 }  // namespace wendrake

@@ -52,7 +52,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
 
   auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
-  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*inStream));
   MapHead head = readMapHeader(in, outFormat);
 
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});

@@ -28,7 +28,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   if (!input) return;
   auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
-  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*inStream));
   MapHead head = readMapHeader(in, format);
   readHeadToSizes(in, head);
   // The filler loops run as often as the size lines say: a size no file check accepts would have

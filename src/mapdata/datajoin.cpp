@@ -52,8 +52,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   if (!firstStream) return;
   auto secondStream = openInputFile(ctx, *second);
   if (!secondStream) return;
-  MapDataReader reader1(*firstStream, gmDetermineFileDelimiter(*first));
-  MapDataReader reader2(*secondStream, gmDetermineFileDelimiter(*second));
+  MapDataReader reader1(*firstStream, gmDetermineFileDelimiter(*firstStream));
+  MapDataReader reader2(*secondStream, gmDetermineFileDelimiter(*secondStream));
   std::string current;
   JoinInput in1{reader1, current};
   JoinInput in2{reader2, current};

@@ -119,7 +119,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   if (!input) return;
   auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
-  MapDataReader in(*inStream, gmDetermineFileDelimiter(*input));
+  MapDataReader in(*inStream, gmDetermineFileDelimiter(*inStream));
   // The output keeps the input's form.
   MapHead head = readMapHeader(in, -1);
   readHeadToSizes(in, head);

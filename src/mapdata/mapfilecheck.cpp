@@ -15,7 +15,8 @@ MapFileCheck CheckMapDataFile(const FileItem& file) {
     check.status = cannotReadMessage(file, problem);
     return check;
   }
-  check.eol = gmDetermineFileDelimiter(file);
+  auto stream = file.openForReading();
+  check.eol = stream ? gmDetermineFileDelimiter(*stream) : kEolNone;
   switch (check.eol) {
     case kEolLF: check.status = "VUdaro-like end-of-line delimiter found."; break;
     case kEolCR: check.status = "CC2-like end-of-line delimiter (CR) found."; break;
@@ -25,7 +26,6 @@ MapFileCheck CheckMapDataFile(const FileItem& file) {
       return check;
   }
 
-  auto stream = file.openForReading();
   if (!stream || stream->eof()) {
     // Readable a moment ago, now gone or emptied: nothing to check.
     check.status += " - error: empty file!";

@@ -54,9 +54,9 @@ void BattleConvertCC2(EngineContext& ctx) {
 
   // The battle file is read before the folder is asked for: one that fails its header test never
   // costs the user the folder dialog.
-  const int32_t eol = gmDetermineFileDelimiter(*input);
   auto in = openInputFile(ctx, *input);
   if (!in) return;
+  const int32_t eol = gmDetermineFileDelimiter(*in);
   BattleContent battle;
   const std::string refusal = readBattleFile(*in, eol, battle);
   in->close();

@@ -27,11 +27,16 @@ std::string inputKindText(int32_t inFormat) {
 
 int32_t DetectScenarioForm(const FileItem& file) {
   auto in = file.openForReading();
-  if (!in) return -1;
-  const std::string head = in->read(4);
-  in->close();
+  return in ? DetectScenarioForm(*in) : -1;
+}
+
+int32_t DetectScenarioForm(BinaryStream& in) {
+  const int64_t at = in.position();
+  in.setPosition(0);
+  const std::string head = in.read(4);
+  in.setPosition(at);
   if (head.empty()) return -1;
-  if (int32_t btd = DetermineBTDType(file); btd != -1) return btd;
+  if (int32_t btd = DetermineBTDType(in); btd != -1) return btd;
   if (head.size() >= 2 && head.compare(0, 2, "44") == 0) return 2;
   if (head[0] != '\0') return 3;
   return -1;
@@ -49,7 +54,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   if (!in) return;
   // An input that cannot be converted is refused before the output is named, so it never costs
   // the user the save dialog nor an existing file of the chosen name.
-  const int32_t form = DetectScenarioForm(*input);
+  const int32_t form = DetectScenarioForm(*in);
   if (form == -1) {
     ctx.message(kMsgInvalidScenario);
     return;
@@ -74,7 +79,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
       readCC3Scenario(*in, cut, content);
       break;
     default: {
-      const int32_t eol = gmDetermineFileDelimiter(*input);
+      const int32_t eol = gmDetermineFileDelimiter(*in);
       const std::string firstLine = gmReadLine(*in, eol);
       if (form == 2) readCC2Scenario(*in, eol, cut, content);
       else readBtdText(*in, eol, firstLine, cut, content);

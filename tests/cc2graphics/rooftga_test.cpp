@@ -35,15 +35,6 @@ std::string imageTga(const TestRoof& r, const std::vector<uint16_t>& words, bool
   return tgaBytes(Picture{r.width(), r.height(), words}, {0, 0, uint8_t(bottomToTop ? 0x01 : 0x21)});
 }
 
-// A context that runs a hook at every redraw, so a test can change files between the steps of a run.
-struct HookedContext : ScriptedContext {
-  std::function<void(int)> onRefresh;
-  void refresh() override {
-    ScriptedContext::refresh();
-    if (onRefresh) onRefresh(refreshes);
-  }
-};
-
 class RoofTga : public EngineTest {
  protected:
   void SetUp() override {
@@ -54,7 +45,7 @@ class RoofTga : public EngineTest {
   // Starts a new run: answers a refusal left unused are dropped, requests and messages forgotten.
   void reset() {
     while (dialogs.pendingAnswers()) dialogs.openFile({});
-    ctx = HookedContext();
+    ctx = ScriptedContext();
     dialogs.messages.clear();
     dialogs.requests.clear();
     fs::remove_all(set());
@@ -75,8 +66,6 @@ class RoofTga : public EngineTest {
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
   }
   void putImage(const std::string& name, const std::string& bytes) { writeFile(set() + "/" + name, bytes); }
-
-  HookedContext ctx;
 };
 
 TEST_F(RoofTga, NamesCarryOffsetNumberAndCorner) {

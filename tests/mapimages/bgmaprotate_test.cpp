@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include "common/enginesteps.h"
 #include "support/bgmfiles.h"
 
 namespace wendrake {
@@ -102,6 +104,37 @@ TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
   EXPECT_FALSE(ctx.visibility.count("ProgressBarRotate"));
+}
+
+// Another program cutting the input short while the run writes must not end the application (a
+// mapped file would), and the result never replaces the file that stood under its name.
+TEST_F(BGMapRotateTest, AnInputCutMidRunIsSaidAndReplacesNothing) {
+  const Picture p = patterned(300, 200);
+  const std::string in = put("in", bgmBytes(p, false));
+  writeFile(dir.file("out"), "old");
+  ctx.onProgress = [&](const std::string&, int64_t value) {
+    if (value == 100) {
+      ASSERT_EQ(truncate(in.c_str(), 5000), 0);
+    }
+  };
+  answer(in, dir.file("out"));
+  BGMapRotateAndFlip(ctx);
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("in", kCutWhileRead) +
+                                                       keptExistingSentence("out")});
+}
+
+// Only the header and the pixels it names are read: a valid map followed by a hole of gigabytes
+// costs no more memory than the map.
+TEST_F(BGMapRotateTest, ReadsOnlyThePixelsTheHeaderNames) {
+  const Picture p = patterned(240, 240);
+  const std::string in = put("in", bgmBytes(p, false));
+  ASSERT_EQ(truncate(in.c_str(), (int64_t{4} << 30) + 100), 0);
+  const long peakBefore = peakMemoryKiB();
+  answer(in, dir.file("out"));
+  BGMapRotateAndFlip(ctx);
+  EXPECT_EQ(readFile(dir.file("out")), bgmBytes(transposed(p), false));
+  EXPECT_LT(peakMemoryKiB() - peakBefore, 256 * 1024);
 }
 
 TEST_F(BGMapRotateTest, DialogsAndItsOwnInputAsOutput) {

@@ -16,6 +16,7 @@ void ScriptedContext::setValue(const std::string& bar, int64_t value) {
   auto& p = progress[bar];
   p.value = value;
   ++p.updates;
+  if (onProgress) onProgress(bar, value);
 }
 
 int ScriptedContext::selectedRow(const std::string& list) const {

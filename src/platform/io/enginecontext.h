@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -69,7 +70,10 @@ class ScriptedContext : public EngineContext {
   void setText(const std::string& control, const std::string& t) override { texts[control] = t; }
   void setMaximum(const std::string& bar, int64_t maximum) override { progress[bar].maximum = maximum; }
   void setValue(const std::string& bar, int64_t value) override;
-  void refresh() override { ++refreshes; }
+  void refresh() override {
+    ++refreshes;
+    if (onRefresh) onRefresh(refreshes);
+  }
   int selectedRow(const std::string& list) const override;
   int rowCount(const std::string& list) const override;
   std::string cell(const std::string& list, int row, int column) const override;
@@ -89,6 +93,10 @@ class ScriptedContext : public EngineContext {
   std::map<std::string, int> selections;
   std::map<std::string, ListBox> lists;
   int refreshes = 0;
+  // Hooks a test sets to change files between the steps of a run, as another program might: at
+  // every redraw (with the count so far) and at every progress value.
+  std::function<void(int)> onRefresh;
+  std::function<void(const std::string& bar, int64_t value)> onProgress;
 };
 
 }  // namespace wendrake
