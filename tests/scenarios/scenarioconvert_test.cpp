@@ -172,6 +172,9 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
   const std::string btd = btdFile(7, {objectiveRecord(1, 2, 60, "A")}, 10, "Name", "Allied", "Axis");
   const std::string zeroBtd = btdFile(0, {}, 10, "", "", "");
   const std::string longName = btdFile(7, {}, 10, "LongName", "Allied", "Axis");
+  std::vector<std::string> records(9, objectiveRecord(1, 1, 60, "A"));
+  records.push_back(objectiveRecord(200, 200, 60, "far"));  // outside every cut of a CC2 map
+  const std::string farLast = btdFile(7, records, 10, "Name", "Allied", "Axis");
   std::string cc3(328, '\0');
   cc3.replace(0, 4, "Map3");
   cc3 += objectiveRecord(1, 2, 20, "A") + objectiveRecord(2, 3, 20, "B");
@@ -201,6 +204,7 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
       {"CC4 BTD whose last record lacks two unused bytes, to a CC2 scenario", zeroBtd.substr(0, 323), 2, ""},
       {"CC4 BTD whose last record lacks one unused byte, to BTD text", zeroBtd.substr(0, 324), 6,
        "the BTD map name, the Allied briefing and the Axis briefing"},
+      {"CC4 BTD cut after the position of a record the cut drops", farLast.substr(0, 5 + 9 * 32 + 2), 2, ""},
       {"CC4 BTD cut after the map name bytes BTD text takes", longName.substr(0, 5 + 320 + 8), 6,
        "the Allied briefing and the Axis briefing"},
       {"BTD text cut in its objectives", text.substr(0, text.find("B\t")), 6,
