@@ -18,20 +18,19 @@ namespace {
 
 // ---- Extraction -------------------------------------------------------------------------------
 
+// One image per entry, in entry order.
 struct Directory {
   int32_t count = 0;
   std::vector<tgaset::Image> images;
-  int64_t cut = 0;  // entries whose directory values the file does not hold
 };
 
 // Reads the archive's head and directory into the images to write; nothing after a message that
 // stops the run.
 using DirectoryReader = std::optional<Directory> (*)(EngineContext&, BinaryStream&);
 
-// Adds an image, counting it as short when the archive cuts the directory values it needs.
+// Adds an image, degraded when the archive cuts the directory values it needs.
 void add(Directory& d, tgaset::Image image, bool cut) {
   image.cut = cut;
-  d.cut += cut ? 1 : 0;
   d.images.push_back(std::move(image));
 }
 
@@ -79,14 +78,15 @@ std::optional<Directory> readPixDirectory(EngineContext& ctx, BinaryStream& in) 
 
 void extract(EngineContext& ctx, bool bottomToTop, const std::string& title, const std::string& prompt,
              DirectoryReader readDirectory, const char* records) {
-  std::optional<Directory> d;
-  auto source = tgaset::open(ctx, title, prompt, [&](BinaryStream& in) {
-    d = readDirectory(ctx, in);
-    return d.has_value();
-  });
+  auto source = tgaset::openInput(ctx, title, prompt);
   if (!source) return;
+  const std::optional<Directory> d = readDirectory(ctx, *source->in);
+  if (!d || !tgaset::chooseFolder(ctx, *source, d->images)) return;
   const auto cut = tgaset::write(ctx, *source, d->images, d->count, bottomToTop);
-  if (cut && d->cut > 0) ctx.message(archivesteps::ShortEntries{d->cut, 0, *cut}.report(source->name, records));
+  // A cut entry whose image was skipped lacks nothing the run wrote: only the degraded images that
+  // were written, or kept an existing file, are reported.
+  const int64_t cutEntries = cut ? cut->written + static_cast<int64_t>(cut->kept.size()) : 0;
+  if (cutEntries > 0) ctx.message(archivesteps::ShortEntries{cutEntries, 0, *cut}.report(source->name, records));
 }
 
 // ---- Rebuild ----------------------------------------------------------------------------------

@@ -63,12 +63,7 @@ void CC3RoofsToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext)
     if (e.imageCount >= 2) images.push_back({i, tgaset::numberedName("Int", i), width, e.height(), e.offset2, cut});
   }
 
-  // A file whose images cannot be written is refused before the folder is asked for.
-  if (const std::string refused = tgaset::refusal(*source, images); !refused.empty()) {
-    ctx.message(refused);
-    return;
-  }
-  if (!tgaset::chooseFolder(ctx, *source)) return;
+  if (!tgaset::chooseFolder(ctx, *source, images)) return;
   const auto cut = tgaset::write(ctx, *source, images, head.count, bottomToTop);
   if (cut && firstCut < head.count)
     ctx.message(tgasteps::cutReport(source->name, tgasteps::missingEntriesText(firstCut, head.count - 1), *cut));

@@ -47,23 +47,6 @@ bool openGameFile(EngineContext& ctx, Source& source) {
 }
 }  // namespace
 
-std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt) {
-  auto input = chooseInputFile(ctx, title, prompt);
-  if (!input) return std::nullopt;
-  auto folder = tgasteps::chooseSetFolder(ctx, *input);
-  if (!folder) return std::nullopt;
-  Source source{*input, input->name(), *folder, nullptr};
-  if (!openGameFile(ctx, source)) return std::nullopt;
-  return source;
-}
-
-std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                           const std::function<bool(BinaryStream&)>& acceptHead) {
-  auto source = openInput(ctx, title, prompt);
-  if (!source || !acceptHead(*source->in) || !chooseFolder(ctx, *source)) return std::nullopt;
-  return source;
-}
-
 std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
@@ -72,7 +55,11 @@ std::optional<Source> openInput(EngineContext& ctx, const std::string& title, co
   return source;
 }
 
-bool chooseFolder(EngineContext& ctx, Source& source) {
+bool chooseFolder(EngineContext& ctx, Source& source, const std::vector<Image>& images) {
+  if (const std::string refused = refusal(source, images); !refused.empty()) {
+    ctx.message(refused);
+    return false;
+  }
   auto folder = tgasteps::chooseSetFolder(ctx, source.file);
   if (!folder) return false;
   source.folder = *folder;

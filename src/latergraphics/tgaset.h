@@ -8,15 +8,15 @@
 // the run ends by saying which.
 //
 // A typical extraction:
-//   auto source = tgaset::open(ctx, title, prompt);     // both dialogs, the file opened
+//   auto source = tgaset::openInput(ctx, title, prompt);  // the open dialog, the file opened
 //   if (!source) return;
 //   ... check the head of *source->in, read its directory into images ...
+//   if (!tgaset::chooseFolder(ctx, *source, images)) return;  // refusals first, then the folder
 //   auto cut = tgaset::write(ctx, *source, images, entryCount, bottomToTop);
-//   if (cut && the directory was cut) ctx.message(tgasteps::cutReport(source->name, missing, *cut));
+//   if (cut && a written image was cut) ctx.message(tgasteps::cutReport(source->name, missing, *cut));
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,26 +56,17 @@ struct Source {
   std::unique_ptr<BinaryStream> in;
 };
 
-// The open-file dialog (`title`, `prompt`), the folder dialog "Select Folder for new Files"
-// (starting in the input's folder), then the game file opened. Nothing after a cancelled dialog or
-// an unusable choice, which end silently, or after the message that the file cannot be read or is
-// empty.
-std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt);
-// The same, but the game file is opened and its head checked by `acceptHead` (which gives its own
-// message when it refuses) before the folder dialog, so no folder is asked for a file that will be
-// refused.
-std::optional<Source> open(EngineContext& ctx, const std::string& title, const std::string& prompt,
-                           const std::function<bool(BinaryStream&)>& acceptHead);
 // The open-file dialog and the game file opened, without a folder yet: nothing after a cancelled
 // dialog, or after the message that the file cannot be used or is empty.
 std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt);
-// The folder dialog for a source opened by openInput; false after a cancel or the message that the
-// folder cannot be written into.
-bool chooseFolder(EngineContext& ctx, Source& source);
+// The folder dialog "Select Folder for new Files" (starting in the input's folder) for a source
+// opened by openInput, once the images are known to be writable: a file whose images cannot be
+// written (see refusal) is refused first, so no folder is asked for a file the run would refuse.
+// False after that refusal, a cancel, or the message that the folder cannot be written into.
+bool chooseFolder(EngineContext& ctx, Source& source, const std::vector<Image>& images);
 
 // Why the images cannot be written, or empty: the first image whose sides do not fit a TGA, or
-// whose pixels the file does not hold. write() checks it too; an extraction asks before the folder
-// dialog to refuse a file without asking for a folder first.
+// whose pixels the file does not hold. chooseFolder and write() check it.
 std::string refusal(const Source& source, const std::vector<Image>& images);
 
 // A name that stays directly inside a folder: not empty, not "." or "..", no path separator, and

@@ -9,7 +9,6 @@
 namespace wendrake {
 
 namespace {
-constexpr size_t kMapNameBytes = 8;
 constexpr int64_t kValueScale = 5;
 }  // namespace
 
@@ -36,9 +35,9 @@ void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine,
     }
     if (i + 1 < count && in.eof()) content.Lacking |= kPartObjectives;
   }
-  content.BtdMapName = lineOf(kPartBtdTexts);
-  content.AlliedBriefing = lineOf(kPartBtdTexts);
-  content.AxisBriefing = lineOf(kPartBtdTexts);
+  content.BtdMapName = lineOf(kPartBtdMapName);
+  content.AlliedBriefing = lineOf(kPartAlliedBriefing);
+  content.AxisBriefing = lineOf(kPartAxisBriefing);
   content.BridgeBlowTime = 0;
   content.InitialSide = 0;
 }
@@ -53,7 +52,7 @@ void writeBtdText(BinaryStream& out, int32_t eolCode, const ScenarioContent& con
                     '\t' + decimal(content.ObjectiveX[n]) + '\t' + decimal(content.ObjectiveY[n]) + '\t' +
                     decimal(content.ObjectiveFlag[n]));
   }
-  gmWriteLine(out, eolCode, oneFieldText(content.BtdMapName.substr(0, kMapNameBytes)));
+  gmWriteLine(out, eolCode, oneFieldText(content.BtdMapName.substr(0, kBtdMapNameWritten)));
   gmWriteLine(out, eolCode, oneFieldText(content.AlliedBriefing));
   gmWriteLine(out, eolCode, oneFieldText(content.AxisBriefing));
 }

@@ -16,7 +16,9 @@ ObjectiveRecord readObjectiveRecord(BinaryStream& in) {
   std::string bytes = in.read(kObjectiveRecordBytes);
   ObjectiveRecord r;
   r.inFile = !bytes.empty();
-  r.whole = bytes.size() == kObjectiveRecordBytes;
+  r.holdsPosition = bytes.size() > kY;
+  r.holdsObjective = bytes.size() >= kName + kNameBytesUsed;
+  r.holdsFlag = bytes.size() > kFlag;
   bytes.resize(kObjectiveRecordBytes, '\0');
   auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
   r.x = byte(kX);
@@ -28,9 +30,10 @@ ObjectiveRecord readObjectiveRecord(BinaryStream& in) {
 }
 
 int32_t keepObjectiveRecord(ScenarioContent& content, const ScenarioCut& cut, const ObjectiveRecord& record) {
-  if (!record.whole) content.Lacking |= kPartObjectives;
+  if (!record.holdsPosition) content.Lacking |= kPartObjectives;
   if (!record.inFile) return 0;
   const int32_t n = content.keepObjective(cut, record.x, record.y);
+  if (n && !record.holdsObjective) content.Lacking |= kPartObjectives;
   if (n) content.ObjectiveName[n] = record.name.empty() ? unnamedObjective(n) : record.name;
   return n;
 }

@@ -32,7 +32,9 @@ ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom
 }
 
 uint32_t partsWritten(int32_t outFormat) {
-  if (outFormat == 6) return kPartMapNumber | kPartObjectives | kPartBtdTexts;
+  if (outFormat == 6)
+    return kPartMapNumber | kPartObjectives | kPartObjectiveFlag | kPartBtdMapName | kPartAlliedBriefing |
+           kPartAxisBriefing;
   return kPartMapName | kPartMapNumber | kPartObjectives | kPartBridgeAndSide;
 }
 
@@ -41,8 +43,11 @@ std::string partsText(uint32_t parts) {
       {kPartMapName, "the map name"},
       {kPartMapNumber, "the map number"},
       {kPartObjectives, "objectives"},
+      {kPartObjectiveFlag, "an objective's flag"},
       {kPartBridgeAndSide, "the bridge blow time and the side for the initial setup"},
-      {kPartBtdTexts, "the BTD map name and briefings"},
+      {kPartBtdMapName, "the BTD map name"},
+      {kPartAlliedBriefing, "the Allied briefing"},
+      {kPartAxisBriefing, "the Axis briefing"},
   };
   std::vector<std::string> named;
   for (const auto& [part, name] : kNames)

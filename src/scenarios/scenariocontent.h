@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,14 +45,19 @@ ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom
 
 // The parts of a scenario a reader can lack when its input ends before them. Each writer needs some.
 enum ScenarioPart : uint32_t {
-  kPartMapName = 1,        // the map name of the CC2 and CC3 scenario
-  kPartMapNumber = 2,      // the map number of the BTD forms (the CC2 map name is made from it)
-  kPartObjectives = 4,     // objective lines or records, or the objective count
-  kPartBridgeAndSide = 8,  // the CC2 scenario's bridge blow time and initial side
-  kPartBtdTexts = 16,      // the map name and the briefings of the BTD forms
+  kPartMapName = 1,          // the map name of the CC2 and CC3 scenario
+  kPartMapNumber = 2,        // the map number of the BTD forms (the CC2 map name is made from it)
+  kPartObjectives = 4,       // objective lines, the position, value or name of a record, or the count
+  kPartBridgeAndSide = 8,    // the CC2 scenario's bridge blow time and initial side
+  kPartBtdMapName = 16,      // the map name of the BTD forms
+  kPartAlliedBriefing = 32,  // the briefings of the BTD forms, each on its own
+  kPartAxisBriefing = 64,
+  kPartObjectiveFlag = 128,  // the flag of a kept BTD record that holds the rest of what is used
 };
 // The parts the writer of `outFormat` (2 the CC2 scenario, 6 BTD text) takes from the content.
 uint32_t partsWritten(int32_t outFormat);
+// The bytes of the BTD map name that BTD text takes; a binary field cut after them lacks nothing.
+constexpr size_t kBtdMapNameWritten = 8;
 // "the map name, objectives and ...": the parts named in `parts`, for a report.
 std::string partsText(uint32_t parts);
 

@@ -124,26 +124,36 @@ TEST_F(ArchiveTga, PixArchiveUnpacksIntoItsNames) {
 TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
   // An archive named like one of its images, split into the folder it lies in: that image is
   // skipped, and every entry of that name with it, so no later entry takes the name either.
+  // A cut archive is reported only for the cut entries whose images were written: a skipped one
+  // lacks nothing the run wrote.
   struct Case {
     const char* archiveName;
     bool pix;
     std::vector<std::string> entryNames;
     std::vector<std::string> written;
     std::string skips;
+    std::string bytes;   // the archive, when not three whole images named by entryNames
+    std::string report;  // the report on a cut archive, after the skips; empty for none
   };
+  const std::string whose = "input file \"Img0000.tga\" ends early: ";
   const Case cases[] = {
       {"Img0001.tga", false, {}, {"Img0000.tga", "Img0002.tga"},
-       "entry 1 (Img0001.tga) was skipped: its name would replace the input file"},
+       "entry 1 (Img0001.tga) was skipped: its name would replace the input file", "", ""},
       {"Tree.tga", true, {"Tree", "x", "Tree"}, {"x.tga"},
        "entry 0 (Tree.tga) was skipped: its name would replace the input file; entry 2 (Tree.tga) was skipped: its "
-       "name would replace the input file"},
+       "name would replace the input file", "", ""},
+      {"Img0000.tga", false, {}, {}, "entry 0 (Img0000.tga) was skipped: its name would replace the input file",
+       le32(1) + "\xB4\x04", ""},
+      {"Img0000.tga", false, {}, {"Img0001.tga"},
+       "entry 0 (Img0000.tga) was skipped: its name would replace the input file", le32(2),
+       whose + "the table values of 1 entry. 1 image was written with zeros in place of what is missing."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.archiveName);
+    SCOPED_TRACE(std::string(c.archiveName) + ", " + std::to_string(c.bytes.size()) + " bytes given");
     emptySet();
     dialogs.messages.clear();
     const auto images = archiveImages(3, 2, 2, c.entryNames);
-    const std::string archive = c.pix ? pixArchiveBytes(images) : fxArchiveBytes(images);
+    const std::string archive = !c.bytes.empty() ? c.bytes : c.pix ? pixArchiveBytes(images) : fxArchiveBytes(images);
     const std::string path = dir.file(std::string("set/") + c.archiveName);
     writeFile(path, archive);
     dialogs.answer(path);
@@ -158,7 +168,9 @@ TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
     names.push_back(c.archiveName);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(setNames(), names);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Not every entry became a file of its own: " + c.skips + "."});
+    std::vector<std::string> messages{"Not every entry became a file of its own: " + c.skips + "."};
+    if (!c.report.empty()) messages.push_back(c.report);
+    EXPECT_EQ(dialogs.messages, messages);
   }
 }
 
@@ -170,6 +182,11 @@ TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
   farOffset.replace(12 + 48 + 44, 4, le32(uint32_t(-8)));
   std::string wide = fx;
   wide.replace(404, 4, le32(70000));
+  std::string tallPix = pix;
+  tallPix.replace(12 + 36, 4, le32(70000));
+  // One slot of 4 x 0x7FFFFFFF pixels from the end of the tables, which are all the file holds.
+  std::string tall = le32(1) + le32(1204) + std::string(396, '\0') + le32(4) + std::string(396, '\0') +
+                     le32(0x7FFFFFFF) + std::string(396, '\0');
   struct Case {
     const char* what;
     bool pix;
@@ -194,15 +211,21 @@ TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
       {"wider than a TGA", false, wide,
        {"file archive names a picture of 70000 x 2 pixels; a TGA image holds 0 to 65535 in each direction. "
         "Operation stopped."}},
+      {"taller than a TGA", true, tallPix,
+       {"file archive names a picture of 2 x 70000 pixels; a TGA image holds 0 to 65535 in each direction. "
+        "Operation stopped."}},
+      {"taller than a TGA and past the end", false, tall,
+       {"file archive names a picture of 4 x 2147483647 pixels; a TGA image holds 0 to 65535 in each direction. "
+        "Operation stopped."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
     EXPECT_TRUE(unpack(c.bytes, c.pix).empty());
     EXPECT_EQ(dialogs.messages, c.messages);
-    // What the head alone refuses is refused before the folder is asked for.
-    const bool head = c.messages.back().rfind("file archive", 0) != 0;
-    EXPECT_EQ(dialogs.requests.size(), head ? 1u : 2u);
+    // Every refusal needs the archive alone, so it comes before the folder is asked for.
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::OpenFile);
     EXPECT_FALSE(ctx.visibility.count(kBar));
   }
 

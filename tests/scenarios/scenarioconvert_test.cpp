@@ -170,6 +170,11 @@ TEST_F(ScenarioConvert, UnrecognisedInputIsRefusedBeforeTheOutputIsAskedFor) {
 TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
   const std::string cc2 = cc2ScenarioFile("Map1", {cc2Objective("A", 1, 2, 20), cc2Objective("B", 3, 4, 30)});
   const std::string btd = btdFile(7, {objectiveRecord(1, 2, 60, "A")}, 10, "Name", "Allied", "Axis");
+  const std::string zeroBtd = btdFile(0, {}, 10, "", "", "");
+  const std::string longName = btdFile(7, {}, 10, "LongName", "Allied", "Axis");
+  std::vector<std::string> records(9, objectiveRecord(1, 1, 60, "A"));
+  records.push_back(objectiveRecord(200, 200, 60, "far"));  // outside every cut of a CC2 map
+  const std::string farLast = btdFile(7, records, 10, "Name", "Allied", "Axis");
   std::string cc3(328, '\0');
   cc3.replace(0, 4, "Map3");
   cc3 += objectiveRecord(1, 2, 20, "A") + objectiveRecord(2, 3, 20, "B");
@@ -188,12 +193,23 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
       {"CC3 scenario cut in its second record", cc3.substr(0, cc3.size() - 5), 2, "objectives"},
       {"CC3 scenario cut in its map name", cc3.substr(0, 20), 6, "objectives"},
       {"CC4 BTD cut in its records", btd.substr(0, 100), 2, "objectives"},
-      {"CC4 BTD cut in its Axis briefing, to BTD text", btd.substr(0, btd.size() - 4096 + 2), 6,
-       "the BTD map name and briefings"},
+      {"CC4 BTD cut in its Axis briefing, to BTD text", btd.substr(0, btd.size() - 4096 + 2), 6, "the Axis briefing"},
       {"the same, to a CC2 scenario, which has no briefings", btd.substr(0, btd.size() - 4096 + 2), 2, ""},
       {"CC4 BTD whose briefing ended with its 0 before the cut", btd.substr(0, btd.size() - 4000), 6, ""},
+      // A record lacks only what no writer reads (bytes 30 and 31) or what the CC2 scenario leaves
+      // out (the flag at 29); the map name's ninth byte is past the eight BTD text takes.
+      {"CC4 BTD whose last record lacks its flag, to a CC2 scenario", zeroBtd.substr(0, 322), 2, ""},
+      {"the same, to BTD text, which takes the flag", zeroBtd.substr(0, 322), 6,
+       "an objective's flag, the BTD map name, the Allied briefing and the Axis briefing"},
+      {"CC4 BTD whose last record lacks two unused bytes, to a CC2 scenario", zeroBtd.substr(0, 323), 2, ""},
+      {"CC4 BTD whose last record lacks one unused byte, to BTD text", zeroBtd.substr(0, 324), 6,
+       "the BTD map name, the Allied briefing and the Axis briefing"},
+      {"CC4 BTD cut after the position of a record the cut drops", farLast.substr(0, 5 + 9 * 32 + 2), 2, ""},
+      {"CC4 BTD cut after the map name bytes BTD text takes", longName.substr(0, 5 + 320 + 8), 6,
+       "the Allied briefing and the Axis briefing"},
       {"BTD text cut in its objectives", text.substr(0, text.find("B\t")), 6,
-       "objectives and the BTD map name and briefings"},
+       "objectives, the BTD map name, the Allied briefing and the Axis briefing"},
+      {"BTD text without its Axis briefing", text.substr(0, text.find("Axis")), 6, "the Axis briefing"},
       {"BTD text without its briefings, to a CC2 scenario", text.substr(0, text.find("Allied")), 2, ""},
   };
   for (const Case& c : cases) {
