@@ -160,6 +160,10 @@ std::string endedEarlySentence(const std::string& inputName, const std::string& 
   return "input file \"" + inputName + "\" ends early: " + missing + ".";
 }
 
+std::string lacksSentence(const std::string& inputName, const std::string& missing) {
+  return "input file \"" + inputName + "\" lacks " + missing + ".";
+}
+
 std::string keptExistingSentence(const std::string& outputName) {
   return " The existing file \"" + outputName + "\" was kept unchanged.";
 }
@@ -176,7 +180,8 @@ std::string nameOfPath(const std::string& path) { return FileItem(path).name(); 
 // the stream's note for those that were cut while the run read them.
 std::string endedEarlyReport(const std::vector<CutInput>& cuts, const std::vector<std::string>& endedEarly) {
   std::vector<std::string> sentences;
-  for (const CutInput& cut : cuts) sentences.push_back(endedEarlySentence(cut.name, cut.missing));
+  for (const CutInput& cut : cuts)
+    sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
   for (const std::string& path : endedEarly) {
     const std::string name = nameOfPath(path);
     bool said = false;

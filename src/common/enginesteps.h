@@ -75,10 +75,12 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
 // An input that ended before the run had read all it needed: its name and what it lacked, in the
-// engine's own words ("3 of its 8 roof images").
+// engine's own words ("3 of its 8 roof images"). An input that lacks data without ending early (a
+// map data file with fewer tile lines than its head names) degrades a result alike.
 struct CutInput {
   std::string name;
   std::string missing;
+  bool endedEarly = true;  // false: "input file "<name>" lacks <missing>."
 };
 
 // What became of a finished output, and what the engine is to say about it: which inputs ended
@@ -122,6 +124,7 @@ bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name,
 // The sentences of a report on a cut input: "input file "<name>" ends early: <missing>." and, where
 // an existing output was kept, " The existing file "<name>" was kept unchanged."
 std::string endedEarlySentence(const std::string& inputName, const std::string& missing);
+std::string lacksSentence(const std::string& inputName, const std::string& missing);
 std::string keptExistingSentence(const std::string& outputName);
 // What an input lacks whose stream found it ending before its length while the run read it.
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";

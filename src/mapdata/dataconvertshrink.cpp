@@ -44,16 +44,18 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
                        int32_t left, int32_t right, int32_t top, int32_t bottom) {
   std::optional<FileItem> input = checkedMapDataInput(ctx, state);
   if (!input) return;
-  const std::string tag = deploymentTag(ctx);
-  std::optional<FileItem> chosen = askMapDataOutput(ctx, state, *input, "Set Name for shrinked File",
-                                                    "enter name for the shrinked file.",
-                                                    suggestedMapDataName(input->name(), tag, tag));
-  if (!chosen) return;
-
   auto inStream = openInputFile(ctx, *input);
   if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*inStream));
   MapHead head = readMapHeader(in, outFormat);
+  // A file cut before its tile end line gives a result that will not replace a file: the dialog
+  // does not offer to.
+  const std::string tag = deploymentTag(ctx);
+  std::optional<FileItem> chosen = askMapDataOutput(ctx, state, *input, "Set Name for shrinked File",
+                                                    "enter name for the shrinked file.",
+                                                    suggestedMapDataName(input->name(), tag, tag),
+                                                    scanTileArea(in).endFound);
+  if (!chosen) return;
 
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
@@ -111,10 +113,11 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   }
 
   ctx.setVisible(kProgress, false);
-  ctx.appendText(kResult, decimal(expected) + " tiles expected, " + decimal(written) + " tiles written.");
   inStream->close();
-  // Without its tile end line the input may have lost kept tile lines too: the result is degraded.
-  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, expected - written);
+  // Without its tile end line the input may have lost kept tile lines too, and with it a kept tile
+  // may still lack its line: the result is degraded either way.
+  finishTileArea(ctx, *outStream, *input, kResult,
+                 {expected, written, tileEndRead, expected, expected - written, "the crop keeps", ""});
 }
 
 }  // namespace wendrake

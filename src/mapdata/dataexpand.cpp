@@ -38,26 +38,40 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
     return;
   }
 
+  const int64_t X = head.width;
+  const int64_t l = std::max(left, 0), r = std::max(right, 0), t = std::max(top, 0), b = std::max(bottom, 0);
+  const int64_t newWidth = X + l + r;
+  const int64_t newHeight = head.height + t + b;
+  const std::string filler = GenerateLine(element, height, std::string(1, kMapDataSeparator), head.outputForm);
+  // The margins around what the file holds are the user's to ask for; the filler the head's width
+  // adds above and below tiles the file does not hold is data that is missing, and bounded as zeros
+  // are: a head naming a huge map over a few lines never writes hundreds of megabytes.
+  const TileArea area = scanTileArea(in);
+  const int64_t held = std::min(area.lines, X * head.height);
+  const int64_t heldWidth = std::min(held, X);
+  const int64_t fillerLineBytes = static_cast<int64_t>(decimal(newWidth * newHeight).size() + filler.size() +
+                                                       gmGetEOL(head.outputForm).size());
+  if (!ZeroBudget(inStream->length()).take((t + b) * (X - heldWidth) * fillerLineBytes)) {
+    ctx.message(zeroBudgetMessage(input->name()));
+    return;
+  }
+
   // The Convert/Shrink page's deployment lists name a ".txt" output, not the expanded size.
   std::optional<FileItem> chosen =
       askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
-                       suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"));
+                       suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"),
+                       area.holds(X * head.height));
   if (!chosen) return;
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
   writeHeadToSizes(out, head);
-  const int64_t X = head.width;
-  const int64_t l = std::max(left, 0), r = std::max(right, 0), t = std::max(top, 0), b = std::max(bottom, 0);
-  const int64_t newWidth = X + l + r;
-  const int64_t newHeight = head.height + t + b;
   carryHeadFromSizes(in, out, head, newWidth, newHeight);
   if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
 
   startTileProgress(ctx, kProgress, kResult, newWidth * newHeight);
 
-  const std::string filler = GenerateLine(element, height, std::string(1, kMapDataSeparator), head.outputForm);
   int64_t written = 0;
   int64_t copied = 0;  // the input's own tile lines among them
   bool tileEndRead = false;
@@ -108,11 +122,12 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   }
 
   ctx.setVisible(kProgress, false);
-  ctx.appendText(kResult, decimal(newWidth * newHeight) + " tiles expected, " + decimal(written) + " tiles written." +
-                              "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.");
   inStream->close();
-  // Without its tile end line the bottom margin and the "#" line are not written: a degraded result.
-  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, X * head.height - copied);
+  // Without its tile end line the bottom margin and the "#" line are not written, and a tile line the
+  // input lacks leaves the map short of a tile: a degraded result either way.
+  finishTileArea(ctx, *outStream, *input, kResult,
+                 {newWidth * newHeight, written, tileEndRead, X * head.height, X * head.height - copied, "its head names",
+                  "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels."});
 }
 
 }  // namespace wendrake

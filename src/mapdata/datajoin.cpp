@@ -174,6 +174,10 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   // Either input ended before the join had read all it needed from it: a degraded result.
   std::vector<CutInput> cuts;
   if (!tileEndRead) cuts.push_back({first->name(), missingTileLinesText(W1 * H1 - n)});
+  // A first file whose tile end line comes early gives a map short of tiles, like a cut one.
+  if (tileEndRead && n < W1 * H1)
+    cuts.push_back({first->name(), decimal(W1 * H1 - n) + " of the " + decimal(W1 * H1) + " tile lines its head names",
+                    false});
   if (unpasted > 0)
     cuts.push_back({second->name(), decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") +
                                         " of the paste region kept the first file's line"});

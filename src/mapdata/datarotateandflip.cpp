@@ -134,7 +134,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
 
   std::optional<FileItem> chosen = askMapDataOutput(
       ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
-      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"));
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), scanTileArea(in).holds(X * Y));
   if (!chosen) return;
 
   const int32_t F = head.outputForm;
@@ -217,13 +217,15 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   }
 
   ctx.setVisible(kProgress, false);
-  ctx.appendText(kResult, decimal(X * Y) + " tiles expected, " + decimal(written) + " tiles written." +
-                              "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
-                              " pixels. Sorry, the graphics must be rotated with an external tool.");
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
   if (!tileEndRead) store.seal();
-  finishTileArea(ctx, *outStream, tileEndRead, *input, kResult, X * Y - store.count());
+  // A tile without a line of its own got an empty placeholder: the counts say what the input held.
+  const int64_t held = std::min(written, store.count());
+  finishTileArea(ctx, *outStream, *input, kResult,
+                 {X * Y, held, tileEndRead, X * Y, X * Y - store.count(), "its head names",
+                  "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
+                      " pixels. Sorry, the graphics must be rotated with an external tool."});
 }
 
 }  // namespace wendrake

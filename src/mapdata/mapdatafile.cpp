@@ -215,12 +215,65 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-void finishTileArea(EngineContext& ctx, OutputFile& output, bool tileEndRead, const FileItem& inputItem,
-                    const std::string& resultText, int64_t missingTileLines) {
+TileArea scanTileArea(MapDataReader& in) {
+  BinaryStream& stream = in.stream();
+  const int64_t at = stream.position();
+  while (!in.atEnd() && !isHeadEndLine(in.readLine())) {
+  }
+  // Line ends and the bytes every line drop as gmReadLine does, so the lines counted are the lines
+  // the run reads; a pass of bulk reads costs little beside the run's own.
+  const int32_t eol = in.eolCode();
+  const uint8_t end = eol == kEolCR ? 13 : 10;
+  const uint8_t dropped = eol == kEolCR ? 10 : 13;
+  const bool ends = eol == kEolCR || eol == kEolLF || eol == kEolCRLF;
+  TileArea area;
+  bool lineStarted = false, lineDecided = false;
+  std::vector<uint8_t> piece(size_t{1} << 20);
+  while (!area.endFound) {
+    const size_t n = stream.read(piece.data(), piece.size());
+    if (n == 0) break;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = piece[i];
+      if (b == 0) {
+        stream.setPosition(at);
+        return area;
+      }
+      if (ends && b == end) {
+        if (!lineDecided) ++area.lines;  // an empty line is read as a line too
+        lineStarted = lineDecided = false;
+        continue;
+      }
+      if (ends ? b == dropped : (b == 10 || b == 13)) continue;
+      lineStarted = true;
+      if (lineDecided) continue;
+      lineDecided = true;
+      if (b == '#') {
+        area.endFound = true;
+        break;
+      }
+      ++area.lines;
+    }
+  }
+  if (lineStarted && !lineDecided) ++area.lines;
+  stream.setPosition(at);
+  return area;
+}
+
+void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
+                    const TileCounts& counts) {
   std::vector<CutInput> cuts;
-  if (!tileEndRead) cuts.push_back({inputItem.name(), missingTileLinesText(missingTileLines)});
+  if (!counts.tileEndRead) {
+    cuts.push_back({inputItem.name(), missingTileLinesText(counts.missing)});
+  } else if (counts.missing > 0) {
+    cuts.push_back({inputItem.name(),
+                    decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which,
+                    false});
+  }
   const Finished f = finishOutputReport(ctx, output, cuts);
-  if (!f.report.empty()) ctx.appendText(resultText, " " + f.report);
+  std::string text = decimal(counts.expected) + " tiles expected, " + decimal(counts.made) +
+                     (f.written() ? " tiles written." : " tiles made, none written.") + counts.tail;
+  if (!f.report.empty()) text += " " + f.report;
+  ctx.appendText(resultText, text);
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
@@ -234,8 +287,8 @@ void startTileProgress(EngineContext& ctx, const std::string& progressBar, const
 
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
                                          const std::string& title, const std::string& prompt,
-                                         const std::string& suggestedName) {
-  std::optional<FileItem> chosen = chooseOutputFile(ctx, title, prompt, suggestedName, input);
+                                         const std::string& suggestedName, bool offersReplacing) {
+  std::optional<FileItem> chosen = chooseOutputFile(ctx, title, prompt, suggestedName, input, offersReplacing);
   if (chosen) state.OutputFilename = chosen->absolutePath();
   return chosen;
 }

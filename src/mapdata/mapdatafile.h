@@ -51,6 +51,7 @@ class MapDataReader {
   // The next line appended to `out`.
   void readLineAppend(std::string& out);
   int32_t eolCode() const { return eol_; }
+  BinaryStream& stream() { return stream_; }
 
  private:
   BinaryStream& stream_;
@@ -160,11 +161,36 @@ inline constexpr const char* kNoTileLines = "no tile line follows its head";
 // What is missing from an input that ended before its tile end line: `missingTileLines` tile lines
 // (none when all were there) and the tile end line.
 std::string missingTileLinesText(int64_t missingTileLines);
-// Ends the output after the tile area. Complete when the input's tile end line was read; otherwise
-// the result is degraded: written only where no file of its name stood, with the report (which input
-// ended early, the tile lines it lacked, whether an existing file was kept) added to `resultText`.
-void finishTileArea(EngineContext& ctx, OutputFile& output, bool tileEndRead, const FileItem& inputItem,
-                    const std::string& resultText, int64_t missingTileLines);
+
+// The tile area of an input as a quick look finds it, before the run: the lines before its tile end
+// line, and whether there is one. Looked at from behind the head (skipped from where `in` stands);
+// the reader is back where it stood afterwards. Stops at a byte 0, which no text file holds.
+struct TileArea {
+  int64_t lines = 0;
+  bool endFound = false;
+  // Whether a run that needs `expected` tile lines will find them all.
+  bool holds(int64_t expected) const { return endFound && lines >= expected; }
+};
+TileArea scanTileArea(MapDataReader& in);
+
+// How the tile area of a run went.
+struct TileCounts {
+  int64_t expected = 0;      // the tiles of the output
+  int64_t made = 0;          // the tile lines the run made of them
+  bool tileEndRead = false;  // the input's tile end line was read
+  int64_t needed = 0;        // the input's tile lines the run needs
+  int64_t missing = 0;       // of them, those the input did not hold
+  const char* which = "";    // which lines the run needs: "its head names", "the crop keeps"
+  std::string tail;          // what the status says after the counts
+};
+// Ends the output after the tile area and says so in `resultText`: the counts ("<expected> tiles
+// expected, <made> tiles written."), the tail, and the report. Complete when the input's tile end
+// line was read and no needed tile line was missing; otherwise the result is degraded: written only
+// where no file of its name stood, and the report says which input ended early or lacked tile lines,
+// how many, and whether an existing file was kept. The counts never say a file was written when
+// none was.
+void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
+                    const TileCounts& counts);
 // As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,
@@ -174,9 +200,10 @@ void startTileProgress(EngineContext& ctx, const std::string& progressBar, const
 std::unique_ptr<OutputFile> createMapDataOutput(EngineContext& ctx, const FileItem& output, int32_t form,
                                                 std::initializer_list<const BinaryStream*> inputs);
 // Asks where to save the output made from `input` (a "Save" dialog for any file, starting in the
-// input's folder) and keeps the answer in OutputFilename; nothing when cancelled.
+// input's folder) and keeps the answer in OutputFilename; nothing when cancelled. A result known to
+// be degraded will not replace a file, so its dialog does not offer to (`offersReplacing`).
 std::optional<FileItem> askMapDataOutput(EngineContext& ctx, MapWindowState& state, const FileItem& input,
                                          const std::string& title, const std::string& prompt,
-                                         const std::string& suggestedName);
+                                         const std::string& suggestedName, bool offersReplacing = true);
 
 }  // namespace wendrake

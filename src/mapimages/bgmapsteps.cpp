@@ -50,12 +50,12 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, const std::strin
 
 std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,
                                      const std::string& noun, const std::string& actionPhrase,
-                                     const std::string& suggestedName) {
+                                     const std::string& suggestedName, bool offersReplacing) {
   return chooseOutputFile(
       ctx,
       "Set Name for resulting " + (outFormat == -1 ? std::string() : "CC" + std::to_string(outFormat) + "-") + noun +
           "-File",
-      "enter name for the new file from " + actionPhrase + ".", suggestedName, input);
+      "enter name for the new file from " + actionPhrase + ".", suggestedName, input, offersReplacing);
 }
 
 std::string suggestName(const std::string& inputName, const std::string& extension, const std::string& prefix,

@@ -53,7 +53,7 @@ std::optional<FileItem> chooseBackgroundMap(EngineContext& ctx, int32_t inKind, 
 // It starts in the input's folder.
 std::optional<FileItem> chooseResult(EngineContext& ctx, const FileItem& input, int32_t outFormat,
                                      const std::string& noun, const std::string& actionPhrase,
-                                     const std::string& suggestedName);
+                                     const std::string& suggestedName, bool offersReplacing = true);
 
 // The suggested output name: the input's name without `extension` (".BGM", ".OVM", ".MMM", any
 // letter case) when it ends in it, behind `prefix`, followed by the kept rectangle's size in

@@ -428,11 +428,12 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     }
     if (!crop.prepareFill()) return;
 
+    // A cut roof file gives a result that will not replace a file: the dialog does not offer to.
     std::optional<FileItem> output = chooseOutputFile(
         ctx, texts.saveTitle, texts.savePrompt,
         roof::suggestedRoofName(input->name(),
                                 deploymentTag(ctx.selectedRow("PopupMenuDeployX"), ctx.selectedRow("PopupMenuDeployY"))),
-        *input);
+        *input, crop.cutEntries() == 0 && zeroBytes == 0);
     if (!output) return;
     auto out = createOutput(ctx, *output, roof::fileKindOf(outForm, head.bridge()));
     if (!out) return;

@@ -99,7 +99,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     }
 
     auto outItem = chooseOutputFile(ctx, texts.saveTitle, texts.savePrompt,
-                                    roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem);
+                                    roof::suggestedRoofName(inItem->name(), "-expanded"), *inItem, cut.empty());
     if (!outItem) return;
     auto out = createOutput(ctx, *outItem, roof::fileKindOf(head.form, head.bridge()), {in.get()});
     if (!out) return;

@@ -113,8 +113,8 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
     if (short1.cut > 0) cut.push_back({firstItem->name(), short1.missing()});
     if (short2.cut > 0) cut.push_back({secondItem->name(), short2.missing()});
 
-    auto outItem =
-        bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase, roof::suggestedRoofName(firstItem->name(), "JOINED"));
+    auto outItem = bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase,
+                                       roof::suggestedRoofName(firstItem->name(), "JOINED"), cut.empty());
     if (!outItem) return;
     roof::writePackedFile(ctx, *outItem, h1, pair, sources, entries, false, kBar, cut);
   };

@@ -108,8 +108,9 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
     std::vector<CutInput> cut;
     if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
 
-    auto outItem =
-        bgmap::chooseResult(ctx, *inItem, -1, kind, phrase, roof::suggestedRoofName(inItem->name(), "ROTATED"));
+    // A result known to be degraded will not replace a file: the dialog does not offer to.
+    auto outItem = bgmap::chooseResult(ctx, *inItem, -1, kind, phrase,
+                                       roof::suggestedRoofName(inItem->name(), "ROTATED"), cut.empty());
     if (!outItem) return;
     roof::writePackedFile(ctx, *outItem, head, head.pair, sources, entries, true, kBar, cut);
   };

@@ -20,6 +20,8 @@ namespace wendrake {
 namespace {
 
 using test::fileExists;
+using test::linesOf;
+using test::repeated;
 using test::mapFile;
 using test::readFile;
 using test::writeFile;
@@ -43,32 +45,34 @@ class MapDataCutInput : public testing::Test {
   std::string cut;
 };
 
-TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
-  // Each engine asks for its files in its own order; `out` answers the output's dialog.
-  struct Engine {
-    const char* name;
-    std::function<void(MapDataCutInput&, const std::string& out)> run;
-    const char* report;  // its status text, or "" for its last message
-  };
-  const Engine engines[] = {
+// Each engine asks for its files in its own order; `out` answers the output's dialog.
+struct Engine {
+  const char* name;
+  std::function<void(MapDataCutInput&, const std::string& out)> run;
+  const char* report;  // its status text, or "" for its last message
+  const char* needed;  // which tile lines it needs, as its report says
+};
+
+std::vector<Engine> engines() {
+  return {
       {"shrink",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);
          DataConvertShrink(t.ctx, t.state, -1, -1, -1, -1, -1, -1);
        },
-       "StaticTextShrinkResult"},
+       "StaticTextShrinkResult", "the crop keeps"},
       {"expand",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);
          DataExpand(t.ctx, t.state, -1, -1, 1, 1, 1, 1, "0", 10);
        },
-       "StaticTextExpandResult"},
+       "StaticTextExpandResult", "its head names"},
       {"transpose",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);
          DataRotateAndFlip(t.ctx, t.state);
        },
-       "StaticTextRotateResult"},
+       "StaticTextRotateResult", "its head names"},
       {"join",
        [](MapDataCutInput& t, const std::string& out) {
          writeFile(t.dir.file("second"), mapFile(2, 2, 2));
@@ -77,10 +81,13 @@ TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
          t.dialogs.answer(out);
          DataJoin(t.ctx, 0, 0);
        },
-       ""},
+       "", "its head names"},
   };
+}
+
+TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
   const std::string ended = endedEarlySentence("Map101", "10 tile lines and the tile end line (\"#\") are missing");
-  for (const Engine& e : engines) {
+  for (const Engine& e : engines()) {
     SCOPED_TRACE(e.name);
     auto report = [&] { return *e.report ? ctx.text(e.report) : dialogs.messages.back(); };
     // Over a file that stood there: it stays byte for byte.
@@ -99,6 +106,63 @@ TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
     EXPECT_TRUE(report().ends_with(ended)) << report();
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
   }
+}
+
+// A file whose tile end line is there but which lacks a tile line (one deleted by hand, a head
+// naming more tiles than the lines hold) gives a map short of a tile: degraded like a cut file, and
+// the counts say what the input held.
+TEST_F(MapDataCutInput, AFileLackingATileLineIsDegradedLikeACutOne) {
+  const std::string whole = mapFile(2, 6, 6);
+  const size_t at = whole.find("\r7\t") + 1;
+  const std::string lacking = whole.substr(0, at) + whole.substr(whole.find('\r', at) + 1);
+  for (const Engine& e : engines()) {
+    SCOPED_TRACE(e.name);
+    writeFile(dir.file("Map101"), lacking);
+    writeFile(dir.file("out"), "earlier output");
+    dialogs.messages.clear();
+    e.run(*this, dir.file("out"));
+    EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+    const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
+    EXPECT_TRUE(report.ends_with(lacksSentence("Map101", std::string("1 of the 36 tile lines ") + e.needed) +
+                                 keptExistingSentence("out")))
+        << report;
+    EXPECT_EQ(report.find("36 tiles written"), std::string::npos) << report;
+  }
+  EXPECT_EQ(ctx.text("StaticTextShrinkResult").substr(0, 46), "36 tiles expected, 35 tiles made, none written");
+}
+
+// A file cut short is known to be so before its output is named: the dialog does not offer to
+// replace a file, which the result would not.
+TEST_F(MapDataCutInput, TheSaveDialogOffersNoReplacingForAResultKnownToBeDegraded) {
+  dialogs.answer(dir.file("out"));
+  DataConvertShrink(ctx, state, -1, -1, -1, -1, -1, -1);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_FALSE(dialogs.requests[0].request.offersReplacing);
+  writeFile(dir.file("Map101"), mapFile(2, 10, 10));
+  dialogs.answer(dir.file("out"));
+  DataConvertShrink(ctx, state, -1, -1, -1, -1, -1, -1);
+  EXPECT_TRUE(dialogs.requests.back().request.offersReplacing);
+}
+
+// Expansion margins around what the file holds are the user's; filler for the tiles a head names
+// but the file does not hold counts against the zero budget: a 1.4 KB file whose head names 4800 x
+// 4800 tiles stops before anything is written, rather than give 400 MB.
+TEST_F(MapDataCutInput, ExpansionFillerForTilesTheFileDoesNotHoldIsBounded) {
+  writeFile(dir.file("Map101"), "41\r4800 X Max\r4800 Y Max\r&\r" + repeated("0\ta\t1\r", 1) + "#\r");
+  writeFile(dir.file("out"), "earlier output");
+  dialogs.answer(dir.file("out"));
+  DataExpand(ctx, state, -1, -1, 480, 480, 480, 480, "0", 10);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Map101")});
+  EXPECT_EQ(dialogs.requests.size(), 0u);  // refused before the output is named
+  EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);
+  // The same margins around a file that holds what its head names are written as asked.
+  writeFile(dir.file("Map101"), mapFile(2, 3, 3));
+  dialogs.messages.clear();
+  dialogs.answer(dir.file("out"));
+  DataExpand(ctx, state, -1, -1, 200, 200, 200, 200, "0", 10);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(linesOf(readFile(dir.file("out")))[1], "403 X Max");
 }
 
 // A complete file run over an existing output still replaces it, without a word of an early end.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <limits>
 
@@ -229,20 +231,31 @@ TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
   out = run(mapFile(2, 4, 4), -1, 80, 39, -1, -1);
   EXPECT_EQ(linesOf(out)[1], "0 X Max");
   EXPECT_EQ(result(), "0 tiles expected, 0 tiles written.");
-  // Bounds and sizes at the ends of the 32-bit range.
+  // Bounds and sizes at the ends of the 32-bit range. Kept tiles without a line make the result
+  // degraded: it goes only where no file stands.
   const int32_t big = std::numeric_limits<int32_t>::max();
   const int32_t small = std::numeric_limits<int32_t>::min();
+  std::remove(dir.file("out").c_str());
   out = run("41\r3 X Max\r3 Y Max\r&\r4\ta\t1\r#\r4\tr\r", -1, small, big, small, big);
   EXPECT_EQ(linesOf(out)[1], "107374182 X Max");
   EXPECT_EQ(linesOf(out)[4], "0\ta\t1");
   EXPECT_EQ(linesOf(out)[6], "5764607641145836\tr");
-  EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written.")) << result();
+  EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written. input file \"Map101\" lacks "
+                                 "11529214960169123 of the 11529214960169124 tile lines the crop keeps."))
+      << result();
+  std::remove(dir.file("out").c_str());
   run("41\r2147483647 X Max\r2147483647 Y Max\r&\r2147483646\ta\t1\r#\r", -1);
-  EXPECT_EQ(result(), "4611686014132420609 tiles expected, 1 tiles written.");
-  // Tiles beyond the map's size and missing tiles only change the counts.
+  EXPECT_TRUE(result().starts_with("4611686014132420609 tiles expected, 1 tiles written. input file")) << result();
+  // Tiles beyond the map's size do not count; a tile the crop keeps whose line is missing leaves the
+  // existing file as it was, and the counts never say it was written.
+  writeFile(dir.file("out"), "old");
+  out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
+  EXPECT_EQ(out, "old");
+  EXPECT_EQ(result(), "4 tiles expected, 2 tiles made, none written. input file \"Map101\" lacks 2 of the 4 tile "
+                      "lines the crop keeps. The existing file \"out\" was kept unchanged.");
+  std::remove(dir.file("out").c_str());
   out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
   EXPECT_EQ(out, "41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r1\tc\t3\r#\r");
-  EXPECT_EQ(result(), "4 tiles expected, 2 tiles written.");
 }
 
 }  // namespace

@@ -119,8 +119,11 @@ TEST_F(DataRotateTest, TileLinesOutOfOrderMissingDoubledOrOutsideTheMap) {
   const std::string e15(15, '\t');
   EXPECT_EQ(run(in), "41\r2 X Max\r2 Y Max\r&\r0\ta" + e15 + "\t\r1" + std::string(17, '\t') + "\r2\tsecond" + e15 +
                          "\t\r3\td" + e15 + "\t\r#\r2\trecord" + e15 + "\t\r");
-  EXPECT_TRUE(result().ends_with("4 tiles expected, 4 tiles written.  New dimensions  = 80x80 pixels. Sorry, the "
-                                 "graphics must be rotated with an external tool."));
+  // The counts say what the input held; a new file takes the result, which lacks a tile's line.
+  EXPECT_TRUE(result().ends_with("4 tiles expected, 3 tiles written.  New dimensions  = 80x80 pixels. Sorry, the "
+                                 "graphics must be rotated with an external tool. input file \"Map123\" lacks 1 of "
+                                 "the 4 tile lines its head names."))
+      << result();
 }
 
 TEST_F(DataRotateTest, WarnsAboveTheKnownMaximumAndGoesOn) {

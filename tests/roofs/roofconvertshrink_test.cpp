@@ -476,6 +476,8 @@ TEST_F(RoofConvertShrinkTest, ACutInputNeverReplacesAnExistingFile) {
   EXPECT_EQ(readFile(dir.file("Roof107")), "the old roof file");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacks + " The existing file \"Roof107\" was kept unchanged."});
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 70 pixels missing in input file.");
+  // The run knew before it asked: its save dialog does not offer to replace a file.
+  EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
 
   // The input chosen as its own output stays as well.
   dialogs.messages.clear();
