@@ -153,12 +153,20 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   std::vector<gadget::Entry> entries;
   for (int32_t i = 0; i < *count; ++i) entries.push_back(gadget::readEntry(*in));
 
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < *count; ++i)
+    names.push_back(gadget::tgaName(prefix, entries[size_t(i)].id, gap.runningNumber(i)));
+  if (!acceptSetFiles(ctx, *folder, names)) {
+    ctx.setVisible(gadget::kProgressBar, false);
+    return;
+  }
+
   Shortfall shortfall(in->length());
   for (int32_t i = 0; i < *count; ++i) {
     ctx.setValue(gadget::kProgressBar, i);
     ctx.refresh();
     const gadget::Entry& e = entries[size_t(i)];
-    const std::string name = gadget::tgaName(prefix, e.id, gap.runningNumber(i));
+    const std::string& name = names[size_t(i)];
     const Written written =
         writeEntry(ctx, *in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall);
     if (written == Written::Stop || written == Written::OverBudget) {

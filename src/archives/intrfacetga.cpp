@@ -125,6 +125,12 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setText(kStatusText, "Reading the image datas...");
   ctx.setValue(kRunBar, 0);
   ctx.setMaximum(kRunBar, count);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < count; ++i) names.push_back(tgaName(i));
+  if (!acceptSetFiles(ctx, *folder, names)) {
+    ctx.setVisible(kRunBar, false);
+    return;
+  }
   const int64_t length = in->length();
   ZeroBudget zeros(length);
   archivesteps::ShortEntries cut;

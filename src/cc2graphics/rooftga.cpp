@@ -153,6 +153,9 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
     ctx.message(replacesInputMessage(image));
     return;
   }
+  std::vector<std::string> names;
+  for (const PlannedImage& image : images) names.push_back(image.name);
+  if (!acceptSetFiles(ctx, *folder, names)) return;
 
   bgmap::showProgress(ctx, head.count, kTextureProgressBar);
   tgasteps::CutImages cut;

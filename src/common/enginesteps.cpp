@@ -220,6 +220,17 @@ OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vecto
   return f.outcome;
 }
 
+bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const FileItem item = folder.child(name);
+    if (item.isFile() && !item.isWritable()) {
+      ctx.message(cannotCreateMessage(item, FileProblem::ReadOnlyFile));
+      return false;
+    }
+  }
+  return true;
+}
+
 void DegradedFiles::add(OutputOutcome outcome, const std::string& name) {
   if (outcome == OutputOutcome::Written) ++written;
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(name);

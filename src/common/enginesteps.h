@@ -106,6 +106,11 @@ OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vecto
 // executable): Written, or KeptExisting where a file stood or appeared under its name.
 Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out);
 
+// Whether the files `names` of a set may be written into `folder`: an existing one the user may not
+// write is refused, with a message naming it, before the run writes any file of the set (each file
+// would otherwise be refused only when its turn came, after the others were written).
+bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vector<std::string>& names);
+
 // What became of the degraded files of a set (the images of an archive, the files of a battle); each
 // file of a set is its own output.
 struct DegradedFiles {

@@ -107,6 +107,11 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
     }
   }
 
+  std::vector<std::string> names;
+  for (size_t i = 0; i < images.size(); ++i)
+    if (written[i]) names.push_back(images[i].name);
+  if (!acceptSetFiles(ctx, source.folder, names)) return std::nullopt;
+
   ctx.setMaximum(kProgressBar, entryCount);
   ctx.setValue(kProgressBar, 0);
   ctx.setVisible(kProgressBar, true);

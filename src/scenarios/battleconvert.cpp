@@ -82,6 +82,7 @@ void BattleConvertCC2(EngineContext& ctx) {
     }
   }
 
+  if (!acceptSetFiles(ctx, *folder, {"Scenario", "AlOOB", "AxOOB"})) return;
   DegradedFiles kept;
   writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
               [&](BinaryStream& out) { writeBattleScenario(out, battle); });
