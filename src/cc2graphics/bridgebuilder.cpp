@@ -127,6 +127,7 @@ void SaveNewBridgeFile(EngineContext& ctx, BridgeState& state, const std::functi
 
   auto out = createOutput(ctx, *output, roof::fileKindOf(Form::CC2, true));
   if (!out) return;
+  for (const CheckedImage& image : images) out->addInput(*image.in);
   roof::writeHeader(*out, Form::CC2, roof::kBridgeTag, count, {0, 0});
   roof::ImagePlacement offsets(Form::CC2, count);
   for (size_t i = 0; i < images.size(); ++i) {
