@@ -38,12 +38,10 @@ void step(EngineContext& ctx, int64_t value) {
   ctx.refresh();
 }
 
-// The refusal of the scanned set, or empty: the first image of another type or depth in the
-// folder's order, else the first image used whose name's id is too large, that cannot be read,
-// holds fewer pixels than its header names, or is wider than an entry's row field can say.
-std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used, const std::vector<int64_t>& ids) {
-  for (const tga::ScannedImage& image : scan.images)
-    if (image.opened && !image.header.accepted()) return tga::setNotSixteenBitMessage(image.file.name(), image.header);
+// The refusal of the images used, or empty: the first whose name's id is too large, that holds
+// fewer pixels than its header names, or is wider than an entry's row field can say. (What no
+// image of the set may be, used or not, is the scan's kind refusal.)
+std::string entryRefusal(const tga::SetScan& scan, const std::vector<bool>& used, const std::vector<int64_t>& ids) {
   for (size_t i = 0; i < scan.images.size(); ++i) {
     const tga::ScannedImage& image = scan.images[i];
     if (!used[i]) continue;
@@ -51,7 +49,6 @@ std::string refusalOf(const tga::SetScan& scan, const std::vector<bool>& used, c
     if (ids[i] > gadget::kMaxId)
       return "file " + image.file.name() + " names an id above FFFF; a gadget archive holds ids of at most four " +
              "hexadecimal digits. Operation stopped.";
-    if (!image.opened) return tga::unreadableMessage(image.file.name());
     if (!image.header.pixelsPresent(image.length)) return tga::incompleteMessage(image.file.name());
     if (image.header.width > gadget::kMaxWidth)
       return "file " + image.file.name() + " is " + decimal(image.header.width) +
@@ -98,6 +95,13 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
   for (int32_t k = 0; k <= gadget::kMaxRunningNumber; ++k)
     if (slot[size_t(k)] >= 0) highest = k;
 
+  // An image of another kind is named before the count is judged, as in a smaller set: the user
+  // learns which file to mend whatever the set's size.
+  const tga::SetScan scan = tga::prescan(files);
+  if (!scan.kindRefusal.empty()) {
+    ctx.message(scan.kindRefusal);
+    return;
+  }
   // Running numbers 0 to 2000 make one entry more than an archive may hold.
   if (order.size() > size_t(gadget::kMaxEntries)) {
     ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
@@ -105,8 +109,7 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
   }
   std::vector<int64_t> ids;
   for (const gadget::NameFields& f : fields) ids.push_back(f.id);
-  const tga::SetScan scan = tga::prescan(files);
-  if (const std::string refused = refusalOf(scan, used, ids); !refused.empty()) {
+  if (const std::string refused = entryRefusal(scan, used, ids); !refused.empty()) {
     ctx.message(refused);
     return;
   }

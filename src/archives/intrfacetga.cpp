@@ -201,12 +201,14 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
   }
 
   // The interface images in the folder's order, then each number's last file. Every refusal comes
-  // before the new file is named.
+  // before the new file is named. An item named like an image that is no readable file is refused
+  // by the scan: passed over, it would move every later image up a place, and the game would show
+  // the wrong buttons.
   std::vector<FileItem> files;
   std::vector<int32_t> numbers;
   for (const FileItem& item : items) {
     const int32_t number = imageNumber(item.name());
-    if (number < 0 || !item.exists() || item.isFolder()) continue;
+    if (number < 0) continue;
     files.push_back(item);
     numbers.push_back(number);
   }

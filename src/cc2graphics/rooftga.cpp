@@ -237,22 +237,16 @@ struct RoofSet {
 };
 
 // Why the taken images cannot be built into a roof file, or empty. Every taken image must be a
-// 16-bit image (a stray of another prefix too: message B names the first that is not); only the
-// images of the pairs are read for their pixels, so a damaged stray does not stop the run.
+// readable 16-bit image (a stray of another prefix too: the scan's kind refusal names the first
+// that is not); only the images of the pairs are read for their pixels, so a damaged stray does
+// not stop the run.
 std::string scanRefusal(const tga::SetScan& scan, const std::vector<bool>& paired) {
-  std::string unusable;
+  if (!scan.kindRefusal.empty()) return scan.kindRefusal;
   for (size_t i = 0; i < scan.images.size(); ++i) {
     const tga::ScannedImage& image = scan.images[i];
-    if (!image.opened) {
-      // Its type cannot be tested, so the set cannot be taken as it is.
-      if (unusable.empty()) unusable = cannotReadMessage(image.file, image.problem);
-    } else if (!image.header.accepted()) {
-      return tga::setNotSixteenBitMessage(image.file.name(), image.header);
-    } else if (paired[i] && !image.header.lacksNoPixel(image.length) && unusable.empty()) {
-      unusable = tga::incompleteMessage(image.file.name());
-    }
+    if (paired[i] && !image.header.lacksNoPixel(image.length)) return tga::incompleteMessage(image.file.name());
   }
-  return unusable;
+  return {};
 }
 
 // Reads the names of the folder's TGA images and the headers of those it takes, and checks what it

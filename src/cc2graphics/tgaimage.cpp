@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/enginesteps.h"
 #include "common/utilities.h"
 #include "mapimages/rasterimage.h"
 #include "platform/io/textnumber.h"
@@ -72,10 +73,6 @@ std::string tooLargeMessage(const std::string& fileName, int64_t width, int64_t 
          " pixels; a TGA image holds 0 to 65535 in each direction. Operation stopped.";
 }
 
-std::string unreadableMessage(const std::string& fileName) {
-  return "file " + fileName + " cannot be read. Operation stopped.";
-}
-
 std::string emptyFileMessage(const std::string& fileName) { return "empty file: " + fileName; }
 
 std::string tagWarning(const std::string& tagRead) { return "file format may be wrong, header found: " + tagRead; }
@@ -89,7 +86,7 @@ bool isSetName(const std::string& name, size_t minNameLength) {
 std::vector<FileItem> listSet(const FileItem& folder, size_t minNameLength) {
   std::vector<FileItem> set;
   for (const FileItem& item : folder.children())
-    if (isSetName(item.name(), minNameLength) && !item.isFolder()) set.push_back(item);
+    if (isSetName(item.name(), minNameLength)) set.push_back(item);
   return set;
 }
 
@@ -101,7 +98,8 @@ int32_t numberBeforeExtension(const std::string& name) {
 
 SetScan prescan(const std::vector<FileItem>& files) {
   SetScan scan;
-  std::string firstUnusable;
+  std::string firstStranger;
+  std::string firstIncomplete;
   for (const FileItem& file : files) {
     ScannedImage image;
     image.file = file;
@@ -110,16 +108,17 @@ SetScan prescan(const std::vector<FileItem>& files) {
       image.header = readHeader(*in);
       image.length = in->length();
       if (!image.header.accepted()) {
-        if (scan.refusal.empty()) scan.refusal = setNotSixteenBitMessage(file.name(), image.header);
-      } else if (!image.header.pixelsPresent(image.length) && firstUnusable.empty()) {
-        firstUnusable = incompleteMessage(file.name());
+        if (scan.kindRefusal.empty()) scan.kindRefusal = setNotSixteenBitMessage(file.name(), image.header);
+      } else if (!image.header.pixelsPresent(image.length) && firstIncomplete.empty()) {
+        firstIncomplete = incompleteMessage(file.name());
       }
-    } else if (firstUnusable.empty()) {
-      firstUnusable = unreadableMessage(file.name());
+    } else if (firstStranger.empty()) {
+      firstStranger = cannotReadMessage(file, image.problem);
     }
     scan.images.push_back(std::move(image));
   }
-  if (scan.refusal.empty()) scan.refusal = firstUnusable;
+  if (scan.kindRefusal.empty()) scan.kindRefusal = firstStranger;
+  scan.refusal = scan.kindRefusal.empty() ? firstIncomplete : scan.kindRefusal;
   return scan;
 }
 

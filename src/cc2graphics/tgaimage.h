@@ -112,7 +112,6 @@ inline constexpr const char* kEndAfterHeader = "unexpected end of file after hea
 // before any output exists, so a few bytes claiming 65535 x 65535 never produce gigabytes.
 std::string incompleteMessage(const std::string& fileName);
 std::string tooLargeMessage(const std::string& fileName, int64_t width, int64_t height);
-std::string unreadableMessage(const std::string& fileName);
 // Texts the converters between game files and TGA images share.
 std::string emptyFileMessage(const std::string& fileName);
 inline constexpr const char* kEndInHeader = "unexpected end of file in header.";
@@ -121,8 +120,10 @@ std::string tagWarning(const std::string& tagRead);
 // Tags compare without regard to letter case.
 bool sameTag(const std::string& a, const std::string& b);
 
-// A TGA image set: the items of `folder` that are files whose names have at least `minNameLength`
-// characters and end in ".TGA" in any letter case, sorted byte-wise by name.
+// A TGA image set: the items of `folder` whose names have at least `minNameLength` characters and
+// end in ".TGA" in any letter case, sorted byte-wise by name. Items that are no readable file (a
+// folder, a link to nothing, a pipe) are listed too: passed over, they would leave an archive one
+// image short, with its later images moved up a place, so the pre-scan refuses them by name.
 bool isSetName(const std::string& name, size_t minNameLength);
 std::vector<FileItem> listSet(const FileItem& folder, size_t minNameLength);
 // The number a set's rebuild reads from an image's name: the leading number of the four characters
@@ -139,8 +140,12 @@ struct ScannedImage {
 };
 struct SetScan {
   std::vector<ScannedImage> images;
-  // The refusal of the set, empty when every image can be used: message B for the first image
-  // that is not 16-bit; otherwise the first image that cannot be read or is incomplete.
+  // What no rebuild takes, whichever images it uses: message B for the first image that is not
+  // 16-bit; otherwise the first item that is no readable file, named with its reason. Empty when
+  // there is none.
+  std::string kindRefusal;
+  // The refusal of the set, empty when every image can be used: the kind refusal; otherwise the
+  // first image that is incomplete.
   std::string refusal;
 };
 SetScan prescan(const std::vector<FileItem>& files);

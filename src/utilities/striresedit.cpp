@@ -41,8 +41,13 @@ std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* tit
                                              const char* prompt, bool forWriting) {
   auto file = ctx.dialogs().openFile(request(title, caption, prompt));
   if (!file) return std::nullopt;
-  auto fork = openResourceFork(file->absolutePath());
+  bool sidecarTooLarge = false;
+  auto fork = openResourceFork(file->absolutePath(), &sidecarTooLarge);
   const FileItem sidecar(appledouble::sidecarPath(file->absolutePath()));
+  if (sidecarTooLarge) {
+    ctx.message(sidecarTooLargeMessage(sidecar.absolutePath()));
+    return std::nullopt;
+  }
   if (!fork || (forWriting && (!file->isWritable() || !sidecar.isWritable()))) {
     ctx.message(kMsgNoResourceFork);
     return std::nullopt;
@@ -50,6 +55,12 @@ std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* tit
   return ChosenFork{*file, std::move(*fork)};
 }
 }  // namespace
+
+std::string sidecarTooLargeMessage(const std::string& sidecarPath) {
+  return "the resource fork's sidecar \"" + sidecarPath +
+         "\" is larger than an AppleDouble file can be (a resource fork holds at most 16 MiB); it was neither "
+         "read nor changed.";
+}
 
 void LoadStriResource(EngineContext& ctx, bool editControlRows) {
   auto chosen = chooseResourceFork(

@@ -3,6 +3,8 @@
 // name through the context.
 #pragma once
 
+#include <string>
+
 #include "platform/io/enginecontext.h"
 
 namespace wendrake {
@@ -12,6 +14,9 @@ inline constexpr const char* kStriFileNameLabel = "StaticTextFileName";
 inline constexpr const char* kStriReportLabel = "StaticTextReport";
 inline constexpr const char* kStriCommentLabel = "StaticTextComment";
 inline constexpr const char* kMsgNoResourceFork = "no resource fork found or access denied.";
+// The refusal of a sidecar (`sidecarPath`) longer than its format allows, which is neither read nor
+// changed.
+std::string sidecarTooLargeMessage(const std::string& sidecarPath);
 
 // `editControlRows`: whether rows holding control characters become editable too.
 void LoadStriResource(EngineContext& ctx, bool editControlRows);

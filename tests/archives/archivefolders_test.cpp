@@ -71,6 +71,54 @@ TEST_F(ArchiveFolders, RebuildsRefuseASetFolderTheyCannotList) {
   }
 }
 
+// An item named like an image that is no readable file once was passed over in silence: the
+// archive that replaced the old one lacked its image, and in the interface archive every later image
+// moved up a place. It is refused by name before the new archive is named.
+TEST_F(ArchiveFolders, RebuildsRefuseAnItemNamedLikeAnImageThatIsNoReadableFile) {
+  const Engine rebuilds[] = {
+      {"gadget", [](EngineContext& c) { CC2GadgetRebuild(c, 3); }},
+      {"interface", [](EngineContext& c) { RebuildIntrfaceCC2(c); }},
+      {"fx", [](EngineContext& c) { TGAtoCCImagesOrTEX(c, kFxArchive, "CCImages.fx"); }},
+      {"pix", [](EngineContext& c) { TGAtoCCImagesOrTEX(c, kPixArchive, "CCImages.pix"); }},
+  };
+  // 25 images every rebuild takes, numbered 0 to 25 but for the stranger's 12.
+  auto imageName = [](int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Gadget1-0AB-%04d.tga", k);
+    return std::string(name);
+  };
+  const std::string stranger = dir.file("set/" + imageName(12));
+  struct Stranger {
+    const char* what;
+    FileProblem problem;
+    std::function<void()> make;
+  };
+  const Stranger strangers[] = {
+      {"a folder", FileProblem::Folder, [&] { fs::create_directory(stranger); }},
+      {"a link to nothing", FileProblem::DanglingLink, [&] { fs::create_symlink("nowhere.tga", stranger); }},
+      {"a loop of links", FileProblem::LinkLoop, [&] { fs::create_symlink(imageName(12), stranger); }},
+      {"a named pipe", FileProblem::NotAFile, [&] { ASSERT_EQ(mkfifo(stranger.c_str(), 0666), 0); }},
+  };
+  for (const Engine& e : rebuilds) {
+    for (const Stranger& s : strangers) {
+      SCOPED_TRACE(std::string(e.name) + ", " + s.what);
+      reset();
+      fs::remove_all(dir.file("set"));
+      fs::create_directory(dir.file("set"));
+      for (int k = 0; k <= 25; ++k)
+        if (k != 12) writeFile(dir.file("set/" + imageName(k)), tgaBytes(patterned(1, 1, uint32_t(k))));
+      s.make();
+      writeFile(dir.file("new"), "old");
+      dialogs.answer(dir.file("set"));
+      dialogs.answer(dir.file("new"));
+      e.run(ctx);
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(stranger), s.problem)});
+      EXPECT_EQ(dialogs.requests.size(), 1u);  // no save dialog
+      EXPECT_EQ(readFile(dir.file("new")), "old");
+    }
+  }
+}
+
 TEST_F(ArchiveFolders, ExtractionsNameAnOutputFolderTheyCannotWriteInto) {
   put("Gadget1", gadgetBytes(goldenImages(), false));
   put("Intrface.cc2", fxArchiveBytes(archiveImages(19, 1, 1)));

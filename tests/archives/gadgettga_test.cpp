@@ -351,7 +351,7 @@ TEST_F(GadgetTga, RebuildOrdersByRunningNumberAndClosesGaps) {
   putInSet("Gadget1-001--001.tga", tgaBytes(late));           // a negative number
   putInSet("-0AB-0005.tga", tgaBytes(late));                  // 13 characters
   putInSet("Gadget1-001-0009.txt", "not an image");
-  std::filesystem::create_directory(dir.file("set/Gadget1-001-0010.tga"));
+  std::filesystem::create_directory(dir.file("set/Gadget1-001-0010"));  // a folder not named like an image
   putInSet("._Gadget1-001-0011.tga", "AppleDouble");          // a sidecar: not listed, not counted
   const std::string archive = rebuild(2);
   EXPECT_EQ(archive, gadgetBytes({{0x001, p3}, {0x0FF, p7}, {0x003, p8}}, true));
@@ -423,14 +423,30 @@ TEST_F(GadgetTga, RebuildRefusesAndKeepsTheOldFile) {
   EXPECT_EQ(rebuild(2), gadgetBytes({{1, p}}, true));
 }
 
+// One entry too many is refused; but an image of another kind is named first, as in a smaller set,
+// so the user learns which file to mend.
 TEST_F(GadgetTga, RebuildRefusesMoreEntriesThanAnArchiveHolds) {
-  for (int k = 0; k <= 2000; ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "G-%03X-%04d.tga", k & 0xFFF, k);
-    putInSet(name, tgaHeader({}));
+  struct Case {
+    std::string image1500;
+    std::string message;
+  };
+  const Case cases[] = {
+      {tgaHeader({}), "out of bounds: can handle only 2000 entries max."},
+      {tgaHeader({.width = 1, .height = 1, .depth = 24}) + "abc",
+       "one or more images are not in 16-bit encoded: file G-5DC-1500.tga is a 24-bit Uncompressed, True-color "
+       "Image. Operation stopped."},
+  };
+  for (const Case& c : cases) {
+    reset();
+    for (int k = 0; k <= 2000; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "G-%03X-%04d.tga", k & 0xFFF, k);
+      putInSet(name, k == 1500 ? c.image1500 : tgaHeader({}));
+    }
+    EXPECT_EQ(rebuild(2), "");
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.requests.size(), 1u);
   }
-  EXPECT_EQ(rebuild(2), "");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of bounds: can handle only 2000 entries max."});
 }
 
 // Runs `change` when the pixel pass starts: the bar is shown a second time.

@@ -270,7 +270,7 @@ TEST_F(IntrfaceTga, NumbersOrderTheImagesAndTheLastFileOfANumberWins) {
       {"Intrface-0100.tga", 7},      {"Intrface--002.tga", 8},      {"0002.tGa", 9},
   };
   for (const auto& [name, width] : files) putInSet(name, tgaBytes(patterned(width, 1)));
-  fs::create_directory(dir.file("set/Intrface-0007.tga"));
+  fs::create_directory(dir.file("set/Intrface-0007"));  // a folder not named like an image
   fillSet(10);
   const std::string archive = rebuild();
   ASSERT_EQ(archive.size(), 1204u + 2 * (9 + 2 + 3 + 5));

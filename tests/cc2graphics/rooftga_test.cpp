@@ -337,10 +337,10 @@ TEST_F(RoofTga, SetRebuildsTheRoofFileInEitherOrientation) {
     SCOPED_TRACE(bottomToTop);
     reset();
     ASSERT_EQ(split(original, "ROOF", bottomToTop).size(), 8u);
-    // Files of other kinds, short names and folders are passed over.
+    // Files of other kinds, short names and folders not named like an image are passed over.
     putImage("notes.txt", "x");
     putImage("a.tga", "x");
-    fs::create_directory(set() + "/Ext0009.1.1.tga");
+    fs::create_directory(set() + "/Ext0009.1.1");
     dialogs.requests.clear();
     EXPECT_EQ(rebuild(), original);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -524,6 +524,28 @@ TEST_F(RoofTga, FoldersAndImagesThatCannotBeReadAreRefused) {
   EXPECT_EQ(rebuild(), "old");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(set() + "/Brdg0001.0.0.tga"),
                                                                          FileProblem::NotAFile)});
+}
+
+// An item named like a roof image that is no readable file is named itself, not the exterior image
+// its absence leaves unpaired; nothing is written over the file chosen before.
+TEST_F(RoofTga, AnItemNamedLikeAnImageThatIsNoReadableFileIsNamed) {
+  const std::string stranger = set() + "/Ext0001.0.0.tga";
+  const std::pair<FileProblem, std::function<void()>> strangers[] = {
+      {FileProblem::Folder, [&] { fs::create_directory(stranger); }},
+      {FileProblem::DanglingLink, [&] { fs::create_symlink("nowhere.tga", stranger); }},
+  };
+  for (const auto& [problem, make] : strangers) {
+    SCOPED_TRACE(int(problem));
+    reset();
+    for (const char* name : {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Int0001.0.0.tga", "Ext0002.0.0.tga",
+                             "Int0002.0.0.tga"})
+      putImage(name, tgaBytes(patterned(2, 2)));
+    make();
+    writeFile(dir.file("out"), "old");
+    EXPECT_EQ(rebuild(), "old");
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotReadMessage(FileItem(stranger), problem)});
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+  }
 }
 
 // Images that go or shrink after the scan leave zeros, so the roofs after them keep their offsets;

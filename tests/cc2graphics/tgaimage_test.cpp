@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/enginesteps.h"
 #include "support/tgafiles.h"
 
 namespace wendrake {
@@ -118,8 +119,8 @@ TEST(TgaImage, SetListingAndPreScan) {
   TempDir dir;
   const std::string good = tgaBytes(patterned(2, 2));
   const std::string deep = tgaHeader({2, 2, 0x21, 2, 24}) + std::string(12, 'p');
-  // Listed by name: a.tga, b.TgA, c.tga (24-bit), d.Tga, e.tga (24-bit); not the folder, the
-  // text file or the too short name.
+  // Listed by name: a.tga, b.TgA, c.tga (24-bit), d.Tga, e.tga (24-bit) and the folder named like
+  // an image, which the scan must refuse; not the text file or the too short name.
   writeFile(dir.file("a.tga"), good);
   writeFile(dir.file("b.TgA"), good);
   writeFile(dir.file("c.tga"), deep);
@@ -131,21 +132,28 @@ TEST(TgaImage, SetListingAndPreScan) {
   std::vector<std::string> names;
   const auto set = tga::listSet(FileItem(dir.path()), 5);
   for (const auto& f : set) names.push_back(f.name());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.tga", "b.TgA", "c.tga", "d.Tga", "e.tga"}));
-  EXPECT_EQ(tga::listSet(FileItem(dir.path()), 4).size(), 6u);  // ".tga" counts at length 4
+  EXPECT_EQ(names, (std::vector<std::string>{"a.tga", "b.TgA", "c.tga", "d.Tga", "e.tga", "sub.tga"}));
+  EXPECT_EQ(tga::listSet(FileItem(dir.path()), 4).size(), 7u);  // ".tga" counts at length 4
 
   // The first image that is not 16-bit is named, although the scan reads every file.
   auto scan = tga::prescan(set);
-  ASSERT_EQ(scan.images.size(), 5u);
+  ASSERT_EQ(scan.images.size(), 6u);
   EXPECT_EQ(scan.images[4].header.depth, 24);
-  EXPECT_EQ(scan.refusal,
-            "one or more images are not in 16-bit encoded: file c.tga is a 24-bit Uncompressed, True-color Image. "
-            "Operation stopped.");
-  // Without them, the image whose pixels are missing is named.
+  const std::string deepRefusal =
+      "one or more images are not in 16-bit encoded: file c.tga is a 24-bit Uncompressed, True-color Image. "
+      "Operation stopped.";
+  EXPECT_EQ(scan.kindRefusal, deepRefusal);
+  EXPECT_EQ(scan.refusal, deepRefusal);
+  // Without them, an item that is no readable file comes before an image whose pixels are missing,
+  // whatever their order; then that image is named.
+  scan = tga::prescan({set[0], set[3], set[5]});
+  EXPECT_EQ(scan.kindRefusal, cannotReadMessage(set[5], FileProblem::Folder));
+  EXPECT_EQ(scan.refusal, scan.kindRefusal);
   scan = tga::prescan({set[0], set[1], set[3]});
+  EXPECT_EQ(scan.kindRefusal, "");
   EXPECT_EQ(scan.refusal, "file d.Tga holds fewer pixels than its header names. Operation stopped.");
   scan = tga::prescan({set[0], set[1], FileItem(dir.file("gone.tga"))});
-  EXPECT_EQ(scan.refusal, "file gone.tga cannot be read. Operation stopped.");
+  EXPECT_EQ(scan.refusal, cannotReadMessage(FileItem(dir.file("gone.tga")), FileProblem::Missing));
   EXPECT_EQ(scan.images[2].problem, FileProblem::Missing);
   scan = tga::prescan({set[0], set[1]});
   EXPECT_EQ(scan.refusal, "");

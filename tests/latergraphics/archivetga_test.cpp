@@ -294,11 +294,11 @@ TEST_F(ArchiveTga, RebuildCountsTheSetsTgaFilesFirst) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.tgas);
     reset();
     makeSet(archiveImages(c.tgas, 1, 1), numbered(c.tgas % 2 ? "a" : "A", c.tgas));
-    // Neither other files, nor a sub-folder, nor a name of four characters count.
+    // Neither other files, nor the images of a sub-folder, nor a name of four characters count.
     writeFile(dir.file("set/notes.txt"), "x");
     writeFile(dir.file("set/.tga"), "x");
-    std::filesystem::create_directory(dir.file("set/x.tga"));
-    writeFile(dir.file("set/x.tga/Img9999.tga"), tgaBytes(patterned(1, 1)));
+    std::filesystem::create_directory(dir.file("set/sub"));
+    writeFile(dir.file("set/sub/Img9999.tga"), tgaBytes(patterned(1, 1)));
     rebuild(c.kind);
     if (c.message.empty()) {
       EXPECT_TRUE(dialogs.messages.empty());

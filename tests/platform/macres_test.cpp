@@ -161,6 +161,68 @@ TEST(AppleDouble, RefusesWhatIsNoSidecar) {
   EXPECT_TRUE(AppleDouble::parse(empty));
 }
 
+// Each entry is taken up to its kind's bound, and the file up to its own; a sidecar within them is
+// written back byte for byte. One byte more, or a length the file merely claims, and it is refused
+// as too large.
+TEST(AppleDouble, SidecarsAreTakenWithinTheBoundsOfTheirFormat) {
+  using appledouble::kMaxSidecarSize;
+  const uint64_t fork = appledouble::kMaxResourceForkSize, info = appledouble::kMaxFinderInfoEntrySize;
+  const uint64_t other = appledouble::kMaxOtherEntrySize;
+  // A Finder info and a fork of 16 bytes, then filler: the most the whole file may be.
+  const std::string small = appleDouble({{appledouble::kFinderInfoEntry, finderInfo("APPL", "ZIVO")},
+                                         {appledouble::kResourceForkEntry, std::string(16, 'f')}});
+  const std::string fullFile = small + std::string(kMaxSidecarSize - small.size(), '\0');
+  std::string claimsAFork = appleDouble({{appledouble::kResourceForkEntry, "fork"}});
+  claimsAFork.replace(26 + 8, 4, "\xFF\xFF\xFF\xFF");  // its length field: 4 GiB in a file of 42 bytes
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the largest fork", appleDouble({{appledouble::kResourceForkEntry, std::string(fork, 'r')}}), true},
+      {"a fork too large", appleDouble({{appledouble::kResourceForkEntry, std::string(fork + 1, 'r')}}), false},
+      {"the largest Finder info", appleDouble({{appledouble::kFinderInfoEntry, std::string(info, 'i')}}), true},
+      {"a Finder info too large", appleDouble({{appledouble::kFinderInfoEntry, std::string(info + 1, 'i')}}), false},
+      {"the largest comment", appleDouble({{4, std::string(other, 'c')}}), true},
+      {"a comment too large", appleDouble({{4, std::string(other + 1, 'c')}}), false},
+      {"the largest file", fullFile, true},
+      {"a file too large", fullFile + std::string(1, '\0'), false},
+      {"a claimed fork", claimsAFork, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool tooLarge = c.taken;  // set either way
+    EXPECT_EQ(AppleDouble::parse(c.bytes, &tooLarge).has_value(), c.taken);
+    EXPECT_EQ(tooLarge, !c.taken);
+    test::TempDir dir;
+    writeFile(dir.file("file"), "");
+    writeFile(dir.file("._file"), c.bytes);
+    tooLarge = c.taken;
+    const auto sidecar = appledouble::readSidecar(dir.file("file"), &tooLarge);
+    EXPECT_EQ(tooLarge, !c.taken);
+    ASSERT_EQ(sidecar.has_value(), c.taken);
+    if (!sidecar) continue;
+    ASSERT_TRUE(appledouble::writeSidecar(dir.file("file"), *sidecar));
+    auto written = BinaryStream::openForReading(dir.file("._file"));
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->read(c.bytes.size() + 1) == c.bytes);  // not printed: megabytes
+  }
+  // A sidecar grown past its bound by a new fork is not made: it would not be read back.
+  auto ad = AppleDouble::parse(small);
+  ASSERT_TRUE(ad);
+  EXPECT_FALSE(ad->replace(appledouble::kResourceForkEntry, std::string(fork + 1, 'r')));
+  EXPECT_TRUE(ad->replace(appledouble::kResourceForkEntry, std::string(fork, 'r')));
+  // Nor is a fork larger than the format holds laid out.
+  ResourceFork large;
+  // Its header, the data's length, the map's head and type count, one type, one reference and an
+  // empty name take 311 bytes.
+  large.add(std::string(fork - 311, 'd'), "TEST", 1, "");
+  EXPECT_TRUE(large.build());
+  large.add("x", "TEST", 2, "");
+  EXPECT_FALSE(large.build());
+}
+
 class Sidecars : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -211,6 +273,35 @@ TEST_F(Sidecars, FinderInfoIsReadFromTheSidecarAndStampedIntoIt) {
   EXPECT_EQ(appledouble::readSidecar(dir.file("map"))->entry(appledouble::kFinderInfoEntry),
             finderInfo("TYPE", "CRTR"));
   EXPECT_TRUE(filekinds::admits("test/kind", dir.file("map")));
+}
+
+// A sidecar of gigabytes (sparse: it costs no disk) beside an output is neither read nor changed,
+// and the output is saved all the same; the sidecar's length alone refuses it.
+TEST_F(Sidecars, ASidecarOfGigabytesIsNeitherReadNorChanged) {
+  writeFile(dir.file("map"), "old");
+  const std::string head = appleDouble({{appledouble::kFinderInfoEntry, finderInfo("BGMp", "ZIVO")},
+                                        {appledouble::kResourceForkEntry, resourceFork(kResources)}});
+  writeFile(sidecar("map"), head);
+  test::makeSparse(sidecar("map"), int64_t{8} << 30);
+  const test::FileState before = test::fileState(sidecar("map"));
+  const int64_t readBefore = test::bytesReadSoFar();
+
+  EXPECT_FALSE(openResourceFork(dir.file("map")));
+  auto out = FileItem(dir.file("map")).createBinaryFile("test/kind");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  EXPECT_TRUE(out->replace().outcome == OutputOutcome::Written);
+  setMacCreator(dir.file("map"), "ttxt");
+  readMacInfo(dir.file("map"));
+
+  if (readBefore >= 0) {
+    EXPECT_LT(test::bytesReadSoFar() - readBefore, int64_t{1} << 20);
+  }
+  EXPECT_EQ(readFile(dir.file("map")), "new");
+  EXPECT_TRUE(test::fileState(sidecar("map")) == before);
+  auto in = BinaryStream::openForReading(sidecar("map"));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->read(head.size()), head);
 }
 
 TEST(MacRoman, EveryByteHasACharacterAndComesBack) {

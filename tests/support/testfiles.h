@@ -1,6 +1,7 @@
 // Files for tests: a fresh temporary folder per test, and whole-file reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace wendrake::test {
@@ -21,5 +22,22 @@ class TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+
+// Makes the file `length` bytes long without writing them: a sparse file of gigabytes costs no disk,
+// but a reader that takes it whole reads and allocates every byte.
+void makeSparse(const std::string& path, int64_t length);
+// The bytes this process has read from files so far (the system's count, /proc/self/io "rchar");
+// -1 where the system does not say.
+int64_t bytesReadSoFar();
+
+// What tells a file left alone from one rewritten or replaced: its inode, length and modification
+// time.
+struct FileState {
+  uint64_t inode = 0;
+  int64_t length = -1;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState fileState(const std::string& path);
 
 }  // namespace wendrake::test

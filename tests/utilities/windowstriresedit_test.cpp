@@ -217,6 +217,31 @@ TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {
             }));
 }
 
+// A sidecar of gigabytes (sparse: it costs no disk) is longer than its format allows: it is named,
+// and neither read nor changed, for loading as for patching.
+TEST_F(StriEditor, ASidecarOfGigabytesIsNamedAndLeftAlone) {
+  const std::string path = game(striData(kStrings));
+  const std::string sidecar = dir.file("._A Bridge Too Far");
+  test::makeSparse(sidecar, int64_t{8} << 30);
+  const test::FileState before = test::fileState(sidecar);
+  const int64_t readBefore = test::bytesReadSoFar();
+  load(path);
+  patch(path);
+  if (readBefore >= 0) {
+    EXPECT_LT(test::bytesReadSoFar() - readBefore, int64_t{1} << 20);
+  }
+  const std::string refusal = "the resource fork's sidecar \"" + sidecar +
+                              "\" is larger than an AppleDouble file can be (a resource fork holds at most 16 MiB); "
+                              "it was neither read nor changed.";
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{refusal,
+                                                        "This will overwrite existing 'stri'-resources with ID=1000 "
+                                                        "without any warning! You can cancel in the next dialog.",
+                                                        refusal}));
+  EXPECT_EQ(list()->rowCount(), 0);
+  EXPECT_EQ(label("StaticTextFileName"), "");
+  EXPECT_TRUE(test::fileState(sidecar) == before);
+}
+
 TEST_F(StriEditor, GameVersionsByTheirCounts) {
   load(game(striData(std::vector<std::string>(925, "s"))));
   EXPECT_EQ(list()->rowCount(), 925);

@@ -11,28 +11,51 @@ namespace wendrake::appledouble {
 using bigendian::get16;
 using bigendian::get32;
 
-std::optional<AppleDouble> AppleDouble::parse(std::string bytes) {
-  if (bytes.size() < kHeaderSize || get32(bytes, 0) != kMagic) return std::nullopt;
+uint64_t maxEntrySize(uint32_t id) {
+  switch (id) {
+    case kResourceForkEntry:
+      return kMaxResourceForkSize;
+    case kFinderInfoEntry:
+      return kMaxFinderInfoEntrySize;
+    default:
+      return kMaxOtherEntrySize;
+  }
+}
+
+AppleDouble::Layout AppleDouble::readEntries(const std::string& bytes, uint64_t fileLength,
+                                             std::vector<Entry>& entries) {
+  if (bytes.size() < kHeaderSize || get32(bytes, 0) != kMagic) return Layout::Damaged;
+  if (fileLength > kMaxSidecarSize) return Layout::TooLarge;
   const uint64_t count = get16(bytes, 24);
-  if (kHeaderSize + count * kDescriptorSize > bytes.size()) return std::nullopt;
-  AppleDouble ad;
+  const uint64_t descriptorsEnd = kHeaderSize + count * kDescriptorSize;
+  if (descriptorsEnd > fileLength || descriptorsEnd > bytes.size()) return Layout::Damaged;
+  entries.clear();
   for (uint64_t i = 0; i < count; ++i) {
     const size_t at = kHeaderSize + static_cast<size_t>(i) * kDescriptorSize;
-    Entry e{get32(bytes, at), get32(bytes, at + 4), get32(bytes, at + 8), at};
-    if (e.offset + e.length > bytes.size()) return std::nullopt;
-    ad.entries_.push_back(e);
+    const Entry e{get32(bytes, at), get32(bytes, at + 4), get32(bytes, at + 8), at};
+    if (e.length > maxEntrySize(e.id)) return Layout::TooLarge;
+    if (e.offset + e.length > fileLength) return Layout::Damaged;
+    entries.push_back(e);
   }
   // Entries that share bytes with the descriptors or with each other are damage: rewriting one of
   // them would change the other.
   std::vector<Entry> filled;
-  for (const Entry& e : ad.entries_)
+  for (const Entry& e : entries)
     if (e.length > 0) filled.push_back(e);
   std::sort(filled.begin(), filled.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
-  uint64_t firstFree = kHeaderSize + count * kDescriptorSize;
+  uint64_t firstFree = descriptorsEnd;
   for (const Entry& e : filled) {
-    if (e.offset < firstFree) return std::nullopt;
+    if (e.offset < firstFree) return Layout::Damaged;
     firstFree = e.offset + e.length;
   }
+  return Layout::Good;
+}
+
+std::optional<AppleDouble> AppleDouble::parse(std::string bytes, bool* tooLarge) {
+  AppleDouble ad;
+  const Layout layout = readEntries(bytes, bytes.size(), ad.entries_);
+  if (tooLarge) *tooLarge = layout == Layout::TooLarge;
+  if (layout != Layout::Good) return std::nullopt;
   ad.bytes_ = std::move(bytes);
   return ad;
 }
@@ -62,16 +85,17 @@ bool AppleDouble::replace(uint32_t id, const std::string& data) {
     if (&o != &e && o.offset + o.length > e.offset) nothingFollows = false;
   // The descriptor block itself must not be overwritten either.
   if (e.offset < kHeaderSize + entries_.size() * kDescriptorSize) nothingFollows = false;
+  if (data.size() > maxEntrySize(id)) return false;
   uint64_t at = e.offset;
   if (nothingFollows) {
-    if (at + data.size() > UINT32_MAX) return false;
+    if (at + data.size() > kMaxSidecarSize) return false;
     bytes_.resize(at);
     bytes_ += data;
   } else if (data.size() <= e.length) {
     bytes_.replace(at, data.size(), data);
   } else {
     at = bytes_.size();
-    if (at + data.size() > UINT32_MAX) return false;
+    if (at + data.size() > kMaxSidecarSize) return false;
     bytes_ += data;
   }
   e.offset = at;
@@ -93,12 +117,26 @@ std::string sidecarPath(const std::string& path) {
   return path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
 }
 
-std::optional<AppleDouble> readSidecar(const std::string& path) {
+std::optional<AppleDouble> readSidecar(const std::string& path, bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   auto in = BinaryStream::openForReading(sidecarPath(path));
   if (!in) return std::nullopt;
-  std::string bytes = in->read(static_cast<size_t>(in->length()));
-  if (static_cast<int64_t>(bytes.size()) != in->length()) return std::nullopt;
-  return AppleDouble::parse(std::move(bytes));
+  const auto length = static_cast<uint64_t>(in->length());
+  // The header, then the descriptors it counts, which the file must hold; no entry is read before
+  // every descriptor has been checked against the bounds.
+  std::string bytes = in->read(kHeaderSize);
+  if (bytes.size() == kHeaderSize && get32(bytes, 0) == kMagic && length <= kMaxSidecarSize) {
+    const uint64_t descriptorsEnd = kHeaderSize + uint64_t{get16(bytes, 24)} * kDescriptorSize;
+    if (descriptorsEnd <= length) bytes += in->read(static_cast<size_t>(descriptorsEnd - kHeaderSize));
+  }
+  std::vector<AppleDouble::Entry> entries;
+  const AppleDouble::Layout layout = AppleDouble::readEntries(bytes, length, entries);
+  if (tooLarge) *tooLarge = layout == AppleDouble::Layout::TooLarge;
+  if (layout != AppleDouble::Layout::Good) return std::nullopt;
+  // Within the bounds: the whole file, whose every byte a rewrite keeps.
+  bytes += in->read(static_cast<size_t>(length - bytes.size()));
+  if (bytes.size() != length) return std::nullopt;
+  return AppleDouble::parse(std::move(bytes), tooLarge);
 }
 
 bool writeSidecar(const std::string& path, const AppleDouble& sidecar) {

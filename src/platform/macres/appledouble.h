@@ -7,6 +7,11 @@
 // Entries we do not own are kept byte for byte and where they lie: the Mac keeps extended
 // attributes inside the Finder-info entry, addressed by offsets from the start of the file.
 //
+// A sidecar is read only within what its format allows (the bounds below): a "._name" that is
+// longer, or whose descriptors claim an entry larger than its kind can be, is left alone, never
+// read whole, so a few damaged bytes or a sparse file of gigabytes cost nothing. Within the bounds
+// the whole file is read, as rewriting it keeps every byte we do not own.
+//
 // A typical update:
 //   auto sidecar = readSidecar(path);                 // nullopt: no sidecar, or not AppleDouble
 //   if (sidecar && sidecar->has(kResourceForkEntry)) {
@@ -30,18 +35,36 @@ constexpr size_t kFinderInfoSize = 32;
 constexpr size_t kHeaderSize = 26;
 constexpr size_t kDescriptorSize = 12;
 
+// The bounds of a sidecar, per entry and whole.
+// The Resource Manager addresses a fork with 24-bit offsets: no fork passes 16 MiB.
+constexpr uint64_t kMaxResourceForkSize = uint64_t{16} << 20;
+// 32 bytes of Finder info, then the extended attributes the Mac keeps behind them (a quarantine
+// flag, where the file came from, a tag or two: a few kilobytes). A mebibyte is ample room for
+// them and still refuses a length that only damage gives.
+constexpr uint64_t kMaxFinderInfoEntrySize = uint64_t{1} << 20;
+// Every other entry the format defines (real name, comment, icons, dates, file info, ids) holds a
+// few hundred bytes at most; an entry of an unknown kind is held to the same bound.
+constexpr uint64_t kMaxOtherEntrySize = uint64_t{64} << 10;
+// The whole file: the largest fork and Finder info, and a mebibyte for the header, the
+// descriptors (at most 65535 x 12 bytes), the other entries and any bytes between and after them.
+constexpr uint64_t kMaxSidecarSize = kMaxResourceForkSize + kMaxFinderInfoEntrySize + (uint64_t{1} << 20);
+// The bound of an entry of kind `id`.
+uint64_t maxEntrySize(uint32_t id);
+
 class AppleDouble {
  public:
   // nullopt unless `bytes` begin with the AppleDouble magic and every entry lies inside them, apart
-  // from the descriptors and from every other entry.
-  static std::optional<AppleDouble> parse(std::string bytes);
+  // from the descriptors and from every other entry, within the bounds above. `tooLarge`, when
+  // given, tells whether it was the bounds that refused them.
+  static std::optional<AppleDouble> parse(std::string bytes, bool* tooLarge = nullptr);
 
   bool has(uint32_t id) const { return find(id) != nullptr; }
   // The bytes of the first entry of `id`; empty when there is none.
   std::string entry(uint32_t id) const;
   // Gives an existing entry new bytes. Every other entry keeps its bytes and its place: an entry
   // that nothing follows is resized where it lies, one that fits stays in place, any other moves
-  // to the end of the file. False when there is no such entry or the file would pass 4 GiB.
+  // to the end of the file. False when there is no such entry, or the entry or the file would pass
+  // its bound: no sidecar is written that would not be read back.
   bool replace(uint32_t id, const std::string& data);
   // Overwrites the first 32 bytes of the Finder-info entry (whatever follows them stays); false
   // when the sidecar has no Finder-info entry of that size.
@@ -50,12 +73,18 @@ class AppleDouble {
   const std::string& bytes() const { return bytes_; }
 
  private:
+  friend std::optional<AppleDouble> readSidecar(const std::string& path, bool* tooLarge);
+
   struct Entry {
     uint32_t id;
     uint64_t offset;
     uint64_t length;
     size_t descriptorAt;  // where its descriptor lies in bytes_
   };
+  enum class Layout { Good, Damaged, TooLarge };
+  // Reads and checks the descriptors at the start of `bytes` (all of them, where the file of
+  // `fileLength` bytes has room for them) without reading any entry.
+  static Layout readEntries(const std::string& bytes, uint64_t fileLength, std::vector<Entry>& entries);
   const Entry* find(uint32_t id) const;
   void storeDescriptor(const Entry& e);
 
@@ -65,9 +94,10 @@ class AppleDouble {
 
 // "._name" beside the file of `path`.
 std::string sidecarPath(const std::string& path);
-// The sidecar of the file at `path`; nullopt when there is none, it cannot be read, or it is not
-// AppleDouble.
-std::optional<AppleDouble> readSidecar(const std::string& path);
+// The sidecar of the file at `path`; nullopt when there is none, it cannot be read, it is not
+// AppleDouble, or it passes the bounds above, which `tooLarge` (when given) tells. Reads its
+// header and descriptors first, and the rest only when they lie within the bounds.
+std::optional<AppleDouble> readSidecar(const std::string& path, bool* tooLarge = nullptr);
 // Replaces the sidecar of `path` through a temporary file renamed into place; false when that
 // failed (the old sidecar then stays as it was).
 bool writeSidecar(const std::string& path, const AppleDouble& sidecar);

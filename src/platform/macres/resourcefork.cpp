@@ -88,7 +88,8 @@ std::optional<std::string> ResourceFork::build() const {
     ++typeCount;
     for (const auto& res : type.resources) {
       const uint64_t offset = out.size() - kReservedEnd;
-      if (offset > kMaxDataOffset || res.data.size() > UINT32_MAX) return std::nullopt;
+      if (offset > kMaxDataOffset || out.size() + 4 + res.data.size() > appledouble::kMaxResourceForkSize)
+        return std::nullopt;
       dataOffsets.push_back(offset);
       append(out, 4, static_cast<uint32_t>(res.data.size()));
       out += res.data;
@@ -132,7 +133,7 @@ std::optional<std::string> ResourceFork::build() const {
   }
   map += references;
   map += names;
-  if (out.size() + map.size() > UINT32_MAX) return std::nullopt;
+  if (out.size() + map.size() > appledouble::kMaxResourceForkSize) return std::nullopt;
 
   std::string header;
   append(header, 4, static_cast<uint32_t>(kReservedEnd));
@@ -177,10 +178,11 @@ void ResourceFork::add(const std::string& data, const std::string& type, int16_t
   target->resources.push_back(Resource{id, 0, shortName, data});
 }
 
-std::optional<ResourceFork> openResourceFork(const std::string& path) {
+std::optional<ResourceFork> openResourceFork(const std::string& path, bool* sidecarTooLarge) {
+  if (sidecarTooLarge) *sidecarTooLarge = false;
   FileItem file(path);
   if (!file.exists() || file.isFolder()) return std::nullopt;
-  auto sidecar = appledouble::readSidecar(file.absolutePath());
+  auto sidecar = appledouble::readSidecar(file.absolutePath(), sidecarTooLarge);
   if (!sidecar) return std::nullopt;
   std::string bytes = sidecar->entry(appledouble::kResourceForkEntry);
   if (bytes.empty()) return std::nullopt;

@@ -44,7 +44,7 @@ class ResourceFork {
   // nullopt when the bytes are no resource fork or a part of it lies outside them.
   static std::optional<ResourceFork> parse(const std::string& bytes);
   // The fork laid out anew, types and resources in their order; nullopt when it is too large for
-  // the format (16 MiB of data, 64 KiB of map).
+  // the format (16 MiB in all, 64 KiB of map).
   std::optional<std::string> build() const;
 
   // The data of the resource of `type` and `id`; empty when there is none.
@@ -70,8 +70,9 @@ class ResourceFork {
 
 // The resource fork of the file at `path`, from its AppleDouble sidecar; nullopt when the file or
 // its sidecar does not exist or cannot be read, when the sidecar holds no fork (or an empty one),
-// or when the fork is damaged.
-std::optional<ResourceFork> openResourceFork(const std::string& path);
+// when the fork is damaged, or when the sidecar passes the bounds of its format, which
+// `sidecarTooLarge` (when given) tells: such a sidecar is not read.
+std::optional<ResourceFork> openResourceFork(const std::string& path, bool* sidecarTooLarge = nullptr);
 // Writes `fork` into the sidecar of `path` through a temporary file, keeping the sidecar's other
 // entries; false when the sidecar holds no fork, the fork is too large, or writing failed.
 bool saveResourceFork(const std::string& path, const ResourceFork& fork);
