@@ -108,17 +108,26 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
     return;
   }
 
+  // The sidecar goes along, read within what its format allows: one longer than any AppleDouble file
+  // is no resource fork, and copying it would cost its whole claimed size.
+  std::unique_ptr<BinaryStream> sidecarIn;
+  if (sidecar.exists() || sidecar.isLink()) {
+    if (!(sidecarIn = openInputFile(ctx, sidecar))) return;
+    if (static_cast<uint64_t>(sidecarIn->length()) > appledouble::kMaxSidecarSize) {
+      ctx.message("the sidecar \"" + sidecar.absolutePath() +
+                  "\" is larger than an AppleDouble file can be, so it holds no resource fork to copy along. "
+                  "Nothing was written.");
+      return;
+    }
+  }
+
   auto copy = copyOf(ctx, *in, *chosen, *named);
   if (!copy) return;
   copy->setLittleEndian(target.littleEndian);
   copy->setPosition(offset);
   copy->writeUInt16(teamCountValue(teams));
   std::unique_ptr<OutputFile> sidecarCopy;
-  std::unique_ptr<BinaryStream> sidecarIn;
-  if (sidecar.exists() || sidecar.isLink()) {
-    if (!(sidecarIn = openInputFile(ctx, sidecar))) return;
-    if (!(sidecarCopy = copyOf(ctx, *sidecarIn, sidecar, namedSidecar))) return;
-  }
+  if (sidecarIn && !(sidecarCopy = copyOf(ctx, *sidecarIn, sidecar, namedSidecar))) return;
 
   if (!putInPlace(ctx, *copy, *named)) return;
   // The executable stands; its resource fork follows it, or it goes again.

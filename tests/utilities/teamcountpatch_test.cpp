@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "common/enginesteps.h"
 #include "platform/io/macinfo.h"
@@ -214,6 +215,16 @@ TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
   EXPECT_EQ(readMacInfo(dir.file("copy")).creator, "ZIVO");
   EXPECT_EQ(readFile(dir.file("._exe")), sidecar);
   EXPECT_TRUE(dialogs.messages.empty());
+
+  // A sidecar longer than any AppleDouble file (a sparse file of gigabytes) is not copied byte by
+  // byte: it is named and nothing is written.
+  std::filesystem::resize_file(dir.file("._exe"), uint64_t{8} << 30);
+  run(w, "exe", "second copy");
+  EXPECT_FALSE(test::fileExists(dir.file("second copy")));
+  EXPECT_FALSE(test::fileExists(dir.file("._second copy")));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the sidecar \"" + dir.file("._exe") +
+                                                       "\" is larger than an AppleDouble file can be, so it holds "
+                                                       "no resource fork to copy along. Nothing was written."});
 }
 
 TEST_F(TeamCountPatch, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {
