@@ -36,6 +36,7 @@ class EngineSteps : public ::testing::Test {
     ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
     std::filesystem::create_symlink(dir.file("plain"), dir.file("link"));
     std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+    std::filesystem::create_symlink(dir.file("loop"), dir.file("loop"));
   }
   std::string path(const std::string& name) const { return dir.file(name); }
 
@@ -55,7 +56,8 @@ TEST_F(EngineSteps, InputsAreRegularReadableFilesAndEveryRefusalIsNamed) {
       {"plain", FileProblem::None},           {"link", FileProblem::None},
       {"pipe", FileProblem::NotAFile},        {"folder", FileProblem::Folder},
       {"dangling", FileProblem::DanglingLink}, {"missing", FileProblem::Missing},
-      {"secret", FileProblem::NoPermission},
+      {"secret", FileProblem::NoPermission},  {"loop", FileProblem::LinkLoop},
+      {"plain/inside", FileProblem::PathNotFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +97,8 @@ TEST_F(EngineSteps, OutputsAreCreatedOnlyWhereTheyCanBeAndEveryRefusalIsNamed) {
       {"folder", FileProblem::Folder},
       {"pipe", FileProblem::NotAFile},
       {"dangling", FileProblem::DanglingLink},
+      {"loop", FileProblem::LinkLoop},
+      {"plain/out", FileProblem::PathNotFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +119,11 @@ TEST_F(EngineSteps, OutputsAreCreatedOnlyWhereTheyCanBeAndEveryRefusalIsNamed) {
   }
   EXPECT_EQ(cannotCreateMessage(FileItem(path("missing folder/out")), FileProblem::Missing),
             "could not create the output file \"" + path("missing folder/out") + "\": its folder does not exist.");
+  EXPECT_EQ(cannotCreateMessage(FileItem(path("plain/out")), FileProblem::PathNotFolder),
+            "could not create the output file \"" + path("plain/out") +
+                "\": a part of its folder's path is a file, not a folder.");
+  EXPECT_EQ(cannotCreateMessage(FileItem(path("loop")), FileProblem::LinkLoop),
+            "could not create the output file \"" + path("loop") + "\": its path is a loop of links.");
   EXPECT_FALSE(fileExists(path("dangling")));
   EXPECT_EQ(FileItem(path("locked")).count(), 0);
 }
