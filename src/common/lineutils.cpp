@@ -87,25 +87,37 @@ void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text) {
 void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
   const bool lfEnds = code == kEolCRLF || code == kEolLF;
   const bool crEnds = code == kEolCR;
-  const size_t limit = out.size() + kMaxLineBytes;
+  // Kept bytes gather in a piece on the stack and go to `out` a piece at a time: a byte written
+  // into `out` could be any of the stream's fields to the compiler, which would then read them all
+  // again for every byte.
+  char piece[512];
+  size_t held = 0;
+  size_t room = kMaxLineBytes;
+  auto flush = [&] {
+    out.append(piece, held);
+    held = 0;
+  };
   // Every byte before the line's end counts towards its bound, the CR or LF bytes it drops included.
   for (size_t lineBytes = 0; !stream.eof();) {
     const uint8_t b = stream.readUInt8();
     if (b == 10) {
-      if (lfEnds) return;
+      if (lfEnds) break;
     } else if (b == 13) {
-      if (crEnds) return;
+      if (crEnds) break;
     } else if (b == 0) {
       giveUpTheRest(stream);
-      return;
-    } else if (out.size() < limit) {
-      out.push_back(static_cast<char>(b));
+      break;
+    } else if (room > 0) {
+      --room;
+      piece[held++] = static_cast<char>(b);
+      if (held == sizeof piece) flush();
     }
     if (++lineBytes > kMaxTextLineBytes) {
       giveUpTheRest(stream);
-      return;
+      break;
     }
   }
+  flush();
 }
 
 std::string gmReadLine(BinaryStream& stream, int32_t code) {
