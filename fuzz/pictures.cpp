@@ -8,7 +8,7 @@ std::optional<AcceptedPicture> acceptedPicture(const Run& run, const bgmap::Rang
   AcceptedPicture p;
   auto in = bgmap::openBackgroundMap(quiet, run.input, p.header, "");
   p.range = passed;
-  const bool accepted = in && bgmap::readPictureAndRange(quiet, *in, p.header, p.range);
+  const bool accepted = in && bgmap::readPictureAndRange(quiet, run.input, *in, p.header, p.range);
   expectOutputFor(run, accepted);
   if (!accepted) return std::nullopt;
   p.bytes = fileBytes(run.input);

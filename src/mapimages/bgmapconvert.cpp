@@ -77,7 +77,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
   auto in = bgmap::openBackgroundMap(ctx, *inItem, header, bgmap::kNotBackgroundMap);
   if (!in) return;
   bgmap::Range range = passed;
-  if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
+  if (!bgmap::readPictureAndRange(ctx, *inItem, *in, header, range)) return;
   auto outItem = bgmap::chooseResult(
       ctx, *inItem, outFormat, "Background", phrase,
       bgmap::suggestName(inItem->name(), ".BGM", outFormat == 2 ? "BGMap000-" : "", passed, outFormat == 3));
@@ -91,7 +91,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
   if (!copyRange(ctx, *in, *out, header, range, header.form != outForm)) {
     // The file shrank while it was read: give the output up rather than leave a picture shorter
     // than its header.
-    ctx.message(bgmap::kInputTooShort);
+    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
     return;
   }
   finishOutput(ctx, *out);

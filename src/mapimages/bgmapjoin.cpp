@@ -23,38 +23,42 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   const std::string phrase = "joining";
   auto baseItem = bgmap::chooseBackgroundMap(ctx, "Select first Background-Graphics-File for ", "CC", phrase);
   if (!baseItem) return;
-  auto pastedItem = bgmap::chooseBackgroundMap(ctx, "Select second Background-Graphics-File for ", "CC", phrase);
-  if (!pastedItem) return;
-
-  // Every refusal below needs only the inputs: it comes before the output is named.
+  // Every refusal below needs only the inputs: the first map's come before the second is asked
+  // for, the second's before the output is named.
   auto base = openInputFile(ctx, *baseItem);
   if (!base) return;
-  auto pasted = openInputFile(ctx, *pastedItem);
-  if (!pasted) return;
-  if (base->eof() || pasted->eof()) {
+  if (base->eof()) {
     ctx.message(kEmptyInputs);
     return;
   }
   raster::Header bh, ph;
-  const raster::StartStatus start = raster::readBackgroundMapStart(*base, bh);
-  raster::readDimensions(*base, bh);
-  // The pasted map's tag is not tested: only its form, size and pixels are used.
-  raster::readHeaderAnyTag(*pasted, ph);
-  if (start == raster::StartStatus::NotBackgroundMap) {
+  if (raster::readBackgroundMapStart(*base, bh) == raster::StartStatus::NotBackgroundMap) {
     ctx.message(bgmap::kNotBackgroundMap);
     return;
   }
+  raster::readDimensions(*base, bh);
   if (base->eof()) {
     ctx.message(kEndAfterFirstHeader);
-    return;
-  }
-  if (pasted->eof()) {
-    ctx.message(kEndAfterSecondHeader);
     return;
   }
   // Both pictures must hold the rows their headers declare before those sizes drive the row loop.
   if (!raster::pixelsPresent(bh, Member::BackgroundMap, base->length())) {
     ctx.message(kFirstTooShort);
+    return;
+  }
+
+  auto pastedItem = bgmap::chooseBackgroundMap(ctx, "Select second Background-Graphics-File for ", "CC", phrase);
+  if (!pastedItem) return;
+  auto pasted = openInputFile(ctx, *pastedItem);
+  if (!pasted) return;
+  if (pasted->eof()) {
+    ctx.message(kEmptyInputs);
+    return;
+  }
+  // The pasted map's tag is not tested: only its form, size and pixels are used.
+  raster::readHeaderAnyTag(*pasted, ph);
+  if (pasted->eof()) {
+    ctx.message(kEndAfterSecondHeader);
     return;
   }
   if (!raster::pixelsPresent(ph, Member::BackgroundMap, pasted->length())) {

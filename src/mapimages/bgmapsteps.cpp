@@ -27,6 +27,10 @@ int64_t deploymentTiles(int32_t from, int32_t to) {
 }
 }  // namespace
 
+std::string inputTooShortMessage(const std::string& inputName) {
+  return "input file \"" + inputName + "\" too short for the width and height in its header.";
+}
+
 std::string rangeOutsideMessage(int32_t width, int32_t height) {
   return "selected area lies outside the background graphics (" + std::to_string(width) + " x " +
          std::to_string(height) + " pixels).";
@@ -92,10 +96,11 @@ std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileIt
   return nullptr;
 }
 
-bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& header, Range& range) {
+bool readPictureAndRange(EngineContext& ctx, const FileItem& input, BinaryStream& in, raster::Header& header,
+                         Range& range) {
   raster::readDimensions(in, header);
   if (!raster::pixelsPresent(header, raster::Member::BackgroundMap, in.length())) {
-    ctx.message(kInputTooShort);
+    ctx.message(inputTooShortMessage(input.name()));
     return false;
   }
   if (range.left == -1) range.left = 0;

@@ -18,7 +18,8 @@ inline constexpr const char* kEmptyInput = "empty input file.";
 inline constexpr const char* kNotBackgroundMap = "no valid background graphics file found (MAPI header missing).";
 inline constexpr const char* kEndOfHeader = "unexpected end of header.";
 // Refusals of inputs the games' own tools would have read past their end or outside the picture.
-inline constexpr const char* kInputTooShort = "input file too short for the width and height in its header.";
+// "input file "<name>" too short for the width and height in its header."
+std::string inputTooShortMessage(const std::string& inputName);
 std::string rangeOutsideMessage(int32_t width, int32_t height);
 
 inline constexpr const char* kProgressBar = "ProgressBarShrink";
@@ -74,7 +75,8 @@ std::unique_ptr<BinaryStream> openBackgroundMap(EngineContext& ctx, const FileIt
 // Reads width and height, then refuses (with a message) an input that holds fewer pixels than they
 // declare and a range that, its open edges replaced by the picture's, does not lie inside the
 // picture. On success `range` holds the resolved edges.
-bool readPictureAndRange(EngineContext& ctx, BinaryStream& in, raster::Header& header, Range& range);
+bool readPictureAndRange(EngineContext& ctx, const FileItem& input, BinaryStream& in, raster::Header& header,
+                         Range& range);
 
 
 // Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large

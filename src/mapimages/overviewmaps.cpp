@@ -103,7 +103,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
 
   // The picture and the range are checked before the output is named.
   bgmap::Range range = passed;
-  if (!bgmap::readPictureAndRange(ctx, *in, header, range)) return;
+  if (!bgmap::readPictureAndRange(ctx, *inItem, *in, header, range)) return;
 
   const int32_t outputForm = outFormat == -1 ? raster::codeOfForm(header.form) : outFormat;
   auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, kind + "Map", phrase,
@@ -136,7 +136,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   bgmap::hideProgress(ctx);
   if (!ok) {
     // The file shrank while it was read: give the output up rather than leave it short.
-    ctx.message(bgmap::kInputTooShort);
+    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
     return;
   }
   finishOutput(ctx, *out);

@@ -389,7 +389,10 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     // output's name is asked for.
     auto in = openInputFile(ctx, *input);
     if (!in) return;
-    if (in->eof()) return;  // an empty input: nothing to say, nothing to write
+    if (in->eof()) {
+      ctx.message(roof::emptyInputMessage(input->name()));
+      return;
+    }
     roof::Header head;
     if (roof::readTag(*in, head) == roof::TagKind::Unknown) {
       ctx.message(roof::kMsgNotRoofFile);

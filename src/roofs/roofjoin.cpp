@@ -23,25 +23,34 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
   auto run = [&] {
     auto firstItem = chooseInputFile(ctx, "Select first " + kind + "-File for " + phrase, prompt);
     if (!firstItem) return;
-    auto secondItem = chooseInputFile(ctx, "Select second " + kind + "-File for " + phrase, prompt);
-    if (!secondItem) return;
-    // Everything that can refuse the inputs is settled before the output's name is asked for.
+    // Everything that can refuse the inputs is settled before the output's name is asked for, and
+    // what refuses the first file alone before the second is asked for.
     auto first = openInputFile(ctx, *firstItem);
     if (!first) return;
-    auto second = openInputFile(ctx, *secondItem);
-    if (!second) return;
     if (first->eof()) {
       ctx.message(roof::emptyInputMessage(firstItem->name()));
-      return;
-    }
-    if (second->eof()) {
-      ctx.message(roof::emptyInputMessage(secondItem->name()));
       return;
     }
     roof::Header h1;
     const roof::TagKind kind1 = roof::readTag(*first, h1);
     if (kind1 == roof::TagKind::Unknown || kind1 == roof::TagKind::Bridge) {
       ctx.message(roof::noRoofHeaderMessage(h1.tag));
+      return;
+    }
+    roof::readCountAndPair(*first, h1);
+    // A negative count, or one beyond the join's reach, is refused below with both files' counts;
+    // any other names a directory the first file must hold.
+    if (h1.count >= 0 && h1.count <= roof::kMaxEntriesRotateJoin && !roof::directoryPresent(h1, first->length())) {
+      ctx.message(roof::directoryCutMessage(firstItem->name()));
+      return;
+    }
+
+    auto secondItem = chooseInputFile(ctx, "Select second " + kind + "-File for " + phrase, prompt);
+    if (!secondItem) return;
+    auto second = openInputFile(ctx, *secondItem);
+    if (!second) return;
+    if (second->eof()) {
+      ctx.message(roof::emptyInputMessage(secondItem->name()));
       return;
     }
     // The second file is read in the first file's byte order and must carry the same tag.
@@ -52,7 +61,6 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       return;
     }
     roof::setByteOrder(*second, h1.form);
-    roof::readCountAndPair(*first, h1);
     // The output carries the second file's header pair, as far as the second file holds it.
     std::array<int32_t, 2> pair = h1.pair;
     h2.count = second->eof() ? 0 : second->readInt32();
@@ -72,10 +80,6 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       ctx.message(countsMessage("Operation stopped, we can handle only " + std::to_string(roof::kMaxEntriesRotateJoin) +
                                     " entries, but there have been ",
                                 n1, n2));
-      return;
-    }
-    if (!roof::directoryPresent(h1, first->length())) {
-      ctx.message(roof::directoryCutMessage(firstItem->name()));
       return;
     }
     if (!roof::directoryPresent(h2, second->length())) {

@@ -118,26 +118,40 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
         chooseInputFile(ctx, "Select Background-Graphics-File for Joining with " + word + " Graphics",
                           "select a CC-background-graphics file for joining with CC-Roof-file's " + word + ".");
     if (!mapItem) return;
-    auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
-                                      "select a CC-roof-graphics file to import the " + word + " from.");
-    if (!roofItem) return;
-    // Everything that can refuse the inputs is settled before the output's name is asked for.
+    // Everything that can refuse the inputs is settled before the output's name is asked for, and
+    // what refuses the map alone before the roof file is asked for.
     auto map = openInputFile(ctx, *mapItem);
     if (!map) return;
-    auto roofs = openInputFile(ctx, *roofItem);
-    if (!roofs) return;
-    if (map->eof() || roofs->eof()) {
+    if (map->eof()) {
       ctx.message(kMsgEmptyInputs);
       return;
     }
     raster::Header mh;
     raster::readHeaderAnyTag(*map, mh);
-    roof::Header rh;
-    const roof::TagKind kind = roof::readTag(*roofs, rh);
     if (mh.tag != raster::kBackgroundMapTag) {
       ctx.message(kMsgNoValidInput);
       return;
     }
+    if (map->eof()) {
+      ctx.message(kMsgEndAfterBgmHeader);
+      return;
+    }
+    if (!raster::pixelsPresent(mh, Member::BackgroundMap, map->length())) {
+      ctx.message(kMsgBgmTooShort);
+      return;
+    }
+
+    auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
+                                      "select a CC-roof-graphics file to import the " + word + " from.");
+    if (!roofItem) return;
+    auto roofs = openInputFile(ctx, *roofItem);
+    if (!roofs) return;
+    if (roofs->eof()) {
+      ctx.message(kMsgEmptyInputs);
+      return;
+    }
+    roof::Header rh;
+    const roof::TagKind kind = roof::readTag(*roofs, rh);
     if (kind == roof::TagKind::Unknown || kind == roof::TagKind::Bridge) {
       ctx.message(kMsgNoRoofFile);
       return;
@@ -147,16 +161,8 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       ctx.message(kMsgNoValidInput);
       return;
     }
-    if (map->eof()) {
-      ctx.message(kMsgEndAfterBgmHeader);
-      return;
-    }
     if (roofs->eof()) {
       ctx.message(kMsgEndAfterRoofHeader);
-      return;
-    }
-    if (!raster::pixelsPresent(mh, Member::BackgroundMap, map->length())) {
-      ctx.message(kMsgBgmTooShort);
       return;
     }
     if (!roof::directoryPresent(rh, roofs->length())) {

@@ -25,7 +25,7 @@ TEST(LineUtils, DetectsTheFirstRunOfLineEnds) {
       {"\r\n\r\nx", 3},
       {"abc\r\r\ndef", 3},
       {"abc\rdef\nghi", 2},
-      {std::string("a\0\rb", 4), 2},
+      {std::string("a\0\rb", 4), -1},  // a NUL byte: no text of the game formats
       {std::string(4095, 'a') + "\r\nb", 3},  // a run across the reader's pieces
   };
   TempDir dir;
@@ -69,7 +69,7 @@ TEST(LineUtils, ReadsLinesForEachCode) {
       {"ab\r\ncd", 4, {"abcd"}},
       {"\r\n\r\nx", 3, {"", "", "x"}},
       {longLine + "\rnext\r", 2, {std::string(4096, 'x'), "next"}},
-      {std::string("a\0b\xC8" "c\r", 6), 2, {std::string("a\0b\xC8" "c", 5)}},
+      {"a\x01" "b\xC8" "c\r", 2, {"a\x01" "b\xC8" "c"}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -89,6 +89,46 @@ TEST(LineUtils, ExactlyFourKibibytesKept) {
   EXPECT_EQ(gmReadLine(*s, 2).size(), 4096u);
   EXPECT_EQ(gmReadLine(*s, 2), std::string(4096, 'b'));
   EXPECT_TRUE(s->eof());
+}
+
+// A NUL byte, or a line end farther than any line of the game formats, shows a file that is no text:
+// the scan decides nothing and the reader gives the rest of the input up.
+TEST(LineUtils, WhereTheInputIsNoText) {
+  const std::string longest(kMaxTextLineBytes, 'x');
+  const std::string kept(kMaxLineBytes, 'x');
+  TempDir dir;
+  struct Detection { std::string bytes; int32_t code; };
+  const Detection detections[] = {
+      {longest + "\rx", 2},
+      {longest + "x\rx", -1},
+      {std::string("\0ab\rc", 6), -1},
+      {std::string("ab\r\0c", 6), -1},
+  };
+  for (const auto& c : detections) {
+    writeFile(dir.file("f"), c.bytes);
+    EXPECT_EQ(gmDetermineFileDelimiter(FileItem(dir.file("f"))), c.code) << c.bytes.size();
+  }
+  // Any text for the line end converter: there a NUL byte and a long first line are text too.
+  EXPECT_EQ(eolCodeOf(longest + "x\rx", false), 2);
+  writeFile(dir.file("f"), std::string("\0ab\rc", 6));
+  EXPECT_EQ(eolCodeOf(*BinaryStream::openForReading(dir.file("f")), false), 2);
+
+  struct Reading { std::string bytes; int32_t code; std::vector<std::string> lines; };
+  const Reading readings[] = {
+      {std::string("ab\rc\0d\re\r", 9), 2, {"ab", "c"}},
+      {longest + "\rnext\r", 2, {kept, "next"}},
+      {longest + "x\rnext\r", 2, {kept}},
+      // The CR bytes a line of LF text drops count too.
+      {std::string(kMaxTextLineBytes + 1, '\r') + "\nnext\n", 0, {""}},
+      {"a\n" + longest + "\nb", 3, {"a", kept, "b"}},
+  };
+  for (const auto& c : readings) {
+    writeFile(dir.file("f"), c.bytes);
+    auto s = BinaryStream::openForReading(dir.file("f"));
+    std::vector<std::string> lines;
+    while (!s->eof()) lines.push_back(gmReadLine(*s, c.code));
+    EXPECT_EQ(lines, c.lines) << c.bytes.size() << " code " << c.code;
+  }
 }
 
 }  // namespace

@@ -115,9 +115,16 @@ TEST_F(BGMapJoinTest, RefusedInputsLeaveNoFile) {
     dialogs.messages.clear();
     dialogs.requests.clear();
     dialogs.answer(put("base", c.base));
-    dialogs.answer(put("pasted", c.pasted));
+    // The pasted map is answered only if it is asked for: a base map refused alone never is.
+    put("pasted", c.pasted);
+    dialogs.whileOpen = [&](const DialogRecord&) {
+      if (dialogs.requests.size() == 2) dialogs.answer(dir.file("pasted"));
+    };
     BGMapJoin(ctx, 0, 0);
-    EXPECT_EQ(dialogs.requests.size(), 2u);  // refused before the output is asked for
+    dialogs.whileOpen = nullptr;
+    // Refused before the output is asked for.
+    for (const DialogRecord& r : dialogs.requests) EXPECT_EQ(r.kind, DialogKind::OpenFile);
+    EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
   }

@@ -579,7 +579,7 @@ TEST_F(RoofConvertShrinkTest, RefusedInputsWriteNothing) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"empty", "", -1, kWhole, {}},
+      {"empty", "", -1, kWhole, {"Empty input file: map.rfm"}},
       {"unknown tag", "roof" + cc2RoofFile("ROOF", {r}).substr(4), -1, kWhole,
        {"no roof or bridge graphics file (unknown header), no output generated."}},
       {"random bytes", std::string("\x8f\x13\xa2\x07\x5c\xe1\x00\x9b\x44\xd0\x3e\x71\xfa\x02\x6d\xb8\x19", 17), 2,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/enginesteps.h"
+#include "roofs/rooffile.h"
 #include "support/rooffiles.h"
 
 namespace wendrake {
@@ -35,14 +36,18 @@ class RoofJoinTest : public EngineTest {
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
   }
-  // Joins where the run must refuse the inputs: only they are answered, and no save dialog may be
-  // shown for them.
+  // Joins where the run must refuse the inputs: only they are answered, the second one only if it is
+  // asked for (a first file refused alone never is), and no save dialog may be shown for them.
   void refuse(const std::string& first, const std::string& second, int32_t left, int32_t top) {
     dialogs.requests.clear();
     dialogs.answer(put("Map12.rfm", first));
-    dialogs.answer(put("second", second));
+    put("second", second);
+    dialogs.whileOpen = [&](const DialogRecord&) {
+      if (dialogs.requests.size() == 2) dialogs.answer(dir.file("second"));
+    };
     RoofJoin(ctx, "Roof", left, top);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    dialogs.whileOpen = nullptr;
+    for (const DialogRecord& r : dialogs.requests) EXPECT_EQ(r.kind, DialogKind::OpenFile);
     EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
@@ -154,7 +159,9 @@ TEST_F(RoofJoinTest, RefusesBeforeWritingAnything) {
       {"a negative count", one, head("ROOF", -1), 0,
        "Operation stopped, a negative number of entries cannot be joined, but there have been 1 + -1 entries "
        "found."},
-      {"1500 + 501", head("ROOF", 1500), head("ROOF", 501), 0,
+      // The first file holds its directory: only both counts together refuse it.
+      {"1500 + 501", head("ROOF", 1500) + std::string(size_t(roof::entrySize(roof::Form::CC2) * 1500), '\0'),
+       head("ROOF", 501), 0,
        "Operation stopped, we can handle only 2000 entries, but there have been 1500 + 501 entries found."},
       {"second directory cut short", one, head("ROOF", 1) + "\x01", 0,
        "Roof directory cut short, no output file created: second"},

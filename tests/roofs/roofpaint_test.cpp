@@ -45,14 +45,18 @@ class RoofPaintTest : public EngineTest {
     EXPECT_FALSE(ctx.visible(kBar));
     return fileExists(dir.file("out")) ? readFile(dir.file("out")) : "";
   }
-  // Paints where the run must refuse the inputs: only they are answered, and no save dialog may be
-  // shown for them.
+  // Paints where the run must refuse the inputs: only they are answered, the roof file only if it is
+  // asked for (a map refused alone never is), and no save dialog may be shown for them.
   void refuse(const std::string& map, const std::string& roofs) {
     dialogs.requests.clear();
     dialogs.answer(put("Alamo.bgm", map));
-    dialogs.answer(put("roofs", roofs));
+    put("roofs", roofs);
+    dialogs.whileOpen = [&](const DialogRecord&) {
+      if (dialogs.requests.size() == 2) dialogs.answer(dir.file("roofs"));
+    };
     JoinBGMapWithRoofGraphics(ctx, false);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    dialogs.whileOpen = nullptr;
+    for (const DialogRecord& r : dialogs.requests) EXPECT_EQ(r.kind, DialogKind::OpenFile);
     EXPECT_EQ(dialogs.unanswered, 0);
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
