@@ -119,8 +119,8 @@ struct DegradedFiles {
 
   void add(OutputOutcome outcome, const std::string& name);
 };
-// Finishes one file `name` of a set. With `degraded` given, the file is (its input ended before
-// the file's description did): it is put in place only where no file of its name stood, and
+// Finishes one file `name` of a set. With `degraded` given, the file is degraded (its input ended
+// before the file's description did): it is put in place only where no file of its name stood, and
 // `degraded` counts what became of it. Without, it replaces a file of its name, unless its input
 // ended early while the run read it, which is said. False when the run is to stop: the file could
 // not be written (said), or its input ended early unforeseen.

@@ -1,11 +1,8 @@
 // A file that is no text (a disk image, an archive, a file of zeros) chosen where a text file of the
 // game formats belongs: every reader of the line utilities refuses it with its usual message after a
 // few pages, never reading gigabytes one line at a time while the window stands frozen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 
 #include "common/enginesteps.h"
@@ -21,17 +18,6 @@ namespace wendrake {
 namespace {
 
 using test::TempDir;
-
-// What this process has read from files so far, as the system counts it: whichever layer reads.
-int64_t bytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  ADD_FAILURE() << "no read count in /proc/self/io";
-  return 0;
-}
 
 struct Reader {
   const char* what;
@@ -50,10 +36,8 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
   FileTypes::_Initialize();
   TempDir dir;
   const std::string zeros = dir.file("zeros");
-  const int fd = open(zeros.c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, int64_t{8} << 30), 0);  // sparse: it takes no room on the disk
-  close(fd);
+  test::writeFile(zeros, "");
+  test::makeSparse(zeros, int64_t{8} << 30);  // it takes no room on the disk
 
   const Reader readers[] = {
       {"map data file check",
@@ -93,9 +77,10 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.what);
     ScopedScriptedDialogs dialogs;
-    const int64_t before = bytesReadSoFar();
+    const int64_t before = test::bytesReadSoFar();
+    ASSERT_GE(before, 0) << "no read count in /proc/self/io";
     EXPECT_EQ(r.run(zeros, dialogs, dir), r.said);
-    EXPECT_LT(bytesReadSoFar() - before, int64_t{16} << 20);
+    EXPECT_LT(test::bytesReadSoFar() - before, int64_t{16} << 20);
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
   }
 }

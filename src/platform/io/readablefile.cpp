@@ -51,6 +51,19 @@ FileProblem missingProblem(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? FileProblem::DanglingLink : FileProblem::Missing;
 }
+
+// The problem of `error` from a call on `path`.
+FileProblem problemAt(const std::string& path, int error) {
+  const FileProblem why = problemOfErrno(error);
+  return why == FileProblem::Missing ? missingProblem(path) : why;
+}
+
+// Why the item at `path`, looked at without opening it, is no regular file; None when it is one.
+FileProblem typeProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return problemAt(path, errno);
+  return problemOfMode(st.st_mode);
+}
 }  // namespace
 
 int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem) {
@@ -58,20 +71,12 @@ int openReadableFile(const std::string& path, int64_t& length, FileProblem* prob
   FileProblem& why = problem ? *problem : ignored;
   why = FileProblem::None;
   // Looked at first: opening a device can already act on it (a tape rewinds, a modem dials).
-  struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) {
-    why = problemOfErrno(errno);
-    if (why == FileProblem::Missing) why = missingProblem(path);
-    return -1;
-  }
-  if ((why = problemOfMode(before.st_mode)) != FileProblem::None) return -1;
+  if ((why = typeProblem(path)) != FileProblem::None) return -1;
   // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come, and the
   // application would hang on its event thread.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    const int error = errno;
-    why = problemOfErrno(error);
-    if (why == FileProblem::Missing) why = missingProblem(path);
+    why = problemAt(path, errno);
     return -1;
   }
   struct stat st {};
@@ -92,12 +97,7 @@ int openReadableFile(const std::string& path, int64_t& length, FileProblem* prob
 }
 
 FileProblem readableFileProblem(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const FileProblem why = problemOfErrno(errno);
-    return why == FileProblem::Missing ? missingProblem(path) : why;
-  }
-  if (FileProblem why = problemOfMode(st.st_mode); why != FileProblem::None) return why;
+  if (FileProblem why = typeProblem(path); why != FileProblem::None) return why;
   if (access(path.c_str(), R_OK) != 0) return problemOfErrno(errno);
   return FileProblem::None;
 }
