@@ -213,6 +213,34 @@ TEST(BinaryStream, AFileCutAfterOpeningEndsTheReadsAndSaysSo) {
   EXPECT_TRUE(t->endedEarly());
 }
 
+// Another program appends to the file while the stream reads it: the reads end at the length the
+// file had when it was opened, in every way of reading, so a loop until eof() ends.
+TEST(BinaryStream, ReadsNothingAppendedAfterOpening) {
+  TempDir dir;
+  const std::string bytes(300000, 'b');
+  struct Case {
+    const char* name;
+    std::function<void(BinaryStream&)> read;
+  };
+  const Case cases[] = {
+      {"values", [](BinaryStream& s) { int64_t n = 0; while (!s.eof()) { s.readUInt8(); ++n; } EXPECT_EQ(n, 300000); }},
+      {"one bulk read", [](BinaryStream& s) { std::vector<char> all(900000); EXPECT_EQ(s.read(all.data(), all.size()), 300000u); }},
+      {"pieces", [](BinaryStream& s) { s.setPosition(299990); EXPECT_EQ(s.read(100).size(), 10u); EXPECT_EQ(s.read(100).size(), 0u); }},
+      {"at a position", [](BinaryStream& s) { char b[10]; EXPECT_EQ(s.readAt(299995, b, 10), 5u); EXPECT_EQ(s.readAt(300005, b, 10), 0u); s.setPosition(300000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("f"), bytes);
+    auto s = BinaryStream::openForReading(dir.file("f"));
+    ASSERT_TRUE(s);
+    writeFile(dir.file("f"), bytes + std::string(600000, '\0'));
+    c.read(*s);
+    EXPECT_EQ(s->position(), 300000);
+    EXPECT_TRUE(s->eof());
+    EXPECT_FALSE(s->endedEarly());
+  }
+}
+
 TEST(BinaryStream, OpenFailsForMissingFilesAndFolders) {
   TempDir dir;
   EXPECT_FALSE(BinaryStream::openForReading(dir.file("missing")));

@@ -91,12 +91,15 @@ void BinaryStream::setPosition(int64_t pos) {
 bool BinaryStream::fillBuffer() {
   settle();
   if (!wbuf_.empty() && !flush()) return false;
-  // No larger than the file: runs over many small files should not zero-fill a big buffer each.
-  size_t want = static_cast<size_t>(std::clamp<int64_t>(length_ - pos_, 1, kReadBuffer));
+  // Nothing past the length the file had when it was opened: bytes another program appends meanwhile
+  // are no part of what the run reads. No larger than the file either: runs over many small files
+  // should not zero-fill a big buffer each.
+  if (pos_ >= length_) return false;
+  const size_t want = static_cast<size_t>(std::min<int64_t>(length_ - pos_, kReadBuffer));
   if (buf_.size() < want) buf_.resize(want);
   ssize_t n;
   do {
-    n = pread(fd_, buf_.data(), buf_.size(), pos_);
+    n = pread(fd_, buf_.data(), want, pos_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     noteEnd(pos_);
@@ -123,7 +126,7 @@ size_t BinaryStream::readSlow(void* dst, size_t count) {
     }
     settle();
     if (pos_ >= length_ && wbuf_.empty()) break;
-    size_t rest = count - done;
+    const size_t rest = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), length_ - pos_));
     if (rest >= kReadBuffer) {
       // Large reads go straight into the caller's memory.
       if (!wbuf_.empty() && !flush()) break;
@@ -163,6 +166,8 @@ size_t BinaryStream::read(void* dst, size_t count) {
 size_t BinaryStream::readAt(int64_t position, void* dst, size_t count) {
   if (fd_ < 0 || position < 0) return 0;
   if (!wbuf_.empty() && !flush()) return 0;
+  if (position >= length_) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length_ - position));
   auto* out = static_cast<uint8_t*>(dst);
   size_t done = 0;
   while (done < count) {

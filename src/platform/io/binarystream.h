@@ -2,7 +2,9 @@
 //
 // Reads and writes go through one in-memory buffer, so reading a file value by value costs no
 // system call per value. A read at the end of the file returns fewer bytes (an integer read there
-// fills the missing bytes with zero); the caller decides what a short read means.
+// fills the missing bytes with zero); the caller decides what a short read means. A reader never
+// reads past the length its file had when it was opened: what another program appends meanwhile is
+// not read, so a reader's loop until eof() ends however long the file grows.
 #pragma once
 
 #include <bit>
