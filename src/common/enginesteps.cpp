@@ -31,6 +31,10 @@ std::string problemReason(FileProblem problem, int error) {
       return "a part of its folder's path is a file, not a folder";
     case FileProblem::NameTooLong:
       return "its name is longer than the file system allows";
+    case FileProblem::FolderMoved:
+      return "its folder was moved or removed while the run wrote it";
+    case FileProblem::FolderNotWritable:
+      return "its folder may not be written: permission denied";
     case FileProblem::DiskFull:
       return "the disk is full";
     case FileProblem::QuotaExceeded:
@@ -50,8 +54,18 @@ std::string problemReason(FileProblem problem, int error) {
 }
 
 namespace {
-std::string quoted(const FileItem& item) { return "\"" + item.absolutePath() + "\""; }
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const FileItem& item) { return quoted(item.absolutePath()); }
 }  // namespace
+
+std::string problemReason(const FileError& e) {
+  // A problem of the folder names it: the file's own permissions may well allow writing.
+  if (e.problem == FileProblem::FolderMoved && !e.path.empty())
+    return "its folder " + quoted(e.path) + " was moved or removed while the run wrote it";
+  if (e.problem == FileProblem::FolderNotWritable && !e.path.empty())
+    return "its folder " + quoted(e.path) + " may not be written: permission denied";
+  return problemReason(e.problem, e.error);
+}
 
 std::string cannotReadMessage(const FileItem& input, FileProblem problem) {
   return "cannot read " + quoted(input) + ": " + problemReason(problem) + ".";
@@ -168,24 +182,40 @@ std::string keptExistingSentence(const std::string& outputName) {
   return " The existing file \"" + outputName + "\" was kept unchanged.";
 }
 
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood) {
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
+                                const std::string& resultKeptAt) {
   std::string text = "could not write the output file \"" + path + "\": " + problemReason(error) + ".";
+  if (!resultKeptAt.empty())
+    return text + " The file was written over in part; the whole result is in \"" + resultKeptAt + "\".";
   return text + (fileStood ? " The existing file was kept unchanged." : " No file was written under its name.");
+}
+
+std::string changedWhileReadSentence(const std::string& inputName) {
+  return "input file \"" + inputName + "\" changed while it was read: another program wrote or replaced it.";
 }
 
 namespace {
 std::string nameOfPath(const std::string& path) { return FileItem(path).name(); }
 
-// The sentences on the inputs that ended early: the engine's own words for those it found cut, and
-// the stream's note for those that were cut while the run read them.
-std::string endedEarlyReport(const std::vector<CutInput>& cuts, const std::vector<std::string>& endedEarly) {
+// Whether the engine's own words on a cut input speak of the input at `path`.
+bool speaksOf(const CutInput& cut, const std::string& path) {
+  return cut.path.empty() ? cut.name == nameOfPath(path) : FileItem(cut.path).absolutePath() == FileItem(path).absolutePath();
+}
+
+// The sentences on the inputs that ended early or changed: the engine's own words for those it found
+// cut, and the stream's note for those that were cut or changed while the run read them.
+std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<OutputFile::InputNote>& notes) {
   std::vector<std::string> sentences;
   for (const CutInput& cut : cuts)
     sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
-  for (const std::string& path : endedEarly) {
-    const std::string name = nameOfPath(path);
+  for (const OutputFile::InputNote& note : notes) {
+    const std::string name = nameOfPath(note.path);
+    if (note.change == InputChange::Changed) {
+      sentences.push_back(changedWhileReadSentence(name));
+      continue;
+    }
     bool said = false;
-    for (const CutInput& cut : cuts) said = said || cut.name == name;
+    for (const CutInput& cut : cuts) said = said || speaksOf(cut, note.path);
     if (!said) sentences.push_back(endedEarlySentence(name, kCutWhileRead));
   }
   std::string text;
@@ -193,17 +223,38 @@ std::string endedEarlyReport(const std::vector<CutInput>& cuts, const std::vecto
   return text;
 }
 
+// What the report says of the file under the output's name that was kept, and why.
+std::string keptSentence(const OutputFile::Result& result, const std::string& name) {
+  switch (result.kept) {
+    case OutputFile::Kept::Appeared:
+      return " A file \"" + name + "\" appeared under the name during the run and was kept unchanged.";
+    case OutputFile::Kept::Replaced:
+      return " Another program put a new file \"" + name + "\" in the place of the old one during the run; it was kept unchanged.";
+    case OutputFile::Kept::Protected:
+      return " The file \"" + name + "\" was made read-only during the run and was kept unchanged.";
+    case OutputFile::Kept::Degraded:
+    case OutputFile::Kept::None:
+      break;
+  }
+  return keptExistingSentence(name);
+}
+
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result,
                   const std::vector<CutInput>& cuts) {
   Finished f;
   f.outcome = result.outcome;
-  const std::string ended = endedEarlyReport(cuts, result.endedEarly);
+  f.inputsChanged = !result.inputs.empty();
+  const std::string inputs = inputsReport(cuts, result.inputs);
   if (result.outcome == OutputOutcome::Failed) {
-    ctx.message(cannotFinishMessage(out.targetPath(), result.error, out.fileStood()) + (ended.empty() ? "" : " " + ended));
+    ctx.message(cannotFinishMessage(out.targetPath(), result.error, out.fileStood(), result.resultKeptAt) +
+                (inputs.empty() ? "" : " " + inputs));
     return f;
   }
-  f.report = ended;
-  if (result.outcome == OutputOutcome::KeptExisting) f.report += keptExistingSentence(nameOfPath(out.targetPath()));
+  f.report = inputs;
+  if (result.outcome == OutputOutcome::KeptExisting) f.report += keptSentence(result, nameOfPath(out.targetPath()));
+  if (!result.sidecar.empty())
+    f.report += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
+                problemReason(result.sidecarError) + ".";
   if (f.report.starts_with(' ')) f.report.erase(0, 1);
   return f;
 }
@@ -223,8 +274,8 @@ OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vecto
 bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const FileItem item = folder.child(name);
-    if (item.isFile() && !item.isWritable()) {
-      ctx.message(cannotCreateMessage(item, FileProblem::ReadOnlyFile));
+    if (const FileProblem problem = replaceProblem(item.absolutePath()); problem != FileProblem::None) {
+      ctx.message(cannotCreateMessage(item, problem));
       return false;
     }
   }
@@ -237,13 +288,14 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& name) {
 }
 
 bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded) {
+  out.partOfSet();
   const Finished f = finishOutputReport(ctx, out, {}, degraded != nullptr);
   if (degraded) {
     degraded->add(f.outcome, name);
     return f.outcome != OutputOutcome::Failed;
   }
   if (!f.report.empty()) ctx.message(f.report);
-  return f.written() && f.report.empty();
+  return f.written() && !f.inputsChanged;
 }
 
 Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) { return reportOf(ctx, out, out.neverReplace(), {}); }

@@ -19,7 +19,8 @@ namespace wendrake {
 // The reason of a file problem as the messages give it ("permission denied"); for a refusal the
 // system words itself (`error`, an errno value), its own words.
 std::string problemReason(FileProblem problem, int error = 0);
-inline std::string problemReason(const FileError& e) { return problemReason(e.problem, e.error); }
+// The same, naming the folder where the problem is its folder's.
+std::string problemReason(const FileError& e);
 // "cannot read "<path>": <reason>." for an input file.
 std::string cannotReadMessage(const FileItem& input, FileProblem problem);
 // "could not create the output file "<path>": <reason>." for an output file.
@@ -78,9 +79,16 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
 // engine's own words ("3 of its 8 roof images"). An input that lacks data without ending early (a
 // map data file with fewer tile lines than its head names) degrades a result alike.
 struct CutInput {
+  CutInput(const FileItem& input, std::string what, bool ended = true)
+      : name(input.name()), missing(std::move(what)), endedEarly(ended), path(input.absolutePath()) {}
+  CutInput(std::string inputName, std::string what, bool ended = true)
+      : name(std::move(inputName)), missing(std::move(what)), endedEarly(ended) {}
   std::string name;
   std::string missing;
   bool endedEarly = true;  // false: "input file "<name>" lacks <missing>."
+  // The input's path: two inputs of one name from two folders are two inputs. Where it is empty, the
+  // input is known by its name.
+  std::string path;
 };
 
 // What became of a finished output, and what the engine is to say about it: which inputs ended
@@ -90,6 +98,7 @@ struct CutInput {
 struct Finished {
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
+  bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
 };
 
@@ -133,8 +142,12 @@ std::string lacksSentence(const std::string& inputName, const std::string& missi
 std::string keptExistingSentence(const std::string& outputName);
 // What an input lacks whose stream found it ending before its length while the run read it.
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
-// "could not write the output file "<path>": <reason>." and what became of the file of its name.
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood);
+// "could not write the output file "<path>": <reason>." and what became of the file of its name
+// (where it was written over in place and that failed part way, where the whole result is).
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
+                                const std::string& resultKeptAt = {});
+// "input file "<name>" changed while it was read: ..." for an input another program wrote meanwhile.
+std::string changedWhileReadSentence(const std::string& inputName);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

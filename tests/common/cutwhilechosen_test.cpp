@@ -1,7 +1,10 @@
-// An input rewritten in place while the user answers a dialog (a fresh download copied over it, an
-// archive unpacked over it): whatever the engine, the files its run would replace stay byte for
-// byte, and it says which input ended early. The same files, whole, replace them as usual.
+// An input cut short, rewritten, grown or replaced while the user answers a dialog (a fresh download
+// copied over it, an archive unpacked over it, an editor saving it): whatever the engine, the files
+// its run would replace stay byte for byte, and it says which input ended early or changed. The same
+// files, whole, replace them as usual.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,18 +43,41 @@ struct Engine {
   std::function<void(EngineContext&, MapWindowState&)> run;
 };
 
+// What another program does to the input "in" (of `bytes`) while the dialog is open.
+struct Change {
+  const char* name;
+  const char* said;  // what the message says of the input
+  std::function<void(const std::string& path, const std::string& bytes, int64_t cutTo)> apply;
+};
+const Change kChanges[] = {
+    {"cut short", "ends early", [](const std::string& path, const std::string&, int64_t cutTo) {
+       ASSERT_EQ(truncate(path.c_str(), cutTo), 0);
+     }},
+    {"rewritten with the same bytes", "changed while it was read",
+     [](const std::string& path, const std::string& bytes, int64_t) { writeFile(path, bytes); }},
+    {"rewritten longer", "changed while it was read",
+     [](const std::string& path, const std::string& bytes, int64_t) { writeFile(path, bytes + std::string(70000, '\0')); }},
+    {"replaced by a new file of the same bytes", "changed while it was read",
+     [](const std::string& path, const std::string& bytes, int64_t) {
+       writeFile(path + ".new", bytes);
+       ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+     }},
+};
+
 class CutWhileChosen : public testing::Test {
  protected:
   void SetUp() override { FileTypes::_Initialize(); }
 
   // Runs the engine with its answers; the files of the folder afterwards, inputs left out.
-  std::set<std::string> run(const Engine& e, std::optional<size_t> cutIn) {
+  std::set<std::string> run(const Engine& e, const Change* change) {
     dialogs.requests.clear();
     for (const std::string& a : e.answers) dialogs.answer(dir.file(a));
+    // Written an hour ago: a rewrite within the same tick of the clock would leave the file's times
+    // as they were, which no user's rewrite does.
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, dir.file("in").c_str(), anHourAgo, 0), 0);
     dialogs.whileOpen = [&](const DialogRecord&) {
-      if (cutIn && dialogs.requests.size() == *cutIn + 1) {
-        ASSERT_EQ(truncate(dir.file("in").c_str(), e.cutTo), 0);
-      }
+      if (change && dialogs.requests.size() == e.cutInDialog + 1) change->apply(dir.file("in"), e.inputs.at("in"), e.cutTo);
     };
     ScriptedContext ctx;
     MapWindowState state;
@@ -68,6 +94,7 @@ class CutWhileChosen : public testing::Test {
     for (const auto& [name, bytes] : e.inputs) files.erase(name);
     return files;
   }
+  std::set<std::string> run(const Engine& e, std::nullopt_t) { return run(e, static_cast<const Change*>(nullptr)); }
 
   TempDir dir;
   ScopedScriptedDialogs dialogs;
@@ -96,19 +123,21 @@ TEST_F(CutWhileChosen, TheFilesARunWouldReplaceStayAndTheInputIsNamed) {
       {"map data conversion", {{"in", mapFile(2, 6, 6)}}, {"out"}, 0, 300,
        [](EngineContext& ctx, MapWindowState& state) { DataConvertShrink(ctx, state, -1, -1, -1, -1, -1, -1); }},
   };
-  for (const Engine& e : engines) {
-    SCOPED_TRACE(e.name);
-    fs::remove_all(dir.path());
-    fs::create_directories(dir.file("set"));
-    for (const auto& [name, bytes] : e.inputs) writeFile(dir.file(name), bytes);
-    // The whole input makes the files; they stand as old files when the run comes again.
-    const std::set<std::string> made = run(e, std::nullopt);
-    ASSERT_FALSE(made.empty()) << said;
-    for (const std::string& f : made) writeFile(dir.file(f), "old");
-    run(e, e.cutInDialog);
-    for (const std::string& f : made) EXPECT_EQ(readFile(dir.file(f)), "old") << f;
-    EXPECT_NE(said.find("\"in\""), std::string::npos) << said;
-  }
+  for (const Engine& e : engines)
+    for (const Change& change : kChanges) {
+      SCOPED_TRACE(std::string(e.name) + ", " + change.name);
+      fs::remove_all(dir.path());
+      fs::create_directories(dir.file("set"));
+      for (const auto& [name, bytes] : e.inputs) writeFile(dir.file(name), bytes);
+      // The whole input makes the files; they stand as old files when the run comes again.
+      const std::set<std::string> made = run(e, std::nullopt);
+      ASSERT_FALSE(made.empty()) << said;
+      for (const std::string& f : made) writeFile(dir.file(f), "old");
+      run(e, &change);
+      for (const std::string& f : made) EXPECT_EQ(readFile(dir.file(f)), "old") << f;
+      EXPECT_NE(said.find("\"in\""), std::string::npos) << said;
+      EXPECT_NE(said.find(change.said), std::string::npos) << said;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "common/enginesteps.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -93,7 +95,7 @@ TEST_F(EngineSteps, OutputsAreCreatedOnlyWhereTheyCanBeAndEveryRefusalIsNamed) {
       {"new", FileProblem::None},
       {"plain", FileProblem::None},
       {"missing folder/out", FileProblem::Missing},
-      {"locked/out", FileProblem::NoPermission},
+      {"locked/out", FileProblem::FolderNotWritable},
       {"folder", FileProblem::Folder},
       {"pipe", FileProblem::NotAFile},
       {"dangling", FileProblem::DanglingLink},
@@ -114,9 +116,14 @@ TEST_F(EngineSteps, OutputsAreCreatedOnlyWhereTheyCanBeAndEveryRefusalIsNamed) {
       EXPECT_EQ(readFile(item.absolutePath()), "new bytes");
       EXPECT_TRUE(dialogs.messages.empty());
     } else {
-      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(item, c.problem)});
+      const std::string folder = c.problem == FileProblem::FolderNotWritable ? item.parent().absolutePath() : "";
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(item, FileError(c.problem, 0, folder))});
     }
   }
+  // A folder that refuses the new file is named: the file's own mode may allow writing.
+  EXPECT_EQ(cannotCreateMessage(FileItem(path("locked/out")), FileError(FileProblem::FolderNotWritable, EACCES, path("locked"))),
+            "could not create the output file \"" + path("locked/out") + "\": its folder \"" + path("locked") +
+                "\" may not be written: permission denied.");
   EXPECT_EQ(cannotCreateMessage(FileItem(path("missing folder/out")), FileProblem::Missing),
             "could not create the output file \"" + path("missing folder/out") + "\": its folder does not exist.");
   EXPECT_EQ(cannotCreateMessage(FileItem(path("plain/out")), FileProblem::PathNotFolder),
@@ -210,6 +217,73 @@ TEST_F(EngineSteps, AnInputCutWhileReadKeepsTheExistingFileAndIsNamed) {
                                                        keptExistingSentence("plain")});
 }
 
+// What the finish says where another program changed an input or the file under the name during the
+// run, or moved the output's folder: the input or file, and what became of it. Two inputs of one
+// name from two folders are two inputs.
+TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
+  auto backdate = [](const std::string& p) {
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), anHourAgo, 0), 0);
+  };
+  struct Case {
+    const char* name;
+    std::string output;
+    std::function<void()> meanwhile;
+    std::string said;
+  };
+  std::filesystem::create_directories(path("a"));
+  std::filesystem::create_directories(path("b"));
+  std::filesystem::create_directories(path("maps"));
+  const Case cases[] = {
+      {"an input rewritten", "plain", [&] { writeFile(path("a/Roof101"), "roof BYTES"); },
+       changedWhileReadSentence("Roof101") + keptExistingSentence("plain")},
+      {"both inputs of one name cut", "plain",
+       [&] {
+         ASSERT_EQ(truncate(path("a/Roof101").c_str(), 1), 0);
+         ASSERT_EQ(truncate(path("b/Roof101").c_str(), 1), 0);
+       },
+       endedEarlySentence("Roof101", "its images") + " " + endedEarlySentence("Roof101", kCutWhileRead) +
+           keptExistingSentence("plain")},
+      {"a file appeared", "new", [&] { writeFile(path("new"), "theirs"); },
+       "A file \"new\" appeared under the name during the run and was kept unchanged."},
+      {"the file replaced", "plain",
+       [&] {
+         writeFile(path("other"), "theirs");
+         ASSERT_EQ(rename(path("other").c_str(), path("plain").c_str()), 0);
+       },
+       "Another program put a new file \"plain\" in the place of the old one during the run; it was kept unchanged."},
+      {"the file protected", "plain", [&] { ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0); },
+       "The file \"plain\" was made read-only during the run and was kept unchanged."},
+      {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
+       "could not write the output file \"" + path("maps/out") + "\": its folder \"" + path("maps") +
+           "\" was moved or removed while the run wrote it. No file was written under its name."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    for (const char* input : {"a/Roof101", "b/Roof101"}) {
+      writeFile(path(input), "roof bytes");
+      backdate(path(input));
+    }
+    writeFile(path("plain"), "bytes");
+    ASSERT_EQ(chmod(path("plain").c_str(), 0666), 0);
+    std::filesystem::remove(path("new"));
+    auto first = openInputFile(ctx, FileItem(path("a/Roof101")));
+    auto second = openInputFile(ctx, FileItem(path("b/Roof101")));
+    auto out = createOutput(ctx, FileItem(path(c.output)), "", {first.get(), second.get()});
+    ASSERT_TRUE(out);
+    out->write(std::string("ours"));
+    first->read(100);
+    second->read(100);
+    c.meanwhile();
+    std::vector<CutInput> cuts;
+    // The engine's own words on the first input; the second is said by its stream.
+    if (std::string(c.name) == "both inputs of one name cut") cuts.push_back({FileItem(path("a/Roof101")), "its images"});
+    finishOutput(ctx, *out, cuts);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+  }
+}
+
 // A failure at the finish names the file, gives the system's reason and says the old file stayed;
 // the report of an input that ended early is not lost with it.
 TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
@@ -237,8 +311,9 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
   ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
   EXPECT_EQ(finishOutputReport(ctx, *degraded, {{"in", "its last line"}}).outcome, OutputOutcome::Failed);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("own/new") +
-                                                       "\": permission denied. No file was written under its name. "
-                                                       "input file \"in\" ends early: its last line."});
+                                                       "\": its folder \"" + path("own") +
+                                                       "\" may not be written: permission denied. No file was written "
+                                                       "under its name. input file \"in\" ends early: its last line."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
 }
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "support/testfiles.h"
 
@@ -239,6 +241,32 @@ TEST(BinaryStream, ReadsNothingAppendedAfterOpening) {
     EXPECT_TRUE(s->eof());
     EXPECT_FALSE(s->endedEarly());
   }
+}
+
+// Another program swaps a name between a file and a device while it is opened: whatever it names at
+// the moment, the stream is a regular file's or none; a device is never opened for reading.
+TEST(BinaryStream, AnInputIsNeverADeviceWhileItsNameIsSwapped) {
+  TempDir dir;
+  writeFile(dir.file("file"), "bytes");
+  const std::string name = dir.file("name");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (int i = 0; !stop; ++i) {
+      const std::string next = dir.file("next");
+      unlink(next.c_str());
+      if (symlink(i % 2 ? "/dev/null" : dir.file("file").c_str(), next.c_str()) == 0) rename(next.c_str(), name.c_str());
+    }
+  });
+  int opened = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto s = BinaryStream::openForReading(name);
+    if (!s) continue;
+    ++opened;
+    EXPECT_EQ(s->read(10), "bytes");
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(opened, 0);
 }
 
 TEST(BinaryStream, OpenFailsForMissingFilesAndFolders) {

@@ -156,7 +156,9 @@ TEST_F(OutputFiles, AnInputThatEndedEarlyNeverLetsTheOutputReplaceAFile) {
   out->write(std::string("new"));
   const OutputFile::Result r = out->replace();
   EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
-  EXPECT_EQ(r.endedEarly, std::vector<std::string>{dir.file("in")});
+  ASSERT_EQ(r.inputs.size(), 1u);
+  EXPECT_EQ(r.inputs[0].path, dir.file("in"));
+  EXPECT_EQ(r.inputs[0].change, InputChange::EndedEarly);
   EXPECT_EQ(readFile(dir.file("out")), "old");
 }
 

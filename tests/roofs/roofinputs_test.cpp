@@ -92,7 +92,7 @@ TEST_F(RoofInputsTest, AnInputThatCannotBeReadIsNamedAtOnce) {
 // An output in a folder that does not exist or may not be written into is named with the reason.
 TEST_F(RoofInputsTest, AnOutputThatCannotBeCreatedIsNamed) {
   const std::pair<const char*, FileProblem> bad[] = {{"no such folder/out", FileProblem::Missing},
-                                                     {"locked/out", FileProblem::NoPermission},
+                                                     {"locked/out", FileProblem::FolderNotWritable},
                                                      {"dangling", FileProblem::DanglingLink}};
   for (const Engine& e : kEngines)
     for (const auto& [name, problem] : bad) {
@@ -100,7 +100,9 @@ TEST_F(RoofInputsTest, AnOutputThatCannotBeCreatedIsNamed) {
       WithoutRootRights unprivileged;
       if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
       runWith(e, e.inputs.size(), dir.file(name));
-      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file(name)), problem)});
+      const FileItem out(dir.file(name));
+      const std::string folder = problem == FileProblem::FolderNotWritable ? out.parent().absolutePath() : "";
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(out, FileError(problem, 0, folder))});
     }
 }
 

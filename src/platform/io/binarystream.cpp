@@ -33,19 +33,22 @@ int writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
 
 }  // namespace
 
-BinaryStream::BinaryStream(int fd, int64_t length, std::string path)
-    : fd_(fd), length_(length), path_(std::move(path)), end_(std::make_shared<EndState>()) {
-  end_->fd = fd;
-  end_->openedLength = length;
+BinaryStream::BinaryStream(int fd, int64_t length, std::string path, std::optional<FileStamp> stamp)
+    : fd_(fd), length_(length), path_(std::move(path)), end_(std::make_shared<InputState>()) {
+  end_->fd_ = fd;
+  end_->path_ = path_;
+  end_->openedLength_ = length;
+  end_->opened_ = stamp;
 }
 
 BinaryStream::~BinaryStream() { close(); }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReading(const std::string& path, FileProblem* problem) {
   int64_t length = 0;
-  int fd = openReadableFile(path, length, problem);
+  FileStamp stamp;
+  int fd = openReadableFile(path, length, problem, &stamp);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length, path));
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, length, path, stamp));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& path) {
@@ -59,23 +62,33 @@ std::unique_ptr<BinaryStream> BinaryStream::openForReadWrite(const std::string& 
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, static_cast<int64_t>(st.st_size), path));
+  return std::unique_ptr<BinaryStream>(
+      new BinaryStream(fd, static_cast<int64_t>(st.st_size), path, stampOf(st)));
 }
 
 void BinaryStream::noteEnd(int64_t at) {
-  if (at >= end_->openedLength) return;
-  end_->endedEarly = true;
+  if (at >= end_->openedLength_) return;
+  end_->endedEarly_ = true;
   // The file ends here now: the readers' loops that run until eof() stop instead of asking again.
   if (at < length_) length_ = at;
 }
 
-bool BinaryStream::EndState::ended() const {
-  if (endedEarly) return true;
-  struct stat st {};
-  return fd >= 0 && fstat(fd, &st) == 0 && static_cast<int64_t>(st.st_size) < openedLength;
+bool InputState::endedEarly() const {
+  if (endedEarly_) return true;
+  const std::optional<FileStamp> now = stampOfDescriptor(fd_);
+  return now && now->size < openedLength_;
 }
 
-bool BinaryStream::endedEarly() const { return end_->ended(); }
+InputChange InputState::change() const {
+  if (endedEarly()) return InputChange::EndedEarly;
+  if (!opened_) return InputChange::None;
+  if (changedBeforeClose_) return InputChange::Changed;
+  if (fd_ >= 0 && stampOfDescriptor(fd_) != opened_) return InputChange::Changed;
+  // An editor saves by renaming a new file over the name; `cp` rewrites the file under it.
+  return stampOfPath(path_) == opened_ ? InputChange::None : InputChange::Changed;
+}
+
+bool BinaryStream::endedEarly() const { return end_->endedEarly(); }
 
 void BinaryStream::setPosition(int64_t pos) {
   if (pos < 0) pos = 0;
@@ -246,9 +259,10 @@ void BinaryStream::close() {
 
 bool BinaryStream::closeDescriptor() {
   if (fd_ < 0) return true;
-  // What the stream noted of its end outlives it: an output asks at its finish.
-  end_->endedEarly = endedEarly();
-  end_->fd = -1;
+  // What the stream noted of its file outlives it: an output asks at its finish.
+  end_->endedEarly_ = end_->endedEarly();
+  end_->changedBeforeClose_ = end_->opened_ && stampOfDescriptor(fd_) != end_->opened_;
+  end_->fd_ = -1;
   const bool ok = ::close(fd_) == 0;
   fd_ = -1;
   wbuf_.clear();

@@ -11,12 +11,41 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/io/readablefile.h"
 
 namespace wendrake {
+
+// What an input became while a run read it.
+enum class InputChange {
+  None,        // it is still the file that was opened, as it was
+  EndedEarly,  // it ended before the length it had when it was opened (cut short, or unreadable)
+  Changed,     // it was rewritten, grew or was replaced under its name by another program
+};
+
+// What a reader notes of its file, kept apart so that it outlives the stream: an output asks its
+// inputs at its finish, and an input may be closed before.
+class InputState {
+ public:
+  // The path the stream was opened with.
+  const std::string& path() const { return path_; }
+  // Looks at the file again: through the descriptor while the stream is open, and at the name it was
+  // opened under, which must still name the same file, unchanged.
+  InputChange change() const;
+  bool endedEarly() const;
+
+ private:
+  friend class BinaryStream;
+  int fd_ = -1;  // -1 once the stream is closed
+  std::string path_;
+  int64_t openedLength_ = 0;
+  std::optional<FileStamp> opened_;
+  bool endedEarly_ = false;
+  bool changedBeforeClose_ = false;
+};
 
 class BinaryStream {
  public:
@@ -46,6 +75,10 @@ class BinaryStream {
   // than asked before that length (another program cut it short, or it could not be read), or the
   // file is shorter now. What was read up to then stays valid; reads past it return nothing.
   bool endedEarly() const;
+  // Whether the file is still the one opened, as it was (see InputState::change).
+  InputChange change() const { return end_->change(); }
+  // What the stream notes of its file, for an output to ask at its finish.
+  std::shared_ptr<const InputState> inputState() const { return end_; }
   // The path the stream was opened with.
   const std::string& path() const { return path_; }
   // True once a write or a flush failed (disk full, I/O error).
@@ -119,22 +152,13 @@ class BinaryStream {
   bool isOpen() const { return fd_ >= 0; }
 
  protected:
-  BinaryStream(int fd, int64_t length, std::string path);
+  BinaryStream(int fd, int64_t length, std::string path, std::optional<FileStamp> stamp = std::nullopt);
   int descriptor() const { return fd_; }
   // Closes the descriptor without writing what is pending; false when the system reported an error
   // on closing (a delayed write that failed).
   bool closeDescriptor();
 
  private:
-  // What a reader notes of its file's end, kept apart so that it outlives the stream: an output
-  // asks its inputs at its finish, and an input may be closed before.
-  struct EndState {
-    int fd = -1;  // -1 once the stream is closed
-    int64_t openedLength = 0;
-    bool endedEarly = false;
-    bool ended() const;
-  };
-  friend class OutputFile;
   // Notes that a read at `at` found the file ending there (or failing) before its opened length.
   void noteEnd(int64_t at);
   void noteWriteError(int error) {
@@ -176,7 +200,7 @@ class BinaryStream {
   bool writeError_ = false;
   int writeErrno_ = 0;
   std::string path_;
-  std::shared_ptr<EndState> end_;
+  std::shared_ptr<InputState> end_;
 
   // Read buffer: rbuf_[0, rlen_) holds the file's bytes from offset rbase_; rpos_ is the position
   // in it. Offset and length have distinct integer types so that the compiler keeps the length and

@@ -44,26 +44,26 @@ std::string get4(const FinderInfo& info, size_t at) {
 }
 }  // namespace
 
-void stampMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
-  if (type.empty() && creator.empty()) return;
+bool stampMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
+  if (type.empty() && creator.empty()) return true;
   FinderInfo info = readFinderInfo(path);
   put4(info, 0, type);
   put4(info, 4, creator);
   setxattr(path.c_str(), kFinderInfo, info.data(), info.size(), 0);
-  stampSidecarMacInfo(path, type, creator);
+  return stampSidecarMacInfo(path, type, creator);
 }
 
-void stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
-  if (type.empty() && creator.empty()) return;
+bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
+  if (type.empty() && creator.empty()) return true;
   auto sidecar = appledouble::readSidecar(path);
   FinderInfo info{};
-  if (!readSidecarInfo(sidecar, info)) return;
+  if (!readSidecarInfo(sidecar, info)) return true;
   FinderInfo before = info;
   put4(info, 0, type);
   put4(info, 4, creator);
-  if (info == before) return;
+  if (info == before) return true;
   sidecar->setFinderInfo(std::string(info.data(), info.size()));
-  appledouble::writeSidecar(path, *sidecar);
+  return appledouble::writeSidecar(path, *sidecar);
 }
 
 void setMacCreator(const std::string& path, const std::string& creator) {

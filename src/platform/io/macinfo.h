@@ -13,12 +13,13 @@ struct MacInfo {
   std::string creator;  // four characters, empty when the file carries none
 };
 
-// Stamps both codes (an empty code is left as it is); silently does nothing where neither an
-// extended attribute nor a sidecar can take them.
-void stampMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// Stamps both codes (an empty code is left as it is); silently does nothing where the file system
+// takes no extended attribute. False where the file has a sidecar that could not take them (a
+// read-only one).
+bool stampMacInfo(const std::string& path, const std::string& type, const std::string& creator);
 // Stamps the codes in the file's sidecar only, where it has one (for a file that got its attribute
-// before it was renamed into place).
-void stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// before it was renamed into place); false where the sidecar could not be written.
+bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator);
 // Replaces only the creator, keeping a type already stamped.
 void setMacCreator(const std::string& path, const std::string& creator);
 MacInfo readMacInfo(const std::string& path);

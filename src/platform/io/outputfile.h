@@ -2,16 +2,24 @@
 //
 // It is written to a temporary file beside its target and put in place by one of two calls:
 // replace() (a new file, or one that takes an existing file's place) or neverReplace() (only where
-// no file stands under the name, kept so by the kernel). Left unfinished, it is given up and the
-// temporary file goes. It knows the inputs its result is made from: where one of them ended before
-// the length it had when it was opened (another program cut it short while the run read it),
-// replace() acts as neverReplace(), so a degraded result never takes the place of a file.
+// no file stands under the name). Left unfinished, it is given up and the temporary file goes. The
+// temporary file is created, finished and given up through a descriptor of its folder, so a folder
+// moved during the run takes it along and never gets half a result under the name.
+//
+// It knows the inputs its result is made from: where one of them ended before the length it had
+// when it was opened, or changed while it was read (another program cut, grew, rewrote or replaced
+// it), replace() acts as neverReplace(), so a degraded result never takes the place of a file, and
+// an output that takes its own input's place never goes over a file another program saved there.
+//
+// A file that is replaced keeps what it was: its permissions, owner and group, ACL and extended
+// attributes. Where a rename cannot keep them (another user's file, which the user may write but not
+// own; a folder with the sticky bit), the complete result is written over the file in place instead.
 //
 //   FileError why;
 //   auto out = OutputFile::create(path, "BGMp", "CCMv", &why);   // nullptr: why says so
 //   out->addInput(*in);
 //   ... write through the stream ...
-//   OutputFile::Result r = out->replace();                       // r.outcome, r.error
+//   OutputFile::Result r = out->replace();                       // r.outcome, r.error, r.kept
 #pragma once
 
 #include <memory>
@@ -31,17 +39,37 @@ enum class OutputOutcome {
 
 class OutputFile : public BinaryStream {
  public:
+  // Why a file under the name was kept.
+  enum class Kept {
+    None,
+    Degraded,   // the result is degraded and a file stood under the name
+    Appeared,   // no file stood when the output was created; another program put one there since
+    Replaced,   // another program put another file in the place of the one that stood
+    Protected,  // the file that stood was made read-only during the run
+  };
+  // An input that ended early or changed while the run read it.
+  struct InputNote {
+    std::string path;
+    InputChange change = InputChange::None;
+  };
   struct Result {
     OutputOutcome outcome = OutputOutcome::Failed;
-    FileError error;                     // why it failed
-    std::vector<std::string> endedEarly;  // the paths of the inputs that ended early, in their order
+    FileError error;                 // why it failed
+    Kept kept = Kept::None;          // why a file under the name was kept (KeptExisting)
+    std::vector<InputNote> inputs;   // the inputs that ended early or changed, in their order
+    bool inPlace = false;            // the result was written over the existing file in place
+    // Where the complete result stays when writing it over the file in place failed part way.
+    std::string resultKeptAt;
+    // A sidecar ("._name") beside the output that could not take the new kind, and why.
+    std::string sidecar;
+    FileError sidecarError;
   };
 
   // Refuses (nullptr, with `error` where given) a name that is a folder, a pipe or device, a link
   // to nothing, an existing file the user may not write, a name longer than the file system allows,
-  // and a folder in which no file can be created. A name that is a link writes the file the link
-  // names (through a temporary file beside that file); the link stays. Where both codes are empty
-  // a file that is replaced hands on its own Mac type and creator.
+  // and a folder in which no file can be created (`error.path` names the folder). A name that is a
+  // link writes the file the link names (through a temporary file beside that file); the link stays.
+  // Where both codes are empty a file that is replaced hands on its own Mac type and creator.
   static std::unique_ptr<OutputFile> create(const std::string& path, const std::string& macType,
                                             const std::string& macCreator, FileError* error = nullptr);
   ~OutputFile() override;
@@ -51,11 +79,17 @@ class OutputFile : public BinaryStream {
   // Whether a file stood under the name when the output was created.
   bool fileStood() const { return stood_; }
   // An input the result is made from; it may be closed before the finish.
-  void addInput(const BinaryStream& input);
+  void addInput(const BinaryStream& input) { addInput(input.inputState()); }
+  void addInput(std::shared_ptr<const InputState> input);
+  // One file of a set of many: a new file is not flushed to the disk on its own before it takes its
+  // name (a file that replaces another always is).
+  void partOfSet() { partOfSet_ = true; }
 
-  // Puts the result in place, replacing a file of the name; where an input ended early, as
-  // neverReplace(). A file that is replaced reaches the disk before the rename, the rename before
-  // this returns, and the replacement takes the old file's permissions.
+  // Puts the result in place, replacing the file that stood under the name; where an input ended
+  // early or changed, as neverReplace(). A file that is replaced reaches the disk before the rename,
+  // the rename before this returns, and the replacement keeps what the old file was. It is kept
+  // instead (KeptExisting) where another program put another file under the name or protected it
+  // during the run, and a file that appeared where none stood is never replaced.
   Result replace();
   // Puts the result in place only where no file stood under the name when the output was created,
   // by a rename that cannot replace a file that appeared there since.
@@ -65,22 +99,34 @@ class OutputFile : public BinaryStream {
   void close() override { giveUp(); }
 
  private:
-  OutputFile(int fd, std::string tempPath, std::string target);
+  OutputFile(int fd, int folderFd, std::string tempName, std::string target);
   Result finish(bool mayReplace);
-  Result putInPlace(bool mayReplace);
+  Result putInPlace(bool replaces);
   Result failed(int error);
+  Result failed(FileError error);
+  // Gives the old file's attributes to the temporary file; false where the system does not let the
+  // user give them all (the file must then be written in place).
+  bool takeAttributes();
+  Result writeInPlace();
+  // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
+  void noteSidecar(Result& r) const;
+  std::string tempPath() const;
 
-  struct Input {
-    std::string path;
-    std::shared_ptr<BinaryStream::EndState> end;
-  };
-  std::string temp_;
+  int folderFd_ = -1;
+  std::string folder_;
+  std::string name_;      // the target's name in its folder
+  std::string tempName_;  // the temporary file's name in the folder; empty once it is gone
   std::string target_;
   std::string macType_;
   std::string macCreator_;
   bool stood_ = false;
+  bool partOfSet_ = false;
+  bool inPlace_ = false;  // the owner or group of the file that stood cannot be kept by a rename
+  FileStamp stoodStamp_;
   unsigned mode_ = 0;  // the permissions of the file that stood
-  std::vector<Input> inputs_;
+  unsigned uid_ = 0;
+  unsigned gid_ = 0;
+  std::vector<std::shared_ptr<const InputState>> inputs_;
 };
 
 }  // namespace wendrake

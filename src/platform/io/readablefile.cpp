@@ -66,33 +66,79 @@ FileProblem typeProblem(const std::string& path) {
 }
 }  // namespace
 
-int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem) {
+FileStamp stampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = static_cast<uint64_t>(st.st_dev);
+  s.inode = static_cast<uint64_t>(st.st_ino);
+  s.size = static_cast<int64_t>(st.st_size);
+  s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+std::optional<FileStamp> stampOfDescriptor(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
+std::optional<FileStamp> stampOfPath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
+namespace {
+// Opens for reading the file a descriptor of no access (O_PATH) stands for: through /proc, which
+// reaches that very file whatever its name names now; where /proc is missing, by the name, accepted
+// only if it is still that file.
+int reopenForReading(int pathFd, const std::string& path, const struct stat& looked) {
+  const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+  int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+}  // namespace
+
+int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem, FileStamp* stamp) {
   FileProblem ignored;
   FileProblem& why = problem ? *problem : ignored;
   why = FileProblem::None;
-  // Looked at first: opening a device can already act on it (a tape rewinds, a modem dials).
-  if ((why = typeProblem(path)) != FileProblem::None) return -1;
-  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come, and the
-  // application would hang on its event thread.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+  // Opening a device can already act on it (a tape rewinds, a modem dials), and opening a named
+  // pipe waits for a writer: what the name stands for is looked at through a descriptor that opens
+  // nothing, and only a regular file is then opened for reading, through that same descriptor.
+  const int pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (pathFd < 0) {
     why = problemAt(path, errno);
     return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    why = FileProblem::Other;
-  } else {
-    why = problemOfMode(st.st_mode);
+  why = fstat(pathFd, &st) != 0 ? problemOfErrno(errno) : problemOfMode(st.st_mode);
+  int fd = -1;
+  if (why == FileProblem::None) {
+    fd = reopenForReading(pathFd, path, st);
+    if (fd < 0) why = problemAt(path, errno);
   }
-  if (why != FileProblem::None) {
+  ::close(pathFd);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = FileProblem::NotAFile;
     ::close(fd);
     return -1;
   }
-  // A regular file reads the same blocking or not; clearing the flag keeps the readers plain.
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   length = static_cast<int64_t>(st.st_size);
+  if (stamp) *stamp = stampOf(st);
   return fd;
 }
 
@@ -101,5 +147,16 @@ FileProblem readableFileProblem(const std::string& path) {
   if (access(path.c_str(), R_OK) != 0) return problemOfErrno(errno);
   return FileProblem::None;
 }
+
+FileProblem replaceProblemAt(int folderFd, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folderFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return FileProblem::None;
+  // A rename needs only the folder's permission, so a file the user protected would be replaced
+  // unless it is refused.
+  if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) == 0) return FileProblem::None;
+  return errno == EROFS ? FileProblem::ReadOnlyDisk : FileProblem::ReadOnlyFile;
+}
+
+FileProblem replaceProblem(const std::string& path) { return replaceProblemAt(AT_FDCWD, path); }
 
 }  // namespace wendrake

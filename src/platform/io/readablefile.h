@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+struct stat;
 
 namespace wendrake {
 
@@ -21,6 +24,8 @@ enum class FileProblem {
   LinkLoop,      // a loop of links
   PathNotFolder, // a part of the folder path is a file
   NameTooLong,   // a name longer than the file system allows
+  FolderMoved,   // the folder of an output was moved or removed while the output was written
+  FolderNotWritable,  // the folder of an output may not be written (no file can be created in it)
   DiskFull,
   QuotaExceeded,
   IOError,
@@ -29,21 +34,54 @@ enum class FileProblem {
 
 // A problem with the system's error number it came from (0 where it came from no call).
 struct FileError {
+  FileError() = default;
+  FileError(FileProblem p, int e = 0, std::string where = {}) : problem(p), error(e), path(std::move(where)) {}
   FileProblem problem = FileProblem::None;
   int error = 0;
+  // Where the problem is not the file's own: the folder that may not be written, or that moved.
+  std::string path;
 };
 
 // The problem of an errno value from opening, creating, writing or listing.
 FileProblem problemOfErrno(int error);
 inline FileError fileErrorOf(int error) { return {problemOfErrno(error), error}; }
 
-// A descriptor open for reading and the file's length; -1 when the path cannot be opened or names
-// anything but a regular file (a link counts as what it names). A pipe or device is recognised
-// without waiting for a writer. `problem`, where given, says why it was refused.
-// The type of the file is looked at before it is opened, so a device is never opened at all.
-int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem = nullptr);
+// What tells a file apart from another one, or from itself rewritten: which file it is (device and
+// inode) and what `fstat` says of its length and of when its bytes and its attributes last changed.
+// Any change of these while a run reads the file means another program wrote, cut, grew or replaced
+// it.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+  bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
+};
+FileStamp stampOf(const struct stat& st);
+// The stamp of an open descriptor, or of what a path names now (following links); nothing when it
+// cannot be looked at (or nothing stands there).
+std::optional<FileStamp> stampOfDescriptor(int fd);
+std::optional<FileStamp> stampOfPath(const std::string& path);
+
+// A descriptor open for reading, the file's length and its stamp; -1 when the path cannot be opened
+// or names anything but a regular file (a link counts as what it names). A pipe or device is
+// recognised without waiting for a writer. `problem`, where given, says why it was refused.
+// What the path names is looked at through a descriptor that opens nothing (O_PATH) before the file
+// is opened for reading through that same descriptor, so a device is never opened, even where
+// another program swaps the name meanwhile.
+int openReadableFile(const std::string& path, int64_t& length, FileProblem* problem = nullptr,
+                     FileStamp* stamp = nullptr);
 
 // Why `path` cannot be read as an input file, without opening anything that could block.
 FileProblem readableFileProblem(const std::string& path);
+
+// Why the existing file `name` (in the folder of descriptor `folderFd`, or AT_FDCWD for a path) may
+// not be replaced by this user: ReadOnlyFile for a file the user may not write, ReadOnlyDisk on a
+// read-only disk; None where it may, or where no file stands. The one decision every output and every
+// set writer takes.
+FileProblem replaceProblemAt(int folderFd, const std::string& name);
+FileProblem replaceProblem(const std::string& path);
 
 }  // namespace wendrake

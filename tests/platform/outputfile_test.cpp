@@ -1,0 +1,325 @@
+// What an output does with the files it meets at its finish: inputs another program rewrote, grew or
+// replaced while they were read, a file that appeared under a new name or took the old file's place,
+// a file protected meanwhile, a folder moved away, and what a replaced file keeps of itself.
+#include "platform/io/outputfile.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "platform/io/fileitem.h"
+#include "platform/io/filekinds.h"
+#include "support/macfixtures.h"
+#include "support/testfiles.h"
+#include "support/withoutrootrights.h"
+
+namespace wendrake {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+// Sets a file's times an hour back: a rewrite within the same tick of the clock as the file's own
+// writing would leave its times as they were, which no user's later rewrite does.
+void backdate(const std::string& path) {
+  const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+}
+
+int filesIn(const std::string& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+class OutputFinish : public ::testing::Test {
+ protected:
+  void SetUp() override { filekinds::add({"test/kind", ".tk", "TYPE", "CRTR"}); }
+  void TearDown() override { filekinds::release("test/kind"); }
+  std::unique_ptr<OutputFile> create(const std::string& name) {
+    return FileItem(dir.file(name)).createBinaryFile("test/kind");
+  }
+  TempDir dir;
+};
+
+// Another program rewrites, grows or replaces an input while the run reads it, before or after the
+// run closed it: the result is degraded, so it never replaces a file, and the input is named.
+TEST_F(OutputFinish, AnInputRewrittenGrownOrReplacedWhileReadIsNoticed) {
+  const std::string bytes(5000, 'i');
+  struct Case {
+    const char* name;
+    bool closedFirst;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"rewritten with the same bytes", false, [&](const std::string& p) { writeFile(p, bytes); }},
+      {"rewritten with other bytes of the same length", true, [&](const std::string& p) { writeFile(p, std::string(5000, 'j')); }},
+      {"grown", false, [&](const std::string& p) { writeFile(p, bytes + "more"); }},
+      {"grown after it was closed", true, [&](const std::string& p) { writeFile(p, bytes + "more"); }},
+      {"replaced by a rename", true,
+       [&](const std::string& p) {
+         writeFile(p + ".new", bytes);
+         ASSERT_EQ(rename((p + ".new").c_str(), p.c_str()), 0);
+       }},
+      {"removed", true, [&](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("in"), bytes);
+    backdate(dir.file("in"));
+    writeFile(dir.file("out"), "old");
+    auto in = FileItem(dir.file("in")).openForReading();
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->read(10000).size(), 5000u);
+    auto out = create("out");
+    auto fresh = create("fresh");
+    out->addInput(*in);
+    fresh->addInput(*in);
+    if (c.closedFirst) in->close();
+    c.change(dir.file("in"));
+    EXPECT_EQ(in->change(), InputChange::Changed);
+    out->write(std::string("new"));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Degraded);
+    ASSERT_EQ(r.inputs.size(), 1u);
+    EXPECT_EQ(r.inputs[0].path, dir.file("in"));
+    EXPECT_EQ(r.inputs[0].change, InputChange::Changed);
+    EXPECT_EQ(readFile(dir.file("out")), "old");
+    // Where no file stood, the degraded result is written, and still said.
+    fresh->write(std::string("new"));
+    const OutputFile::Result f = fresh->replace();
+    EXPECT_EQ(f.outcome, OutputOutcome::Written);
+    EXPECT_EQ(f.inputs.size(), 1u);
+    ASSERT_EQ(unlink(dir.file("fresh").c_str()), 0);
+    unlink(dir.file("in").c_str());
+    EXPECT_EQ(filesIn(dir.path()), 1);  // no temporary file left behind
+  }
+  // An input left alone is no change, though it was read and closed.
+  writeFile(dir.file("in"), bytes);
+  auto in = FileItem(dir.file("in")).openForReading();
+  auto out = create("out");
+  out->addInput(*in);
+  in->read(10000);
+  in->close();
+  out->write(std::string("new"));
+  const OutputFile::Result r = out->replace();
+  EXPECT_EQ(r.outcome, OutputOutcome::Written);
+  EXPECT_TRUE(r.inputs.empty());
+}
+
+// An output that takes its own input's place (a text converted in place) while an editor saves that
+// file by renaming a new file over the name: the editor's file stays.
+TEST_F(OutputFinish, AnOutputInItsInputsPlaceNeverGoesOverAFileSavedThereMeanwhile) {
+  writeFile(dir.file("text"), "old text\r");
+  backdate(dir.file("text"));
+  auto in = FileItem(dir.file("text")).openForReading();
+  auto out = create("text");
+  ASSERT_TRUE(in && out);
+  out->addInput(*in);
+  out->write(in->read(100));
+  writeFile(dir.file("saved"), "the user's newer text\r");
+  ASSERT_EQ(rename(dir.file("saved").c_str(), dir.file("text").c_str()), 0);
+  const OutputFile::Result r = out->replace();
+  EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(readFile(dir.file("text")), "the user's newer text\r");
+  EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+// Whatever stands under the name at the finish and is not the file the user agreed to replace stays:
+// a file that appeared where none stood, another file put in the old one's place, a file protected
+// meanwhile (by its mode, also for root, whom a mode does not stop).
+TEST_F(OutputFinish, AFileThatAppearedWasReplacedOrWasProtectedDuringTheRunStays) {
+  struct Case {
+    const char* name;
+    bool stood;
+    bool unprivileged;
+    std::function<void(const std::string&)> meanwhile;
+    OutputFile::Kept kept;
+  };
+  const Case cases[] = {
+      {"appeared", false, false, [](const std::string& p) { writeFile(p, "theirs"); }, OutputFile::Kept::Appeared},
+      {"put in the old one's place", true, false,
+       [](const std::string& p) {
+         writeFile(p + ".new", "theirs");
+         ASSERT_EQ(rename((p + ".new").c_str(), p.c_str()), 0);
+       },
+       OutputFile::Kept::Replaced},
+      {"protected", true, true, [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0444), 0); }, OutputFile::Kept::Protected},
+      {"protected against root", true, false, [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0444), 0); },
+       OutputFile::Kept::Protected},
+  };
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(dir.file("out").c_str());
+    // The user's own file, which the user protects.
+    std::optional<WithoutRootRights> unprivileged;
+    if (c.unprivileged) {
+      unprivileged.emplace();
+      if (!unprivileged->ok()) GTEST_SKIP() << "cannot give up root's rights";
+    }
+    if (c.stood) writeFile(dir.file("out"), "theirs");
+    auto out = create("out");
+    ASSERT_TRUE(out);
+    out->write(std::string("ours"));
+    c.meanwhile(dir.file("out"));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, c.kept);
+    EXPECT_EQ(readFile(dir.file("out")), "theirs");
+    EXPECT_EQ(filesIn(dir.path()), 1);
+  }
+}
+
+// What a file is beyond its bytes, as a replacement must keep it.
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+  std::string acl;
+  std::string note;
+  bool operator==(const Identity&) const = default;
+};
+std::string attribute(const std::string& path, const char* name) {
+  char value[1024];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+Identity identityOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), attribute(path, "system.posix_acl_access"),
+          attribute(path, "user.note")};
+}
+// An access ACL giving user 1234 read and write besides the mode's own entries (group read and
+// write, as in the mode).
+std::string aclGrantingUser1234() {
+  std::string acl;
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    acl += static_cast<char>(tag & 0xFF);
+    acl += static_cast<char>(tag >> 8);
+    acl += static_cast<char>(perm & 0xFF);
+    acl += static_cast<char>(perm >> 8);
+    put32(id);
+  };
+  put32(2);
+  entry(0x01, 6, 0xFFFFFFFF);  // owner
+  entry(0x02, 6, 1234);        // user 1234
+  entry(0x04, 6, 0xFFFFFFFF);  // owning group
+  entry(0x10, 6, 0xFFFFFFFF);  // mask
+  entry(0x20, 4, 0xFFFFFFFF);  // others
+  return acl;
+}
+
+// A replaced file keeps its owner, group, mode, ACL and extended attributes: by a rename where the
+// user may give them to the new file (root; a group of the user's), written over in place where not
+// (another user's file the user may write; one in a folder with the sticky bit, which could not be
+// renamed over at all).
+TEST_F(OutputFinish, AReplacedFileKeepsItsOwnerGroupACLAndAttributes) {
+  constexpr uid_t kOther = 1234;
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kUsers = 100;
+  struct Case {
+    const char* name;
+    bool unprivileged;
+    uid_t uid;
+    gid_t gid;
+    mode_t folderMode;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"a user's file, replaced by root", false, kOther, kUsers, 0777, false},
+      {"another user's file of the user's group", true, kOther, kUsers, 0777, true},
+      {"the user's own file of another group of the user's", true, kNobody, kUsers, 0777, false},
+      {"another user's file in a sticky folder", true, kOther, kNobody, 01777, true},
+  };
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  // The user belongs to the group "users" besides its own.
+  const gid_t users[] = {kUsers};
+  ASSERT_EQ(setgroups(1, users), 0);
+  struct Restore {
+    ~Restore() { setgroups(0, nullptr); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("shared");
+    fs::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    const std::string path = folder + "/map";
+    writeFile(path, "old bytes, longer than the new ones");
+    ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    const std::string acl = aclGrantingUser1234();
+    if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
+      GTEST_SKIP() << "no ACLs or extended attributes on this file system";
+    const Identity before = identityOf(path);
+    const ino_t inode = fileState(path).inode;
+    std::optional<WithoutRootRights> unprivileged;
+    if (c.unprivileged) {
+      unprivileged.emplace();
+      if (!unprivileged->ok()) GTEST_SKIP() << "cannot give up root's rights";
+    }
+    FileError why;
+    auto out = FileItem(path).createBinaryFile("test/kind", &why);
+    ASSERT_TRUE(out) << int(why.problem) << " " << why.error;
+    out->write(std::string("new"));
+    const OutputFile::Result r = out->replace();
+    unprivileged.reset();
+    EXPECT_EQ(r.outcome, OutputOutcome::Written);
+    EXPECT_EQ(r.inPlace, c.inPlace);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(identityOf(path), before);
+    EXPECT_EQ(fileState(path).inode == inode, c.inPlace);
+    EXPECT_EQ(filesIn(folder), 1);  // no temporary file left behind
+  }
+}
+
+// The folder of an output is moved away while the output is written: nothing is written under the
+// name, the temporary file goes from the folder where it is now, and the message names the folder.
+TEST_F(OutputFinish, AFolderMovedDuringTheRunGetsNothingAndKeepsNoTemporaryFile) {
+  ASSERT_EQ(mkdir(dir.file("maps").c_str(), 0755), 0);
+  auto out = create("maps/out");
+  ASSERT_TRUE(out);
+  out->write(std::string(100000, 'x'));
+  ASSERT_EQ(rename(dir.file("maps").c_str(), dir.file("moved").c_str()), 0);
+  const OutputFile::Result r = out->replace();
+  EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+  EXPECT_EQ(r.error.problem, FileProblem::FolderMoved);
+  EXPECT_EQ(r.error.path, dir.file("maps"));
+  EXPECT_EQ(filesIn(dir.file("moved")), 0);
+  EXPECT_FALSE(fileExists(dir.file("maps")));
+}
+
+// A read-only sidecar beside the output keeps the old kind; the result says so rather than leave it
+// in silence.
+TEST_F(OutputFinish, AReadOnlySidecarBesideTheOutputIsNoted) {
+  writeFile(dir.file("out"), "old");
+  std::string info = "OLDTOLDC" + std::string(24, '\0');
+  writeFile(dir.file("._out"), appleDouble({{9, info}}));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.file("out").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.file("._out").c_str(), 0444), 0);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  auto out = create("out");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  const OutputFile::Result r = out->replace();
+  EXPECT_EQ(r.outcome, OutputOutcome::Written);
+  EXPECT_EQ(r.sidecar, dir.file("._out"));
+  EXPECT_EQ(r.sidecarError.problem, FileProblem::ReadOnlyFile);
+}
+
+}  // namespace
+}  // namespace wendrake
