@@ -12,6 +12,8 @@
 #include "cc2graphics/rooftga.h"
 #include "common/enginesteps.h"
 #include "common/filetypes.h"
+#include "mapimages/bgmapconvert.h"
+#include "support/bgmfiles.h"
 #include "support/archivefiles.h"
 #include "support/rooffiles.h"
 #include "support/testfiles.h"
@@ -69,6 +71,29 @@ TEST(ProtectedFiles, ASetWriterRefusesAProtectedFileBeforeWritingAny) {
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(FileItem(dir.file("set/" + *made.rbegin())),
                                                                              FileProblem::ReadOnlyFile)});
   }
+}
+
+// The owner protects the file a run is about to replace while the run writes its result: the file
+// stays as it is, protected, and the run says so.
+TEST(ProtectedFiles, AFileProtectedDuringTheRunIsKept) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  writeFile(dir.file("in"), bgmBytes(patterned(50, 40), true));
+  writeFile(dir.file("out"), "old");
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  dialogs.answer(dir.file("in"));
+  dialogs.answer(dir.file("out"));
+  ctx.onProgress = [&](const std::string&, int64_t) { chmod(dir.file("out").c_str(), 0444); };
+  BGMapConvertShrink(ctx, -1, 3, -1, -1, -1, -1);
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"The file \"out\" was made read-only during the run and was kept unchanged."});
 }
 
 }  // namespace
