@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
 #include "platform/ui/qtdialogs.h"
+#include "support/drawntext.h"
 #include "support/testfiles.h"
 
 namespace wendrake {
@@ -118,6 +122,66 @@ TEST(QtDialogs, ReplacingATakenNameIsOfferedOnlyWhereTheEngineReplaces) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->absolutePath(), dir.file("taken"));
     EXPECT_EQ(asked.contains("already exists"), replaces) << asked.toStdString();
+  }
+}
+
+// A name with no space or hyphen to wrap at, too long for the box's widest line, is wrapped anywhere:
+// every line the box draws lies inside its text area (nothing runs past the edge to be cut off) and
+// the name is there to its closing quote. A name that fits leaves the text as the engine said it, so
+// such a box looks as every other; and copying the text gives the engine's words, never the breaks.
+TEST(QtDialogs, AMessageWrapsANameTooLongForItsLineAndNothingElse) {
+  QString decomposed;
+  for (int i = 0; i < 130; ++i) decomposed += QStringLiteral("e\u0301");
+  struct Case {
+    const char* what;
+    QString name;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"200 letters", QString(199, 'a') + 'z', true},
+      {"130 accented letters", QString(130, QChar(0x00E9)), true},  // over 255 bytes
+      {"130 letters with a combining accent", decomposed, true},
+      {"a name that fits", QString(40, 'b'), false},
+  };
+  ui::QtDialogs dialogs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = "could not create the output file \"/home/user/CC2/" + c.name +
+                         "\": its name is longer than the file system allows.";
+    struct Seen {
+      QString shown, copied, drawn;
+      std::vector<std::string> outside;
+    } seen;
+    QTimer::singleShot(0, [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      QApplication::processEvents();  // the box as the user first sees it, laid out
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_TRUE(label);
+      seen.shown = label->text();
+      const QRectF area = QRectF(label->contentsRect()).translated(label->mapTo(box, QPoint(0, 0)));
+      EXPECT_TRUE(box->rect().contains(area.toRect()));
+      for (const test::DrawnText& item : test::drawnTextItems(label)) {
+        const QRectF inBox = item.area.translated(label->mapTo(box, QPoint(0, 0)));
+        // Advances are fractional; a quarter pixel over the edge is no glyph cut.
+        if (!area.adjusted(-0.25, -0.25, 0.25, 0.25).contains(inBox))
+          seen.outside.push_back(item.text.toStdString());
+        seen.drawn += item.text;
+      }
+      label->setSelection(0, static_cast<int>(label->text().size()));
+      QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+      seen.copied = QApplication::clipboard()->text();
+      box->accept();
+    });
+    dialogs.message(text.toStdString());
+    EXPECT_TRUE(seen.outside.empty()) << seen.outside.front();
+    // Every character is drawn, the closing quote too; line ends may drop a space.
+    const QRegularExpression spacesAndBreaks("[\\s\\x{200B}]");
+    EXPECT_EQ(QString(seen.drawn).remove(spacesAndBreaks), QString(text).remove(spacesAndBreaks));
+    EXPECT_EQ(seen.shown != text, c.wraps);
+    EXPECT_EQ(QString(seen.shown).remove(QChar(0x200B)), text);
+    EXPECT_FALSE(seen.shown.contains(QRegularExpression("\\x{200B}\\p{M}"))) << "an accent torn from its letter";
+    EXPECT_EQ(seen.copied.toStdString(), text.toStdString());
   }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <vector>
 
@@ -61,6 +63,104 @@ void addPromptOnTop(QFileDialog& dialog, const std::string& text) {
   prompt->setWordWrap(true);
   grid->addWidget(prompt, 0, 0, 1, columns);
 }
+
+// Drawn as nothing, but a place where a line may end.
+constexpr char16_t kZeroWidthSpace = u'\u200B';
+
+// A text as a label shows it, with the line break opportunities added to it marked.
+struct Breakable {
+  QString shown;
+  std::vector<bool> added;  // per character of `shown`
+};
+
+// A path without spaces or hyphens is one word to the line breaker, and a word wider than its line
+// runs past the box's edge, cut mid-glyph. Every piece between two break opportunities that is wider
+// than `room` gets one between any two of its characters (never inside one: an accent stays with
+// its letter), except that the marks around a name (the quotes, a colon) stay with its first and
+// last letter; narrower pieces, and so the texts of every other box, stay as they are.
+Breakable breakableEverywhere(const QString& text, const QFontMetrics& metrics, int room) {
+  Breakable b;
+  auto keep = [&b](const QString& part) {
+    b.shown += part;
+    b.added.insert(b.added.end(), static_cast<size_t>(part.size()), false);
+  };
+  QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+  qsizetype start = 0;
+  for (qsizetype end = lines.toNextBoundary(); end != -1; start = end, end = lines.toNextBoundary()) {
+    const QString piece = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(piece.trimmed()) <= room) {
+      keep(piece);
+      continue;
+    }
+    qsizetype first = 0, last = piece.size();
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+      if (!piece[i].isLetterOrNumber()) continue;
+      if (last == piece.size()) first = i;
+      last = i;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, piece);
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to != -1; from = to, to = characters.toNextBoundary()) {
+      if (from > first && from <= last) {
+        b.shown += QChar(kZeroWidthSpace);
+        b.added.push_back(true);
+      }
+      keep(piece.mid(from, to - from));
+    }
+  }
+  return b;
+}
+
+// Texts compared as the user reads them: without the breaks, whatever form the line ends took.
+QString readable(QString text) {
+  return text.remove(QChar(kZeroWidthSpace)).replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// A message box that wraps a name too long for its widest line anywhere. The box first sizes itself
+// for the text as the engine said it, so a text that fits shows exactly as in any other message box;
+// only a piece that would still run past the edge is made breakable.
+class MessageBox : public QMessageBox {
+ public:
+  MessageBox(QWidget* parent, const QString& text) : QMessageBox(parent), text_(text) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (label_) return;
+    label_ = findChild<QLabel*>("qt_msgbox_label");
+    if (!label_) return;
+    layout()->activate();  // the label takes the width the box just chose
+    breakable_ = breakableEverywhere(text_, label_->fontMetrics(), label_->contentsRect().width());
+    if (breakable_.shown == text_) return;
+    setText(breakable_.shown);
+    // The text stays selectable; what is copied from it (also as X11's selection, for a middle click)
+    // must be the engine's words: a path pasted with invisible breaks in it names no file.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    connect(clipboard, &QClipboard::dataChanged, this, [this] { copyWithoutBreaks(QClipboard::Clipboard); });
+    connect(clipboard, &QClipboard::selectionChanged, this, [this] { copyWithoutBreaks(QClipboard::Selection); });
+  }
+
+ private:
+  void copyWithoutBreaks(QClipboard::Mode mode) {
+    if (!label_->hasSelectedText()) return;
+    const qsizetype from = label_->selectionStart();
+    const qsizetype to = std::min(from + label_->selectedText().size(), breakable_.shown.size());
+    QString exact;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i)
+      if (!breakable_.added[static_cast<size_t>(i)]) exact += breakable_.shown[i];
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString copied = clipboard->text(mode);
+    // Anything but the label's selection (another program's copy, this very correction) stays.
+    if (copied != exact && readable(copied) == readable(exact)) clipboard->setText(exact, mode);
+  }
+
+  QString text_;
+  QLabel* label_ = nullptr;
+  Breakable breakable_;
+};
 }  // namespace
 
 std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, const FileRequest& request) {
@@ -106,9 +206,8 @@ std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
 }
 
 void QtDialogs::message(const std::string& text) {
-  QMessageBox box(QApplication::activeWindow());
+  MessageBox box(QApplication::activeWindow(), toQt(text));
   box.setWindowTitle(QApplication::applicationName());
-  box.setText(toQt(text));
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }
