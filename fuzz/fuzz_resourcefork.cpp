@@ -73,6 +73,9 @@ const Target kTarget{
               {"fork-last", {3}, sidecarFile({{appledouble::kFinderInfoEntry, finderInfo}, {2, fork}})},
               {"fork-first", {8}, sidecarFile({{2, fork}, {appledouble::kFinderInfoEntry, finderInfo + "xattr"}})},
               {"empty-fork", {0}, sidecarFile({{2, ResourceFork().build().value_or("")}})},
+              // A fork that grows where it lies, a comment moving along behind it, then bytes of no entry.
+              {"fork-mid", {5}, sidecarFile({{appledouble::kFinderInfoEntry, finderInfo}, {2, fork}, {4, "note"}}) +
+                                    std::string(26, '\x7E')},
           };
         },
     .moreOutputs = {"._output"},

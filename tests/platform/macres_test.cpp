@@ -157,10 +157,19 @@ TEST(AppleDouble, RefusesWhatIsNoSidecar) {
     bad.replace(26 + 12 + 4, 4, std::string{char(at >> 24), char(at >> 16), char(at >> 8), char(at)});
     EXPECT_FALSE(AppleDouble::parse(bad));
   }
-  // An empty entry shares no bytes, wherever it is said to lie.
-  std::string empty = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, ""}});
-  empty.replace(26 + 12 + 4, 4, std::string("\0\0\0\0", 4));
-  EXPECT_TRUE(AppleDouble::parse(empty));
+  // An empty entry shares no bytes, wherever it is said to lie; given bytes, it takes them where they
+  // go into nothing else.
+  for (uint32_t at : {0u, infoAt + 5}) {
+    SCOPED_TRACE(at);
+    std::string empty = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, ""}});
+    empty.replace(26 + 12 + 4, 4, std::string{char(at >> 24), char(at >> 16), char(at >> 8), char(at)});
+    auto ad = AppleDouble::parse(empty);
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(ad->replace(4, "a note"));
+    EXPECT_EQ(ad->bytes().substr(0, 38), empty.substr(0, 38));
+    EXPECT_EQ(ad->bytes().substr(infoAt, 32), std::string(32, 'i'));
+    EXPECT_EQ(AppleDouble::parse(ad->bytes())->entry(4), "a note");
+  }
 }
 
 // Each entry is taken up to its kind's bound, and the file up to its own; a sidecar within them is

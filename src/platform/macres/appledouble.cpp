@@ -90,12 +90,14 @@ bool AppleDouble::replace(uint32_t id, const std::string& data) {
   Entry& e = entries_[static_cast<size_t>(found - entries_.data())];
   const uint64_t size = bytes_.size();
   const uint64_t oldEnd = e.offset + e.length;
-  // An empty entry may be said to lie anywhere, even among the descriptors, which its new bytes
-  // must not overwrite.
-  const bool amongDescriptors = e.offset < kHeaderSize + entries_.size() * kDescriptorSize;
-  if (!amongDescriptors && data.size() <= e.length && oldEnd < size) {
+  // An empty entry may be said to lie anywhere, even among the descriptors or inside another entry,
+  // which its new bytes must not go into.
+  bool liesInside = e.offset < kHeaderSize + entries_.size() * kDescriptorSize;
+  for (const Entry& o : entries_)
+    if (o.offset < e.offset && e.offset < o.offset + o.length) liesInside = true;
+  if (!liesInside && data.size() <= e.length && oldEnd < size) {
     bytes_.replace(e.offset, data.size(), data);
-  } else if (amongDescriptors || (data.size() > e.length && finderInfoFrom(oldEnd, e))) {
+  } else if (liesInside || (data.size() > e.length && finderInfoFrom(oldEnd, e))) {
     if (size + data.size() > kMaxSidecarSize) return false;
     e.offset = size;
     bytes_ += data;
