@@ -67,7 +67,7 @@ void ConvertCRtoCRLF(benchmark::State& state) {
     unlink(kWork.c_str());
     if (link(inputFile().c_str(), kWork.c_str()) != 0) state.SkipWithError("cannot link the input");
     state.ResumeTiming();
-    if (!ConvertTextFile(&work, 3)) state.SkipWithError("conversion failed");
+    if (!ConvertTextFile(&work, 3).converted) state.SkipWithError("conversion failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * FileItem(inputFile()).length());
 }

@@ -23,6 +23,14 @@ std::string described(const ResourceFork& fork) {
   }
   return d;
 }
+
+// The entries of every kind the format defines, but the fork, as text.
+std::string otherEntries(const appledouble::AppleDouble& sidecar) {
+  std::string d;
+  for (uint32_t id = 1; id <= 15; ++id)
+    if (id != appledouble::kResourceForkEntry && sidecar.has(id)) d += std::to_string(id) + ":" + sidecar.entry(id) + ";";
+  return d;
+}
 }  // namespace
 
 const Target kTarget{
@@ -47,15 +55,15 @@ const Target kTarget{
           if (!again || described(*again) != described(*fork)) finding("a fork we build reads back differently");
           if (again->build() != built) finding("a fork built twice differs");
 
-          const std::string finderInfo = appledouble::readSidecar(file)->entry(appledouble::kFinderInfoEntry);
+          const std::string others = otherEntries(*appledouble::readSidecar(file));
           const uint8_t c = run.choices.byte();
           fork->add(std::string(c % 7, static_cast<char>(c)), c & 1 ? "stri" : "TEST", static_cast<int16_t>(c - 128),
                     std::string(c % 5, 'n'));
-          if (!saveResourceFork(file, *fork)) return;
+          if (!saveResourceFork(file, *fork).written()) return;
           const auto saved = openResourceFork(file);
           if (!saved || described(*saved) != described(*fork)) finding("a saved fork reads back differently");
-          if (appledouble::readSidecar(file)->entry(appledouble::kFinderInfoEntry) != finderInfo)
-            finding("saving the fork changed the Finder info");
+          if (otherEntries(*appledouble::readSidecar(file)) != others)
+            finding("saving the fork changed another entry of the sidecar");
         },
     .seeds =
         [] {
@@ -65,6 +73,9 @@ const Target kTarget{
               {"fork-last", {3}, sidecarFile({{appledouble::kFinderInfoEntry, finderInfo}, {2, fork}})},
               {"fork-first", {8}, sidecarFile({{2, fork}, {appledouble::kFinderInfoEntry, finderInfo + "xattr"}})},
               {"empty-fork", {0}, sidecarFile({{2, ResourceFork().build().value_or("")}})},
+              // A fork that grows where it lies, a comment moving along behind it, then bytes of no entry.
+              {"fork-mid", {5}, sidecarFile({{appledouble::kFinderInfoEntry, finderInfo}, {2, fork}, {4, "note"}}) +
+                                    std::string(26, '\x7E')},
           };
         },
     .moreOutputs = {"._output"},

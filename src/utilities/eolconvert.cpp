@@ -87,28 +87,47 @@ std::string convertLineEnds(std::string_view content, int32_t mode) {
   return whole;
 }
 
-std::string whyNotConverted(const FileItem& file) {
-  // A pipe would block the read for good, and a device or socket must not become a plain file.
-  const FileProblem problem = file.valid() ? file.readProblem() : FileProblem::Missing;
-  if (problem != FileProblem::None) return cannotReadMessage(file, problem);
-  if (!file.isWritable())
-    return "cannot write \"" + file.absolutePath() + "\": " + problemReason(FileProblem::NoPermission) + ".";
-  return {};
+namespace {
+std::string cannotConvert(const FileItem& file, const std::string& why) {
+  return "could not convert \"" + file.absolutePath() + "\": " + why;
 }
 
-bool ConvertTextFile(const FileItem* file, int32_t mode) {
-  if (!file || !whyNotConverted(*file).empty()) return false;
+// The sentence on a new content that could not take the file's place.
+std::string notReplaced(const FileItem& file, const OutputFile::Result& result) {
+  if (!result.endedEarly.empty())
+    return cannotConvert(file, "it could not be read whole (it ended early while it was read), so it was not replaced.");
+  if (result.outcome == OutputOutcome::KeptExisting)
+    return cannotConvert(file, "it changed while it was read, so it was not replaced.");
+  return cannotConvert(file, problemReason(result.error) + ". It was left as it was.");
+}
+
+// Why a new content for `file` cannot even be begun. A folder that takes no new file refuses the
+// temporary file beside the target, which the bare "permission denied" would not tell.
+std::string notCreated(const FileItem& file, const FileError& error) {
+  if (error.problem == FileProblem::NoPermission)
+    return cannotConvert(file, "permission denied (no file may be written into its folder). It was left as it was.");
+  return cannotConvert(file, problemReason(error) + ". It was left as it was.");
+}
+}  // namespace
+
+EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
+  if (!file || !file->valid()) return {false, "no file was given to convert."};
+  // A pipe would block the read for good, and a device or socket must not become a plain file.
+  const FileProblem problem = file->readProblem();
+  if (problem != FileProblem::None) return {false, cannotReadMessage(*file, problem)};
   try {
-    auto in = file->openForReading();
-    if (!in) return false;
+    FileProblem openProblem = FileProblem::Other;
+    auto in = file->openForReading(&openProblem);
+    if (!in) return {false, cannotReadMessage(*file, openProblem)};
     // Text whose only line ends close it is still cut by them, so its blank lines stay.
     const int32_t detected = eolCodeOf(*in, true);
     in->setPosition(0);
     // A link stays a link: the file it names is the one replaced. Until the commit renames the
     // temporary file over it, the file stays as it was, so the whole file is read in pieces.
     const FileItem target = file->isLink() ? file->resolved() : *file;
-    auto out = target.createBinaryFile("");
-    if (!out) return false;
+    FileError error{FileProblem::Other, 0};
+    auto out = target.createBinaryFile("", &error);
+    if (!out) return {false, notCreated(*file, error)};
     // A file that changed its length while it was read is left as it is now.
     out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
@@ -116,26 +135,27 @@ bool ConvertTextFile(const FileItem* file, int32_t mode) {
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
     converter.finish();
-    if (in->position() != in->length()) return false;
     in->close();
-    return out->replace().outcome == OutputOutcome::Written;
+    const OutputFile::Result result = out->replace();
+    if (result.outcome == OutputOutcome::Written) return {true, {}};
+    return {false, notReplaced(*file, result)};
   } catch (const std::bad_alloc&) {
-    return false;
+    return {false, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
   }
 }
 
-bool convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode) {
+EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode) {
   const int row = ctx.addRow(kListFilesDone, "-");
   ctx.setCell(kListFilesDone, row, kColumnFilename, file.absolutePath());
-  const bool ok = ConvertTextFile(&file, mode);
-  if (ok) {
+  const EolConversion result = ConvertTextFile(&file, mode);
+  if (result.converted) {
     ctx.setCell(kListFilesDone, row, kColumnRead, "ok");
     ctx.setCell(kListFilesDone, row, kColumnWritten, "ok");
   } else {
     ctx.setCell(kListFilesDone, row, kColumnRead, "err");
   }
   ctx.refresh();
-  return ok;
+  return result;
 }
 
 void AskForThisFile(EngineContext& ctx, int32_t mode) {
@@ -145,12 +165,8 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   request.actionCaption = "Select";
   auto file = ctx.dialogs().openFile(request);
   if (!file) return;
-  // The reason is taken before the run: a conversion that fails leaves the file as it found it.
-  const std::string why = whyNotConverted(*file);
-  if (convertWithResultRow(ctx, *file, mode)) return;
-  ctx.message(why.empty() ? "could not convert \"" + file->absolutePath() +
-                                "\": it could not be read whole or not be replaced, and was left as it was."
-                          : why);
+  const EolConversion result = convertWithResultRow(ctx, *file, mode);
+  if (!result.converted) ctx.message(result.message);
 }
 
 }  // namespace wendrake

@@ -51,17 +51,22 @@ class LineEndConverter {
 // The whole converted text of `content`.
 std::string convertLineEnds(std::string_view content, int32_t mode);
 
-// Why `file` cannot be converted, as a message that names it (it cannot be read as a plain file, or
-// not be written); empty when it can be read and rewritten.
-std::string whyNotConverted(const FileItem& file);
+// What became of one file given to the converter.
+struct EolConversion {
+  bool converted = false;
+  // Why it was not: the file, the reason, and what became of the file; empty when converted.
+  std::string message;
+};
 
-// Rewrites one file with the line ends of `mode`. False, with the file untouched, when it is not
-// given, cannot be converted (whyNotConverted) or cannot be replaced. A symbolic link is followed:
-// the file it names is rewritten and the link stays.
-bool ConvertTextFile(const FileItem* file, int32_t mode);
+// Rewrites one file with the line ends of `mode`. Not converted, with a message that names the file
+// and says why, when it is not given, cannot be read, cannot be replaced by a new file (a file or a
+// folder the user may not write, a read-only disk), could not be read whole, or could not take its
+// new content (a full disk, an I/O error); the file then stays as it was. A symbolic link is
+// followed: the file it names is rewritten and the link stays.
+EolConversion ConvertTextFile(const FileItem* file, int32_t mode);
 
 // Converts `file` with its result row: "-" and the path first, then "ok" "ok" or "err".
-bool convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
+EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
 
 // Asks for one text file, converts it and appends its result row below the rows already listed.
 // Whatever the user chose gets its row; one that is not converted is also named in a message that

@@ -41,11 +41,15 @@ std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* tit
                                              const char* prompt, bool forWriting) {
   auto file = ctx.dialogs().openFile(request(title, caption, prompt));
   if (!file) return std::nullopt;
-  bool sidecarTooLarge = false;
-  auto fork = openResourceFork(file->absolutePath(), &sidecarTooLarge);
+  appledouble::SidecarState state = appledouble::SidecarState::Absent;
+  auto fork = openResourceFork(file->absolutePath(), &state);
   const FileItem sidecar(appledouble::sidecarPath(file->absolutePath()));
-  if (sidecarTooLarge) {
+  if (state == appledouble::SidecarState::TooLarge) {
     ctx.message(sidecarTooLargeMessage(sidecar.absolutePath()));
+    return std::nullopt;
+  }
+  if (state == appledouble::SidecarState::Damaged) {
+    ctx.message(sidecarDamagedMessage(sidecar.absolutePath(), sidecar.length()));
     return std::nullopt;
   }
   if (!fork || (forWriting && (!file->isWritable() || !sidecar.isWritable()))) {
@@ -60,6 +64,30 @@ std::string sidecarTooLargeMessage(const std::string& sidecarPath) {
   return "the resource fork's sidecar \"" + sidecarPath +
          "\" is larger than an AppleDouble file can be (a resource fork holds at most 16 MiB); it was neither "
          "read nor changed.";
+}
+
+std::string sidecarDamagedMessage(const std::string& sidecarPath, int64_t length) {
+  return "the resource fork's sidecar \"" + sidecarPath + "\" is damaged: its " + std::to_string(length) +
+         " bytes hold no AppleDouble header, or entries that lie outside them or overlap; it was neither read nor "
+         "changed.";
+}
+
+std::string forkNotSavedMessage(const std::string& sidecarPath, const ForkSave& save) {
+  const std::string start = "the resource fork could not be written into \"" + sidecarPath + "\"";
+  switch (save.status) {
+    case ForkSave::Status::Written:
+      break;
+    case ForkSave::Status::NoFork:
+      return start + ": it no longer holds a resource fork, or cannot be read; it was left as it is.";
+    case ForkSave::Status::TooLarge:
+      return start + ": with these strings the fork would pass the bounds of its format (a resource fork holds at "
+                     "most 16 MiB, its sidecar 18 MiB). The old sidecar was kept unchanged.";
+    case ForkSave::Status::NotWritten:
+      if (save.output.outcome == OutputOutcome::Failed)
+        return start + ": " + problemReason(save.output.error) + ". The old sidecar was kept unchanged.";
+      break;
+  }
+  return start + ". The old sidecar was kept unchanged.";
 }
 
 void LoadStriResource(EngineContext& ctx, bool editControlRows) {
@@ -101,8 +129,9 @@ void SaveStriResource(EngineContext& ctx) {
   if (!chosen) return;
   chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
-  if (!saveResourceFork(chosen->file.absolutePath(), chosen->fork))
-    ctx.message("the resource fork could not be written.");
+  const ForkSave save = saveResourceFork(chosen->file.absolutePath(), chosen->fork);
+  if (!save.written())
+    ctx.message(forkNotSavedMessage(appledouble::sidecarPath(chosen->file.absolutePath()), save));
 }
 
 void ExportStriResource(EngineContext& ctx) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/io/enginecontext.h"
+#include "platform/macres/resourcefork.h"
 
 namespace wendrake {
 
@@ -17,6 +18,11 @@ inline constexpr const char* kMsgNoResourceFork = "no resource fork found or acc
 // The refusal of a sidecar (`sidecarPath`) longer than its format allows, which is neither read nor
 // changed.
 std::string sidecarTooLargeMessage(const std::string& sidecarPath);
+// The refusal of a damaged sidecar of `length` bytes, which is neither read nor changed.
+std::string sidecarDamagedMessage(const std::string& sidecarPath, int64_t length);
+// Why the list could not be saved into the sidecar `sidecarPath`: which file, the reason, and that
+// the old sidecar stayed.
+std::string forkNotSavedMessage(const std::string& sidecarPath, const ForkSave& save);
 
 // `editControlRows`: whether rows holding control characters become editable too.
 void LoadStriResource(EngineContext& ctx, bool editControlRows);

@@ -52,14 +52,11 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
   }
   out->addInput(in);
   std::vector<char> piece(kCopyPiece);
-  int64_t copied = 0;
   in.setPosition(0);
-  while (size_t n = in.read(piece.data(), piece.size())) {
-    out->write(piece.data(), n);
-    copied += static_cast<int64_t>(n);
-  }
-  // Another program rewriting the executable meanwhile leaves a copy that is not the program.
-  if (copied != in.length() || in.endedEarly()) {
+  while (size_t n = in.read(piece.data(), piece.size())) out->write(piece.data(), n);
+  // Only a file that ended before the length it had when opened was cut short; one that grew is
+  // read to that length, and what else changed the output object tells at the finish.
+  if (in.endedEarly()) {
     ctx.message(endedEarlySentence(from.name(), kCutWhileRead) + " Nothing was written.");
     return nullptr;
   }
@@ -71,7 +68,17 @@ bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named) {
   const Finished f = finishNewFileOnly(ctx, out);
   if (f.outcome == OutputOutcome::KeptExisting)
     ctx.message("Sorry, cannot overwrite an existing file " + named.name());
+  else if (!f.report.empty())
+    ctx.message(f.report);
   return f.written();
+}
+
+// The refusal of an executable that ends before the team count of the chosen version.
+std::string tooShortMessage(const FileItem& executable, int64_t length, int64_t offset) {
+  if (length == 0) return "Sorry, empty file: " + executable.name();
+  return "Sorry, the file " + executable.name() + " is too short to patch: it holds " + std::to_string(length) +
+         " bytes, and the team count of the chosen version lies at byte " + std::to_string(offset) +
+         ". Nothing was written.";
 }
 }  // namespace
 
@@ -85,6 +92,11 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   // Open from here on: a file rewritten while the user names the copy shows as ended early.
   auto in = openInputFile(ctx, *chosen);
   if (!in) return;
+  // A file that cannot be patched is refused before the user names a copy that would never be made.
+  if (in->length() <= offset) {
+    ctx.message(tooShortMessage(*chosen, in->length(), offset));
+    return;
+  }
 
   // The patch never replaces a file, so the dialog does not offer to.
   std::optional<FileItem> named =
@@ -101,11 +113,6 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
       ctx.message("Sorry, cannot overwrite an existing file " + existing.name());
       return;
     }
-  }
-  // The copy is made only when it can be patched, so no unpatched copy is ever left behind.
-  if (in->length() <= offset) {
-    ctx.message("Sorry, empty file: " + named->name());
-    return;
   }
 
   // The sidecar goes along, read within what its format allows: one longer than any AppleDouble file
@@ -129,9 +136,15 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
   std::unique_ptr<OutputFile> sidecarCopy;
   if (sidecarIn && !(sidecarCopy = copyOf(ctx, *sidecarIn, sidecar, namedSidecar))) return;
 
-  if (!putInPlace(ctx, *copy, *named)) return;
-  // The executable stands; its resource fork follows it, or it goes again.
-  if (sidecarCopy && !putInPlace(ctx, *sidecarCopy, namedSidecar)) named->remove();
+  // The sidecar takes its name first: alone it is inert, while an executable without its resource
+  // fork is no program. A run stopped between the two leaves at most a lone sidecar.
+  if (sidecarCopy && !putInPlace(ctx, *sidecarCopy, namedSidecar)) return;
+  if (putInPlace(ctx, *copy, *named) || !sidecarCopy) return;
+  // The executable could not follow. The sidecar under its name is the one this run put there: no
+  // file stood there before, or it would not have been put in place.
+  if (!namedSidecar.remove())
+    ctx.message("the sidecar \"" + namedSidecar.absolutePath() +
+                "\" of the copy that could not be made was left behind; without its file it does nothing.");
 }
 
 }  // namespace wendrake

@@ -95,7 +95,7 @@ void WindowEOLstripper::ScanFolder(const std::string& parentName, const FileItem
 }
 
 bool WindowEOLstripper::ConvertTextFile(const FileItem* file, int32_t mode) {
-  return wendrake::ConvertTextFile(file, mode);
+  return wendrake::ConvertTextFile(file, mode).converted;
 }
 
 void WindowEOLstripper::AskForThisFolder(int32_t mode) { wendrake::AskForThisFolder(context_, mode, fileChoice()); }

@@ -14,6 +14,7 @@ namespace wendrake {
 namespace {
 
 using appledouble::AppleDouble;
+using appledouble::SidecarState;
 using test::appleDouble;
 using test::finderInfo;
 using test::ForkResource;
@@ -128,7 +129,8 @@ TEST(AppleDouble, ReplacingTheForkKeepsTheOtherEntriesWhereTheyLie) {
     EXPECT_EQ(reread->entry(appledouble::kFinderInfoEntry), info);
   }
 
-  // An entry in the middle that grows moves to the end; the others stay where they were.
+  // An entry in the middle that grows does so where it lies, and what follows moves along; what
+  // comes before stays where it was.
   ASSERT_TRUE(ad->replace(4, "a longer comment than before"));
   auto reread = AppleDouble::parse(ad->bytes());
   ASSERT_TRUE(reread);
@@ -155,15 +157,24 @@ TEST(AppleDouble, RefusesWhatIsNoSidecar) {
     bad.replace(26 + 12 + 4, 4, std::string{char(at >> 24), char(at >> 16), char(at >> 8), char(at)});
     EXPECT_FALSE(AppleDouble::parse(bad));
   }
-  // An empty entry shares no bytes, wherever it is said to lie.
-  std::string empty = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, ""}});
-  empty.replace(26 + 12 + 4, 4, std::string("\0\0\0\0", 4));
-  EXPECT_TRUE(AppleDouble::parse(empty));
+  // An empty entry shares no bytes, wherever it is said to lie; given bytes, it takes them where they
+  // go into nothing else.
+  for (uint32_t at : {0u, infoAt + 5}) {
+    SCOPED_TRACE(at);
+    std::string empty = appleDouble({{appledouble::kFinderInfoEntry, std::string(32, 'i')}, {4, ""}});
+    empty.replace(26 + 12 + 4, 4, std::string{char(at >> 24), char(at >> 16), char(at >> 8), char(at)});
+    auto ad = AppleDouble::parse(empty);
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(ad->replace(4, "a note"));
+    EXPECT_EQ(ad->bytes().substr(0, 38), empty.substr(0, 38));
+    EXPECT_EQ(ad->bytes().substr(infoAt, 32), std::string(32, 'i'));
+    EXPECT_EQ(AppleDouble::parse(ad->bytes())->entry(4), "a note");
+  }
 }
 
 // Each entry is taken up to its kind's bound, and the file up to its own; a sidecar within them is
-// written back byte for byte. One byte more, or a length the file merely claims, and it is refused
-// as too large.
+// written back byte for byte. One byte more, and it is refused as too large; a length the file
+// merely claims, and it is damaged.
 TEST(AppleDouble, SidecarsAreTakenWithinTheBoundsOfTheirFormat) {
   using appledouble::kMaxSidecarSize;
   const uint64_t fork = appledouble::kMaxResourceForkSize, info = appledouble::kMaxFinderInfoEntrySize;
@@ -174,36 +185,47 @@ TEST(AppleDouble, SidecarsAreTakenWithinTheBoundsOfTheirFormat) {
   const std::string fullFile = small + std::string(kMaxSidecarSize - small.size(), '\0');
   std::string claimsAFork = appleDouble({{appledouble::kResourceForkEntry, "fork"}});
   claimsAFork.replace(26 + 8, 4, "\xFF\xFF\xFF\xFF");  // its length field: 4 GiB in a file of 42 bytes
+  std::string claimsAComment = appleDouble({{4, "note"}});
+  claimsAComment.replace(26 + 8, 4, std::string("\0\x01\0\0", 4));  // 64 KiB: within its bound, not the file
+  std::string bothWrong = appleDouble({{4, std::string(other + 1, 'c')}, {3, "name"}});
+  bothWrong.resize(bothWrong.size() - 2);
   struct Case {
     const char* what;
     std::string bytes;
-    bool taken;
+    SidecarState state;
   };
   const Case cases[] = {
-      {"the largest fork", appleDouble({{appledouble::kResourceForkEntry, std::string(fork, 'r')}}), true},
-      {"a fork too large", appleDouble({{appledouble::kResourceForkEntry, std::string(fork + 1, 'r')}}), false},
-      {"the largest Finder info", appleDouble({{appledouble::kFinderInfoEntry, std::string(info, 'i')}}), true},
-      {"a Finder info too large", appleDouble({{appledouble::kFinderInfoEntry, std::string(info + 1, 'i')}}), false},
-      {"the largest comment", appleDouble({{4, std::string(other, 'c')}}), true},
-      {"a comment too large", appleDouble({{4, std::string(other + 1, 'c')}}), false},
-      {"the largest file", fullFile, true},
-      {"a file too large", fullFile + std::string(1, '\0'), false},
-      {"a claimed fork", claimsAFork, false},
+      {"the largest fork", appleDouble({{appledouble::kResourceForkEntry, std::string(fork, 'r')}}), SidecarState::Good},
+      {"a fork too large", appleDouble({{appledouble::kResourceForkEntry, std::string(fork + 1, 'r')}}),
+       SidecarState::TooLarge},
+      {"the largest Finder info", appleDouble({{appledouble::kFinderInfoEntry, std::string(info, 'i')}}),
+       SidecarState::Good},
+      {"a Finder info too large", appleDouble({{appledouble::kFinderInfoEntry, std::string(info + 1, 'i')}}),
+       SidecarState::TooLarge},
+      {"the largest comment", appleDouble({{4, std::string(other, 'c')}}), SidecarState::Good},
+      {"a comment too large", appleDouble({{4, std::string(other + 1, 'c')}}), SidecarState::TooLarge},
+      {"the largest file", fullFile, SidecarState::Good},
+      {"a file too large", fullFile + std::string(1, '\0'), SidecarState::TooLarge},
+      {"a claimed fork", claimsAFork, SidecarState::Damaged},
+      {"a claimed comment", claimsAComment, SidecarState::Damaged},
+      // A comment too large, and a name past the end: the file's own length is looked at first.
+      {"too large and cut", bothWrong, SidecarState::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    bool tooLarge = c.taken;  // set either way
-    EXPECT_EQ(AppleDouble::parse(c.bytes, &tooLarge).has_value(), c.taken);
-    EXPECT_EQ(tooLarge, !c.taken);
+    const bool taken = c.state == SidecarState::Good;
+    SidecarState state = SidecarState::Absent;
+    EXPECT_EQ(AppleDouble::parse(c.bytes, &state).has_value(), taken);
+    EXPECT_EQ(state, c.state);
     test::TempDir dir;
     writeFile(dir.file("file"), "");
     writeFile(dir.file("._file"), c.bytes);
-    tooLarge = c.taken;
-    const auto sidecar = appledouble::readSidecar(dir.file("file"), &tooLarge);
-    EXPECT_EQ(tooLarge, !c.taken);
-    ASSERT_EQ(sidecar.has_value(), c.taken);
+    state = SidecarState::Absent;
+    const auto sidecar = appledouble::readSidecar(dir.file("file"), &state);
+    EXPECT_EQ(state, c.state);
+    ASSERT_EQ(sidecar.has_value(), taken);
     if (!sidecar) continue;
-    ASSERT_TRUE(appledouble::writeSidecar(dir.file("file"), *sidecar));
+    ASSERT_TRUE(appledouble::writeSidecar(dir.file("file"), *sidecar).outcome == OutputOutcome::Written);
     auto written = BinaryStream::openForReading(dir.file("._file"));
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->read(c.bytes.size() + 1) == c.bytes);  // not printed: megabytes
@@ -238,7 +260,7 @@ TEST_F(Sidecars, ResourceForkOfAFileComesFromItsSidecar) {
   EXPECT_FALSE(openResourceFork(dir.file("app")));  // no sidecar
   writeFile(sidecar("app"), appleDouble({{appledouble::kFinderInfoEntry, finderInfo("APPL", "ZIVO")}}));
   EXPECT_FALSE(openResourceFork(dir.file("app")));  // a sidecar without a fork
-  EXPECT_FALSE(saveResourceFork(dir.file("app"), ResourceFork()));
+  EXPECT_TRUE(saveResourceFork(dir.file("app"), ResourceFork()).status == ForkSave::Status::NoFork);
   writeFile(sidecar("app"), appleDouble({{appledouble::kFinderInfoEntry, finderInfo("APPL", "ZIVO")},
                                          {appledouble::kResourceForkEntry, resourceFork(kResources)}}));
   auto fork = openResourceFork(dir.file("app"));
@@ -273,6 +295,63 @@ TEST_F(Sidecars, FinderInfoIsReadFromTheSidecarAndStampedIntoIt) {
   EXPECT_EQ(appledouble::readSidecar(dir.file("map"))->entry(appledouble::kFinderInfoEntry),
             finderInfo("TYPE", "CRTR"));
   EXPECT_TRUE(filekinds::admits("test/kind", dir.file("map")));
+}
+
+// Saving a fork keeps every byte of the sidecar it does not own: the other entries, and bytes that
+// belong to no entry. A fork that grows does so where it lies, what follows moving along, so its old
+// bytes are not counted twice against the sidecar's bound; only a Finder info behind it, whose
+// attributes are addressed from the start of the file, keeps its place, and the fork moves past it.
+TEST_F(Sidecars, SavingAForkKeepsEveryByteItDoesNotOwn) {
+  const std::string info = finderInfo("APPL", "ZIVO");
+  const std::string small = resourceFork(kResources);
+  const std::string nineMiB = resourceFork({{"DATA", 1, "", 0, std::string(9 << 20, 'd')}});
+  const std::string behind(26, '\x7E');
+  struct Case {
+    const char* what;
+    std::string sidecar;
+    std::string fork;       // the fork in it
+    bool forkMovesToTheEnd;
+  };
+  const Case cases[] = {
+      {"bytes behind the fork", appleDouble({{appledouble::kFinderInfoEntry, info}, {2, small}}) + behind, small,
+       false},
+      {"a 9 MiB fork before a comment",
+       appleDouble({{appledouble::kFinderInfoEntry, info}, {2, nineMiB}, {4, "a comment"}}), nineMiB, false},
+      {"a fork before the Finder info", appleDouble({{2, small}, {appledouble::kFinderInfoEntry, info}}) + behind,
+       small, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir.file("app"), "data fork");
+    writeFile(sidecar("app"), c.sidecar);
+    auto fork = openResourceFork(dir.file("app"));
+    ASSERT_TRUE(fork);
+    fork->add(std::string(1 << 20, 'n'), "NEW ", 1, "a new mebibyte");
+    const std::string built = fork->build().value();
+
+    const ForkSave save = saveResourceFork(dir.file("app"), *fork);
+    ASSERT_TRUE(save.written());
+    const std::string saved = readFile(sidecar("app"));
+    auto ad = AppleDouble::parse(saved);
+    ASSERT_TRUE(ad);
+    // Compared as truth values: the strings run to megabytes.
+    EXPECT_TRUE(ad->entry(appledouble::kResourceForkEntry) == built);
+    EXPECT_EQ(ad->entry(appledouble::kFinderInfoEntry), info);
+    EXPECT_EQ(ad->entry(4), AppleDouble::parse(c.sidecar)->entry(4));
+    if (c.forkMovesToTheEnd) {
+      // Only the fork's offset and length (bytes 30 to 37, its descriptor being the first) change.
+      EXPECT_EQ(saved.substr(0, 30), c.sidecar.substr(0, 30));
+      EXPECT_TRUE(saved.substr(38, c.sidecar.size() - 38) == c.sidecar.substr(38));
+      EXPECT_TRUE(saved.substr(c.sidecar.size()) == built);
+    } else {
+      const size_t descriptorsEnd = 26 + 12 * static_cast<size_t>(be32(c.sidecar, 22) & 0xFFFF);
+      const size_t forkAt = c.sidecar.find(c.fork);
+      EXPECT_EQ(saved.substr(descriptorsEnd, forkAt - descriptorsEnd),
+                c.sidecar.substr(descriptorsEnd, forkAt - descriptorsEnd));
+      EXPECT_TRUE(saved.substr(forkAt, built.size()) == built);
+      EXPECT_EQ(saved.substr(forkAt + built.size()), c.sidecar.substr(forkAt + c.fork.size()));
+    }
+  }
 }
 
 // A sidecar of gigabytes (sparse: it costs no disk) beside an output is neither read nor changed,

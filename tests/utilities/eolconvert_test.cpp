@@ -1,6 +1,7 @@
 #include "utilities/eolconvert.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
 #include "utilities/eolfixtures.h"
+#include "utilities/systemcallhooks.h"
 
 namespace wendrake {
 namespace {
@@ -77,9 +79,9 @@ TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
   writeFile(dir.file("empty"), "");
   FileItem file(dir.file("f"));
   FileItem empty(dir.file("empty"));
-  ASSERT_TRUE(ConvertTextFile(&file, 3));
+  ASSERT_TRUE(ConvertTextFile(&file, 3).converted);
   EXPECT_EQ(readFile(dir.file("f")), longLine + "\r\n" + other + "\r\n");
-  EXPECT_TRUE(ConvertTextFile(&empty, 3));
+  EXPECT_TRUE(ConvertTextFile(&empty, 3).converted);
   EXPECT_EQ(readFile(dir.file("empty")), "");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // no temporary file left behind
 }
@@ -93,7 +95,7 @@ TEST(ConvertTextFile, ReplacedFileKeepsPermissionsMacCodesAndLinks) {
   ASSERT_EQ(symlink("Teams", dir.file("link").c_str()), 0);
 
   FileItem link(dir.file("link"));
-  ASSERT_TRUE(ConvertTextFile(&link, 3));
+  ASSERT_TRUE(ConvertTextFile(&link, 3).converted);
   EXPECT_EQ(readFile(dir.file("Teams")), "a\r\nb\r\n");
   EXPECT_TRUE(link.isLink());
   struct stat st {};
@@ -109,13 +111,13 @@ TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
   TempDir dir;
   FileItem missing(dir.file("missing"));
   FileItem folder(dir.path());
-  EXPECT_FALSE(ConvertTextFile(nullptr, 2));
-  EXPECT_FALSE(ConvertTextFile(&missing, 2));
-  EXPECT_FALSE(ConvertTextFile(&folder, 2));
+  EXPECT_FALSE(ConvertTextFile(nullptr, 2).converted);
+  EXPECT_FALSE(ConvertTextFile(&missing, 2).converted);
+  EXPECT_FALSE(ConvertTextFile(&folder, 2).converted);
   // A pipe would block the read for good.
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
   FileItem pipe(dir.file("pipe"));
-  EXPECT_FALSE(ConvertTextFile(&pipe, 2));
+  EXPECT_FALSE(ConvertTextFile(&pipe, 2).converted);
 
   // A read-only file, and a writable file in a folder where no temporary file can be made.
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -130,16 +132,37 @@ TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
     FileItem readonly(dir.file("readonly"));
     FileItem locked(dir.file("locked/Ops"));
-    EXPECT_FALSE(ConvertTextFile(&readonly, 2));
-    EXPECT_FALSE(ConvertTextFile(&locked, 2));
+    EXPECT_FALSE(ConvertTextFile(&readonly, 2).converted);
+    EXPECT_FALSE(ConvertTextFile(&locked, 2).converted);
   }
   EXPECT_EQ(readFile(dir.file("readonly")), "a\r\n");
   EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r\n");
   chmod(dir.file("locked").c_str(), 0777);
 }
 
+// A read-only view of a folder (a bind mount), the one way to show a read-only disk; only root may
+// make one, and not in every container.
+class ReadOnlyView {
+ public:
+  ReadOnlyView(const std::string& folder, const std::string& view) : view_(view) {
+    mkdir(view.c_str(), 0777);
+    mounted_ = mount(folder.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    readOnly_ = mounted_ && mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyView() {
+    if (mounted_) umount(view_.c_str());
+  }
+  bool ok() const { return readOnly_; }
+
+ private:
+  std::string view_;
+  bool mounted_ = false;
+  bool readOnly_ = false;
+};
+
 // The single-file run lists whatever the user chose, and says of each file it leaves alone which
-// file it was and why: the row's "err" alone does not tell a folder from a file nobody may write.
+// file it was and why: the row's "err" alone does not tell a folder from a file nobody may write,
+// nor a full disk from a folder that takes no new file.
 TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -154,37 +177,78 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   writeFile(dir.file("locked/Ops"), "a\r");
   ASSERT_EQ(chmod(dir.file("locked/Ops").c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
-  const std::pair<const char*, const char*> cases[] = {
-      {"Folder", "cannot read \"%\": it is a folder, not a file."},
-      {"dangling", "cannot read \"%\": it is a link to a file that does not exist."},
-      {"missing", "cannot read \"%\": it does not exist."},
-      {"pipe", "cannot read \"%\": it is a named pipe, a device or a socket, not a file."},
-      {"secret", "cannot read \"%\": permission denied."},
-      {"readonly", "cannot write \"%\": permission denied."},
-      {"locked/Ops", "could not convert \"%\": it could not be read whole or not be replaced, and was left as it was."},
+  // Another program takes the name at the moment the new content is to take it ...
+  writeFile(dir.file("taken"), "a\r");
+  ASSERT_EQ(chmod(dir.file("taken").c_str(), 0666), 0);
+  // ... or cuts the file short once the run has begun to read it (more than the reader holds at once).
+  const std::string text(1 << 20, 'x');
+  writeFile(dir.file("cut"), text + "\r");
+  ASSERT_EQ(chmod(dir.file("cut").c_str(), 0666), 0);
+  ASSERT_EQ(mkdir(dir.file("disk").c_str(), 0777), 0);
+  writeFile(dir.file("disk/Teams"), "a\r");
+  ASSERT_EQ(chmod(dir.file("disk/Teams").c_str(), 0666), 0);
+  ReadOnlyView readOnlyDisk(dir.file("disk"), dir.file("read-only disk"));
+
+  struct Case {
+    const char* name;
+    const char* why;
+    const char* after;  // the file's bytes afterwards
   };
+  std::vector<Case> cases = {
+      {"Folder", "cannot read \"%\": it is a folder, not a file.", nullptr},
+      {"dangling", "cannot read \"%\": it is a link to a file that does not exist.", nullptr},
+      {"missing", "cannot read \"%\": it does not exist.", nullptr},
+      {"pipe", "cannot read \"%\": it is a named pipe, a device or a socket, not a file.", nullptr},
+      {"secret", "cannot read \"%\": permission denied.", nullptr},
+      {"readonly", "could not convert \"%\": it is read-only, and you may not write it. It was left as it was.", "a\r"},
+      {"locked/Ops",
+       "could not convert \"%\": permission denied (no file may be written into its folder). It was left as it was.",
+       "a\r"},
+      {"taken", "could not convert \"%\": it is a folder, not a file. It was left as it was.", nullptr},
+      {"cut", "could not convert \"%\": it could not be read whole (it ended early while it was read), so it was not "
+              "replaced.", "xxxx"},
+  };
+  if (readOnlyDisk.ok())
+    cases.push_back({"read-only disk/Teams", "could not convert \"%\": its disk is read-only. It was left as it was.",
+                     "a\r"});
   ScopedScriptedDialogs dialogs;
   ScriptedContext ctx;
   {
     test::WithoutRootRights unprivileged;
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
-    for (const auto& [name, why] : cases) {
-      dialogs.answer(dir.file(name));
+    std::string current;
+    const test::SystemCallHooks hooks(
+        [&](const std::string& name) {
+          if (current != "taken") return;
+          unlink(name.c_str());
+          mkdir(name.c_str(), 0777);
+        },
+        [&](const std::string&) {
+          if (current == "cut") {
+            ASSERT_EQ(truncate(dir.file("cut").c_str(), 4), 0);
+          }
+        });
+    for (const auto& c : cases) {
+      current = c.name;
+      dialogs.answer(dir.file(c.name));
       AskForThisFile(ctx, 3);
     }
   }
   chmod(dir.file("locked").c_str(), 0777);
-  ASSERT_EQ(ctx.rowCount(kListFilesDone), static_cast<int>(std::size(cases)));
-  ASSERT_EQ(dialogs.messages.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const std::string path = dir.file(cases[i].first);
+  ASSERT_EQ(ctx.rowCount(kListFilesDone), static_cast<int>(cases.size()));
+  ASSERT_EQ(dialogs.messages.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string path = dir.file(cases[i].name);
     EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], (std::vector<std::string>{"err", "", path}));
-    std::string message = cases[i].second;
+    std::string message = cases[i].why;
     message.replace(message.find('%'), 1, path);
     EXPECT_EQ(dialogs.messages[i], message);
+    if (cases[i].after) {
+      EXPECT_EQ(readFile(path), cases[i].after);
+    }
   }
-  EXPECT_EQ(readFile(dir.file("readonly")), "a\r");
-  EXPECT_EQ(readFile(dir.file("locked/Ops")), "a\r");
+  EXPECT_EQ(FileItem(dir.path()).count(), 10);  // no temporary file stays
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The team-count patch windows for the Mac and the PC executable, driven by their controls.
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "support/macfixtures.h"
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
+#include "utilities/systemcallhooks.h"
 #include "utilities/windowexepatch.h"
 #include "utilities/windowpcpatch.h"
 
@@ -165,14 +167,7 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   writeFile(dir.file("._free"), "stale");
   run(w, "exe", "free");
   EXPECT_FALSE(test::fileExists(dir.file("free")));
-  // A file that ends before the offset is not copied at all; one whose last byte lies at the offset
-  // is patched and grows by a byte.
-  executable(261378, "short");
-  run(w, "short", "short copy");
-  executable(0, "empty");
-  run(w, "empty", "empty copy");
-  EXPECT_FALSE(test::fileExists(dir.file("short copy")));
-  EXPECT_FALSE(test::fileExists(dir.file("empty copy")));
+  // A file whose last byte lies at the offset is patched and grows by a byte.
   const std::string edge = executable(261378 + 1, "edge");
   run(w, "edge", "edge copy");
   EXPECT_EQ(readFile(dir.file("edge copy")), edge.substr(0, 261378) + "\x03\x26");
@@ -180,10 +175,34 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   run(w, "exe", "no such folder/copy");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
-                                      "Sorry, cannot overwrite an existing file ._free", "Sorry, empty file: short copy",
-                                      "Sorry, empty file: empty copy",
+                                      "Sorry, cannot overwrite an existing file ._free",
                                       "Sorry, cannot create the new file copy: its folder does not exist."}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
+}
+
+// A file that ends before the team count of the chosen version cannot be patched: it is refused,
+// by its own name, as soon as it is chosen, before a copy is named that would never be made.
+TEST_F(TeamCountPatch, AnExecutableTooShortIsRefusedBeforeTheCopyIsNamed) {
+  ui::Window* w = open(kTargets[1]);
+  const std::pair<int64_t, std::string> cases[] = {
+      {1000, "Sorry, the file exe is too short to patch: it holds 1000 bytes, and the team count of the chosen "
+             "version lies at byte 395623. Nothing was written."},
+      {395623, "Sorry, the file exe is too short to patch: it holds 395623 bytes, and the team count of the chosen "
+               "version lies at byte 395623. Nothing was written."},
+      {0, "Sorry, empty file: exe"},
+  };
+  for (const auto& [length, message] : cases) {
+    SCOPED_TRACE(length);
+    dialogs.requests.clear();
+    dialogs.messages.clear();
+    const std::string original = executable(length);
+    dialogs.answer(dir.file("exe"));
+    ASSERT_TRUE(w->control<ui::PushButton>("PushButton1")->push());
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // the open dialog alone
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{message});
+    EXPECT_EQ(readFile(dir.file("exe")), original);
+    EXPECT_EQ(FileItem(dir.path()).count(), 1);
+  }
 }
 
 // An executable rewritten while the user names the copy (a fresh download over it) gives a short
@@ -201,6 +220,21 @@ TEST_F(TeamCountPatch, AnExecutableCutWhileTheCopyIsNamedLeavesNothing) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("exe", kCutWhileRead) +
                                                        " Nothing was written."});
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file stays either
+
+  // One that grows meanwhile is read as far as it reached when it was chosen: that much is the
+  // program, and nothing calls it cut short.
+  const std::string original = executable(400000);
+  dialogs.messages.clear();
+  dialogs.whileOpen = [&](const DialogRecord& r) {
+    if (r.kind == DialogKind::SaveFile) test::writeFile(dir.file("exe"), original + "appended");
+  };
+  run(w, "exe", "copy");
+  for (const std::string& m : dialogs.messages) EXPECT_EQ(m.find("cut short"), std::string::npos) << m;
+  if (test::fileExists(dir.file("copy"))) {
+    std::string expected = original;
+    expected.replace(395623, 2, "\x26\x03");
+    EXPECT_EQ(readFile(dir.file("copy")), expected);
+  }
 }
 
 TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
@@ -225,6 +259,53 @@ TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the sidecar \"" + dir.file("._exe") +
                                                        "\" is larger than an AppleDouble file can be, so it holds "
                                                        "no resource fork to copy along. Nothing was written."});
+}
+
+// The sidecar takes its name before the executable, so a run stopped between the two leaves at most
+// a lone sidecar, which does nothing, never an executable without its resource fork. Where the
+// executable cannot follow, the sidecar it put there goes again; one another program put there stays.
+TEST_F(TeamCountPatch, TheExecutableFollowsItsSidecarOrNothingStands) {
+  ui::Window* w = open(kTargets[0]);
+  executable(300000);
+  writeFile(dir.file("._exe"), test::appleDouble({{appledouble::kFinderInfoEntry, test::finderInfo("APPL", "ZIVO")},
+                                                  {appledouble::kResourceForkEntry, test::resourceFork({})}}));
+  struct Case {
+    const char* appears;  // what another program puts under its name just before the run names it
+    const char* message;
+  };
+  const Case cases[] = {
+      {"copy", "Sorry, cannot overwrite an existing file copy"},
+      {"._copy", "Sorry, cannot overwrite an existing file ._copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appears);
+    dialogs.messages.clear();
+    std::vector<std::string> named;
+    {
+      const test::SystemCallHooks hooks([&](const std::string& path) {
+        named.push_back(FileItem(path).name());
+        if (named.back() != c.appears) return;
+        if (named.back() == "copy") {
+          ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+        } else {
+          writeFile(path, "theirs");
+        }
+      });
+      run(w, "exe", "copy");
+    }
+    EXPECT_EQ(named.front(), "._copy");
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    if (std::string(c.appears) == "copy") {
+      EXPECT_TRUE(FileItem(dir.file("copy")).isFolder());
+      EXPECT_FALSE(test::fileExists(dir.file("._copy")));
+      ASSERT_EQ(rmdir(dir.file("copy").c_str()), 0);
+    } else {
+      EXPECT_EQ(readFile(dir.file("._copy")), "theirs");
+      EXPECT_FALSE(test::fileExists(dir.file("copy")));
+      ASSERT_EQ(unlink(dir.file("._copy").c_str()), 0);
+    }
+    EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file stays
+  }
 }
 
 TEST_F(TeamCountPatch, CancelledChoicesEndSilentlyUnusableOnesAreNamed) {

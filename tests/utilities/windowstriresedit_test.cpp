@@ -11,6 +11,7 @@
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
 #include "utilities/stridata.h"
+#include "utilities/systemcallhooks.h"
 
 namespace wendrake {
 namespace {
@@ -121,6 +122,9 @@ TEST_F(StriEditor, LoadShowsTheStringsAndProtectsThoseWithControlCharacters) {
 
 TEST_F(StriEditor, PatchWritesTheListBackAndKeepsEverythingElse) {
   const std::string path = game(striData(kStrings));
+  // Bytes behind the last entry belong to no entry: the sidecar keeps them.
+  const std::string behind(26, '\x7E');
+  writeFile(dir.file("._A Bridge Too Far"), readFile(dir.file("._A Bridge Too Far")) + behind);
   const std::string before = readFile(dir.file("._A Bridge Too Far"));
   load(path);
   ASSERT_TRUE(list()->editCell(2, 0, "Pz.Kpfw. IV “Ausf. H”"));
@@ -142,6 +146,9 @@ TEST_F(StriEditor, PatchWritesTheListBackAndKeepsEverythingElse) {
   const size_t forkAt = 62 + test::finderInfo("APPL", "ZIVO").size() + kComment.size();
   EXPECT_EQ(sidecar->bytes().substr(0, 58), before.substr(0, 58));
   EXPECT_EQ(sidecar->bytes().substr(62, forkAt - 62), before.substr(62, forkAt - 62));
+  const size_t forkLength = sidecar->entry(appledouble::kResourceForkEntry).size();
+  EXPECT_EQ(sidecar->bytes().size(), forkAt + forkLength + behind.size());
+  EXPECT_EQ(sidecar->bytes().substr(forkAt + forkLength), behind);
 
   auto fork = ResourceFork::parse(sidecar->entry(appledouble::kResourceForkEntry));
   ASSERT_TRUE(fork);
@@ -163,13 +170,17 @@ TEST_F(StriEditor, PatchOfAnEmptyListWritesEightBytes) {
   EXPECT_EQ(openResourceFork(path)->get("stri", 1000), std::string("stri\0\0\0\0", 8));
 }
 
-// A sidecar that can be written but not replaced (its folder is read-only) is reported and kept.
-TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysSo) {
+// A sidecar that cannot be replaced is named with the reason, and kept: whether its folder takes no
+// new file, or another program puts a folder under its name just as the new one is to take it.
+TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   const std::string path = game(striData(kStrings));
-  const std::string sidecar = readFile(dir.file("._A Bridge Too Far"));
+  const std::string sidecarPath = dir.file("._A Bridge Too Far");
+  const std::string sidecar = readFile(sidecarPath);
   load(path);
+  const std::string start = "the resource fork could not be written into \"" + sidecarPath + "\": ";
+
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(dir.file("._A Bridge Too Far").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(sidecarPath.c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   {
     test::WithoutRootRights unprivileged;
@@ -177,8 +188,20 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysSo) {
   }
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   if (dialogs.messages.size() < 2) GTEST_SKIP() << "cannot give up root's rights";
-  EXPECT_EQ(dialogs.messages.back(), "the resource fork could not be written.");
-  EXPECT_EQ(readFile(dir.file("._A Bridge Too Far")), sidecar);
+  EXPECT_EQ(dialogs.messages.back(), start + "permission denied. The old sidecar was kept unchanged.");
+  EXPECT_EQ(readFile(sidecarPath), sidecar);
+
+  {
+    const test::SystemCallHooks hooks([&](const std::string& name) {
+      if (name != sidecarPath) return;
+      ASSERT_EQ(rename(name.c_str(), dir.file("kept").c_str()), 0);
+      ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+    });
+    patch(path);
+  }
+  EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. The old sidecar was kept unchanged.");
+  EXPECT_EQ(readFile(dir.file("kept")), sidecar);
+  EXPECT_EQ(FileItem(dir.path()).count(), 2);  // the file and "kept": no temporary file stays
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {
@@ -240,6 +263,27 @@ TEST_F(StriEditor, ASidecarOfGigabytesIsNamedAndLeftAlone) {
   EXPECT_EQ(list()->rowCount(), 0);
   EXPECT_EQ(label("StaticTextFileName"), "");
   EXPECT_TRUE(test::fileState(sidecar) == before);
+}
+
+// A sidecar of a few bytes whose descriptor claims gigabytes is damaged, not too large: it is named
+// as such, and neither read nor changed.
+TEST_F(StriEditor, ADamagedSidecarIsNamedAndLeftAlone) {
+  writeFile(dir.file("exe"), "data fork");
+  std::string damaged = test::appleDouble({{appledouble::kResourceForkEntry, std::string(26, 'f')}});
+  ASSERT_EQ(damaged.size(), 64u);
+  damaged.replace(26 + 8, 4, std::string("\x80\0\0\0", 4));  // its length: 2 GiB
+  writeFile(dir.file("._exe"), damaged);
+  load(dir.file("exe"));
+  patch(dir.file("exe"));
+  const std::string refusal = "the resource fork's sidecar \"" + dir.file("._exe") +
+                              "\" is damaged: its 64 bytes hold no AppleDouble header, or entries that lie outside "
+                              "them or overlap; it was neither read nor changed.";
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{refusal,
+                                                        "This will overwrite existing 'stri'-resources with ID=1000 "
+                                                        "without any warning! You can cancel in the next dialog.",
+                                                        refusal}));
+  EXPECT_EQ(readFile(dir.file("._exe")), damaged);
+  EXPECT_EQ(list()->rowCount(), 0);
 }
 
 TEST_F(StriEditor, GameVersionsByTheirCounts) {

@@ -22,19 +22,19 @@ uint64_t maxEntrySize(uint32_t id) {
   }
 }
 
-AppleDouble::Layout AppleDouble::readEntries(const std::string& bytes, uint64_t fileLength,
-                                             std::vector<Entry>& entries) {
-  if (bytes.size() < kHeaderSize || get32(bytes, 0) != kMagic) return Layout::Damaged;
-  if (fileLength > kMaxSidecarSize) return Layout::TooLarge;
+SidecarState AppleDouble::readEntries(const std::string& bytes, uint64_t fileLength, std::vector<Entry>& entries) {
+  if (bytes.size() < kHeaderSize || get32(bytes, 0) != kMagic) return SidecarState::Damaged;
+  if (fileLength > kMaxSidecarSize) return SidecarState::TooLarge;
   const uint64_t count = get16(bytes, 24);
   const uint64_t descriptorsEnd = kHeaderSize + count * kDescriptorSize;
-  if (descriptorsEnd > fileLength || descriptorsEnd > bytes.size()) return Layout::Damaged;
+  if (descriptorsEnd > fileLength || descriptorsEnd > bytes.size()) return SidecarState::Damaged;
   entries.clear();
   for (uint64_t i = 0; i < count; ++i) {
     const size_t at = kHeaderSize + static_cast<size_t>(i) * kDescriptorSize;
     const Entry e{get32(bytes, at), get32(bytes, at + 4), get32(bytes, at + 8), at};
-    if (e.length > maxEntrySize(e.id)) return Layout::TooLarge;
-    if (e.offset + e.length > fileLength) return Layout::Damaged;
+    // A claim is held against the file's own length before any bound: a few damaged bytes that
+    // name gigabytes are damage, not a sidecar too large to read.
+    if (e.offset + e.length > fileLength) return SidecarState::Damaged;
     entries.push_back(e);
   }
   // Entries that share bytes with the descriptors or with each other are damage: rewriting one of
@@ -45,17 +45,19 @@ AppleDouble::Layout AppleDouble::readEntries(const std::string& bytes, uint64_t 
   std::sort(filled.begin(), filled.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
   uint64_t firstFree = descriptorsEnd;
   for (const Entry& e : filled) {
-    if (e.offset < firstFree) return Layout::Damaged;
+    if (e.offset < firstFree) return SidecarState::Damaged;
     firstFree = e.offset + e.length;
   }
-  return Layout::Good;
+  for (const Entry& e : entries)
+    if (e.length > maxEntrySize(e.id)) return SidecarState::TooLarge;
+  return SidecarState::Good;
 }
 
-std::optional<AppleDouble> AppleDouble::parse(std::string bytes, bool* tooLarge) {
+std::optional<AppleDouble> AppleDouble::parse(std::string bytes, SidecarState* state) {
   AppleDouble ad;
-  const Layout layout = readEntries(bytes, bytes.size(), ad.entries_);
-  if (tooLarge) *tooLarge = layout == Layout::TooLarge;
-  if (layout != Layout::Good) return std::nullopt;
+  const SidecarState found = readEntries(bytes, bytes.size(), ad.entries_);
+  if (state) *state = found;
+  if (found != SidecarState::Good) return std::nullopt;
   ad.bytes_ = std::move(bytes);
   return ad;
 }
@@ -76,29 +78,39 @@ void AppleDouble::storeDescriptor(const Entry& e) {
   bigendian::put(bytes_, e.descriptorAt + 8, 4, static_cast<uint32_t>(e.length));
 }
 
+bool AppleDouble::finderInfoFrom(uint64_t offset, const Entry& e) const {
+  for (const Entry& o : entries_)
+    if (&o != &e && o.id == kFinderInfoEntry && o.length > 0 && o.offset >= offset) return true;
+  return false;
+}
+
 bool AppleDouble::replace(uint32_t id, const std::string& data) {
   const Entry* found = find(id);
-  if (!found) return false;
+  if (!found || data.size() > maxEntrySize(id)) return false;
   Entry& e = entries_[static_cast<size_t>(found - entries_.data())];
-  bool nothingFollows = true;
-  for (const auto& o : entries_)
-    if (&o != &e && o.offset + o.length > e.offset) nothingFollows = false;
-  // The descriptor block itself must not be overwritten either.
-  if (e.offset < kHeaderSize + entries_.size() * kDescriptorSize) nothingFollows = false;
-  if (data.size() > maxEntrySize(id)) return false;
-  uint64_t at = e.offset;
-  if (nothingFollows) {
-    if (at + data.size() > kMaxSidecarSize) return false;
-    bytes_.resize(at);
+  const uint64_t size = bytes_.size();
+  const uint64_t oldEnd = e.offset + e.length;
+  // An empty entry may be said to lie anywhere, even among the descriptors or inside another entry,
+  // which its new bytes must not go into.
+  bool liesInside = e.offset < kHeaderSize + entries_.size() * kDescriptorSize;
+  for (const Entry& o : entries_)
+    if (o.offset < e.offset && e.offset < o.offset + o.length) liesInside = true;
+  if (!liesInside && data.size() <= e.length && oldEnd < size) {
+    bytes_.replace(e.offset, data.size(), data);
+  } else if (liesInside || (data.size() > e.length && finderInfoFrom(oldEnd, e))) {
+    if (size + data.size() > kMaxSidecarSize) return false;
+    e.offset = size;
     bytes_ += data;
-  } else if (data.size() <= e.length) {
-    bytes_.replace(at, data.size(), data);
   } else {
-    at = bytes_.size();
-    if (at + data.size() > kMaxSidecarSize) return false;
-    bytes_ += data;
+    // Resized where it lies: the old bytes go, so the bound counts the entry once.
+    if (size - e.length + data.size() > kMaxSidecarSize) return false;
+    bytes_.replace(e.offset, e.length, data);
+    for (Entry& o : entries_) {
+      if (&o == &e || o.offset < oldEnd) continue;
+      o.offset = o.offset - e.length + data.size();
+      storeDescriptor(o);
+    }
   }
-  e.offset = at;
   e.length = data.size();
   storeDescriptor(e);
   return true;
@@ -117,33 +129,38 @@ std::string sidecarPath(const std::string& path) {
   return path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
 }
 
-std::optional<AppleDouble> readSidecar(const std::string& path, bool* tooLarge) {
-  if (tooLarge) *tooLarge = false;
+std::optional<AppleDouble> readSidecar(const std::string& path, SidecarState* state) {
+  SidecarState ignored;
+  SidecarState& found = state ? *state : ignored;
+  found = SidecarState::Absent;
   auto in = BinaryStream::openForReading(sidecarPath(path));
   if (!in) return std::nullopt;
   const auto length = static_cast<uint64_t>(in->length());
   // The header, then the descriptors it counts, which the file must hold; no entry is read before
-  // every descriptor has been checked against the bounds.
+  // every descriptor has been checked against the file's length and the bounds.
   std::string bytes = in->read(kHeaderSize);
   if (bytes.size() == kHeaderSize && get32(bytes, 0) == kMagic && length <= kMaxSidecarSize) {
     const uint64_t descriptorsEnd = kHeaderSize + uint64_t{get16(bytes, 24)} * kDescriptorSize;
     if (descriptorsEnd <= length) bytes += in->read(static_cast<size_t>(descriptorsEnd - kHeaderSize));
   }
   std::vector<AppleDouble::Entry> entries;
-  const AppleDouble::Layout layout = AppleDouble::readEntries(bytes, length, entries);
-  if (tooLarge) *tooLarge = layout == AppleDouble::Layout::TooLarge;
-  if (layout != AppleDouble::Layout::Good) return std::nullopt;
+  found = AppleDouble::readEntries(bytes, length, entries);
+  if (found != SidecarState::Good) return std::nullopt;
   // Within the bounds: the whole file, whose every byte a rewrite keeps.
   bytes += in->read(static_cast<size_t>(length - bytes.size()));
-  if (bytes.size() != length) return std::nullopt;
-  return AppleDouble::parse(std::move(bytes), tooLarge);
+  if (bytes.size() != length) {
+    found = SidecarState::Absent;  // cut short while it was read
+    return std::nullopt;
+  }
+  return AppleDouble::parse(std::move(bytes), &found);
 }
 
-bool writeSidecar(const std::string& path, const AppleDouble& sidecar) {
-  auto out = OutputFile::create(sidecarPath(path), std::string(), std::string());
-  if (!out) return false;
+OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& sidecar) {
+  OutputFile::Result refused;
+  auto out = OutputFile::create(sidecarPath(path), std::string(), std::string(), &refused.error);
+  if (!out) return refused;
   out->write(sidecar.bytes());
-  return out->replace().outcome == OutputOutcome::Written;
+  return out->replace();
 }
 
 }  // namespace wendrake::appledouble

@@ -178,24 +178,33 @@ void ResourceFork::add(const std::string& data, const std::string& type, int16_t
   target->resources.push_back(Resource{id, 0, shortName, data});
 }
 
-std::optional<ResourceFork> openResourceFork(const std::string& path, bool* sidecarTooLarge) {
-  if (sidecarTooLarge) *sidecarTooLarge = false;
+std::optional<ResourceFork> openResourceFork(const std::string& path, appledouble::SidecarState* state) {
+  if (state) *state = appledouble::SidecarState::Absent;
   FileItem file(path);
   if (!file.exists() || file.isFolder()) return std::nullopt;
-  auto sidecar = appledouble::readSidecar(file.absolutePath(), sidecarTooLarge);
+  auto sidecar = appledouble::readSidecar(file.absolutePath(), state);
   if (!sidecar) return std::nullopt;
   std::string bytes = sidecar->entry(appledouble::kResourceForkEntry);
   if (bytes.empty()) return std::nullopt;
   return ResourceFork::parse(bytes);
 }
 
-bool saveResourceFork(const std::string& path, const ResourceFork& fork) {
+ForkSave saveResourceFork(const std::string& path, const ResourceFork& fork) {
+  ForkSave save;
   const std::string absolute = FileItem(path).absolutePath();
   auto sidecar = appledouble::readSidecar(absolute);
-  if (!sidecar || !sidecar->has(appledouble::kResourceForkEntry)) return false;
+  if (!sidecar || !sidecar->has(appledouble::kResourceForkEntry)) {
+    save.status = ForkSave::Status::NoFork;
+    return save;
+  }
   auto bytes = fork.build();
-  if (!bytes || !sidecar->replace(appledouble::kResourceForkEntry, *bytes)) return false;
-  return appledouble::writeSidecar(absolute, *sidecar);
+  if (!bytes || !sidecar->replace(appledouble::kResourceForkEntry, *bytes)) {
+    save.status = ForkSave::Status::TooLarge;
+    return save;
+  }
+  save.output = appledouble::writeSidecar(absolute, *sidecar);
+  save.status = save.output.outcome == OutputOutcome::Written ? ForkSave::Status::Written : ForkSave::Status::NotWritten;
+  return save;
 }
 
 }  // namespace wendrake

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/macres/appledouble.h"
+
 namespace wendrake {
 
 class ResourceFork {
@@ -69,12 +71,25 @@ class ResourceFork {
 };
 
 // The resource fork of the file at `path`, from its AppleDouble sidecar; nullopt when the file or
-// its sidecar does not exist or cannot be read, when the sidecar holds no fork (or an empty one),
-// when the fork is damaged, or when the sidecar passes the bounds of its format, which
-// `sidecarTooLarge` (when given) tells: such a sidecar is not read.
-std::optional<ResourceFork> openResourceFork(const std::string& path, bool* sidecarTooLarge = nullptr);
-// Writes `fork` into the sidecar of `path` through a temporary file, keeping the sidecar's other
-// entries; false when the sidecar holds no fork, the fork is too large, or writing failed.
-bool saveResourceFork(const std::string& path, const ResourceFork& fork);
+// its sidecar does not exist or cannot be read, when the sidecar is damaged or passes the bounds of
+// its format (which `sidecar`, when given, tells: such a sidecar is not read), when it holds no
+// fork (or an empty one), or when the fork is damaged.
+std::optional<ResourceFork> openResourceFork(const std::string& path, appledouble::SidecarState* sidecar = nullptr);
+
+// What became of a fork to be saved into its sidecar.
+struct ForkSave {
+  enum class Status {
+    Written,
+    NoFork,      // the sidecar (no longer) holds a fork, or cannot be read
+    TooLarge,    // the fork, or the sidecar with it, would pass the bounds of their formats
+    NotWritten,  // the sidecar's output did not take its place: `output` says why
+  };
+  Status status = Status::NotWritten;
+  OutputFile::Result output;
+  bool written() const { return status == Status::Written; }
+};
+// Writes `fork` into the sidecar of `path` through a temporary file, keeping every other byte of the
+// sidecar; the old sidecar stays as it was unless the result is Written.
+ForkSave saveResourceFork(const std::string& path, const ResourceFork& fork);
 
 }  // namespace wendrake

@@ -1,0 +1,105 @@
+#include "utilities/systemcallhooks.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdarg>
+
+namespace wendrake::test {
+
+namespace {
+SystemCallHooks::Hook naming;
+SystemCallHooks::Hook creating;
+bool running = false;  // a hook's own file operations pass on unhooked
+
+void run(const SystemCallHooks::Hook& hook, const char* path) {
+  if (!hook || running || !path) return;
+  running = true;
+  hook(path);
+  running = false;
+}
+
+// The system's own function of that name, which the definitions below stand in front of.
+template <typename F>
+F next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The mode an open passes where it creates a file (the hook runs first), 0 where it does not.
+mode_t creationMode(const char* path, int flags, va_list args) {
+  if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return 0;
+  run(creating, path);
+  return static_cast<mode_t>(va_arg(args, int));
+}
+}  // namespace
+
+SystemCallHooks::SystemCallHooks(Hook beforeNaming, Hook beforeCreating) {
+  naming = std::move(beforeNaming);
+  creating = std::move(beforeCreating);
+}
+
+SystemCallHooks::~SystemCallHooks() {
+  naming = nullptr;
+  creating = nullptr;
+}
+
+}  // namespace wendrake::test
+
+using wendrake::test::creationMode;
+using wendrake::test::naming;
+using wendrake::test::next;
+using wendrake::test::run;
+
+extern "C" {
+
+int rename(const char* from, const char* to) noexcept {
+  static const auto real = next<int (*)(const char*, const char*)>("rename");
+  run(naming, to);
+  return real(from, to);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+  static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  run(naming, to);
+  return real(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  run(naming, to);
+  return real(fromFolder, from, toFolder, to, flags);
+}
+
+int link(const char* from, const char* to) noexcept {
+  static const auto real = next<int (*)(const char*, const char*)>("link");
+  run(naming, to);
+  return real(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  run(naming, to);
+  return real(fromFolder, from, toFolder, to, flags);
+}
+
+int open(const char* path, int flags, ...) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = creationMode(path, flags, args);
+  va_end(args);
+  return real(path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = creationMode(path, flags, args);
+  va_end(args);
+  return real(folder, path, flags, mode);
+}
+
+}  // extern "C"
