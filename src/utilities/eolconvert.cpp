@@ -94,18 +94,22 @@ std::string cannotConvert(const FileItem& file, const std::string& why) {
 
 // The sentence on a new content that could not take the file's place.
 std::string notReplaced(const FileItem& file, const OutputFile::Result& result) {
-  if (!result.endedEarly.empty())
-    return cannotConvert(file, "it could not be read whole (it ended early while it was read), so it was not replaced.");
-  if (result.outcome == OutputOutcome::KeptExisting)
-    return cannotConvert(file, "it changed while it was read, so it was not replaced.");
+  for (const OutputFile::InputNote& input : result.inputs)
+    if (input.change == InputChange::EndedEarly)
+      return cannotConvert(file, "it could not be read whole (it ended early while it was read), so it was not replaced.");
+  if (!result.inputs.empty() || result.kept == OutputFile::Kept::Replaced)
+    return cannotConvert(file, "it changed while it was read (another program wrote or saved it), so it was not "
+                               "replaced; it stays as the other program left it.");
+  if (result.kept == OutputFile::Kept::Protected)
+    return cannotConvert(file, "it was made read-only while it was converted, so it was not replaced.");
+  if (!result.resultKeptAt.empty())
+    return cannotConvert(file, problemReason(result.error) + ". It was written over in part; its whole conversion is in \"" +
+                                   result.resultKeptAt + "\".");
   return cannotConvert(file, problemReason(result.error) + ". It was left as it was.");
 }
 
-// Why a new content for `file` cannot even be begun. A folder that takes no new file refuses the
-// temporary file beside the target, which the bare "permission denied" would not tell.
+// Why a new content for `file` cannot even be begun (a folder that takes no new file is named).
 std::string notCreated(const FileItem& file, const FileError& error) {
-  if (error.problem == FileProblem::NoPermission)
-    return cannotConvert(file, "permission denied (no file may be written into its folder). It was left as it was.");
   return cannotConvert(file, problemReason(error) + ". It was left as it was.");
 }
 }  // namespace

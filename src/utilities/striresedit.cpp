@@ -85,6 +85,10 @@ std::string forkNotSavedMessage(const std::string& sidecarPath, const ForkSave& 
     case ForkSave::Status::NotWritten:
       if (save.output.outcome == OutputOutcome::Failed)
         return start + ": " + problemReason(save.output.error) + ". The old sidecar was kept unchanged.";
+      if (!save.output.inputs.empty() || save.output.kept == OutputFile::Kept::Replaced)
+        return start + ": another program wrote it after it was read. That sidecar was kept as it is now.";
+      if (save.output.kept == OutputFile::Kept::Protected)
+        return start + ": it was made read-only meanwhile. It was kept unchanged.";
       break;
   }
   return start + ". The old sidecar was kept unchanged.";

@@ -76,6 +76,7 @@ TEST(ProtectedFiles, ASetWriterRefusesAProtectedFileBeforeWritingAny) {
 // The owner protects the file a run is about to replace while the run writes its result: the file
 // stays as it is, protected, and the run says so.
 TEST(ProtectedFiles, AFileProtectedDuringTheRunIsKept) {
+  FileTypes::_Initialize();
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   WithoutRootRights unprivileged;

@@ -177,9 +177,13 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   writeFile(dir.file("locked/Ops"), "a\r");
   ASSERT_EQ(chmod(dir.file("locked/Ops").c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.file("locked").c_str(), 0555), 0);
-  // Another program takes the name at the moment the new content is to take it ...
+  // Another program takes the name at the moment the new content is to take it (the user's own file,
+  // which is replaced by a rename) ...
   writeFile(dir.file("taken"), "a\r");
-  ASSERT_EQ(chmod(dir.file("taken").c_str(), 0666), 0);
+  ASSERT_EQ(chown(dir.file("taken").c_str(), 65534, 65534), 0);
+  // ... or saves a new file under the name (as an editor does) while the run converts it ...
+  writeFile(dir.file("saved"), "a\r");
+  ASSERT_EQ(chmod(dir.file("saved").c_str(), 0666), 0);
   // ... or cuts the file short once the run has begun to read it (more than the reader holds at once).
   const std::string text(1 << 20, 'x');
   writeFile(dir.file("cut"), text + "\r");
@@ -202,9 +206,11 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
       {"secret", "cannot read \"%\": permission denied.", nullptr},
       {"readonly", "could not convert \"%\": it is read-only, and you may not write it. It was left as it was.", "a\r"},
       {"locked/Ops",
-       "could not convert \"%\": permission denied (no file may be written into its folder). It was left as it was.",
+       "could not convert \"%\": its folder \"@\" may not be written: permission denied. It was left as it was.",
        "a\r"},
       {"taken", "could not convert \"%\": it is a folder, not a file. It was left as it was.", nullptr},
+      {"saved", "could not convert \"%\": it changed while it was read (another program wrote or saved it), so it was "
+                "not replaced; it stays as the other program left it.", "the editor's text\r\n"},
       {"cut", "could not convert \"%\": it could not be read whole (it ended early while it was read), so it was not "
               "replaced.", "xxxx"},
   };
@@ -227,6 +233,10 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
           if (current == "cut") {
             ASSERT_EQ(truncate(dir.file("cut").c_str(), 4), 0);
           }
+          if (current == "saved") {
+            writeFile(dir.file("saved.new"), "the editor's text\r\n");
+            ASSERT_EQ(rename(dir.file("saved.new").c_str(), dir.file("saved").c_str()), 0);
+          }
         });
     for (const auto& c : cases) {
       current = c.name;
@@ -243,12 +253,13 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
     EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], (std::vector<std::string>{"err", "", path}));
     std::string message = cases[i].why;
     message.replace(message.find('%'), 1, path);
+    if (const size_t folder = message.find('@'); folder != std::string::npos) message.replace(folder, 1, dir.file("locked"));
     EXPECT_EQ(dialogs.messages[i], message);
     if (cases[i].after) {
       EXPECT_EQ(readFile(path), cases[i].after);
     }
   }
-  EXPECT_EQ(FileItem(dir.path()).count(), 10);  // no temporary file stays
+  EXPECT_EQ(FileItem(dir.path()).count(), 11);  // no temporary file stays
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <string>
 
 namespace wendrake::test {
 
@@ -21,6 +22,16 @@ void run(const SystemCallHooks::Hook& hook, const char* path) {
   running = false;
 }
 
+// The path a call on `name` in the folder of descriptor `folder` reaches: outputs name their files
+// by their folder's descriptor.
+std::string inFolder(int folder, const char* name) {
+  if (!name || name[0] == '/' || folder == AT_FDCWD) return name ? name : "";
+  char where[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), where, sizeof where - 1);
+  if (n <= 0) return name;
+  return std::string(where, static_cast<size_t>(n)) + "/" + name;
+}
+
 // The system's own function of that name, which the definitions below stand in front of.
 template <typename F>
 F next(const char* name) {
@@ -28,9 +39,9 @@ F next(const char* name) {
 }
 
 // The mode an open passes where it creates a file (the hook runs first), 0 where it does not.
-mode_t creationMode(const char* path, int flags, va_list args) {
+mode_t creationMode(int folder, const char* path, int flags, va_list args) {
   if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return 0;
-  run(creating, path);
+  if (creating) run(creating, inFolder(folder, path).c_str());
   return static_cast<mode_t>(va_arg(args, int));
 }
 }  // namespace
@@ -48,6 +59,7 @@ SystemCallHooks::~SystemCallHooks() {
 }  // namespace wendrake::test
 
 using wendrake::test::creationMode;
+using wendrake::test::inFolder;
 using wendrake::test::naming;
 using wendrake::test::next;
 using wendrake::test::run;
@@ -62,13 +74,13 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-  run(naming, to);
+  if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to);
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-  run(naming, to);
+  if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
 
@@ -80,7 +92,7 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  run(naming, to);
+  if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
 
@@ -88,7 +100,7 @@ int open(const char* path, int flags, ...) {
   static const auto real = next<int (*)(const char*, int, ...)>("open");
   va_list args;
   va_start(args, flags);
-  const mode_t mode = creationMode(path, flags, args);
+  const mode_t mode = creationMode(AT_FDCWD, path, flags, args);
   va_end(args);
   return real(path, flags, mode);
 }
@@ -97,7 +109,7 @@ int openat(int folder, const char* path, int flags, ...) {
   static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
   va_list args;
   va_start(args, flags);
-  const mode_t mode = creationMode(path, flags, args);
+  const mode_t mode = creationMode(folder, path, flags, args);
   va_end(args);
   return real(folder, path, flags, mode);
 }

@@ -274,7 +274,7 @@ TEST_F(TeamCountPatch, TheExecutableFollowsItsSidecarOrNothingStands) {
     const char* message;
   };
   const Case cases[] = {
-      {"copy", "Sorry, cannot overwrite an existing file copy"},
+      {"copy", "could not write the output file \"%\": it is a folder, not a file. No file was written under its name."},
       {"._copy", "Sorry, cannot overwrite an existing file ._copy"},
   };
   for (const Case& c : cases) {
@@ -294,7 +294,9 @@ TEST_F(TeamCountPatch, TheExecutableFollowsItsSidecarOrNothingStands) {
       run(w, "exe", "copy");
     }
     EXPECT_EQ(named.front(), "._copy");
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    std::string message = c.message;
+    if (const size_t at = message.find('%'); at != std::string::npos) message.replace(at, 1, dir.file(c.appears));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{message});
     if (std::string(c.appears) == "copy") {
       EXPECT_TRUE(FileItem(dir.file("copy")).isFolder());
       EXPECT_FALSE(test::fileExists(dir.file("._copy")));

@@ -1,6 +1,7 @@
 // The 'stri' editor window over a game executable whose resource fork travels in its sidecar.
 #include "utilities/windowstriresedit.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/io/macinfo.h"
@@ -188,7 +189,8 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   }
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   if (dialogs.messages.size() < 2) GTEST_SKIP() << "cannot give up root's rights";
-  EXPECT_EQ(dialogs.messages.back(), start + "permission denied. The old sidecar was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), start + "its folder \"" + dir.path() +
+                                         "\" may not be written: permission denied. The old sidecar was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), sidecar);
 
   {
@@ -202,6 +204,24 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. The old sidecar was kept unchanged.");
   EXPECT_EQ(readFile(dir.file("kept")), sidecar);
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // the file and "kept": no temporary file stays
+
+  // Another program saves the sidecar anew while the run writes its own: the other program's stays.
+  ASSERT_EQ(rmdir(sidecarPath.c_str()), 0);
+  writeFile(sidecarPath, sidecar);
+  const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, sidecarPath.c_str(), anHourAgo, 0), 0);
+  const std::string theirs = sidecar + "their bytes";
+  {
+    const test::SystemCallHooks hooks([](const std::string&) {},
+                                      [&](const std::string&) {
+                                        writeFile(dir.file("theirs"), theirs);
+                                        ASSERT_EQ(rename(dir.file("theirs").c_str(), sidecarPath.c_str()), 0);
+                                      });
+    patch(path);
+  }
+  EXPECT_EQ(dialogs.messages.back(),
+            start + "another program wrote it after it was read. That sidecar was kept as it is now.");
+  EXPECT_EQ(readFile(sidecarPath), theirs);
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {

@@ -63,7 +63,7 @@ bool stampSidecarMacInfo(const std::string& path, const std::string& type, const
   put4(info, 4, creator);
   if (info == before) return true;
   sidecar->setFinderInfo(std::string(info.data(), info.size()));
-  return appledouble::writeSidecar(path, *sidecar);
+  return appledouble::writeSidecar(path, *sidecar).outcome == OutputOutcome::Written;
 }
 
 void setMacCreator(const std::string& path, const std::string& creator) {

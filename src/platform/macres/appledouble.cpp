@@ -152,13 +152,18 @@ std::optional<AppleDouble> readSidecar(const std::string& path, SidecarState* st
     found = SidecarState::Absent;  // cut short while it was read
     return std::nullopt;
   }
-  return AppleDouble::parse(std::move(bytes), &found);
+  auto parsed = AppleDouble::parse(std::move(bytes), &found);
+  if (parsed) parsed->source_ = in->inputState();
+  return parsed;
 }
 
-OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& sidecar) {
+OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& sidecar,
+                                std::shared_ptr<const InputState> readFirst) {
   OutputFile::Result refused;
   auto out = OutputFile::create(sidecarPath(path), std::string(), std::string(), &refused.error);
   if (!out) return refused;
+  out->addInput(sidecar.source());
+  out->addInput(std::move(readFirst));
   out->write(sidecar.bytes());
   return out->replace();
 }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ class AppleDouble {
   bool setFinderInfo(const std::string& info);
 
   const std::string& bytes() const { return bytes_; }
+  // What the stream that read the sidecar noted of it: a rewrite of the sidecar goes over it only
+  // while it is still the file that was read.
+  std::shared_ptr<const InputState> source() const { return source_; }
 
  private:
   friend std::optional<AppleDouble> readSidecar(const std::string& path, SidecarState* state);
@@ -106,6 +110,7 @@ class AppleDouble {
 
   std::string bytes_;
   std::vector<Entry> entries_;
+  std::shared_ptr<const InputState> source_;
 };
 
 // "._name" beside the file of `path`.
@@ -116,7 +121,10 @@ std::string sidecarPath(const std::string& path);
 std::optional<AppleDouble> readSidecar(const std::string& path, SidecarState* state = nullptr);
 // Replaces the sidecar of `path` through a temporary file renamed into place. What the output
 // object said comes back, with the system's reason when it failed (the old sidecar then stays as
-// it was); a sidecar that cannot even be created gives Failed with the reason of its refusal.
-OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& sidecar);
+// it was); a sidecar that cannot even be created gives Failed with the reason of its refusal. The
+// old sidecar is replaced only while it is still the file `sidecar` was read from (and, where
+// given, the one `readFirst` was read from): one another program wrote meanwhile stays.
+OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& sidecar,
+                                std::shared_ptr<const InputState> readFirst = nullptr);
 
 }  // namespace wendrake::appledouble

@@ -186,7 +186,9 @@ std::optional<ResourceFork> openResourceFork(const std::string& path, appledoubl
   if (!sidecar) return std::nullopt;
   std::string bytes = sidecar->entry(appledouble::kResourceForkEntry);
   if (bytes.empty()) return std::nullopt;
-  return ResourceFork::parse(bytes);
+  auto fork = ResourceFork::parse(bytes);
+  if (fork) fork->setSource(sidecar->source());
+  return fork;
 }
 
 ForkSave saveResourceFork(const std::string& path, const ResourceFork& fork) {
@@ -202,7 +204,7 @@ ForkSave saveResourceFork(const std::string& path, const ResourceFork& fork) {
     save.status = ForkSave::Status::TooLarge;
     return save;
   }
-  save.output = appledouble::writeSidecar(absolute, *sidecar);
+  save.output = appledouble::writeSidecar(absolute, *sidecar, fork.source());
   save.status = save.output.outcome == OutputOutcome::Written ? ForkSave::Status::Written : ForkSave::Status::NotWritten;
   return save;
 }

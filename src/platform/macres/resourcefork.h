@@ -57,6 +57,10 @@ class ResourceFork {
   void add(const std::string& data, const std::string& type, int16_t id, const std::string& name);
 
   const std::vector<Type>& types() const { return types_; }
+  // What the stream that read the fork's sidecar noted of it (none for a fork made here): saved back,
+  // the fork goes only over the sidecar it came from, unchanged since.
+  std::shared_ptr<const InputState> source() const { return source_; }
+  void setSource(std::shared_ptr<const InputState> source) { source_ = std::move(source); }
 
  private:
   Resource* findResource(const std::string& type, int16_t id);
@@ -68,6 +72,7 @@ class ResourceFork {
   std::string mapReserved_;  // map bytes 16..21
   uint16_t attributes_ = 0;
   std::vector<Type> types_;
+  std::shared_ptr<const InputState> source_;
 };
 
 // The resource fork of the file at `path`, from its AppleDouble sidecar; nullopt when the file or
