@@ -47,7 +47,7 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
   FileError error;
   auto out = OutputFile::create(to.absolutePath(), info.type, info.creator, &error);
   if (!out) {
-    ctx.message("Sorry, cannot create the new file " + to.name() + ": " + outputProblemReason(error) + ".");
+    ctx.message(cannotCreateMessage(to, error));
     return nullptr;
   }
   out->addInput(in);

@@ -176,7 +176,8 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
                                       "Sorry, cannot overwrite an existing file ._free",
-                                      "Sorry, cannot create the new file copy: its folder does not exist."}));
+                                      "could not create the output file \"" + dir.file("no such folder/copy") +
+                                          "\": its folder does not exist."}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
 }
 
