@@ -34,5 +34,5 @@ BENCHMARK(Join)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 int main(int argc, char** argv) {
   FileTypes::_Initialize();
-  return runAndReportRatios(argc, argv, "BulkReadWrite", {{"Expand", 1.5}, {"Transpose", 3.0}, {"Join", 2.0}});
+  return runAndReportRatios(argc, argv, "BulkReadWrite", {{"Expand", 1.5}, {"Transpose", 1.6}, {"Join", 2.0}});
 }

@@ -62,6 +62,9 @@ const Target kTarget{
               {"cc2-bridge", {}, roofFile(Form::CC2, true, {{4, 6, 0, 3}, {0, 1, 0, 1}})},
               {"cc3-roof", {}, roofFile(Form::CC3Plus, false, {{0, 3, 0, 2}, {7, 9, 1, 4}}, 4, {1})},
               {"cc2-roof-cut-over-a-file", {1}, roofFile(Form::CC2, false, {{0, 3, 0, 2}, {10, 12, 5, 9}}).substr(0, 90)},
+              // A finding: a box of no width -2^30 rows high with a stride below 0, whose turned
+              // stride no Int32 holds.
+              {"cc3-roof-transposed-twice", {}, fileBytes(FileItem(WENDRAKE_FUZZ_CASES "/roof-transposed-twice.bin"))},
           };
         },
 };

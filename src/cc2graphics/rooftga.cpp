@@ -44,48 +44,53 @@ struct PlannedImage {
   int64_t start = 0;
   int64_t width = 0;
   int64_t height = 0;
-  bool cut = false;  // the file ends inside the directory entry it needs
+  bool cut = false;  // the file ends inside what the image needs of its directory entry
 };
 
 // The directory as read, values past the end of the file as 0.
-struct Directory {
+std::vector<Entry> readDirectory(BinaryStream& in, int32_t count, bool bridge) {
   std::vector<Entry> entries;
-  int32_t firstCut = 0;  // the first entry the file ends inside (the count when none)
-};
+  for (int32_t i = 0; i < count; ++i) entries.push_back(roof::readEntry(in, Form::CC2, bridge));
+  return entries;
+}
 
-// The bytes of its directory entry an entry's images need: the box and the image offsets (a
-// bridge entry's second value is its image number, which no image needs).
-int64_t neededEntryBytes(bool bridge) { return bridge ? roof::kCC2Offset2Offset : roof::kCC2EntrySize; }
-
-Directory readDirectory(BinaryStream& in, int32_t count, bool bridge) {
-  Directory d;
-  d.firstCut = count;
-  for (int32_t i = 0; i < count; ++i) {
-    d.entries.push_back(roof::readEntry(in, Form::CC2, bridge));
-    if (d.firstCut == count && roof::directoryEnd(Form::CC2, i) + neededEntryBytes(bridge) > in.length())
-      d.firstCut = i;
-  }
-  return d;
+// The bytes of its directory entry an image needs: the box, and the offset of its pixels where it
+// has any. An image of no pixels is whole without its offset, and no image needs a bridge entry's
+// second value, its image number.
+int64_t neededEntryBytes(bool interior, int64_t width, int64_t height) {
+  if (roof::imageBytes(width, height) == 0) return roof::kCC2Offset1Offset;
+  return interior ? roof::kCC2EntrySize : roof::kCC2Offset2Offset;
 }
 
 // Every image of every entry in the order they are written: a roof's exterior image, then its
-// interior image; a bridge's one image (its entry's second value is its image number).
-std::vector<PlannedImage> planImages(const Directory& d, int64_t dataStart, bool bridge, int offsetDigit,
-                                     bool embedCoordinates) {
+// interior image; a bridge's one image. An image whose needs the file ends inside is degraded.
+std::vector<PlannedImage> planImages(const std::vector<Entry>& entries, int64_t fileLength, bool bridge,
+                                     int offsetDigit, bool embedCoordinates) {
+  const auto count = static_cast<int64_t>(entries.size());
+  const int64_t dataStart = roof::directoryEnd(Form::CC2, count);
   std::vector<PlannedImage> images;
-  for (size_t i = 0; i < d.entries.size(); ++i) {
-    const Entry& e = d.entries[i];
-    const int64_t number = roofset::entryNumber(int64_t(i), offsetDigit);
+  for (int64_t i = 0; i < count; ++i) {
+    const Entry& e = entries[size_t(i)];
+    const int64_t number = roofset::entryNumber(i, offsetDigit);
     std::optional<roofset::Corner> corner;
     if (embedCoordinates) corner = roofset::Corner{e.x1, e.y1};
-    auto add = [&](const char* prefix, int32_t offset) {
+    auto add = [&](const char* prefix, int32_t offset, bool interior) {
+      const bool cut = roof::directoryEnd(Form::CC2, i) + neededEntryBytes(interior, e.width(), e.height()) > fileLength;
       images.push_back({int32_t(i), roofset::imageName(prefix, number, corner), dataStart + offset, e.width(),
-                        e.height(), int64_t(i) >= d.firstCut});
+                        e.height(), cut});
     };
-    add(bridge ? roofset::kBridgePrefix : roofset::kExteriorPrefix, e.offset1);
-    if (!bridge) add(roofset::kInteriorPrefix, e.offset2);
+    add(bridge ? roofset::kBridgePrefix : roofset::kExteriorPrefix, e.offset1, false);
+    if (!bridge) add(roofset::kInteriorPrefix, e.offset2, true);
   }
   return images;
+}
+
+// The first entry with a degraded image (the count when none): the file ends there, so every later
+// entry lacks at least its box.
+int32_t firstCutEntry(const std::vector<PlannedImage>& images, int32_t count) {
+  for (const PlannedImage& image : images)
+    if (image.cut) return image.entry;
+  return count;
 }
 
 // Every image must fit a TGA and lie inside the file; the first that does not is refused (empty
@@ -138,10 +143,11 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
     ctx.message(numberingMessage(offsetDigit, head.count));
     return;
   }
-  // An entry the file ends inside gives degraded images, its values past the end read as 0.
-  const Directory directory = readDirectory(*in, head.count, bridge);
+  // An entry the file ends inside has its values past the end read as 0: the images that need them
+  // are degraded.
   const std::vector<PlannedImage> images =
-      planImages(directory, roof::directoryEnd(Form::CC2, head.count), bridge, offsetDigit, embedCoordinates);
+      planImages(readDirectory(*in, head.count, bridge), in->length(), bridge, offsetDigit, embedCoordinates);
+  const int32_t firstCut = firstCutEntry(images, head.count);
   // Everything that needs the file alone is checked before the folder is asked for.
   if (std::string refusal = imagesRefusal(images, name, in->length()); !refusal.empty()) {
     ctx.message(refusal);
@@ -166,8 +172,8 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
                               bottomToTop, image.cut ? &cut : nullptr))
       return;
   }
-  if (directory.firstCut < head.count)
-    ctx.message(tgasteps::cutReport(name, tgasteps::missingEntriesText(directory.firstCut, head.count - 1), cut));
+  if (firstCut < head.count)
+    ctx.message(tgasteps::cutReport(name, tgasteps::missingEntriesText(firstCut, head.count - 1), cut));
 }
 
 // ---------------------------------------------------------------------------------------------

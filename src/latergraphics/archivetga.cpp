@@ -164,6 +164,14 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   auto folder = chooseSetFolder(ctx, k, archiveName);
   if (!folder) return;
   const std::vector<FileItem> files = tga::listSet(*folder, 5);
+  // An item named like an image that is no readable file (a folder, a link to nothing) or an image
+  // of another kind is named before the count is judged, as in the gadget rebuild: counted among
+  // the images, a folder would show only in a count one too high, named by nothing.
+  const tga::SetScan scan = tga::prescan(files);
+  if (!scan.kindRefusal.empty()) {
+    ctx.message(scan.kindRefusal);
+    return;
+  }
   const auto n = static_cast<int64_t>(files.size());
   if (n < k.minImages) {
     ctx.message("folder must contain " + decimal(k.minImages) + " or more *.TGA files, but found: " + decimal(n) +
@@ -178,7 +186,6 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   }
   const auto members = membersOf(ctx, files, pix, archiveName);
   if (!members) return;
-  const tga::SetScan scan = tga::prescan(files);
   if (!scan.refusal.empty()) {
     ctx.message(scan.refusal);
     return;

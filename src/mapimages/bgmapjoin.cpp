@@ -28,7 +28,7 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   auto base = openInputFile(ctx, *baseItem);
   if (!base) return;
   if (base->eof()) {
-    ctx.message(kEmptyInputs);
+    ctx.message(bgmap::namingRefusal(kEmptyInputs, *baseItem, bgmap::kIsEmpty));
     return;
   }
   raster::Header bh, ph;
@@ -38,12 +38,12 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   }
   raster::readDimensions(*base, bh);
   if (base->eof()) {
-    ctx.message(kEndAfterFirstHeader);
+    ctx.message(bgmap::namingRefusal(kEndAfterFirstHeader, *baseItem, bgmap::endsAfterReason(base->length())));
     return;
   }
   // Both pictures must hold the rows their headers declare before those sizes drive the row loop.
   if (!raster::pixelsPresent(bh, Member::BackgroundMap, base->length())) {
-    ctx.message(kFirstTooShort);
+    ctx.message(bgmap::namingRefusal(kFirstTooShort, *baseItem, bgmap::pictureTooShortReason(bh, base->length())));
     return;
   }
 
@@ -52,17 +52,18 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   auto pasted = openInputFile(ctx, *pastedItem);
   if (!pasted) return;
   if (pasted->eof()) {
-    ctx.message(kEmptyInputs);
+    ctx.message(bgmap::namingRefusal(kEmptyInputs, *pastedItem, bgmap::kIsEmpty));
     return;
   }
   // The pasted map's tag is not tested: only its form, size and pixels are used.
   raster::readHeaderAnyTag(*pasted, ph);
   if (pasted->eof()) {
-    ctx.message(kEndAfterSecondHeader);
+    ctx.message(bgmap::namingRefusal(kEndAfterSecondHeader, *pastedItem, bgmap::endsAfterReason(pasted->length())));
     return;
   }
   if (!raster::pixelsPresent(ph, Member::BackgroundMap, pasted->length())) {
-    ctx.message(kSecondTooShort);
+    ctx.message(
+        bgmap::namingRefusal(kSecondTooShort, *pastedItem, bgmap::pictureTooShortReason(ph, pasted->length())));
     return;
   }
   auto outItem = bgmap::chooseResult(ctx, *baseItem, -1, "Background", phrase,
@@ -106,7 +107,8 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   bgmap::hideProgress(ctx, kBar);
   if (!ok || rows.shortRead()) {
     // A file shrank while it was read: give the output up rather than leave it short.
-    ctx.message(ok ? kFirstTooShort : kSecondTooShort);
+    ctx.message(ok ? bgmap::namingRefusal(kFirstTooShort, *baseItem, kCutWhileRead)
+                   : bgmap::namingRefusal(kSecondTooShort, *pastedItem, kCutWhileRead));
     return;
   }
   finishOutput(ctx, *out);

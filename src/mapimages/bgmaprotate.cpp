@@ -6,6 +6,7 @@
 
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
+#include "platform/io/picturewords.h"
 #include "mapimages/rasterimage.h"
 
 namespace wendrake {
@@ -64,7 +65,7 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   // sizes are refused even where their product would be positive.
   const int64_t bytes = header.pixelBytes();
   if (bytes < 0 || raster::kHeaderSize + bytes > in->length()) {
-    ctx.message(kNotReadCompletely);
+    ctx.message(bgmap::namingRefusal(kNotReadCompletely, *inItem, bgmap::pictureTooShortReason(header, in->length())));
     return;
   }
   auto outItem = bgmap::chooseResult(ctx, *inItem, -1, "Background", phrase,
@@ -72,11 +73,13 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   if (!outItem) return;
   const int64_t W = header.width, H = header.height;
   // Read through the stream, never mapped: another program cutting the file short would end the
-  // whole application, and only the pixels the header names are read.
-  std::vector<uint16_t> pixels(static_cast<size_t>(bytes / raster::kBytesPerPixel));
+  // whole application, and only the pixels the header names are read. In one read, straight from
+  // the file into memory that is not cleared first; a read that comes back short (the file was cut
+  // after it was chosen) stops the run, so no word is used unread.
+  PictureWords pixels(static_cast<size_t>(bytes / raster::kBytesPerPixel));
   in->setPosition(raster::kHeaderSize);
   if (in->read(pixels.data(), static_cast<size_t>(bytes)) != static_cast<size_t>(bytes)) {
-    ctx.message(kNotReadCompletely);
+    ctx.message(bgmap::namingRefusal(kNotReadCompletely, *inItem, kCutWhileRead));
     return;
   }
 

@@ -5,6 +5,7 @@
 
 #include "common/enginesteps.h"
 #include "common/utilities.h"
+#include "platform/io/textnumber.h"
 
 namespace wendrake::bgmap {
 
@@ -29,6 +30,24 @@ int64_t deploymentTiles(int32_t from, int32_t to) {
 
 std::string inputTooShortMessage(const std::string& inputName) {
   return "input file \"" + inputName + "\" too short for the width and height in its header.";
+}
+
+std::string namingRefusal(const std::string& text, const FileItem& file, const std::string& reason) {
+  return text + " \"" + file.absolutePath() + "\": " + reason + ".";
+}
+
+std::string endsAfterReason(int64_t length) {
+  return "it ends after " + decimal(length) + (length == 1 ? " byte" : " bytes");
+}
+
+std::string holdsTooFewReason(int64_t length, int64_t named) {
+  return "it holds " + decimal(length) + " of the " + decimal(named) + " bytes its header names";
+}
+
+std::string pictureTooShortReason(const raster::Header& header, int64_t length) {
+  const int64_t bytes = header.pixelBytes();
+  if (bytes < 0) return "its header names a width or height below 0";
+  return holdsTooFewReason(length, raster::kHeaderSize + bytes);
 }
 
 std::string rangeOutsideMessage(int32_t width, int32_t height) {

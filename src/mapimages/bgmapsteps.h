@@ -22,6 +22,19 @@ inline constexpr const char* kEndOfHeader = "unexpected end of header.";
 std::string inputTooShortMessage(const std::string& inputName);
 std::string rangeOutsideMessage(int32_t width, int32_t height);
 
+// An engine's own words for an input it refuses, followed by the file and why, as the shared steps
+// name a file: `<text> "<path>": <reason>.` The engines whose texts name no file use it, so that
+// the user learns which of their inputs to mend.
+std::string namingRefusal(const std::string& text, const FileItem& file, const std::string& reason);
+// The reasons those refusals give.
+inline constexpr const char* kIsEmpty = "it is empty";
+// "it ends after 7 bytes"
+std::string endsAfterReason(int64_t length);
+// "it holds 18 of the 24 bytes its header names", or, for a width or height below 0, that the
+// header names one.
+std::string holdsTooFewReason(int64_t length, int64_t named);
+std::string pictureTooShortReason(const raster::Header& header, int64_t length);
+
 inline constexpr const char* kProgressBar = "ProgressBarShrink";
 
 // An inclusive pixel range; -1 in an edge stands for the picture's own edge on that side.

@@ -14,11 +14,8 @@ void GenerateEmptyRoofFile(EngineContext& ctx, int32_t format) {
   request.filter = "special/any";
   std::optional<FileItem> item = ctx.dialogs().saveFile(request);
   if (!item) return;
-  // A file the user may not write is not replaced behind their back.
-  if (item->exists() && !item->isWritable()) {
-    ctx.message(cannotCreateMessage(*item, FileProblem::NoPermission));
-    return;
-  }
+  // A file the user may not write is refused by the output step itself, in the words every engine
+  // uses for it.
   const roof::Form form = roof::Form::CC3Plus;
   auto out = createOutput(ctx, *item, roof::fileKindOf(form, false));
   if (!out) return;

@@ -59,7 +59,13 @@ void writeHeader(BinaryStream& out, Form form, const std::string& tag, int32_t c
 }
 
 int64_t imageBytes(int64_t width, int64_t height) {
-  return width > 0 && height > 0 ? width * height * kBytesPerPixel : 0;
+  if (width <= 0 || height <= 0) return 0;
+  // A box of a file's Int32 sides can name more bytes than an Int64 counts: the count stops at the
+  // largest, which no file holds.
+  int64_t bytes;
+  if (__builtin_mul_overflow(width, height, &bytes) || __builtin_mul_overflow(bytes, kBytesPerPixel, &bytes))
+    return std::numeric_limits<int64_t>::max();
+  return bytes;
 }
 
 int64_t Entry::imageBytes() const { return roof::imageBytes(width(), height()); }

@@ -108,7 +108,8 @@ void readCountAndPair(BinaryStream& in, Header& header);
 void writeHeader(BinaryStream& out, Form form, const std::string& tag, int32_t count,
                  const std::array<int32_t, 2>& pair);
 
-// Bytes of an image of `width` x `height` pixels, rows packed; 0 when either is not above 0.
+// Bytes of an image of `width` x `height` pixels, rows packed; 0 when either is not above 0, and
+// the largest Int64 where the count would pass it.
 int64_t imageBytes(int64_t width, int64_t height);
 
 // The size of an image in pixel words.

@@ -123,21 +123,21 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     auto map = openInputFile(ctx, *mapItem);
     if (!map) return;
     if (map->eof()) {
-      ctx.message(kMsgEmptyInputs);
+      ctx.message(bgmap::namingRefusal(kMsgEmptyInputs, *mapItem, bgmap::kIsEmpty));
       return;
     }
     raster::Header mh;
     raster::readHeaderAnyTag(*map, mh);
     if (mh.tag != raster::kBackgroundMapTag) {
-      ctx.message(kMsgNoValidInput);
+      ctx.message(bgmap::namingRefusal(kMsgNoValidInput, *mapItem, "it does not begin with the tag MAPI"));
       return;
     }
     if (map->eof()) {
-      ctx.message(kMsgEndAfterBgmHeader);
+      ctx.message(bgmap::namingRefusal(kMsgEndAfterBgmHeader, *mapItem, bgmap::endsAfterReason(map->length())));
       return;
     }
     if (!raster::pixelsPresent(mh, Member::BackgroundMap, map->length())) {
-      ctx.message(kMsgBgmTooShort);
+      ctx.message(bgmap::namingRefusal(kMsgBgmTooShort, *mapItem, bgmap::pictureTooShortReason(mh, map->length())));
       return;
     }
 
@@ -147,26 +147,29 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     auto roofs = openInputFile(ctx, *roofItem);
     if (!roofs) return;
     if (roofs->eof()) {
-      ctx.message(kMsgEmptyInputs);
+      ctx.message(bgmap::namingRefusal(kMsgEmptyInputs, *roofItem, bgmap::kIsEmpty));
       return;
     }
     roof::Header rh;
     const roof::TagKind kind = roof::readTag(*roofs, rh);
     if (kind == roof::TagKind::Unknown || kind == roof::TagKind::Bridge) {
-      ctx.message(kMsgNoRoofFile);
+      ctx.message(bgmap::namingRefusal(kMsgNoRoofFile, *roofItem,
+                                       kind == roof::TagKind::Bridge ? "it is a bridge file"
+                                                                     : "it does not begin with a roof file's tag"));
       return;
     }
     roof::readCountAndPair(*roofs, rh);
     if (rh.count < 1) {
-      ctx.message(kMsgNoValidInput);
+      ctx.message(bgmap::namingRefusal(kMsgNoValidInput, *roofItem, "its header names " + decimal(rh.count) + " roofs"));
       return;
     }
     if (roofs->eof()) {
-      ctx.message(kMsgEndAfterRoofHeader);
+      ctx.message(bgmap::namingRefusal(kMsgEndAfterRoofHeader, *roofItem, bgmap::endsAfterReason(roofs->length())));
       return;
     }
     if (!roof::directoryPresent(rh, roofs->length())) {
-      ctx.message(kMsgRoofTooShort);
+      ctx.message(bgmap::namingRefusal(kMsgRoofTooShort, *roofItem,
+                                       bgmap::holdsTooFewReason(roofs->length(), roof::directoryEnd(rh.form, rh.count))));
       return;
     }
 
@@ -180,13 +183,15 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     try {
       pixels.resize(static_cast<size_t>(width * height));
     } catch (const std::bad_alloc&) {
-      ctx.message(kMsgCannotAllocate);
+      ctx.message(bgmap::namingRefusal(kMsgCannotAllocate, *mapItem,
+                                       "the memory for its " + decimal(width) + " x " + decimal(height) +
+                                           " pixels could not be had"));
       return;
     }
     bgmap::showProgress(ctx, rh.count, kBar);
     map->setPosition(raster::kHeaderSize);
     if (map->read(pixels.data(), pixels.size() * 2) != pixels.size() * 2) {
-      ctx.message(kMsgCannotLoad);
+      ctx.message(bgmap::namingRefusal(kMsgCannotLoad, *mapItem, kCutWhileRead));
       return;
     }
 

@@ -1,5 +1,6 @@
 #include "roofs/roofrotate.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -24,11 +25,13 @@ std::string tooManyEntriesMessage(int32_t count) {
 // The stride of an entry's turned image: its rows are as long as the stored image is high, also
 // where the image has no columns, so that a turned entry of no width still tells its height. Only
 // an image without pixels can have a height whose stride is no Int32 (a larger image is refused
-// as larger than its file): it has no rows to step over and gets 0, never a wrapped value.
+// as larger than its file): it gets the nearest Int32, never a wrapped value. That is the stride
+// the output's entry gets back when it is transposed twice, which works it out from its box (0 was
+// not: an output entry whose box is -2^30 wide came back with -2^31).
 int32_t turnedStride(const Entry& e) {
   const int64_t stride = e.storedImage().height * roof::kBytesPerPixel;
-  const bool fits = stride >= std::numeric_limits<int32_t>::min() && stride <= std::numeric_limits<int32_t>::max();
-  return fits ? static_cast<int32_t>(stride) : 0;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(stride, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Whether the turned entry describes the image it is written with. A short-stride entry does when

@@ -261,6 +261,27 @@ TEST_F(RoofTga, ACutDirectoryNeverReplacesATga) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Only what an image needs makes it degraded: an image of no pixels needs its box, not the offset
+// of pixels it does not have. Cut after its box, such an entry gives whole TGAs, new or replacing
+// the files of their names, and nothing is said of a cut.
+TEST_F(RoofTga, ACutThatNoImageNeededIsNoCut) {
+  const std::string boxOnly = "ROOF" + be32(1) + be32(0) + be32(0) + be16(5) + be16(5) + be16(1) + be16(4) +
+                              std::string(2, '\0');
+  ASSERT_EQ(boxOnly.size(), 26u);
+  const std::map<std::string, std::string> whole = {{"Ext0000.5.1.tga", tgaHeader({0, 3})},
+                                                    {"Int0000.5.1.tga", tgaHeader({0, 3})}};
+  for (bool standing : {false, true}) {
+    SCOPED_TRACE(standing ? "over existing files" : "new files");
+    reset();
+    if (standing) {
+      putImage("Ext0000.5.1.tga", "old");
+      putImage("Int0000.5.1.tga", "old");
+    }
+    EXPECT_EQ(split(boxOnly), whole);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+  }
+}
+
 // The folder for the set must be one that can be written into; each refusal names it.
 TEST_F(RoofTga, AnUnusableSetFolderIsNamed) {
   const std::string input = put("in", cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}));

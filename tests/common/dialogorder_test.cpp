@@ -27,17 +27,20 @@ TEST_F(DialogOrder, AFirstFileRefusedAloneIsRefusedBeforeTheSecondIsAskedFor) {
     std::string first;
     std::string message;
   };
+  const std::string first = " \"" + dir.file("first") + "\": ";
   const Case cases[] = {
       {"background map join, a map that ends inside its header", bgmJoin, std::string("MAPI\xFE\x04\x00", 7),
-       "unexpected end after header of first file."},
+       "unexpected end after header of first file." + first + "it ends after 7 bytes."},
       {"background map join, a map shorter than its size", bgmJoin, "MAPI" + le32(0) + le32(2) + le32(2) + "xx",
-       "first file too short for the width and height in its header."},
+       "first file too short for the width and height in its header." + first +
+           "it holds 18 of the 24 bytes its header names."},
       {"roof join, a foreign tag", roofJoin, "XXXX" + be32(1) + be32(0) + be32(0), "No roof file header found: XXXX"},
       {"roof join, a directory cut short", roofJoin, "ROOF" + be32(1) + be32(0) + be32(0) + "\x01",
        "Roof directory cut short, no output file created: first"},
-      {"roof painting, an empty map", paint, "", "empty input file(s)."},
+      {"roof painting, an empty map", paint, "", "empty input file(s)." + first + "it is empty."},
       {"roof painting, a map shorter than its size", paint, "MAPI" + le32(0) + le32(2) + le32(2) + "xx",
-       "bgm file too short for the width and height in its header."},
+       "bgm file too short for the width and height in its header." + first +
+           "it holds 18 of the 24 bytes its header names."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -313,6 +313,33 @@ TEST_F(ArchiveTga, RebuildCountsTheSetsTgaFilesFirst) {
   }
 }
 
+// An item named like an image that is no readable file is named with its reason before the images
+// are counted: counted among them, a folder would turn a full set into one image too many.
+TEST_F(ArchiveTga, AnItemThatIsNoImageFileIsNamedBeforeTheCount) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "it is a folder, not a file"},
+      {"a link to nothing", [](const std::string& path) { std::filesystem::create_symlink("gone.tga", path); },
+       "it is a link to a file that does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    makeSet(archiveImages(100, 1, 1), numbered("Img", 100));
+    const std::string stranger = dir.file("set/Img0100.tga");
+    c.make(stranger);
+    rebuild(kFxArchive);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot read \"" + stranger + "\": " + c.reason + "."});
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // before the save dialog
+    EXPECT_FALSE(fileExists(dir.file("new")));
+  }
+}
+
 TEST_F(ArchiveTga, RebuildWritesTheContainersInNameOrder) {
   // The fx archive: 25 images, the dialogs of kind 3, the images sorted by name.
   const auto images = archiveImages(25, 2, 2);

@@ -95,20 +95,32 @@ TEST_F(BGMapJoinTest, RefusedInputsLeaveNoFile) {
     std::string base, pasted;
     std::string message;
   };
+  // Each refusal names the file it refuses and why.
+  const std::string base = " \"" + dir.file("base") + "\": ", pasted = " \"" + dir.file("pasted") + "\": ";
   const Case cases[] = {
-      {"empty base", "", good, "empty input file(s)."},
-      {"empty pasted", good, "", "empty input file(s)."},
+      {"empty base", "", good, "empty input file(s)." + base + "it is empty."},
+      {"empty pasted", good, "", "empty input file(s)." + pasted + "it is empty."},
       {"base not a background map", "MAPX" + good.substr(4), good,
        "no valid background graphics file found (MAPI header missing)."},
-      {"base only a tag", "MAPI", good, "unexpected end after header of first file."},
-      {"base only a header", header, good, "unexpected end after header of first file."},
-      {"pasted only a header", good, header, "unexpected end after header of second file."},
-      {"pasted only a tag", good, "MAPI", "unexpected end after header of second file."},
+      {"base only a tag", "MAPI", good, "unexpected end after header of first file." + base + "it ends after 4 bytes."},
+      {"base only a header", header, good,
+       "unexpected end after header of first file." + base + "it ends after 16 bytes."},
+      {"pasted only a header", good, header,
+       "unexpected end after header of second file." + pasted + "it ends after 16 bytes."},
+      {"pasted only a tag", good, "MAPI",
+       "unexpected end after header of second file." + pasted + "it ends after 4 bytes."},
       {"base short", good.substr(0, good.size() - 2), good,
-       "first file too short for the width and height in its header."},
-      {"pasted short", good, header + "xx", "second file too short for the width and height in its header."},
+       "first file too short for the width and height in its header." + base +
+           "it holds 38 of the 40 bytes its header names."},
+      {"base of a negative width", "MAPI" + le32(24) + le32(uint32_t(-4)) + le32(3) + "xx", good,
+       "first file too short for the width and height in its header." + base +
+           "its header names a width or height below 0."},
+      {"pasted short", good, header + "xx",
+       "second file too short for the width and height in its header." + pasted +
+           "it holds 18 of the 40 bytes its header names."},
       {"pasted of 256 pixels in the CC3+ form read as the CC2 form", good, bgmBytes(patterned(16, 16), false),
-       "second file too short for the width and height in its header."},
+       "second file too short for the width and height in its header." + pasted +
+           "it holds 528 of the 144115188075855888 bytes its header names."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

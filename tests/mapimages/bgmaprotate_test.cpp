@@ -54,8 +54,9 @@ TEST_F(BGMapRotateTest, ThreeByFiveInBothForms) {
 }
 
 TEST_F(BGMapRotateTest, ShapesAndTiles) {
-  // Single rows and columns, a square, and sizes that cross the bands and tiles of the work.
-  for (auto [w, h] : {std::pair{1, 7}, {7, 1}, {4, 4}, {130, 67}, {67, 200}}) {
+  // Single rows and columns, a square, sizes that cross the bands and tiles of the work, and a
+  // picture of more than a large page of memory, whose last part is short of a whole one.
+  for (auto [w, h] : {std::pair{1, 7}, {7, 1}, {4, 4}, {130, 67}, {67, 200}, {1030, 1025}}) {
     SCOPED_TRACE(testing::Message() << w << " x " << h);
     const Picture p = patterned(w, h, uint32_t(w + h));
     EXPECT_EQ(rotate(bgmBytes(p, false)), bgmBytes(transposed(p), false));
@@ -76,7 +77,7 @@ TEST_F(BGMapRotateTest, HeaderIsRebuiltAndTrailingBytesDropped) {
 
 TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {
   const std::string good = bgmBytes(patterned(4, 3), true);
-  const std::string notRead = "file was not read completely into RAM. Operation stopped.";
+  const std::string notRead = "file was not read completely into RAM. Operation stopped. \"" + dir.file("in") + "\": ";
   struct Case {
     const char* what;
     std::string bytes;
@@ -88,10 +89,12 @@ TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {
       {"only the tag", "MAPI", "unexpected end of header."},
       {"inside the header", "MAPI" + std::string("\0\x02", 2), "unexpected end of header."},
       {"nothing after the header", "MAPI" + le32(0) + le32(0) + le32(5), "unexpected end of header."},
-      {"a pixel byte missing", good.substr(0, good.size() - 1), notRead},
-      {"256 pixels in the CC3+ form read as the CC2 form", bgmBytes(patterned(16, 16), false), notRead},
+      {"a pixel byte missing", good.substr(0, good.size() - 1),
+       notRead + "it holds 39 of the 40 bytes its header names."},
+      {"256 pixels in the CC3+ form read as the CC2 form", bgmBytes(patterned(16, 16), false),
+       notRead + "it holds 528 of the 144115188075855888 bytes its header names."},
       {"negative width and height", "MAPI" + le32(0) + le32(uint32_t(-2)) + le32(uint32_t(-3)) + std::string(12, 'x'),
-       notRead},
+       notRead + "its header names a width or height below 0."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +106,25 @@ TEST_F(BGMapRotateTest, RefusedInputsLeaveNoFile) {
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(fileExists(dir.file("out")));
   }
+  EXPECT_FALSE(ctx.visibility.count("ProgressBarRotate"));
+}
+
+// A map cut short between the save dialog and the read is named, with what befell it, and the run
+// stops before it creates anything. (The map is larger than what the stream has read of it ahead
+// of the dialog.)
+TEST_F(BGMapRotateTest, AnInputCutBeforeItIsReadIsNamed) {
+  const std::string in = put("in", bgmBytes(patterned(600, 400), false));
+  writeFile(dir.file("out"), "old");
+  answer(in, dir.file("out"));
+  dialogs.whileOpen = [&](const DialogRecord& r) {
+    if (r.kind == DialogKind::SaveFile) {
+      ASSERT_EQ(truncate(in.c_str(), 5000), 0);
+    }
+  };
+  BGMapRotateAndFlip(ctx);
+  EXPECT_EQ(readFile(dir.file("out")), "old");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file was not read completely into RAM. Operation stopped. \"" +
+                                                       in + "\": it was cut short while it was read."});
   EXPECT_FALSE(ctx.visibility.count("ProgressBarRotate"));
 }
 

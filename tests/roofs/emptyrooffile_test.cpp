@@ -46,7 +46,8 @@ TEST_F(EmptyRoofFileTest, ReportsAFileItCannotCreate) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotCreateMessage(
                                   FileItem(dir.file("no such folder/empty.rfm")), FileProblem::Missing)});
 
-  // A read-only file is not replaced behind its owner's back.
+  // A read-only file is not replaced behind its owner's back, and is refused in the words of every
+  // other engine's output.
   dialogs.messages.clear();
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   const std::string locked = put("locked.rfm", "keep");
@@ -58,8 +59,8 @@ TEST_F(EmptyRoofFileTest, ReportsAFileItCannotCreate) {
     GenerateEmptyRoofFile(ctx, 3);
   }
   EXPECT_EQ(readFile(locked), "keep");
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{cannotCreateMessage(FileItem(locked), FileProblem::NoPermission)});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file \"" + locked +
+                                                       "\": it is read-only, and you may not write it."});
 }
 
 }  // namespace

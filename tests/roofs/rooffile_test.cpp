@@ -154,6 +154,10 @@ TEST(RoofFile, ImageBytesAndPlacement) {
   // A box with no width or height has no image, also when both are negative.
   EXPECT_EQ(roof::imageBytes(0, 40), 0);
   EXPECT_EQ(roof::imageBytes(-3, -4), 0);
+  // A box whose Int32 sides span all their range names more bytes than an Int64 counts.
+  const int64_t widest = int64_t{INT32_MAX} - INT32_MIN;
+  EXPECT_EQ(roof::imageBytes(widest, widest), INT64_MAX);
+  EXPECT_EQ(roof::imageBytes(int64_t{1} << 31, int64_t{1} << 31), INT64_MAX);
   roof::ImagePlacement cc3(Form::CC3Plus, 3);
   EXPECT_EQ(cc3.take(800), 412);
   EXPECT_EQ(cc3.next(), 1212);

@@ -153,24 +153,32 @@ TEST_F(RoofPaintTest, RefusesBeforeWritingAnything) {
   const std::string map = bgmBytes(patterned(3, 2, 1), true);
   const std::string roofs = cc2RoofFile("ROOF", {roofAt(0, 1, 0, 1, 1)});
   const std::string noValid = "no valid background graphics file found (MAPI header missing) or no roof entries found.";
+  const std::string noRoofFile = "no valid roof graphics file found (roof header missing).";
+  // Each refusal names the file it refuses and why.
+  const std::string inMap = " \"" + dir.file("Alamo.bgm") + "\": ", inRoofs = " \"" + dir.file("roofs") + "\": ";
   struct Case {
     const char* what;
     std::string map, roofs;
     std::string message;
   };
   const Case cases[] = {
-      {"empty map", "", roofs, "empty input file(s)."},
-      {"empty roof file", map, "", "empty input file(s)."},
-      {"not a background map", "MAPX" + map.substr(4), roofs, noValid},
-      {"the empty roof file", map, kCC3Tag + std::string(12, '\0') + std::string(16, '\xCD'), noValid},
+      {"empty map", "", roofs, "empty input file(s)." + inMap + "it is empty."},
+      {"empty roof file", map, "", "empty input file(s)." + inRoofs + "it is empty."},
+      {"not a background map", "MAPX" + map.substr(4), roofs, noValid + inMap + "it does not begin with the tag MAPI."},
+      {"the empty roof file", map, kCC3Tag + std::string(12, '\0') + std::string(16, '\xCD'),
+       noValid + inRoofs + "its header names 0 roofs."},
       {"a bridge file", map, cc2RoofFile("BRDG", {roofAt(0, 1, 0, 1, 1, false)}),
-       "no valid roof graphics file found (roof header missing)."},
-      {"a foreign tag", map, "RUF!" + roofs.substr(4), "no valid roof graphics file found (roof header missing)."},
-      {"a map of only its header", map.substr(0, 16), roofs, "unexpected end after header of bgm file."},
-      {"a roof file of only its header", map, roofs.substr(0, 16), "unexpected end after header of roof file."},
+       noRoofFile + inRoofs + "it is a bridge file."},
+      {"a foreign tag", map, "RUF!" + roofs.substr(4), noRoofFile + inRoofs + "it does not begin with a roof file's tag."},
+      {"a map of only its header", map.substr(0, 16), roofs,
+       "unexpected end after header of bgm file." + inMap + "it ends after 16 bytes."},
+      {"a roof file of only its header", map, roofs.substr(0, 16),
+       "unexpected end after header of roof file." + inRoofs + "it ends after 16 bytes."},
       {"a map shorter than its size", map.substr(0, 20), roofs,
-       "bgm file too short for the width and height in its header."},
-      {"a directory cut short", map, roofs.substr(0, 24), "roof file too short for the entries in its header."},
+       "bgm file too short for the width and height in its header." + inMap +
+           "it holds 20 of the 28 bytes its header names."},
+      {"a directory cut short", map, roofs.substr(0, 24),
+       "roof file too short for the entries in its header." + inRoofs + "it holds 24 of the 32 bytes its header names."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

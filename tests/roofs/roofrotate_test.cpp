@@ -206,13 +206,29 @@ TEST_F(RoofRotateTest, TheTurnedStrideOfAnImageWithoutColumns) {
     EXPECT_EQ(out.substr(120, 4), le32(c.turned));
   }
   // A box of negative width whose height counts billions of rows: no image, nothing to turn, and a
-  // turned stride that no Int32 holds is written as 0, never wrapped.
+  // turned stride that no Int32 holds is written as the nearest one, never wrapped.
   TestRoof none{100, 0, -2000000000, 2000000000};
   const std::string out = rotate(kCC3Tag + le32(1) + le32(0) + le32(0) + cc3Entry(none, 1, 148, 0));
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(out.size(), 148u);
-  EXPECT_EQ(out.substr(16 + 104, 24), le32(0) + le32(uint32_t(-2000000000)) + le32(100) + le32(2000000000) + le32(0) +
-                                          le32(148));
+  EXPECT_EQ(out.substr(16 + 104, 24), le32(0x7FFFFFFFu) + le32(uint32_t(-2000000000)) + le32(100) +
+                                          le32(2000000000) + le32(0) + le32(148));
+}
+
+// A file the roof transposition's fuzz target found: entry 0 has a box of no width whose height is
+// -2^30 and a stride below 0, a short-stride entry whose stored image is one row less high still.
+// Its turned stride, twice that height, is no Int32: taken as 0, it left the output an entry whose
+// box is its image, and transposed twice that entry came back with the stride -2^31. The nearest
+// Int32 keeps what the stride tells, so the output's entries turn back into themselves.
+TEST_F(RoofRotateTest, TheOutputOfAFuzzFindingTransposedTwiceIsItself) {
+  const std::string input = readFile(WENDRAKE_SOURCE_DIR "/fuzz/cases/roof-transposed-twice.bin");
+  ASSERT_EQ(input.size(), 326u);
+  const std::string once = rotate(input, "Roof", "in", "once");
+  ASSERT_FALSE(once.empty());
+  EXPECT_EQ(once.substr(16 + 104, 4), le32(0x80000000u));  // entry 0's stride
+  const std::string twice = rotate(once, "Roof", "once", "twice");
+  EXPECT_EQ(rotate(twice, "Roof", "twice", "thrice"), once);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
 }
 
 TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {

@@ -1,0 +1,32 @@
+// Memory for the pixel words of a whole picture, for an engine that must hold one (a transposition
+// needs every input row before it can write its first output row).
+//
+// The words are not cleared: the engine reads the picture over them, and clearing a hundred
+// megabytes costs as much as reading them. A picture of some megabytes lies in the system's large
+// pages where it offers them: a pass that steps from row to row at every word (the transposition
+// does) would otherwise wait for the processor to look up a new page at nearly every step, and
+// taking the memory in small pages costs the system one fault per 4 KiB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wendrake {
+
+class PictureWords {
+ public:
+  // Throws std::bad_alloc when the memory cannot be had.
+  explicit PictureWords(size_t words);
+  ~PictureWords();
+  PictureWords(const PictureWords&) = delete;
+  PictureWords& operator=(const PictureWords&) = delete;
+
+  uint16_t* data() { return words_; }
+  const uint16_t* data() const { return words_; }
+
+ private:
+  uint16_t* words_ = nullptr;
+  size_t mapped_ = 0;  // the bytes taken from the system directly; 0 when they came from the heap
+};
+
+}  // namespace wendrake
