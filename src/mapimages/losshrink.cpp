@@ -95,7 +95,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   std::vector<CutInput> cuts;
   if (wholeRecords < keptRecords) {
     const int64_t lacking = keptRecords - wholeRecords;
-    cuts.push_back({inItem->name(), (lacking == keptRecords ? "all " + decimal(keptRecords)
+    cuts.push_back({*inItem, (lacking == keptRecords ? "all " + decimal(keptRecords)
                                                             : decimal(lacking) + " of the " + decimal(keptRecords)) +
                                         " LOS records the crop keeps are missing or cut short"});
   }

@@ -455,7 +455,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
       lacks.push_back(missing > 0 ? decimal(missing) + " pixels of its roof images"
                                   : decimal(zeroBytes) + " bytes of its roof images");
     std::vector<CutInput> cutInputs;
-    if (!lacks.empty()) cutInputs.push_back({input->name(), listText(lacks)});
+    if (!lacks.empty()) cutInputs.push_back({*input, listText(lacks)});
     finishOutput(ctx, *out, cutInputs);
   };
   run();

@@ -88,7 +88,7 @@ void RoofExpand(EngineContext& ctx, const std::string& kind, int32_t /*inFormat*
     for (const Entry& e : entries) sources.push_back({in.get(), roof::offsetBase(head.form, head.count), e});
     const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
     std::vector<CutInput> cut;
-    if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
+    if (shortfall.cut > 0) cut.push_back({*inItem, shortfall.missing()});
     bgmap::showProgress(ctx, head.count, kBar);
     for (size_t i = 0; i < entries.size(); ++i) {
       bgmap::stepProgress(ctx, static_cast<int64_t>(i), kBar);

@@ -114,8 +114,8 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       return;
     }
     std::vector<CutInput> cut;
-    if (short1.cut > 0) cut.push_back({firstItem->name(), short1.missing()});
-    if (short2.cut > 0) cut.push_back({secondItem->name(), short2.missing()});
+    if (short1.cut > 0) cut.push_back({*firstItem, short1.missing()});
+    if (short2.cut > 0) cut.push_back({*secondItem, short2.missing()});
 
     auto outItem = bgmap::chooseResult(ctx, *firstItem, -1, kind, phrase,
                                        roof::suggestedRoofName(firstItem->name(), "JOINED"), cut.empty());

@@ -221,7 +221,7 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     bgmap::hideProgress(ctx, kBar);
     std::vector<CutInput> cut;
     if (painter.missingPixels() > 0)
-      cut.push_back({roofItem->name(), decimal(painter.missingPixels()) + " pixels of its roof images"});
+      cut.push_back({*roofItem, decimal(painter.missingPixels()) + " pixels of its roof images"});
     finishOutput(ctx, *out, cut);
   };
   run();

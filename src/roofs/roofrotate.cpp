@@ -109,7 +109,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
       return;
     }
     std::vector<CutInput> cut;
-    if (shortfall.cut > 0) cut.push_back({inItem->name(), shortfall.missing()});
+    if (shortfall.cut > 0) cut.push_back({*inItem, shortfall.missing()});
 
     // A result known to be degraded will not replace a file: the dialog does not offer to.
     auto outItem = bgmap::chooseResult(ctx, *inItem, -1, kind, phrase,

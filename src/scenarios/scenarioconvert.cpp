@@ -94,7 +94,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   // Parts of the input the writer does not use may be missing without harm.
   const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
   std::vector<CutInput> cuts;
-  if (lacking != 0) cuts.push_back({input->name(), "it lacks " + partsText(lacking)});
+  if (lacking != 0) cuts.push_back({*input, "it lacks " + partsText(lacking)});
   finishOutput(ctx, *out, cuts);
 }
 
