@@ -40,11 +40,12 @@ class TileStore {
     // (and the moment where the old and the new block both live).
     bytes_.reserve(static_cast<size_t>(std::max<int64_t>(inputBytes, 0)));
   }
-  // The next line of the input, valid until the next read.
-  std::string_view read(MapDataReader& in) {
+  // The next line of the input, valid until the next read; false where there is none.
+  bool read(MapDataReader& in, std::string_view& line) {
     bytes_.resize(end_);
-    in.readLineAppend(bytes_);
-    return std::string_view(bytes_).substr(end_);
+    if (!in.nextAppend(bytes_)) return false;
+    line = std::string_view(bytes_).substr(end_);
+    return true;
   }
   // Keeps the line last read as the line of tile `index`.
   void keepLast(int64_t index) {
@@ -132,25 +133,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     return;
   }
 
-  std::optional<FileItem> chosen = askMapDataOutput(
-      ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
-      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), scanTileArea(in).holds(X * Y));
-  if (!chosen) return;
-
   const int32_t F = head.outputForm;
-  auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
-  if (!outStream) return;
-  MapDataWriter out(*outStream, F);
-  writeHeadToSizes(out, head);
-  if (X > kKnownMaxTiles || Y > kKnownMaxTiles)
-    ctx.message("Warning: rotated map dimensions will be " + decimal(Y) + "x" + decimal(X) +
-                " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
-                "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
-  carryHeadFromSizes(in, out, head, Y, X);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
-
-  startTileProgress(ctx, kProgress, kResult, X * Y);
-
   const bool singleHeight = F == 2;
   // Lines that name no tile of the map have no place in the transposed one.
   auto tileOf = [&](std::string_view line) -> std::optional<int64_t> {
@@ -159,73 +142,110 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     if (i < 0 || i >= X * Y) return std::nullopt;
     return i;
   };
-  auto writeTransposed = [&](int64_t newIndex, std::string_view line) {
-    appendTransposedFields(out.beginTileLine(newIndex), line, singleHeight);
-    out.writeBuffered();
-  };
+  const std::string eol = gmGetEOL(F);
 
+  // The transposition holds the whole map anyway: it is read once, before the dialog, and what it
+  // holds decides whether the dialog offers to replace a file. Only the tail behind a second "#" line
+  // is left for the run, which copies it as it stands.
+  const HeadRest rest = readHeadFromSizes(in, head);
+  const bool headEnded = in.atEnd();
   TileStore store(inStream->length());
-  int64_t written = 0;
   bool tileEndRead = false;
-  while (!in.atEnd()) {
-    std::string_view read = store.read(in);
-    if (!isTileEndLine(read)) {
-      if (auto i = tileOf(read)) store.keepLast(*i);
-      continue;
+  std::string tileEnd;
+  std::string_view read;
+  while (store.read(in, read)) {
+    if (isTileEndLine(read)) {
+      tileEndRead = true;
+      tileEnd = read;
+      break;
     }
-    tileEndRead = true;
-    const std::string line(read);
-    ctx.setValue(kProgress, 0);
-    ctx.refresh();
-    store.seal();
-    // A tile without a line still gets one, of its index and empty fields: the place of missing
-    // data, bounded like zeros, so a head naming a large map over a few lines never writes gigabytes.
-    const int64_t emptyLineBytes = static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) +
-                                   static_cast<int64_t>(gmGetEOL(F).size());
-    ZeroBudget budget(inStream->length());
-    if (!budget.take((X * Y - store.count()) * emptyLineBytes)) {
-      ctx.setVisible(kProgress, false);
+    if (auto i = tileOf(read)) store.keepLast(*i);
+  }
+  store.seal();
+  const bool linesBehind = tileEndRead && !in.atEnd();
+  // The records, transposed as they will be written, and a second "#" line.
+  std::string records;
+  bool secondEnd = false;
+  if (tileEndRead) {
+    std::string record;
+    while (!secondEnd && in.next(record)) {
+      if (isTileEndLine(record)) {
+        secondEnd = true;
+        records += record;
+        records += eol;
+      } else if (auto i = tileOf(record)) {
+        records += decimal((*i % X) * Y + *i / X);
+        appendTransposedFields(records, record, singleHeight);
+        records += eol;
+      }
+    }
+  }
+  // A tile without a line still gets one, of its index and empty fields: the place of missing
+  // data, bounded like zeros, so a head naming a large map over a few lines never writes gigabytes.
+  // Such a run stops before its output is named.
+  if (tileEndRead) {
+    const int64_t emptyLineBytes =
+        static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) + static_cast<int64_t>(eol.size());
+    if (!ZeroBudget(inStream->length()).take((X * Y - store.count()) * emptyLineBytes)) {
       ctx.message(zeroBudgetMessage(input->name()));
       return;
     }
+  }
+
+  const bool whole = tileEndRead && store.count() == X * Y && in.gaveUp() == TextEnd::None;
+  std::optional<FileItem> chosen = askMapDataOutput(
+      ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), whole);
+  if (!chosen) return;
+
+  auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
+  if (!outStream) return;
+  MapDataWriter out(*outStream, F);
+  writeHeadToSizes(out, head);
+  if (X > kKnownMaxTiles || Y > kKnownMaxTiles)
+    ctx.message("Warning: rotated map dimensions will be " + decimal(Y) + "x" + decimal(X) +
+                " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
+                "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
+  writeHeadFromSizes(out, head, rest, Y, X);
+  if (headEnded && stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
+
+  startTileProgress(ctx, kProgress, kResult, X * Y);
+
+  int64_t written = 0;
+  if (tileEndRead) {
     // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
     // ahead, the memory has them ready when their turn comes.
     constexpr int64_t kAhead = 8;
     for (int64_t c = 0; c < X; ++c)
       for (int64_t r = 0; r < Y; ++r) {
         if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c);
-        writeTransposed(written, store.line(r * X + c));
+        appendTransposedFields(out.beginTileLine(written), store.line(r * X + c), singleHeight);
+        out.writeBuffered();
         ++written;
         ctx.setValue(kProgress, written);
         ctx.refresh();
       }
-    out.writeLine(line);
-    if (in.atEnd()) break;
-    ctx.setVisible(kProgress, false);
-    ctx.setText(kResult, "additional datas behind first '#' found, will be written rotated, too, with correct "
-                         "numbering, but in the original line sequence.  ");
-    if (F == 2) ctx.appendText(kResult, kNoteRecordsCC2);
-    while (!in.atEnd()) {
-      std::string record = in.readLine();
-      if (isTileEndLine(record)) {
-        out.writeLine(record);
-        copyToEnd(in, out);
-        break;
-      }
-      if (auto i = tileOf(record)) writeTransposed((*i % X) * Y + *i / X, record);
+    out.writeLine(tileEnd);
+    if (linesBehind) {
+      ctx.setVisible(kProgress, false);
+      ctx.setText(kResult, "additional datas behind first '#' found, will be written rotated, too, with correct "
+                           "numbering, but in the original line sequence.  ");
+      if (F == 2) ctx.appendText(kResult, kNoteRecordsCC2);
+      outStream->write(records);
+      if (secondEnd) copyToEnd(in, out);
     }
   }
 
   ctx.setVisible(kProgress, false);
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
-  if (!tileEndRead) store.seal();
   // A tile without a line of its own got an empty placeholder: the counts say what the input held.
   const int64_t held = std::min(written, store.count());
   finishTileArea(ctx, *outStream, *input, kResult,
                  {X * Y, held, tileEndRead, X * Y, X * Y - store.count(), "its head names",
                   "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
-                      " pixels. Sorry, the graphics must be rotated with an external tool."});
+                      " pixels. Sorry, the graphics must be rotated with an external tool.",
+                  &in});
 }
 
 }  // namespace wendrake

@@ -113,10 +113,14 @@ TEST_F(DataJoinTest, EachPastedTileLandsWhereTheOffsetPutsIt) {
 TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex) {
   // Tile 1 of the 3 x 2 second map is missing: the pasted lines follow the file, and the skip past
   // the first map's right edge counts by the pasted line's own index, which lines the next row up.
+  // A file that lacks a tile line its head names degrades the result, as in every map data engine,
+  // and the look before the dialog knows it.
   const std::string first = "41\r2 X Max\r2 Y Max\rIdx\r&\r0\ta0\r1\ta1\r2\ta2\r3\ta3\r#\r";
   const std::string second = "41\r3 X Max\r2 Y Max\rIdx\r&\r0\tb0\r2\tb2\r3\tb3\r4\tb4\r5\tb5\r#\r";
   EXPECT_EQ(run(first, second, 0, 0), "41\r2 X Max\r2 Y Max\rIdx\r&\r0\tb0\r1\tb2\r2\tb3\r3\tb4\r#\r");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacksSentence("second", "1 of the 6 tile lines its head names")});
+  EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
+  dialogs.messages.clear();
   // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
   // tile they would take keeps the first file's line, and the run says so.
   std::filesystem::remove(dir.file("out"));
