@@ -195,6 +195,18 @@ TEST_F(DataJoinTest, FirstFileEndingEarly) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
 }
 
+// A head with a side below 1 names no tiles: its join is whole, whatever the two sides multiply to,
+// and replaces the file the user chose.
+TEST_F(DataJoinTest, AHeadWithNegativeSidesNamesNoTiles) {
+  const std::string first = "41 A map\r-2 X Max\r-3 Y Max\rA heading\r&\r0\tA0\r1\tA1\r#\r";
+  writeFile(dir.file("out"), "earlier");
+  EXPECT_EQ(run(first, gridFile(2, 2, 2, "B"), 0, 0),
+            "41 A map\r-2 X Max\r-3 Y Max\rA heading\r&\r0\tA0\r1\tA1\r#\r");
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+  EXPECT_TRUE(dialogs.requests.back().request.offersReplacing);
+  EXPECT_EQ(ctx.progress["ProgressBarJoin"].maximum, 0);
+}
+
 TEST_F(DataJoinTest, CancelledChoicesEndSilentlyAndUnusableOnesAreNamed) {
   writeFile(dir.file("a.TXT"), gridFile(3, 1, 1, "A"));
   // Cancel at each of the three dialogs, and a folder or a missing file as an input.
