@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/textops.h"
+#include "mapdata/fieldscan.h"
 #include "mapdata/mapdatafile.h"
 #include "mapdata/mapfilecheck.h"
 #include "platform/io/textnumber.h"
@@ -91,28 +93,50 @@ class TileStore {
 
 void appendTransposedFields(std::string& out, std::string_view line, bool singleHeight) {
   std::array<std::string_view, 33> words;  // words 1 to 33 of the line
-  size_t pos = 0;
   const int used = singleHeight ? 18 : 33;
+  const char* const text = line.data();
+  auto separator = [](char c) { return c == ' ' || c == '\t'; };
+  size_t pos = 0;
   size_t bytes = 0;
   for (int i = 0; i < used; ++i) {
-    words[i] = NextWord(line, pos);
-    bytes += words[i].size() + 1;
+    // As NextWord takes them; a word's end is found eight bytes at a time where the line has them.
+    while (pos < line.size() && separator(text[pos])) ++pos;
+    size_t end = line.size();
+    if (pos + 8 <= line.size()) {
+      const uint64_t w = fieldscan::load8(text + pos);
+      const size_t n = fieldscan::firstMarked(fieldscan::bytesEqual(w, '\t') | fieldscan::bytesEqual(w, ' '));
+      end = n < 8 ? pos + n : pos + 8;
+    } else {
+      end = pos;
+    }
+    while (end < line.size() && !separator(text[end])) ++end;
+    words[i] = std::string_view(text + pos, end - pos);
+    bytes += end - pos + 1;
+    pos = end;
   }
   bytes -= words[0].size() + 1;  // the old index is not written
-  // One resize and a plain byte loop: a call per field would cost more than the few bytes it moves.
+  // One resize with room for a word's eight bytes to be copied whole, and a plain store per word: a
+  // call per field would cost more than the few bytes it moves.
   const size_t at = out.size();
-  out.resize(at + bytes);
+  out.resize(at + bytes + 8);
   char* p = out.data() + at;
-  auto put = [&p](std::string_view word) {
+  const char* const lineEnd = text + line.size();
+  auto put = [&p, lineEnd](std::string_view word) {
     *p++ = kMapDataSeparator;
-    for (char c : word) *p++ = c;
+    if (word.empty()) return;
+    if (word.size() <= 8 && lineEnd - word.data() >= 8)
+      std::memcpy(p, word.data(), 8);
+    else
+      std::memcpy(p, word.data(), word.size());
+    p += word.size();
   };
   for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
   if (singleHeight) {
     put(words[17]);
-    return;
+  } else {
+    for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
   }
-  for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
+  out.resize(at + bytes);
 }
 
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {

@@ -26,15 +26,16 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 void appendDecimal(std::string& s, int64_t value) {
+  // Filled from the end and appended at once: an append per digit costs more than the digit.
   char digits[24];
-  int n = 0;
+  char* first = digits + sizeof digits;
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    digits[n++] = static_cast<char>('0' + v % 10);
+    *--first = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
-  if (value < 0) s.push_back('-');
-  while (n) s.push_back(digits[--n]);
+  if (value < 0) *--first = '-';
+  s.append(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 }  // namespace
 
