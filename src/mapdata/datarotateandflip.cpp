@@ -34,12 +34,14 @@ struct HeldTile {
 
 // The tile lines of a map in one block of bytes with an index of offsets: the whole tile section is
 // held before the first line is written, so a string object per tile would cost more than the file.
-// Lines are read straight into the block; one that is not kept is overwritten by the next.
+// Lines are read straight into the block, and a kept one is transposed there at once, while it is
+// still in the cache: the writing then takes the tiles column by column, each from another place of
+// the block, and only copies them. A line that is not kept is overwritten by the next.
 class TileStore {
  public:
   explicit TileStore(int64_t inputBytes) {
-    // Lines as read are never longer than the input: reserving its size spares every regrowth
-    // (and the moment where the old and the new block both live).
+    // Lines as read are never longer than the input, nor are their transposed fields: reserving its
+    // size spares every regrowth (and the moment where the old and the new block both live).
     bytes_.reserve(static_cast<size_t>(std::max<int64_t>(inputBytes, 0)));
   }
   // The next line of the input, valid until the next read; false where there is none.
@@ -49,8 +51,12 @@ class TileStore {
     line = std::string_view(bytes_).substr(end_);
     return true;
   }
-  // Keeps the line last read as the line of tile `index`.
-  void keepLast(int64_t index) {
+  // Keeps the line last read, transposed, as the fields of tile `index`.
+  void keepLast(int64_t index, bool singleHeight) {
+    fields_.clear();
+    appendTransposedFields(fields_, std::string_view(bytes_).substr(end_), singleHeight);
+    bytes_.resize(end_);
+    bytes_ += fields_;
     tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
     end_ = bytes_.size();
   }
@@ -58,22 +64,26 @@ class TileStore {
   int64_t count() const { return static_cast<int64_t>(tiles_.size()); }
   // Orders the index by tile; of two lines of one tile the later one stays.
   void seal() {
-    std::sort(tiles_.begin(), tiles_.end(), [](const HeldTile& a, const HeldTile& b) {
+    // Tile lines nearly always come in order, held in the order read: then there is nothing to sort.
+    auto before = [](const HeldTile& a, const HeldTile& b) {
       return a.index != b.index ? a.index < b.index : a.offset < b.offset;
-    });
+    };
+    if (!std::is_sorted(tiles_.begin(), tiles_.end(), before)) std::sort(tiles_.begin(), tiles_.end(), before);
     auto last = std::unique(tiles_.rbegin(), tiles_.rend(),
                             [](const HeldTile& a, const HeldTile& b) { return a.index == b.index; });
     tiles_.erase(tiles_.begin(), last.base());
   }
-  // Starts loading a tile's line into the cache.
-  void prefetch(int64_t index) const {
+  // Starts loading a tile's fields into the cache, and the place of a tile further on: the place
+  // must be there before the fields can be asked for.
+  void prefetch(int64_t index, int64_t placeIndex) const {
+    if (placeIndex < count()) __builtin_prefetch(&tiles_[static_cast<size_t>(placeIndex)]);
     std::string_view l = line(index);
     if (!l.empty()) {
       __builtin_prefetch(l.data());
       __builtin_prefetch(l.data() + l.size() - 1);
     }
   }
-  // The line of a tile; empty when the input held none.
+  // The transposed fields of a tile; empty when the input held no line for it.
   std::string_view line(int64_t index) const {
     // In a complete map tile i is the i-th held; otherwise it is searched for.
     auto it = index < static_cast<int64_t>(tiles_.size()) && tiles_[static_cast<size_t>(index)].index == index
@@ -88,43 +98,39 @@ class TileStore {
   std::string bytes_;
   size_t end_ = 0;  // the end of the lines kept
   std::vector<HeldTile> tiles_;
+  std::string fields_;  // a line's transposed fields before they take its place
 };
 }  // namespace
 
 void appendTransposedFields(std::string& out, std::string_view line, bool singleHeight) {
   std::array<std::string_view, 33> words;  // words 1 to 33 of the line
   const int used = singleHeight ? 18 : 33;
-  const char* const text = line.data();
-  auto separator = [](char c) { return c == ' ' || c == '\t'; };
-  size_t pos = 0;
-  size_t bytes = 0;
-  for (int i = 0; i < used; ++i) {
-    // As NextWord takes them; a word's end is found eight bytes at a time where the line has them.
-    while (pos < line.size() && separator(text[pos])) ++pos;
-    size_t end = line.size();
-    if (pos + 8 <= line.size()) {
-      const uint64_t w = fieldscan::load8(text + pos);
-      const size_t n = fieldscan::firstMarked(fieldscan::bytesEqual(w, '\t') | fieldscan::bytesEqual(w, ' '));
-      end = n < 8 ? pos + n : pos + 8;
-    } else {
-      end = pos;
-    }
-    while (end < line.size() && !separator(text[end])) ++end;
-    words[i] = std::string_view(text + pos, end - pos);
-    bytes += end - pos + 1;
-    pos = end;
+  // A tile line's words are marked all at once in a padded copy, where one word's end need not be
+  // found before the next word is looked for.
+  char padded[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
+  if (line.size() <= fieldscan::kMaxMarkedBytes) {
+    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
+    std::memset(padded + line.size(), 0, fieldscan::kPadding);
+    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, static_cast<size_t>(used),
+                          words.data());
+  } else {
+    size_t pos = 0;
+    for (int i = 0; i < used; ++i) words[i] = NextWord(line, pos);
   }
+  size_t bytes = 0;
+  for (int i = 0; i < used; ++i) bytes += words[i].size() + 1;
   bytes -= words[0].size() + 1;  // the old index is not written
   // One resize with room for a word's eight bytes to be copied whole, and a plain store per word: a
   // call per field would cost more than the few bytes it moves.
   const size_t at = out.size();
   out.resize(at + bytes + 8);
   char* p = out.data() + at;
-  const char* const lineEnd = text + line.size();
-  auto put = [&p, lineEnd](std::string_view word) {
+  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
+  auto put = [&p, fromPadded](std::string_view word) {
     *p++ = kMapDataSeparator;
     if (word.empty()) return;
-    if (word.size() <= 8 && lineEnd - word.data() >= 8)
+    // A word of the padded copy has eight readable bytes.
+    if (word.size() <= 8 && fromPadded)
       std::memcpy(p, word.data(), 8);
     else
       std::memcpy(p, word.data(), word.size());
@@ -183,7 +189,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
       tileEnd = read;
       break;
     }
-    if (auto i = tileOf(read)) store.keepLast(*i);
+    if (auto i = tileOf(read)) store.keepLast(*i, singleHeight);
   }
   store.seal();
   const bool linesBehind = tileEndRead && !in.atEnd();
@@ -237,13 +243,16 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
 
   int64_t written = 0;
   if (tileEndRead) {
-    // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
-    // ahead, the memory has them ready when their turn comes.
+    // Down a column of the input, every tile lies a row's bytes further on: asked for a few rows
+    // ahead, the memory has them ready when their turn comes, their places a few rows before.
     constexpr int64_t kAhead = 8;
+    std::string emptyFields;  // of a tile without a line
+    appendTransposedFields(emptyFields, {}, singleHeight);
     for (int64_t c = 0; c < X; ++c)
       for (int64_t r = 0; r < Y; ++r) {
-        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c);
-        appendTransposedFields(out.beginTileLine(written), store.line(r * X + c), singleHeight);
+        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c, (r + 2 * kAhead) * X + c);
+        const std::string_view fields = store.line(r * X + c);
+        out.beginTileLine(written).append(fields.empty() ? std::string_view(emptyFields) : fields);
         out.writeBuffered();
         ++written;
         ctx.setValue(kProgress, written);

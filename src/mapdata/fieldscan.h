@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wendrake::fieldscan {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -37,60 +41,96 @@ inline size_t firstMarked(uint64_t marks) { return marks ? static_cast<size_t>(s
 // The offset of the first of the eight bytes at `p` that is `sep`; 8 where none is.
 inline size_t separatorAt(const char* p, char sep) { return firstMarked(bytesEqual(load8(p), sep)); }
 
-// The places of the bytes equal to `a` or `b` in a text of up to kMaxBytes bytes, one bit each, worked
-// out for all of them at once: a field's end is then the next bit, not a search that depends on where
-// the field before it ended.
-class SeparatorMask {
+// The longest text whose bytes are marked in one go below.
+constexpr size_t kMaxMarkedBytes = 255;
+
+// Places in a text of at most kMaxMarkedBytes bytes, one bit each, taken lowest first: taking the
+// lowest bit left costs less than looking for the next place from where the last one was, and does not
+// wait for it.
+class Places {
  public:
-  static constexpr size_t kMaxBytes = 256;
-  // `text` is at most kMaxBytes long, with eight readable bytes from each of its bytes on (padded).
-  SeparatorMask(std::string_view text, char a, char b) : size_(text.size()) {
-    for (size_t at = 0; at < size_; at += 8) {
-      const uint64_t w = load8(text.data() + at);
-      const uint64_t marks = exactlyEqual(w, a) | exactlyEqual(w, b);
-      // One bit per byte: byte i's high bit goes to bit i of the top byte.
-      uint64_t byteBits = ((marks >> 7) * 0x0102040810204080ull) >> 56;
-      if (size_ - at < 8) byteBits &= (uint64_t{1} << (size_ - at)) - 1;
-      bits_[at / 64] |= byteBits << (at % 64);
-    }
-    left_ = bits_[0];
+  static constexpr size_t kWords = (kMaxMarkedBytes + 1) / 64;
+  uint64_t bits[kWords] = {};
+  // What take() gives once every place is taken: the text's size.
+  size_t none = 0;
+
+  void rewind() {
+    word_ = 0;
+    left_ = bits[0];
   }
-  // The marked bytes in order, each once: the next one not taken yet; the text's size where none is
-  // left. Taking the lowest bit left costs less than looking for the first one after a place.
-  size_t takeNext() {
+  size_t take() {
     while (!left_) {
-      if (++word_ >= kMaxBytes / 64) return size_;
-      left_ = bits_[word_];
+      if (++word_ >= kWords) return none;
+      left_ = bits[word_];
     }
     const size_t p = word_ * 64 + static_cast<size_t>(std::countr_zero(left_));
     left_ &= left_ - 1;
     return p;
   }
-  // The first marked byte at or after `from`; the text's size where none is.
-  size_t nextMarked(size_t from) const { return next(from, 0); }
-  // The first byte at or after `from` that is not marked; the text's size where none is.
-  size_t nextUnmarked(size_t from) const { return next(from, ~uint64_t{0}); }
 
  private:
-  // The high bit of each byte of `w` that equals `c`, and of no other.
-  static uint64_t exactlyEqual(uint64_t w, char c) {
-    const uint64_t x = w ^ (kOnes * static_cast<uint8_t>(c));
-    return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
-  }
-  size_t next(size_t from, uint64_t flip) const {
-    for (size_t word = from / 64; from < size_; word = from / 64) {
-      const uint64_t bits = (bits_[word] ^ flip) & (~uint64_t{0} << (from % 64));
-      if (bits) return std::min(size_, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
-      from = (word + 1) * 64;
-    }
-    return size_;
-  }
-
-  uint64_t bits_[kMaxBytes / 64] = {};
-  size_t size_;
-  size_t word_ = 0;     // for takeNext: the word of the marks not taken yet
-  uint64_t left_ = 0;   // and those of its marks
+  size_t word_ = 0;
+  uint64_t left_ = 0;
 };
+
+// The bytes a text must have readable after its end for the marking below.
+constexpr size_t kPadding = 16;
+
+// The places of the bytes equal to `a` or `b` in `text` (at most kMaxMarkedBytes long, with kPadding
+// readable bytes after it), worked out for all of them at once, sixteen (or eight) at a time.
+inline Places separatorPlaces(std::string_view text, char a, char b) {
+  Places places;
+  places.none = text.size();
+#if defined(__SSE2__)
+  const __m128i fillA = _mm_set1_epi8(a), fillB = _mm_set1_epi8(b);
+  for (size_t at = 0; at < text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    uint64_t byteBits =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, fillA), _mm_cmpeq_epi8(v, fillB))));
+    if (text.size() - at < 16) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
+    places.bits[at / 64] |= byteBits << (at % 64);
+  }
+#else
+  const uint64_t fillA = kOnes * static_cast<uint8_t>(a), fillB = kOnes * static_cast<uint8_t>(b);
+  for (size_t at = 0; at < text.size(); at += 8) {
+    const uint64_t w = load8(text.data() + at);
+    // The high bit of each byte that equals a or b, and of no other.
+    const uint64_t xa = w ^ fillA, xb = w ^ fillB;
+    const uint64_t marks = (~(((xa & ~kHighs) + ~kHighs) | xa) | ~(((xb & ~kHighs) + ~kHighs) | xb)) & kHighs;
+    // One bit per byte: byte i's high bit goes to bit i of the top byte.
+    uint64_t byteBits = ((marks >> 7) * 0x0102040810204080ull) >> 56;
+    if (text.size() - at < 8) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
+    places.bits[at / 64] |= byteBits << (at % 64);
+  }
+#endif
+  places.rewind();
+  return places;
+}
+
+// The first `count` words of a text (runs of bytes other than `a` and `b`), as NextWord takes them
+// one after the other, into `words`; empty ones at the text's end where it has fewer. The text as for
+// separatorPlaces. Where each word begins and ends is marked for all of them at once.
+inline void firstWords(std::string_view text, char a, char b, size_t count, std::string_view* words) {
+  const Places separators = separatorPlaces(text, a, b);
+  uint16_t starts[kMaxMarkedBytes + 1], ends[kMaxMarkedBytes + 2];
+  size_t startCount = 0, endCount = 0;
+  uint64_t before = ~uint64_t{0};  // before the text: a separator
+  for (size_t k = 0; k < Places::kWords && k * 64 <= text.size(); ++k) {
+    // Bytes past the text count as separators, so a word reaching its end ends there.
+    const size_t from = k * 64;
+    const uint64_t past = from + 64 <= text.size() ? 0 : ~uint64_t{0} << (text.size() - from);
+    const uint64_t sep = separators.bits[k] | past;
+    const uint64_t sepBefore = (sep << 1) | (before >> 63);
+    for (uint64_t bits = ~sep & sepBefore; bits; bits &= bits - 1)
+      starts[startCount++] = static_cast<uint16_t>(from + static_cast<size_t>(std::countr_zero(bits)));
+    for (uint64_t bits = sep & ~sepBefore; bits; bits &= bits - 1)
+      ends[endCount++] = static_cast<uint16_t>(from + static_cast<size_t>(std::countr_zero(bits)));
+    before = sep;
+  }
+  for (size_t i = 0; i < count; ++i)
+    words[i] = i < startCount ? std::string_view(text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i]))
+                              : std::string_view(text.data() + text.size(), 0);
+}
 
 // Whether the `n` bytes at `p` (1 to 7) are all digits; their value in `value` where they are.
 inline bool shortDigits(const char* p, size_t n, uint32_t& value) {

@@ -58,21 +58,22 @@ class SearchedFields {
   std::string_view sep_;
 };
 
-// The fields of a body of up to SeparatorMask::kMaxBytes bytes with a one-byte separator: a padded
+// The fields of a body of up to fieldscan::kMaxMarkedBytes bytes with a one-byte separator: a padded
 // copy, whose separators are marked all at once and whose fields of up to seven digits are read as
 // one word each. A tile line's 33 fields are found without a loop that stops at each.
 class MaskedFields {
  public:
   static bool fits(std::string_view body, std::string_view sep) {
-    return sep.size() == 1 && body.size() <= fieldscan::SeparatorMask::kMaxBytes;
+    return sep.size() == 1 && body.size() <= fieldscan::kMaxMarkedBytes;
   }
-  MaskedFields(std::string_view body, char sep) : text_(copied(body)), mask_(text_, sep, sep) {}
+  MaskedFields(std::string_view body, char sep)
+      : text_(copied(body)), separators_(fieldscan::separatorPlaces(text_, sep, sep)) {}
   std::string_view text() const { return text_; }
   // Asked for in order, as the fields follow each other: each is the next mark taken.
   size_t separator(size_t from) {
     size_t p;
     do {
-      p = mask_.takeNext();
+      p = separators_.take();
     } while (p < from);
     return p == text_.size() ? std::string_view::npos : p;
   }
@@ -91,14 +92,14 @@ class MaskedFields {
 
  private:
   std::string_view copied(std::string_view body) {
-    std::memcpy(bytes_, body.data(), body.size());
-    std::memset(bytes_ + body.size(), 0, 8);
+    if (!body.empty()) std::memcpy(bytes_, body.data(), body.size());
+    std::memset(bytes_ + body.size(), 0, fieldscan::kPadding);
     return std::string_view(bytes_, body.size());
   }
 
-  char bytes_[fieldscan::SeparatorMask::kMaxBytes + 8];
+  char bytes_[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
   std::string_view text_;
-  fieldscan::SeparatorMask mask_;
+  fieldscan::Places separators_;
 };
 
 // Where a result's bytes go: room made once per line and a cursor into it. A field is a few bytes
