@@ -1,14 +1,16 @@
-// Short fields of map data lines taken eight bytes at a time. Tile lines hold 33 fields of one to
-// three characters each: a loop per field that stops at its separator, or at its last digit, guesses
-// wrong at nearly every field's end, which costs more than the bytes it reads. These take a field's
-// end and value from one 64-bit word instead. Each needs eight readable bytes at `p`.
+// The fields of a map data line found all at once. A tile line holds 33 fields of one to three
+// characters each: a loop per field that stops at its separator, or at its last digit, guesses wrong
+// at nearly every field's end, and each field's search waits for the one before; together that costs
+// more than the bytes they read. Here the separators of a whole line are marked in one pass, many
+// bytes at a time, and a field of digits is read as one 64-bit word. The texts are padded copies, so
+// these may read a few bytes past their ends.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -27,19 +29,6 @@ inline uint64_t load8(const char* p) {
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
-
-// A word whose lowest set bit marks the first byte of `w` equal to `c` (bits above it may be set
-// wrongly); 0 where none is.
-inline uint64_t bytesEqual(uint64_t w, char c) {
-  const uint64_t x = w ^ (kOnes * static_cast<uint8_t>(c));
-  return (x - kOnes) & ~x & kHighs;
-}
-
-// The offset of the first byte marked in a word of bytesEqual (or several of them or-ed), 8 for none.
-inline size_t firstMarked(uint64_t marks) { return marks ? static_cast<size_t>(std::countr_zero(marks)) / 8 : 8; }
-
-// The offset of the first of the eight bytes at `p` that is `sep`; 8 where none is.
-inline size_t separatorAt(const char* p, char sep) { return firstMarked(bytesEqual(load8(p), sep)); }
 
 // The longest text whose bytes are marked in one go below.
 constexpr size_t kMaxMarkedBytes = 255;
@@ -77,20 +66,10 @@ class Places {
 constexpr size_t kPadding = 16;
 
 // The places of the bytes equal to `a` or `b` in `text` (at most kMaxMarkedBytes long, with kPadding
-// readable bytes after it), worked out for all of them at once, sixteen (or eight) at a time.
-inline Places separatorPlaces(std::string_view text, char a, char b) {
+// readable bytes after it), worked out eight at a time in plain 64-bit words.
+inline Places separatorPlacesByWords(std::string_view text, char a, char b) {
   Places places;
   places.none = text.size();
-#if defined(__SSE2__)
-  const __m128i fillA = _mm_set1_epi8(a), fillB = _mm_set1_epi8(b);
-  for (size_t at = 0; at < text.size(); at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    uint64_t byteBits =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, fillA), _mm_cmpeq_epi8(v, fillB))));
-    if (text.size() - at < 16) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
-    places.bits[at / 64] |= byteBits << (at % 64);
-  }
-#else
   const uint64_t fillA = kOnes * static_cast<uint8_t>(a), fillB = kOnes * static_cast<uint8_t>(b);
   for (size_t at = 0; at < text.size(); at += 8) {
     const uint64_t w = load8(text.data() + at);
@@ -102,9 +81,28 @@ inline Places separatorPlaces(std::string_view text, char a, char b) {
     if (text.size() - at < 8) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
     places.bits[at / 64] |= byteBits << (at % 64);
   }
-#endif
   places.rewind();
   return places;
+}
+
+// The same, sixteen bytes at a time where the processor compares them in one go.
+inline Places separatorPlaces(std::string_view text, char a, char b) {
+#if defined(__SSE2__)
+  Places places;
+  places.none = text.size();
+  const __m128i fillA = _mm_set1_epi8(a), fillB = _mm_set1_epi8(b);
+  for (size_t at = 0; at < text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    uint64_t byteBits =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, fillA), _mm_cmpeq_epi8(v, fillB))));
+    if (text.size() - at < 16) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
+    places.bits[at / 64] |= byteBits << (at % 64);
+  }
+  places.rewind();
+  return places;
+#else
+  return separatorPlacesByWords(text, a, b);
+#endif
 }
 
 // The first `count` words of a text (runs of bytes other than `a` and `b`), as NextWord takes them
