@@ -3,13 +3,15 @@
 // index and body, and the rules by which a head is carried from one form into the other.
 //
 // A typical writer:
-//   MapDataReader in(*stream, gmDetermineFileDelimiter(file));
+//   MapDataReader in(*stream, gmDetermineFileDelimiter(*stream));
 //   MapHead head = readMapHeader(in, formatCode);
-//   ... create the output with mapDataFileKind(head.outputForm) ...
+//   readHeadToSizes(in, head);                  // first extra line, X and Y
+//   ... look with scanTileArea, ask for the output, create it with mapDataFileKind(head.outputForm) ...
 //   MapDataWriter out(*output, head.outputForm);
-//   carryHeadToSizes(in, out, head);            // header line, first extra line, reads X and Y
+//   writeHeadToSizes(out, head);                // header line, first extra line
 //   carryHeadFromSizes(in, out, head, w, h);    // new size lines, two extra lines, heading lines
-//   while (!in.atEnd()) { ... tile lines ... }
+//   while (in.next(line)) { ... tile lines ... }
+//   finishTileArea(...);                        // whole, or degraded and said (in.gaveUp() too)
 #pragma once
 
 #include <array>
