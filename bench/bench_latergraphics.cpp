@@ -1,6 +1,7 @@
 // The 7,200 x 7,200 CC3+ background map (104 MB) to a 16-bit TGA and back, against reading and
-// writing the same bytes in bulk through the file layer, in the same run. The round trip must give
-// back the background map byte for byte, and take at most twice the yardstick's time.
+// writing the same bytes in bulk through the file layer, in the same run: each conversion against one
+// bulk copy, the round trip against a round trip of two. The round trip must give back the background
+// map byte for byte, and take at most 1.25 times its yardstick's time.
 #include <string>
 
 #include "bgmbench.h"
@@ -15,6 +16,13 @@ using namespace wendrake::bench;
 namespace {
 const std::string kTga = kOutputPath + ".tga";
 const std::string kBack = kOutputPath + "-back.bgm";
+
+// The yardstick of the round trip: the map copied in bulk to the TGA's name and back, as the two
+// conversions write.
+void BulkRoundTrip(benchmark::State& state) {
+  removeAtExit({kTga, kBack});
+  bulkRoundTrip(state, inputFile(), kTga, kBack, "special/BGM");
+}
 
 void exportMap(EngineContext& ctx, ScriptedDialogs& dialogs) {
   dialogs.answer(inputFile());
@@ -54,6 +62,7 @@ void ToTGAAndBack(benchmark::State& state) {
 }
 
 BENCHMARK(BulkReadWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BulkRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(BGMToTGA)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(TGAToBGM)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(ToTGAAndBack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
@@ -61,5 +70,5 @@ BENCHMARK(ToTGAAndBack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetition
 
 int main(int argc, char** argv) {
   FileTypes::_Initialize();
-  return runAndReportRatios(argc, argv, "BulkReadWrite", {{"BGMToTGA", 0}, {"TGAToBGM", 0}, {"ToTGAAndBack", 2.0}});
+  return runAndReportRatios(argc, argv, "BulkReadWrite", {{"BGMToTGA", 0}, {"TGAToBGM", 0}, {"ToTGAAndBack", 1.25, "BulkRoundTrip"}});
 }

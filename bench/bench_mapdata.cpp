@@ -1,6 +1,6 @@
 // Converting a 480 x 480 tile map data file from the CC3+ to the CC2 form with a 40-row translation
-// table in use, against merely reading the same file line by line: the conversion must cost little
-// more than the reading it cannot avoid.
+// table in use, against merely reading the same file line by line: the conversion, with its look at
+// the file before the dialog, must cost at most 2.5 times the reading it cannot avoid.
 #include <string>
 
 #include "mapdata/dataconvertshrink.h"
@@ -14,7 +14,6 @@ using namespace wendrake;
 
 namespace {
 using bench::benchMapFile;
-using bench::kMapOutput;
 using bench::PlainRead;
 
 void ConvertCC3ToCC2WithTable(benchmark::State& state) {
@@ -23,15 +22,11 @@ void ConvertCC3ToCC2WithTable(benchmark::State& state) {
   auto& rows = ctx.lists[kTranslationListBox].rows;
   for (int r = 0; r < 40; ++r)
     rows.push_back({"element " + std::to_string(r), std::to_string(r), std::to_string((r * 3) % 50), "bench"});
-  MapWindowState window;
-  window.InputFileName = benchMapFile();
-  window.ValidFileSelected = true;
+  MapWindowState window = bench::checkedBenchMap();
   window.UseTranslation = 2;
-  for (auto _ : state) {
-    ScopedScriptedDialogs dialogs;
-    dialogs.answer(kMapOutput);
-    DataConvertShrink(ctx, window, -1, 2, -1, -1, -1, -1);
-  }
+  bench::runOnBenchMap(state, ctx, window, [](EngineContext& c, MapWindowState& w) {
+    DataConvertShrink(c, w, -1, 2, -1, -1, -1, -1);
+  });
   if (ctx.text("StaticTextShrinkResult") != "230400 tiles expected, 230400 tiles written.")
     state.SkipWithError("conversion incomplete");
 }
@@ -41,5 +36,5 @@ BENCHMARK(ConvertCC3ToCC2WithTable)->Unit(benchmark::kMillisecond)->MinTime(0.5)
 }  // namespace
 
 int main(int argc, char** argv) {
-  return wendrake::bench::runAndReportRatios(argc, argv, "PlainRead", {{"ConvertCC3ToCC2WithTable", 4.0}});
+  return wendrake::bench::runAndReportRatios(argc, argv, "PlainRead", {{"ConvertCC3ToCC2WithTable", 2.5}});
 }

@@ -1,5 +1,6 @@
 // Expanding and transposing a 480 x 480 tile map data file, against merely reading the same file
-// line by line: each must stay within 4 times that read. The transposition holds the whole tile
+// line by line: each, with the look at the file that decides its save dialog, must stay within 2.5
+// times that read. The transposition holds the whole tile
 // section; its peak memory is printed against the input file's size.
 #include <cstdio>
 #include <fstream>
@@ -19,23 +20,14 @@ using bench::benchMapFile;
 using bench::kMapOutput;
 using bench::PlainRead;
 
-MapWindowState checkedBenchMap() {
-  MapWindowState window;
-  window.InputFileName = benchMapFile();
-  window.ValidFileSelected = true;
-  return window;
-}
+using bench::checkedBenchMap;
 
 // Runs an engine on the checked bench map; its result text must begin with `expected`.
 template <typename Run>
 void runOnBenchMap(benchmark::State& state, const std::string& resultText, const std::string& expected, Run run) {
   ScriptedContext ctx;
   MapWindowState window = checkedBenchMap();
-  for (auto _ : state) {
-    ScopedScriptedDialogs dialogs;
-    dialogs.answer(kMapOutput);
-    run(ctx, window);
-  }
+  bench::runOnBenchMap(state, ctx, window, run);
   if (!ctx.text(resultText).starts_with(expected)) state.SkipWithError("incomplete run");
 }
 
@@ -94,5 +86,5 @@ BENCHMARK(Transpose)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3
 int main(int argc, char** argv) {
   FileTypes::_Initialize();
   printTransposePeakMemory();
-  return bench::runAndReportRatios(argc, argv, "PlainRead", {{"Expand", 4.0}, {"Transpose", 4.0}});
+  return bench::runAndReportRatios(argc, argv, "PlainRead", {{"Expand", 2.5}, {"Transpose", 2.5}});
 }

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "common/lineutils.h"
+#include "mapdata/mapwindowstate.h"
 #include "platform/io/binarystream.h"
+#include "platform/io/dialogs.h"
+#include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
 
 namespace wendrake::bench {
@@ -54,6 +57,30 @@ inline void PlainRead(benchmark::State& state) {
     size_t bytes = 0;
     while (!in->eof()) bytes += gmReadLine(*in, eol).size();
     benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// The bench map as the map window's check leaves it.
+inline MapWindowState checkedBenchMap() {
+  MapWindowState window;
+  window.InputFileName = benchMapFile();
+  window.ValidFileSelected = true;
+  return window;
+}
+
+// Runs `run(ctx, window)` on the checked bench map once per iteration, its save dialog answered with
+// kMapOutput. The output of the last iteration is removed first, out of the timing, so each run writes
+// a new file like the yardstick, which writes none: a run that replaces a file also waits for the disk
+// to take it (bench_binarystream prints that cost on its own), whatever the engine does.
+template <typename Run>
+void runOnBenchMap(benchmark::State& state, ScriptedContext& ctx, MapWindowState& window, Run run) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(kMapOutput);
+    state.ResumeTiming();
+    ScopedScriptedDialogs dialogs;
+    dialogs.answer(kMapOutput);
+    run(ctx, window);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wendrake::bench {
@@ -28,8 +29,11 @@ class CapturingReporter : public benchmark::ConsoleReporter {
 };
 
 struct Bound {
+  Bound(std::string benchmark, double bound, std::string against = "")
+      : name(std::move(benchmark)), maxRatio(bound), reference(std::move(against)) {}
   std::string name;
-  double maxRatio;  // 0: printed only
+  double maxRatio;        // 0: printed only
+  std::string reference;  // the benchmark it is measured against, where not the run's reference
 };
 
 // Returns 0; a ratio above its bound is reported, not failed, since machines differ. `more`, where
@@ -47,10 +51,12 @@ inline int runAndReportRatios(int argc, char** argv, const std::string& referenc
   double ref = find(reference);
   std::printf("\nreference %-40s %10.3f ms\n", reference.c_str(), ref * 1e3);
   for (const auto& b : bounds) {
+    const double own = b.reference.empty() ? ref : find(b.reference);
     double t = find(b.name);
-    if (ref <= 0 || t <= 0) continue;
-    double ratio = t / ref;
+    if (own <= 0 || t <= 0) continue;
+    double ratio = t / own;
     std::printf("%-50s %10.3f ms  ratio %5.2f", b.name.c_str(), t * 1e3, ratio);
+    if (!b.reference.empty()) std::printf(" to %s (%.3f ms)", b.reference.c_str(), own * 1e3);
     if (b.maxRatio > 0) std::printf("  (bound %.2f: %s)", b.maxRatio, ratio <= b.maxRatio ? "within" : "OVER");
     std::printf("\n");
   }

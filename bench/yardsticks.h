@@ -20,16 +20,32 @@ inline void setBytesProcessed(benchmark::State& state, const std::string& file) 
 }
 
 // The bytes of `input` read and written to a file of the kind `kind` at `output`, in pieces of
-// 1 MiB, large enough for the file layer to move them straight between the file and memory. From
-// the second iteration on it replaces its own last output, as the engines measured against it do.
+// 1 MiB, large enough for the file layer to move them straight between the file and memory.
+inline void bulkCopy(const std::string& input, const std::string& output, const std::string& kind,
+                     std::vector<uint8_t>& buf) {
+  auto in = BinaryStream::openForReading(input);
+  auto out = FileItem(output).createBinaryFile(kind);
+  while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
+  out->replace();
+}
+
+// One bulk copy per iteration. From the second iteration on it replaces its own last output, as the
+// engines measured against it do.
 inline void bulkReadWrite(benchmark::State& state, const std::string& input, const std::string& output,
                           const std::string& kind) {
   std::vector<uint8_t> buf(1 << 20);
+  for (auto _ : state) bulkCopy(input, output, kind, buf);
+  setBytesProcessed(state, input);
+}
+
+// The yardstick of a round trip through two conversions: the bytes of `input` copied in bulk to
+// `there`, and those copied back to `back`, each as bulkReadWrite copies them.
+inline void bulkRoundTrip(benchmark::State& state, const std::string& input, const std::string& there,
+                          const std::string& back, const std::string& kind) {
+  std::vector<uint8_t> buf(1 << 20);
   for (auto _ : state) {
-    auto in = BinaryStream::openForReading(input);
-    auto out = FileItem(output).createBinaryFile(kind);
-    while (size_t n = in->read(buf.data(), buf.size())) out->write(buf.data(), n);
-    out->replace();
+    bulkCopy(input, there, kind, buf);
+    bulkCopy(there, back, kind, buf);
   }
   setBytesProcessed(state, input);
 }

@@ -1,5 +1,9 @@
 #include "common/lineutils.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace wendrake {
 
 namespace {
@@ -44,9 +48,20 @@ int32_t scanForEol(BinaryStream& stream, bool decideAtEnd, bool textOnly) {
   return decideAtEnd ? run.code() : kEolNone;
 }
 
-// What follows a NUL byte or an endless line is no text of the game formats: the readers meet the
-// end of their input there instead of reading the rest one line at a time.
-void giveUpTheRest(BinaryStream& stream) { stream.setPosition(stream.length()); }
+// The bytes that end and the bytes that a line of a code drops wherever they stand.
+struct LineEnds {
+  explicit LineEnds(int32_t code)
+      : lfEnds(code == kEolCRLF || code == kEolLF), crEnds(code == kEolCR), end(lfEnds ? 10 : crEnds ? 13 : -1) {}
+  bool lfEnds;
+  bool crEnds;
+  int end;  // the byte that ends a line, -1 for none
+  // CR or LF that does not end a line.
+  bool dropped(uint8_t b) const { return (b == 10 && !lfEnds) || (b == 13 && !crEnds); }
+};
+
+// The pieces a bulk pass reads: as large as the stream's own buffer, so the stream moves them from
+// the file straight into this memory.
+constexpr size_t kBulkPiece = 256 * 1024;
 }  // namespace
 
 int32_t gmDetermineFileDelimiter(const FileItem* file) {
@@ -84,9 +99,8 @@ void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text) {
   stream.write(text + gmGetEOL(code));
 }
 
-void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
-  const bool lfEnds = code == kEolCRLF || code == kEolLF;
-  const bool crEnds = code == kEolCR;
+bool LineReader::readInto(std::string& out) {
+  const LineEnds ends(code_);
   // Kept bytes gather in a piece on the stack and go to `out` a piece at a time: a byte written
   // into `out` could be any of the stream's fields to the compiler, which would then read them all
   // again for every byte.
@@ -97,15 +111,16 @@ void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
     out.append(piece, held);
     held = 0;
   };
+  ++lines_;
   // Every byte before the line's end counts towards its bound, the CR or LF bytes it drops included.
-  for (size_t lineBytes = 0; !stream.eof();) {
-    const uint8_t b = stream.readUInt8();
+  for (size_t lineBytes = 0; !stream_.eof();) {
+    const uint8_t b = stream_.readUInt8();
     if (b == 10) {
-      if (lfEnds) break;
+      if (ends.lfEnds) break;
     } else if (b == 13) {
-      if (crEnds) break;
+      if (ends.crEnds) break;
     } else if (b == 0) {
-      giveUpTheRest(stream);
+      giveUp(TextEnd::NulByte);
       break;
     } else if (room > 0) {
       --room;
@@ -113,11 +128,140 @@ void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
       if (held == sizeof piece) flush();
     }
     if (++lineBytes > kMaxTextLineBytes) {
-      giveUpTheRest(stream);
+      giveUp(TextEnd::EndlessLine);
       break;
     }
   }
   flush();
+  return gaveUp_ == TextEnd::None;
+}
+
+bool LineReader::nextAppend(std::string& out) {
+  if (atEnd()) return false;
+  const size_t at = out.size();
+  if (readInto(out)) return true;
+  out.resize(at);
+  return false;
+}
+
+bool LineReader::next(std::string& line) {
+  line.clear();
+  return nextAppend(line);
+}
+
+void LineReader::readLineAppend(std::string& out) {
+  if (!atEnd()) readInto(out);
+}
+
+std::string LineReader::readLine() {
+  std::string line;
+  readLineAppend(line);
+  return line;
+}
+
+void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
+  if (atEnd()) return;
+  const LineEnds ends(code_);
+  std::vector<uint8_t> bytes(kBulkPiece);
+  int64_t base = stream_.position();
+  size_t lineBytes = 0;
+  bool begun = false;  // a byte of the current line was read
+  int first = -1;      // its first kept byte
+  // Where the pass stops inside a piece, the stream goes back to the byte after the last one taken.
+  auto stopAt = [&](size_t i) {
+    stream_.setPosition(base + static_cast<int64_t>(i));
+  };
+  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
+    const uint8_t* p = bytes.data();
+    size_t i = 0;
+    while (i < n) {
+      if (first >= 0) {
+        // Once the line's first byte is known, only its end, a NUL byte and its length matter: the
+        // bytes between are passed over in bulk, the dropped CR or LF counted like the others.
+        const size_t limit = std::min(n, i + (kMaxTextLineBytes - lineBytes) + 1);
+        const void* end = ends.end >= 0 ? std::memchr(p + i, ends.end, limit - i) : nullptr;
+        const size_t stop = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : limit;
+        if (const void* nul = std::memchr(p + i, 0, stop - i)) {
+          ++lines_;
+          giveUp(TextEnd::NulByte);
+          stopAt(static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) + 1);
+          return;
+        }
+        lineBytes += stop - i;
+        i = stop;
+        if (lineBytes > kMaxTextLineBytes) {
+          ++lines_;
+          giveUp(TextEnd::EndlessLine);
+          stopAt(i);
+          return;
+        }
+        if (i == n) break;
+      }
+      const uint8_t b = p[i++];
+      begun = true;
+      if (b == ends.end) {
+        ++lines_;
+        const int firstByte = first;
+        lineBytes = 0;
+        begun = false;
+        first = -1;
+        if (!line(firstByte)) {
+          stopAt(i);
+          return;
+        }
+        continue;
+      }
+      if (b == 0) {
+        ++lines_;
+        giveUp(TextEnd::NulByte);
+        stopAt(i);
+        return;
+      }
+      if (first < 0 && !ends.dropped(b)) first = b;
+      if (++lineBytes > kMaxTextLineBytes) {
+        ++lines_;
+        giveUp(TextEnd::EndlessLine);
+        stopAt(i);
+        return;
+      }
+    }
+    base += static_cast<int64_t>(n);
+  }
+  // The input ends inside a line: that is its last line.
+  if (begun) {
+    ++lines_;
+    line(first);
+  }
+}
+
+void LineReader::copyRest(BinaryStream& out, int32_t outCode) {
+  if (gaveUp_ != TextEnd::None) return;
+  const LineEnds ends(code_);
+  const std::string eol = gmGetEOL(outCode);
+  const bool asItStands = ends.end >= 0 && gmGetEOL(code_) == eol;
+  std::vector<uint8_t> bytes(kBulkPiece);
+  std::string converted;
+  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
+    if (asItStands) {
+      out.write(bytes.data(), n);
+      continue;
+    }
+    converted.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = bytes[i];
+      if (b == ends.end)
+        converted += eol;
+      else if (!ends.dropped(b))
+        converted.push_back(static_cast<char>(b));
+    }
+    out.write(converted.data(), converted.size());
+  }
+}
+
+void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
+  LineReader reader(stream, code);
+  reader.readLineAppend(out);
+  if (reader.gaveUp() != TextEnd::None && stream.position() < stream.length()) stream.setPosition(stream.length());
 }
 
 std::string gmReadLine(BinaryStream& stream, int32_t code) {

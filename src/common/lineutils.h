@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,13 +47,72 @@ int32_t eolCodeOf(BinaryStream& stream, bool decideAtEnd);
 // CR for 2, LF for 0, CR LF for every other code.
 std::string gmGetEOL(int32_t code);
 void gmWriteLine(BinaryStream& stream, int32_t code, const std::string& text);
-// Reads the next line for the code; never returns CR or LF bytes. Where the input shows itself to be
-// no text of the game formats (a NUL byte, or no line end within kMaxTextLineBytes of the line's
-// start), the line ends with the bytes before that place and the rest of the input is given up: the
-// stream is left at its end, so every reader meets the end of its input there, as it would at the
-// end of a file that held only the text before.
+// Where a reader stopped taking its input as text before the input's end.
+enum class TextEnd : uint8_t {
+  None,         // it reads text, or its input ended
+  NulByte,      // a NUL byte stands in the line
+  EndlessLine,  // the line has no end within kMaxTextLineBytes
+};
+
+// Reads the lines of one input for its end-of-line code; never returns CR or LF bytes. Where the
+// input shows itself to be no text of the game formats (a NUL byte, or no line end within
+// kMaxTextLineBytes of the line's start), the reader gives up: that line is no line of the text, and
+// the reader reads no further, though the input has not ended. That is a state of its own (gaveUp()),
+// so a run can tell a text that stopped from one that ended; the stream stays where the reader gave
+// up, never moving back to bytes it read, so no loop meets the same place again. The stream reads
+// nothing past the length its file had when opened, so a file that grows meanwhile ends the reading
+// there too.
+class LineReader {
+ public:
+  LineReader(BinaryStream& stream, int32_t code) : stream_(stream), code_(code) {}
+  // No further line: the input is at its end, or the reader gave up on it.
+  bool atEnd() const { return gaveUp_ != TextEnd::None || stream_.eof(); }
+  TextEnd gaveUp() const { return gaveUp_; }
+  // The lines read or skipped so far; once the reader gave up, the number of the line it gave up on.
+  int64_t lineNumber() const { return lines_; }
+  int32_t eolCode() const { return code_; }
+  BinaryStream& stream() const { return stream_; }
+
+  // The next line into `line`; false, with `line` empty, where there is none: at the end of the
+  // input, or where the reader gives up on the line (its bytes before that place are no line).
+  bool next(std::string& line);
+  // The same, appended to `out`, for readers that gather many lines in one block; `out` is as it was
+  // where there is no line.
+  bool nextAppend(std::string& out);
+  // The next line with gmReadLine's rules: the empty text at the end, and the bytes before the place
+  // where the reader gives up.
+  std::string readLine();
+  void readLineAppend(std::string& out);
+
+  // Reads lines by the same rules keeping none of their bytes, as a look before a run does: one bulk
+  // pass over the bytes. `line` gets each line's first byte as readLine would return it (-1 for an
+  // empty line) and says whether to go on; the reader then stands behind the last line given, at the
+  // end, or where it gave up. A line the reader gives up on is not given.
+  void skipLines(const std::function<bool(int firstByte)>& line);
+
+  // Copies the rest of the input to `out` as it stands, whole: NUL bytes and lines of any length are
+  // bytes like any other, for what a run carries unchanged rather than reads. Where `outCode` ends
+  // lines with another end than this input's code, each line end becomes the output's and the CR or LF
+  // bytes a line read would drop are dropped; otherwise every byte goes as it is.
+  void copyRest(BinaryStream& out, int32_t outCode);
+
+ private:
+  // Reads the next line, appending what it keeps to `out`; false where the reader gives up on it.
+  bool readInto(std::string& out);
+  void giveUp(TextEnd why) { gaveUp_ = why; }
+
+  BinaryStream& stream_;
+  int32_t code_;
+  TextEnd gaveUp_ = TextEnd::None;
+  int64_t lines_ = 0;
+};
+
+// The next line for the code, for readers that keep no reader of their own: where the reader gives up
+// on the input, the line ends with the bytes before that place and the stream moves on to its end
+// (never back), so every such reader meets the end of its input there, as it would at the end of a
+// file that held only the text before.
 std::string gmReadLine(BinaryStream& stream, int32_t code);
-// The same line appended to `out`, for readers that gather many lines in one block.
+// The same line appended to `out`.
 void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out);
 
 }  // namespace wendrake

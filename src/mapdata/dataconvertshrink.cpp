@@ -1,5 +1,6 @@
 #include "mapdata/dataconvertshrink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -29,6 +30,14 @@ bool isKept(int64_t index, int64_t width, const KeptTiles& kept) {
   return kept.firstColumn - 1 <= column && column <= kept.lastColumn - 1;
 }
 
+// The kept tiles that lie on a map of `width` x `height`: those a file with all its tile lines holds.
+int64_t keptOnMap(const KeptTiles& kept, int64_t width, int64_t height) {
+  auto span = [](int64_t first, int64_t last, int64_t size) {
+    return std::max<int64_t>(0, std::min(last, size) - std::max<int64_t>(first, 1) + 1);
+  };
+  return span(kept.firstColumn, kept.lastColumn, width) * span(kept.firstRow, kept.lastRow, height);
+}
+
 }  // namespace
 
 KeptTiles keptTiles(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
@@ -48,24 +57,27 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   if (!inStream) return;
   MapDataReader in(*inStream, gmDetermineFileDelimiter(*inStream));
   MapHead head = readMapHeader(in, outFormat);
-  // A file cut before its tile end line gives a result that will not replace a file: the dialog
-  // does not offer to.
+  readHeadToSizes(in, head);
+  const KeptTiles kept = keptTiles(head.width, head.height, left, right, top, bottom);
+  const int64_t width = head.width;
+  const int64_t newWidth = kept.newWidth();
+  const int64_t expected = newWidth * kept.newHeight();
+  const int64_t named = namedTiles(head.width, head.height);
+  // The look before the dialog: a result that will not be whole (the file lacks tile lines, its text
+  // stops, the crop reaches past the map) will not replace a file, so the dialog does not offer to.
+  const bool whole = scanTileArea(in, head.inputForm, RecordLines::ToTheEnd).whole(named) &&
+                     keptOnMap(kept, head.width, head.height) >= expected;
   const std::string tag = deploymentTag(ctx);
   std::optional<FileItem> chosen = askMapDataOutput(ctx, state, *input, "Set Name for shrinked File",
                                                     "enter name for the shrinked file.",
-                                                    suggestedMapDataName(input->name(), tag, tag),
-                                                    scanTileArea(in).endFound);
+                                                    suggestedMapDataName(input->name(), tag, tag), whole);
   if (!chosen) return;
 
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
   MapDataWriter out(*outStream, head.outputForm);
 
-  carryHeadToSizes(in, out, head);
-  const KeptTiles kept = keptTiles(head.width, head.height, left, right, top, bottom);
-  const int64_t width = head.width;
-  const int64_t newWidth = kept.newWidth();
-  const int64_t expected = newWidth * kept.newHeight();
+  writeHeadToSizes(out, head);
   carryHeadFromSizes(in, out, head, newWidth, kept.newHeight());
   if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
 
@@ -83,9 +95,10 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   };
 
   int64_t written = 0;
+  int64_t tileLines = 0;  // every tile line of the input, kept or not
   bool tileEndRead = false;
-  while (!in.atEnd()) {
-    std::string line = in.readLine();
+  std::string line;
+  while (in.next(line)) {
     if (isTileEndLine(line)) {
       tileEndRead = true;
       out.writeLine(line);
@@ -96,8 +109,8 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
       // Indexed records go where the tile lines of their tiles went, counted as if the tile lines
       // were complete and in order; the record of the first kept tile too, which names tile 0 of
       // the output. Lines that name no tile (a second "#" line among them) go.
-      while (!in.atEnd()) {
-        std::string record = in.readLine();
+      std::string record;
+      while (in.next(record)) {
         int64_t index = tileIndex(record);
         if (!startsWithNumber(record) || !isKept(index, width, kept)) continue;
         int64_t k = index - width * (kept.firstRow - 1);
@@ -105,6 +118,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
       }
       break;
     }
+    ++tileLines;
     if (!isKept(tileIndex(line), width, kept)) continue;
     writeTranslated(written, line);
     ++written;
@@ -115,9 +129,15 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   ctx.setVisible(kProgress, false);
   inStream->close();
   // Without its tile end line the input may have lost kept tile lines too, and with it a kept tile
-  // may still lack its line: the result is degraded either way.
-  finishTileArea(ctx, *outStream, *input, kResult,
-                 {expected, written, tileEndRead, expected, expected - written, "the crop keeps", ""});
+  // may still lack its line: the result is degraded either way. So is one from a file that lacks
+  // tile lines outside the crop, as every map data engine counts them.
+  TileCounts counts{expected, written, tileEndRead, expected, expected - written, "the crop keeps", "", &in};
+  if (counts.missing <= 0 && tileLines < named) {
+    counts.needed = named;
+    counts.missing = named - tileLines;
+    counts.which = "its head names";
+  }
+  finishTileArea(ctx, *outStream, *input, kResult, counts);
 }
 
 }  // namespace wendrake

@@ -46,8 +46,9 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   // The margins around what the file holds are the user's to ask for; the filler the head's width
   // adds above and below tiles the file does not hold is data that is missing, and bounded as zeros
   // are: a head naming a huge map over a few lines never writes hundreds of megabytes.
-  const TileArea area = scanTileArea(in);
-  const int64_t held = std::min(area.lines, X * head.height);
+  const int64_t named = namedTiles(X, head.height);
+  const TileArea area = scanTileArea(in, head.inputForm, RecordLines::ToSecondEnd);
+  const int64_t held = std::min(area.lines, named);
   const int64_t heldWidth = std::min(held, X);
   const int64_t fillerLineBytes = static_cast<int64_t>(decimal(newWidth * newHeight).size() + filler.size() +
                                                        gmGetEOL(head.outputForm).size());
@@ -60,7 +61,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   std::optional<FileItem> chosen =
       askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
                        suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"),
-                       area.holds(X * head.height));
+                       area.whole(named));
   if (!chosen) return;
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
@@ -88,8 +89,8 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   };
 
   fill(t * newWidth);
-  while (!in.atEnd()) {
-    std::string line = in.readLine();
+  std::string line;
+  while (in.next(line)) {
     if (!isTileEndLine(line)) {
       const int64_t k = tileIndex(line);
       if (tileColumn(k, X) == 0) fill(l);
@@ -106,8 +107,8 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
     ctx.setVisible(kProgress, false);
     ctx.setText(kResult, "additional datas behind first '#' found, will be written with position correction.  ");
     if (head.outputForm == 2) ctx.appendText(kResult, kNoteRecordsCC2);
-    while (!in.atEnd()) {
-      std::string record = in.readLine();
+    std::string record;
+    while (in.next(record)) {
       if (isTileEndLine(record)) {
         // The second "#" line and the tail pass unchanged.
         out.writeLine(record);
@@ -119,6 +120,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
       const int64_t moved = X == 0 ? k : (tileColumn(k, X) + l) + (tileRow(k, X) + t) * newWidth;
       out.writeTileLine(toInt32(static_cast<double>(moved)), tileBody(record));
     }
+    break;
   }
 
   ctx.setVisible(kProgress, false);
@@ -126,8 +128,8 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   // Without its tile end line the bottom margin and the "#" line are not written, and a tile line the
   // input lacks leaves the map short of a tile: a degraded result either way.
   finishTileArea(ctx, *outStream, *input, kResult,
-                 {newWidth * newHeight, written, tileEndRead, X * head.height, X * head.height - copied, "its head names",
-                  "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels."});
+                 {newWidth * newHeight, written, tileEndRead, named, named - copied, "its head names",
+                  "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.", &in});
 }
 
 }  // namespace wendrake

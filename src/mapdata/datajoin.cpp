@@ -28,32 +28,83 @@ struct JoinInput {
   MapDataReader& in;
   std::string& current;
   bool atEnd() const { return in.atEnd(); }
-  // Reads the next line into the current line, unless the file has ended.
+  // Reads the next line into the current line, unless the file has ended or its text stopped.
   bool next() {
-    if (in.atEnd()) return false;
-    current = in.readLine();
+    std::string line;
+    if (!in.next(line)) return false;
+    current = std::move(line);
     return true;
   }
 };
+
+// What the look before the dialog finds in an input the join reads from its start: the tiles its head
+// names and its tile area up to the tile end line, behind which the join reads no line of either file.
+// The reader stays at the start.
+struct JoinLook {
+  int64_t named = 0;
+  TileArea area;
+  bool whole() const { return area.whole(named); }
+};
+
+JoinLook lookAt(const MapDataReader& in) {
+  MapDataReader look = in;
+  const int64_t at = in.stream().position();
+  MapHead head = readMapHeader(look, -1);
+  readHeadToSizes(look, head);
+  JoinLook result{namedTiles(head.width, head.height), scanTileArea(look, head.inputForm, RecordLines::None)};
+  in.stream().setPosition(at);
+  return result;
+}
+
+// The report on an input the join found lacking, as far as the join's own reading did not say it
+// already: its text stopped (`missing` what that cost), its tile end line or tile lines are missing.
+void addLook(std::vector<CutInput>& cuts, std::string& noText, const FileItem& input, const JoinLook& look,
+             const std::string& missing) {
+  if (look.area.gaveUp != TextEnd::None) {
+    noText += (noText.empty() ? "" : " ") + noTextSentence(input.name(), look.area.gaveUp, look.area.gaveUpLine, missing);
+  } else if (!look.area.endFound) {
+    cuts.push_back({input, missingTileLinesText(look.named - look.area.lines)});
+  } else if (look.area.lines < look.named) {
+    cuts.push_back({input,
+                    decimal(look.named - look.area.lines) + " of the " + decimal(look.named) + " tile lines its head names",
+                    false});
+  }
+}
+
+// Finishes the join's output and says what became of it, the inputs' lacks first.
+void finishJoin(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, const std::string& noText,
+                const std::string& lead = "") {
+  const Finished f = finishOutputReport(ctx, out, cuts, !noText.empty());
+  if (f.outcome == OutputOutcome::Failed) return;
+  std::string text = lead;
+  for (const std::string& part : {noText, f.report})
+    if (!part.empty()) text += (text.empty() ? "" : " ") + part;
+  if (!text.empty()) ctx.message(text);
+}
 }  // namespace
 
 void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   std::optional<FileItem> first = askForInput(ctx, "first");
   if (!first) return;
-  std::optional<FileItem> second = askForInput(ctx, "second");
-  if (!second) return;
-
-  std::optional<FileItem> chosen = chooseOutputFile(ctx, "Set Name for joined Map-Data-File",
-                                                    "enter name for the joined file.",
-                                                    suggestedMapDataName(first->name(), "-joined", "-joined"), *first);
-  if (!chosen) return;
-
   auto firstStream = openInputFile(ctx, *first);
   if (!firstStream) return;
+  std::optional<FileItem> second = askForInput(ctx, "second");
+  if (!second) return;
   auto secondStream = openInputFile(ctx, *second);
   if (!secondStream) return;
   MapDataReader reader1(*firstStream, gmDetermineFileDelimiter(*firstStream));
   MapDataReader reader2(*secondStream, gmDetermineFileDelimiter(*secondStream));
+
+  // Both inputs are looked at before the output is named: the join is whole only where each holds
+  // the tile lines its head names and its tile end line, as every map data engine decides, and only
+  // then does the dialog offer to replace a file.
+  const JoinLook look1 = lookAt(reader1);
+  const JoinLook look2 = lookAt(reader2);
+  std::optional<FileItem> chosen = chooseOutputFile(
+      ctx, "Set Name for joined Map-Data-File", "enter name for the joined file.",
+      suggestedMapDataName(first->name(), "-joined", "-joined"), *first, look1.whole() && look2.whole());
+  if (!chosen) return;
+
   std::string current;
   JoinInput in1{reader1, current};
   JoinInput in2{reader2, current};
@@ -105,13 +156,17 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
 
   if (in1.atEnd()) {
     closeInputs();
-    const Finished f = finishOutputReport(ctx, *outStream, {{first->name(), kNoTileLines}});
-    if (f.outcome != OutputOutcome::Failed) ctx.message(std::string(kMsgFirstEnded) + " " + f.report);
+    if (reader1.gaveUp() == TextEnd::None) {
+      finishJoin(ctx, *outStream, {{*first, kNoTileLines}}, "", kMsgFirstEnded);
+    } else {
+      finishJoin(ctx, *outStream, {}, noTextSentence(first->name(), reader1, kNoTileLines), kMsgFirstEnded);
+    }
     return;
   }
 
+  const int64_t named1 = namedTiles(W1, H1);
   ctx.setVisible(kProgress, true);
-  ctx.setMaximum(kProgress, W1 > 0 && H1 > 0 ? W1 * H1 : 0);
+  ctx.setMaximum(kProgress, named1);
   ctx.setValue(kProgress, 0);
   ctx.refresh();
 
@@ -123,15 +178,16 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   bool secondTilesEnded = false;
   // Drops the second file's next `count` tile lines (fewer where they end), leaving the current line.
   auto drop = [&](int64_t count) {
-    for (int64_t k = 0; k < count && !secondTilesEnded && !reader2.atEnd(); ++k)
-      if (isTileEndLine(reader2.readLine())) secondTilesEnded = true;
+    std::string dropped;
+    for (int64_t k = 0; k < count && !secondTilesEnded && reader2.next(dropped); ++k)
+      if (isTileEndLine(dropped)) secondTilesEnded = true;
   };
   // The second map's rows above the first map and its columns left of it lie off the first map and
   // are dropped like those past its right edge, so that what is pasted is the part that lies on it.
   const int64_t firstColumn = std::max<int64_t>(left, 0);
   bool rowsAboveDropped = top >= 0;
   do {
-    in1.next();
+    if (!in1.next()) break;
     if (isTileEndLine(current)) {
       // The first file's records, second "#" line and tail pass unchanged.
       tileEndRead = true;
@@ -171,17 +227,26 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   ctx.setVisible(kProgress, false);
   closeInputs();
 
-  // Either input ended before the join had read all it needed from it: a degraded result.
+  // Either input ended before the join had read all it needed from it, stopped being text, or lacks
+  // tile lines its head names: a degraded result.
   std::vector<CutInput> cuts;
-  if (!tileEndRead) cuts.push_back({first->name(), missingTileLinesText(W1 * H1 - n)});
+  std::string noText;
+  if (reader1.gaveUp() != TextEnd::None)
+    noText = noTextSentence(first->name(), reader1, missingTileLinesText(named1 - n));
+  else if (!tileEndRead)
+    cuts.push_back({*first, missingTileLinesText(named1 - n)});
   // A first file whose tile end line comes early gives a map short of tiles, like a cut one.
-  if (tileEndRead && n < W1 * H1)
-    cuts.push_back({first->name(), decimal(W1 * H1 - n) + " of the " + decimal(W1 * H1) + " tile lines its head names",
+  if (tileEndRead && n < named1)
+    cuts.push_back({*first, decimal(named1 - n) + " of the " + decimal(named1) + " tile lines its head names",
                     false});
-  if (unpasted > 0)
-    cuts.push_back({second->name(), decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") +
-                                        " of the paste region kept the first file's line"});
-  finishOutput(ctx, *outStream, cuts);
+  const std::string unpastedText =
+      decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") + " of the paste region kept the first file's line";
+  if (unpasted > 0 && look2.area.gaveUp == TextEnd::None)
+    cuts.push_back({*second, unpastedText});
+  else
+    addLook(cuts, noText, *second, look2,
+            unpasted > 0 ? unpastedText : missingTileLinesText(look2.named - look2.area.lines));
+  finishJoin(ctx, *outStream, cuts, noText);
 }
 
 }  // namespace wendrake

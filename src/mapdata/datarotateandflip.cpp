@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/textops.h"
+#include "mapdata/fieldscan.h"
 #include "mapdata/mapdatafile.h"
 #include "mapdata/mapfilecheck.h"
 #include "platform/io/textnumber.h"
@@ -32,22 +34,29 @@ struct HeldTile {
 
 // The tile lines of a map in one block of bytes with an index of offsets: the whole tile section is
 // held before the first line is written, so a string object per tile would cost more than the file.
-// Lines are read straight into the block; one that is not kept is overwritten by the next.
+// Lines are read straight into the block, and a kept one is transposed there at once, while it is
+// still in the cache: the writing then takes the tiles column by column, each from another place of
+// the block, and only copies them. A line that is not kept is overwritten by the next.
 class TileStore {
  public:
   explicit TileStore(int64_t inputBytes) {
-    // Lines as read are never longer than the input: reserving its size spares every regrowth
-    // (and the moment where the old and the new block both live).
+    // Lines as read are never longer than the input, nor are their transposed fields: reserving its
+    // size spares every regrowth (and the moment where the old and the new block both live).
     bytes_.reserve(static_cast<size_t>(std::max<int64_t>(inputBytes, 0)));
   }
-  // The next line of the input, valid until the next read.
-  std::string_view read(MapDataReader& in) {
+  // The next line of the input, valid until the next read; false where there is none.
+  bool read(MapDataReader& in, std::string_view& line) {
     bytes_.resize(end_);
-    in.readLineAppend(bytes_);
-    return std::string_view(bytes_).substr(end_);
+    if (!in.nextAppend(bytes_)) return false;
+    line = std::string_view(bytes_).substr(end_);
+    return true;
   }
-  // Keeps the line last read as the line of tile `index`.
-  void keepLast(int64_t index) {
+  // Keeps the line last read, transposed, as the fields of tile `index`.
+  void keepLast(int64_t index, bool singleHeight) {
+    fields_.clear();
+    appendTransposedFields(fields_, std::string_view(bytes_).substr(end_), singleHeight);
+    bytes_.resize(end_);
+    bytes_ += fields_;
     tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
     end_ = bytes_.size();
   }
@@ -55,22 +64,26 @@ class TileStore {
   int64_t count() const { return static_cast<int64_t>(tiles_.size()); }
   // Orders the index by tile; of two lines of one tile the later one stays.
   void seal() {
-    std::sort(tiles_.begin(), tiles_.end(), [](const HeldTile& a, const HeldTile& b) {
+    // Tile lines nearly always come in order, held in the order read: then there is nothing to sort.
+    auto before = [](const HeldTile& a, const HeldTile& b) {
       return a.index != b.index ? a.index < b.index : a.offset < b.offset;
-    });
+    };
+    if (!std::is_sorted(tiles_.begin(), tiles_.end(), before)) std::sort(tiles_.begin(), tiles_.end(), before);
     auto last = std::unique(tiles_.rbegin(), tiles_.rend(),
                             [](const HeldTile& a, const HeldTile& b) { return a.index == b.index; });
     tiles_.erase(tiles_.begin(), last.base());
   }
-  // Starts loading a tile's line into the cache.
-  void prefetch(int64_t index) const {
+  // Starts loading a tile's fields into the cache, and the place of a tile further on: the place
+  // must be there before the fields can be asked for.
+  void prefetch(int64_t index, int64_t placeIndex) const {
+    if (placeIndex < count()) __builtin_prefetch(&tiles_[static_cast<size_t>(placeIndex)]);
     std::string_view l = line(index);
     if (!l.empty()) {
       __builtin_prefetch(l.data());
       __builtin_prefetch(l.data() + l.size() - 1);
     }
   }
-  // The line of a tile; empty when the input held none.
+  // The transposed fields of a tile; empty when the input held no line for it.
   std::string_view line(int64_t index) const {
     // In a complete map tile i is the i-th held; otherwise it is searched for.
     auto it = index < static_cast<int64_t>(tiles_.size()) && tiles_[static_cast<size_t>(index)].index == index
@@ -85,33 +98,51 @@ class TileStore {
   std::string bytes_;
   size_t end_ = 0;  // the end of the lines kept
   std::vector<HeldTile> tiles_;
+  std::string fields_;  // a line's transposed fields before they take its place
 };
 }  // namespace
 
 void appendTransposedFields(std::string& out, std::string_view line, bool singleHeight) {
   std::array<std::string_view, 33> words;  // words 1 to 33 of the line
-  size_t pos = 0;
   const int used = singleHeight ? 18 : 33;
-  size_t bytes = 0;
-  for (int i = 0; i < used; ++i) {
-    words[i] = NextWord(line, pos);
-    bytes += words[i].size() + 1;
+  // A tile line's words are marked all at once in a padded copy, where one word's end need not be
+  // found before the next word is looked for.
+  char padded[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
+  if (line.size() <= fieldscan::kMaxMarkedBytes) {
+    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
+    std::memset(padded + line.size(), 0, fieldscan::kPadding);
+    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, static_cast<size_t>(used),
+                          words.data());
+  } else {
+    size_t pos = 0;
+    for (int i = 0; i < used; ++i) words[i] = NextWord(line, pos);
   }
+  size_t bytes = 0;
+  for (int i = 0; i < used; ++i) bytes += words[i].size() + 1;
   bytes -= words[0].size() + 1;  // the old index is not written
-  // One resize and a plain byte loop: a call per field would cost more than the few bytes it moves.
+  // One resize with room for a word's eight bytes to be copied whole, and a plain store per word: a
+  // call per field would cost more than the few bytes it moves.
   const size_t at = out.size();
-  out.resize(at + bytes);
+  out.resize(at + bytes + 8);
   char* p = out.data() + at;
-  auto put = [&p](std::string_view word) {
+  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
+  auto put = [&p, fromPadded](std::string_view word) {
     *p++ = kMapDataSeparator;
-    for (char c : word) *p++ = c;
+    if (word.empty()) return;
+    // A word of the padded copy has eight readable bytes.
+    if (word.size() <= 8 && fromPadded)
+      std::memcpy(p, word.data(), 8);
+    else
+      std::memcpy(p, word.data(), word.size());
+    p += word.size();
   };
   for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
   if (singleHeight) {
     put(words[17]);
-    return;
+  } else {
+    for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
   }
-  for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
+  out.resize(at + bytes);
 }
 
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
@@ -132,25 +163,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     return;
   }
 
-  std::optional<FileItem> chosen = askMapDataOutput(
-      ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
-      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), scanTileArea(in).holds(X * Y));
-  if (!chosen) return;
-
   const int32_t F = head.outputForm;
-  auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
-  if (!outStream) return;
-  MapDataWriter out(*outStream, F);
-  writeHeadToSizes(out, head);
-  if (X > kKnownMaxTiles || Y > kKnownMaxTiles)
-    ctx.message("Warning: rotated map dimensions will be " + decimal(Y) + "x" + decimal(X) +
-                " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
-                "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
-  carryHeadFromSizes(in, out, head, Y, X);
-  if (stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
-
-  startTileProgress(ctx, kProgress, kResult, X * Y);
-
   const bool singleHeight = F == 2;
   // Lines that name no tile of the map have no place in the transposed one.
   auto tileOf = [&](std::string_view line) -> std::optional<int64_t> {
@@ -159,73 +172,113 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     if (i < 0 || i >= X * Y) return std::nullopt;
     return i;
   };
-  auto writeTransposed = [&](int64_t newIndex, std::string_view line) {
-    appendTransposedFields(out.beginTileLine(newIndex), line, singleHeight);
-    out.writeBuffered();
-  };
+  const std::string eol = gmGetEOL(F);
 
+  // The transposition holds the whole map anyway: it is read once, before the dialog, and what it
+  // holds decides whether the dialog offers to replace a file. Only the tail behind a second "#" line
+  // is left for the run, which copies it as it stands.
+  const HeadRest rest = readHeadFromSizes(in, head);
+  const bool headEnded = in.atEnd();
   TileStore store(inStream->length());
-  int64_t written = 0;
   bool tileEndRead = false;
-  while (!in.atEnd()) {
-    std::string_view read = store.read(in);
-    if (!isTileEndLine(read)) {
-      if (auto i = tileOf(read)) store.keepLast(*i);
-      continue;
+  std::string tileEnd;
+  std::string_view read;
+  while (store.read(in, read)) {
+    if (isTileEndLine(read)) {
+      tileEndRead = true;
+      tileEnd = read;
+      break;
     }
-    tileEndRead = true;
-    const std::string line(read);
-    ctx.setValue(kProgress, 0);
-    ctx.refresh();
-    store.seal();
-    // A tile without a line still gets one, of its index and empty fields: the place of missing
-    // data, bounded like zeros, so a head naming a large map over a few lines never writes gigabytes.
-    const int64_t emptyLineBytes = static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) +
-                                   static_cast<int64_t>(gmGetEOL(F).size());
-    ZeroBudget budget(inStream->length());
-    if (!budget.take((X * Y - store.count()) * emptyLineBytes)) {
-      ctx.setVisible(kProgress, false);
+    if (auto i = tileOf(read)) store.keepLast(*i, singleHeight);
+  }
+  store.seal();
+  const bool linesBehind = tileEndRead && !in.atEnd();
+  // The records, transposed as they will be written, and a second "#" line.
+  std::string records;
+  bool secondEnd = false;
+  if (tileEndRead) {
+    std::string record;
+    while (!secondEnd && in.next(record)) {
+      if (isTileEndLine(record)) {
+        secondEnd = true;
+        records += record;
+        records += eol;
+      } else if (auto i = tileOf(record)) {
+        records += decimal((*i % X) * Y + *i / X);
+        appendTransposedFields(records, record, singleHeight);
+        records += eol;
+      }
+    }
+  }
+  // A tile without a line still gets one, of its index and empty fields: the place of missing
+  // data, bounded like zeros, so a head naming a large map over a few lines never writes gigabytes.
+  // Such a run stops before its output is named.
+  if (tileEndRead) {
+    const int64_t emptyLineBytes =
+        static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) + static_cast<int64_t>(eol.size());
+    if (!ZeroBudget(inStream->length()).take((X * Y - store.count()) * emptyLineBytes)) {
       ctx.message(zeroBudgetMessage(input->name()));
       return;
     }
-    // Down a column of the input, every line lies a row's bytes further on: asked for a few rows
-    // ahead, the memory has them ready when their turn comes.
+  }
+
+  const bool whole = tileEndRead && store.count() == X * Y && in.gaveUp() == TextEnd::None;
+  std::optional<FileItem> chosen = askMapDataOutput(
+      ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), whole);
+  if (!chosen) return;
+
+  auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
+  if (!outStream) return;
+  MapDataWriter out(*outStream, F);
+  writeHeadToSizes(out, head);
+  if (X > kKnownMaxTiles || Y > kKnownMaxTiles)
+    ctx.message("Warning: rotated map dimensions will be " + decimal(Y) + "x" + decimal(X) +
+                " elevation tiles, that is larger than the known maximum size of CC maps (" + decimal(kKnownMaxTiles) +
+                "x" + decimal(kKnownMaxTiles) + "). Operation might fail (due to lack of memory ?).");
+  writeHeadFromSizes(out, head, rest, Y, X);
+  if (headEnded && stoppedAfterHead(ctx, in, *outStream, *inStream, *input)) return;
+
+  startTileProgress(ctx, kProgress, kResult, X * Y);
+
+  int64_t written = 0;
+  if (tileEndRead) {
+    // Down a column of the input, every tile lies a row's bytes further on: asked for a few rows
+    // ahead, the memory has them ready when their turn comes, their places a few rows before.
     constexpr int64_t kAhead = 8;
+    std::string emptyFields;  // of a tile without a line
+    appendTransposedFields(emptyFields, {}, singleHeight);
     for (int64_t c = 0; c < X; ++c)
       for (int64_t r = 0; r < Y; ++r) {
-        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c);
-        writeTransposed(written, store.line(r * X + c));
+        if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c, (r + 2 * kAhead) * X + c);
+        const std::string_view fields = store.line(r * X + c);
+        out.beginTileLine(written).append(fields.empty() ? std::string_view(emptyFields) : fields);
+        out.writeBuffered();
         ++written;
         ctx.setValue(kProgress, written);
         ctx.refresh();
       }
-    out.writeLine(line);
-    if (in.atEnd()) break;
-    ctx.setVisible(kProgress, false);
-    ctx.setText(kResult, "additional datas behind first '#' found, will be written rotated, too, with correct "
-                         "numbering, but in the original line sequence.  ");
-    if (F == 2) ctx.appendText(kResult, kNoteRecordsCC2);
-    while (!in.atEnd()) {
-      std::string record = in.readLine();
-      if (isTileEndLine(record)) {
-        out.writeLine(record);
-        copyToEnd(in, out);
-        break;
-      }
-      if (auto i = tileOf(record)) writeTransposed((*i % X) * Y + *i / X, record);
+    out.writeLine(tileEnd);
+    if (linesBehind) {
+      ctx.setVisible(kProgress, false);
+      ctx.setText(kResult, "additional datas behind first '#' found, will be written rotated, too, with correct "
+                           "numbering, but in the original line sequence.  ");
+      if (F == 2) ctx.appendText(kResult, kNoteRecordsCC2);
+      outStream->write(records);
+      if (secondEnd) copyToEnd(in, out);
     }
   }
 
   ctx.setVisible(kProgress, false);
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
-  if (!tileEndRead) store.seal();
   // A tile without a line of its own got an empty placeholder: the counts say what the input held.
   const int64_t held = std::min(written, store.count());
   finishTileArea(ctx, *outStream, *input, kResult,
                  {X * Y, held, tileEndRead, X * Y, X * Y - store.count(), "its head names",
                   "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
-                      " pixels. Sorry, the graphics must be rotated with an external tool."});
+                      " pixels. Sorry, the graphics must be rotated with an external tool.",
+                  &in});
 }
 
 }  // namespace wendrake

@@ -26,23 +26,21 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 void appendDecimal(std::string& s, int64_t value) {
+  // Filled from the end and appended at once: an append per digit costs more than the digit.
   char digits[24];
-  int n = 0;
+  char* first = digits + sizeof digits;
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    digits[n++] = static_cast<char>('0' + v % 10);
+    *--first = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
-  if (value < 0) s.push_back('-');
-  while (n) s.push_back(digits[--n]);
+  if (value < 0) *--first = '-';
+  s.append(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 }  // namespace
 
-std::string MapDataReader::readLine() { return gmReadLine(stream_, eol_); }
-void MapDataReader::readLineAppend(std::string& out) { gmReadLineAppend(stream_, eol_, out); }
-
 MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
-    : stream_(stream), eol_(gmGetEOL(outputForm)) {}
+    : stream_(stream), form_(outputForm), eol_(gmGetEOL(outputForm)) {}
 
 void MapDataWriter::writeLine(std::string_view text) {
   line_.assign(text);
@@ -73,10 +71,7 @@ const char* mapDataFileKind(int32_t outputForm) { return outputForm == 2 ? "spec
 
 MapHead readMapHeader(MapDataReader& in, int32_t formatCode) {
   MapHead head;
-  if (!in.atEnd()) {
-    head.headerLine = in.readLine();
-    head.inputForm = DetermineHeaderIndicator(head.headerLine);
-  }
+  if (in.next(head.headerLine)) head.inputForm = DetermineHeaderIndicator(head.headerLine);
   head.outputForm = mapDataOutputForm(formatCode, head.inputForm);
   return head;
 }
@@ -94,9 +89,10 @@ int32_t sizeFromLine(std::string_view line) { return leadingInt32(line); }
 void readHeadToSizes(MapDataReader& in, MapHead& head) {
   // A CC2 input has no first extra line: a CC3+ output gets an empty one.
   head.firstExtra.clear();
-  if (head.inputForm == 3 && !in.atEnd()) head.firstExtra = in.readLine();
-  head.width = in.atEnd() ? 0 : sizeFromLine(in.readLine());
-  head.height = in.atEnd() ? 0 : sizeFromLine(in.readLine());
+  if (head.inputForm == 3) in.next(head.firstExtra);
+  std::string line;
+  head.width = in.next(line) ? sizeFromLine(line) : 0;
+  head.height = in.next(line) ? sizeFromLine(line) : 0;
 }
 
 void writeHeadToSizes(MapDataWriter& out, const MapHead& head) {
@@ -109,23 +105,48 @@ void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head) {
   writeHeadToSizes(out, head);
 }
 
-void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
-                        int64_t newHeight) {
+namespace {
+std::array<std::string, 2> readExtraLines(MapDataReader& in, const MapHead& head) {
+  std::array<std::string, 2> extras;
+  // Files made from the CC2 form carry "0" in these two lines.
+  for (std::string& extra : extras)
+    if (head.inputForm != 3 || !in.next(extra)) extra = "0";
+  return extras;
+}
+
+void writeSizesAndExtras(MapDataWriter& out, const MapHead& head, const std::array<std::string, 2>& extras,
+                         int64_t newWidth, int64_t newHeight) {
   out.writeLine(sizeLineX(newWidth));
   out.writeLine(sizeLineY(newHeight));
-  for (int i = 0; i < 2; ++i) {
-    // Files made from the CC2 form carry "0" in these two lines.
-    std::string extra = "0";
-    if (head.inputForm == 3 && !in.atEnd()) extra = in.readLine();
-    if (head.outputForm == 3) out.writeLine(extra);
-  }
+  if (head.outputForm == 3)
+    for (const std::string& extra : extras) out.writeLine(extra);
+}
+}  // namespace
+
+void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
+                        int64_t newHeight) {
+  writeSizesAndExtras(out, head, readExtraLines(in, head), newWidth, newHeight);
   std::string line;
-  do {
-    if (!in.atEnd()) {
-      line = in.readLine();
-      out.writeLine(line);
-    }
-  } while (!in.atEnd() && !isHeadEndLine(line));
+  while (in.next(line)) {
+    out.writeLine(line);
+    if (isHeadEndLine(line)) break;
+  }
+}
+
+HeadRest readHeadFromSizes(MapDataReader& in, const MapHead& head) {
+  HeadRest rest{readExtraLines(in, head), {}};
+  std::string line;
+  while (in.next(line)) {
+    rest.heading.push_back(line);
+    if (isHeadEndLine(line)) break;
+  }
+  return rest;
+}
+
+void writeHeadFromSizes(MapDataWriter& out, const MapHead& head, const HeadRest& rest, int64_t newWidth,
+                        int64_t newHeight) {
+  writeSizesAndExtras(out, head, rest.extras, newWidth, newHeight);
+  for (const std::string& line : rest.heading) out.writeLine(line);
 }
 
 int32_t tileIndex(std::string_view line) {
@@ -182,9 +203,7 @@ std::unique_ptr<OutputFile> createMapDataOutput(EngineContext& ctx, const FileIt
   return createOutput(ctx, output, mapDataFileKind(form), inputs);
 }
 
-void copyToEnd(MapDataReader& in, MapDataWriter& out) {
-  while (!in.atEnd()) out.writeLine(in.readLine());
-}
+void copyToEnd(MapDataReader& in, MapDataWriter& out) { in.copyRest(out.stream(), out.form()); }
 
 std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowState& state) {
   if (!state.ValidFileSelected) {
@@ -204,8 +223,13 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& o
                       const FileItem& inputItem) {
   if (!in.atEnd()) return false;
   input.close();
-  const Finished f = finishOutputReport(ctx, output, {{inputItem.name(), kNoTileLines}});
-  if (f.outcome != OutputOutcome::Failed) ctx.message(std::string(kMsgUnexpectedEnd) + " " + f.report);
+  const bool noText = in.gaveUp() != TextEnd::None;
+  const Finished f = noText ? finishOutputReport(ctx, output, {}, true)
+                            : finishOutputReport(ctx, output, {{inputItem, kNoTileLines}});
+  if (f.outcome == OutputOutcome::Failed) return true;
+  std::string text = std::string(kMsgUnexpectedEnd) + " ";
+  if (noText) text += noTextSentence(inputItem.name(), in, kNoTileLines) + (f.report.empty() ? "" : " ");
+  ctx.message(text + f.report);
   return true;
 }
 
@@ -215,46 +239,40 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-TileArea scanTileArea(MapDataReader& in) {
+std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing) {
+  return "input file \"" + inputName + "\" is no text from its line " + decimal(line) + " on (" +
+         (why == TextEnd::NulByte ? "a NUL byte stands in it" : "it has no line end within 64 KiB") + "): " + missing +
+         ".";
+}
+
+TileArea scanTileArea(const MapDataReader& in, int32_t inputForm, RecordLines records) {
+  MapDataReader look = in;
   BinaryStream& stream = in.stream();
   const int64_t at = stream.position();
-  while (!in.atEnd() && !isHeadEndLine(in.readLine())) {
-  }
-  // Line ends and the bytes every line drop as gmReadLine does, so the lines counted are the lines
-  // the run reads; a pass of bulk reads costs little beside the run's own.
-  const int32_t eol = in.eolCode();
-  const uint8_t end = eol == kEolCR ? 13 : 10;
-  const uint8_t dropped = eol == kEolCR ? 10 : 13;
-  const bool ends = eol == kEolCR || eol == kEolLF || eol == kEolCRLF;
   TileArea area;
-  bool lineStarted = false, lineDecided = false;
-  std::vector<uint8_t> piece(size_t{1} << 20);
-  while (!area.endFound) {
-    const size_t n = stream.read(piece.data(), piece.size());
-    if (n == 0) break;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = piece[i];
-      if (b == 0) {
-        stream.setPosition(at);
-        return area;
-      }
-      if (ends && b == end) {
-        if (!lineDecided) ++area.lines;  // an empty line is read as a line too
-        lineStarted = lineDecided = false;
-        continue;
-      }
-      if (ends ? b == dropped : (b == 10 || b == 13)) continue;
-      lineStarted = true;
-      if (lineDecided) continue;
-      lineDecided = true;
-      if (b == '#') {
+  // The parts of the input as the run reads them: the two CC3+ extra lines are taken whatever they
+  // hold, the heading lines up to "&", then the tile lines up to "#".
+  int extraLines = inputForm == 3 ? 2 : 0;
+  bool inHead = true;
+  look.skipLines([&](int first) {
+    if (extraLines > 0) {
+      --extraLines;
+    } else if (inHead) {
+      inHead = first != '&';
+    } else if (!area.endFound) {
+      if (first != '#') {
+        ++area.lines;
+      } else {
         area.endFound = true;
-        break;
+        return records != RecordLines::None;
       }
-      ++area.lines;
+    } else if (first == '#') {
+      return records == RecordLines::ToTheEnd;
     }
-  }
-  if (lineStarted && !lineDecided) ++area.lines;
+    return true;
+  });
+  area.gaveUp = look.gaveUp();
+  area.gaveUpLine = look.lineNumber();
   stream.setPosition(at);
   return area;
 }
@@ -262,16 +280,22 @@ TileArea scanTileArea(MapDataReader& in) {
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts) {
   std::vector<CutInput> cuts;
-  if (!counts.tileEndRead) {
-    cuts.push_back({inputItem.name(), missingTileLinesText(counts.missing)});
-  } else if (counts.missing > 0) {
-    cuts.push_back({inputItem.name(),
+  std::string noText;
+  if (counts.in && counts.in->gaveUp() != TextEnd::None) {
+    noText = noTextSentence(inputItem.name(), *counts.in,
+                            counts.tileEndRead ? kNotCarriedOver : missingTileLinesText(counts.missing));
+  } else if (!counts.tileEndRead) {
+    cuts.push_back({inputItem, missingTileLinesText(counts.missing)});
+  }
+  if (counts.tileEndRead && counts.missing > 0) {
+    cuts.push_back({inputItem,
                     decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which,
                     false});
   }
-  const Finished f = finishOutputReport(ctx, output, cuts);
+  const Finished f = finishOutputReport(ctx, output, cuts, !noText.empty());
   std::string text = decimal(counts.expected) + " tiles expected, " + decimal(counts.made) +
                      (f.written() ? " tiles written." : " tiles made, none written.") + counts.tail;
+  if (!noText.empty()) text += " " + noText;
   if (!f.report.empty()) text += " " + f.report;
   ctx.appendText(resultText, text);
 }

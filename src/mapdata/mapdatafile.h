@@ -3,13 +3,15 @@
 // index and body, and the rules by which a head is carried from one form into the other.
 //
 // A typical writer:
-//   MapDataReader in(*stream, gmDetermineFileDelimiter(file));
+//   MapDataReader in(*stream, gmDetermineFileDelimiter(*stream));
 //   MapHead head = readMapHeader(in, formatCode);
-//   ... create the output with mapDataFileKind(head.outputForm) ...
+//   readHeadToSizes(in, head);                  // first extra line, X and Y
+//   ... look with scanTileArea, ask for the output, create it with mapDataFileKind(head.outputForm) ...
 //   MapDataWriter out(*output, head.outputForm);
-//   carryHeadToSizes(in, out, head);            // header line, first extra line, reads X and Y
+//   writeHeadToSizes(out, head);                // header line, first extra line
 //   carryHeadFromSizes(in, out, head, w, h);    // new size lines, two extra lines, heading lines
-//   while (!in.atEnd()) { ... tile lines ... }
+//   while (in.next(line)) { ... tile lines ... }
+//   finishTileArea(...);                        // whole, or degraded and said (in.gaveUp() too)
 #pragma once
 
 #include <array>
@@ -18,8 +20,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/enginesteps.h"
+#include "common/lineutils.h"
 #include "mapdata/mapwindowstate.h"
 #include "platform/io/binarystream.h"
 #include "platform/io/enginecontext.h"
@@ -41,22 +45,10 @@ inline constexpr const char* kMsgSelectValidFile = "please select valid file for
 inline constexpr const char* kMsgUnexpectedEnd = "unexpected end of input file.";
 inline constexpr const char* kNoteRecordsCC2 = " Perhaps this are Bridg###-file informations !   ";
 
-// Reads the lines of one input with the end-of-line code detected for it.
-class MapDataReader {
- public:
-  MapDataReader(BinaryStream& stream, int32_t eolCode) : stream_(stream), eol_(eolCode) {}
-  bool atEnd() const { return stream_.eof(); }
-  // The next line; the empty text at the end of the input.
-  std::string readLine();
-  // The next line appended to `out`.
-  void readLineAppend(std::string& out);
-  int32_t eolCode() const { return eol_; }
-  BinaryStream& stream() { return stream_; }
-
- private:
-  BinaryStream& stream_;
-  int32_t eol_;
-};
+// Reads the lines of one input with the end-of-line code detected for it. Where the reader gives up
+// on the input's text (a NUL byte, a line without end), it has no further line, and the engines say so
+// (see noTextSentence).
+using MapDataReader = LineReader;
 
 // Writes lines ended by the line end of the output form (CR for 2, LF for 0, CR LF otherwise).
 class MapDataWriter {
@@ -69,9 +61,12 @@ class MapDataWriter {
   // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
   std::string& beginTileLine(int64_t index);
   void writeBuffered();
+  int32_t form() const { return form_; }
+  BinaryStream& stream() const { return stream_; }
 
  private:
   BinaryStream& stream_;
+  int32_t form_;
   std::string eol_;
   std::string line_;
 };
@@ -99,9 +94,20 @@ void readHeadToSizes(MapDataReader& in, MapHead& head);
 void writeHeadToSizes(MapDataWriter& out, const MapHead& head);
 // Both: writes the header line and the first CC3+ extra line, and reads the two size lines.
 void carryHeadToSizes(MapDataReader& in, MapDataWriter& out, MapHead& head);
+// The lines of a head behind its size lines, as read by a run that reads its input before it writes:
+// the second and third CC3+ extra lines ("0" where the input has none) and the heading lines up to
+// and including the head end line.
+struct HeadRest {
+  std::array<std::string, 2> extras;
+  std::vector<std::string> heading;
+};
+HeadRest readHeadFromSizes(MapDataReader& in, const MapHead& head);
+// Writes the new size lines, the extra lines for the CC3+ output form, and the heading lines.
+void writeHeadFromSizes(MapDataWriter& out, const MapHead& head, const HeadRest& rest, int64_t newWidth,
+                        int64_t newHeight);
 // Writes the new size lines and the second and third CC3+ extra lines, then copies the heading
-// lines up to and including the head end line. The input is at its end afterwards when it ended
-// before (or right with) the head end line.
+// lines up to and including the head end line. The input has no further line afterwards when it
+// ended (or its text stopped) before or right with the head end line.
 void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
                         int64_t newHeight);
 
@@ -141,8 +147,12 @@ inline int64_t tileColumn(int64_t k, int64_t x) { return x == 0 ? k : k % x; }
 inline int64_t tileRow(int64_t k, int64_t x) { return k / x - ((k % x != 0) && ((k < 0) != (x < 0)) ? 1 : 0); }
 
 
-// Copies every further line unchanged: the records or the tail behind a "#" line.
+// Copies the rest of the input as it stands, whole: the tail behind a second "#" line, or all behind
+// the tile end line where the run reads none of it. Only line ends take the output's form.
 void copyToEnd(MapDataReader& in, MapDataWriter& out);
+
+// The tiles a head of `width` x `height` names: none where a side is below 1.
+inline int64_t namedTiles(int64_t width, int64_t height) { return width < 1 || height < 1 ? 0 : width * height; }
 
 // Steps the engines on the checked map data file share.
 // The file of the last map data file check; nothing, after a message, when no check passed or the
@@ -150,10 +160,10 @@ void copyToEnd(MapDataReader& in, MapDataWriter& out);
 std::optional<FileItem> checkedMapDataInput(EngineContext& ctx, const MapWindowState& state);
 // The deployment tag of the Convert/Shrink page's two lists, for suggested output names.
 std::string deploymentTag(const EngineContext& ctx);
-// After the head: an input that ended with (or before) its head end line stops the run with
-// "unexpected end of input file.", naming the input and saying where an existing file was kept;
-// the head written so far stays only where it replaces no file (never the input chosen as the
-// output). True when the run stopped.
+// After the head: an input that ended with (or before) its head end line, or whose text stopped
+// there, stops the run with "unexpected end of input file.", naming the input and saying where an
+// existing file was kept; the head written so far stays only where it replaces no file (never the
+// input chosen as the output). True when the run stopped.
 bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& output, BinaryStream& input,
                       const FileItem& inputItem);
 // What the report on an input that ended before its tile lines did says is missing.
@@ -161,17 +171,36 @@ inline constexpr const char* kNoTileLines = "no tile line follows its head";
 // What is missing from an input that ended before its tile end line: `missingTileLines` tile lines
 // (none when all were there) and the tile end line.
 std::string missingTileLinesText(int64_t missingTileLines);
+// What a run lacks whose input stopped being text behind its tile end line.
+inline constexpr const char* kNotCarriedOver = "what follows was not carried over";
+// The report on an input whose reader gave up on its text: "input file "<name>" is no text from its
+// line <n> on (<why>): <missing>." A result that misses what followed is degraded like a cut one.
+std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing);
+inline std::string noTextSentence(const std::string& inputName, const MapDataReader& in, const std::string& missing) {
+  return noTextSentence(inputName, in.gaveUp(), in.lineNumber(), missing);
+}
 
-// The tile area of an input as a quick look finds it, before the run: the lines before its tile end
-// line, and whether there is one. Looked at from behind the head (skipped from where `in` stands);
-// the reader is back where it stood afterwards. Stops at a byte 0, which no text file holds.
+// How far the look before the dialog reads behind the tile end line, as the run reads it: nothing
+// (the run copies all behind it as it stands), the records up to a second "#" line (whose tail the run
+// copies), or every line to the end (the run takes each as a record).
+enum class RecordLines { None, ToSecondEnd, ToTheEnd };
+
+// The tile area of an input as the look before the dialog finds it, read with the run's own reader
+// keeping no bytes: the lines before its tile end line, whether there is one, and whether the reader
+// gives up on the text before the run would be done with it.
 struct TileArea {
   int64_t lines = 0;
   bool endFound = false;
-  // Whether a run that needs `expected` tile lines will find them all.
-  bool holds(int64_t expected) const { return endFound && lines >= expected; }
+  TextEnd gaveUp = TextEnd::None;
+  int64_t gaveUpLine = 0;  // the line the reader gave up on
+  // Whether a run that needs the `named` tile lines of the head gets a whole result from the input: the
+  // same holds for every map data engine, so each save dialog offers to replace a file only then.
+  bool whole(int64_t named) const { return endFound && lines >= named && gaveUp == TextEnd::None; }
 };
-TileArea scanTileArea(MapDataReader& in);
+// Looks from behind the size lines of an input of form `inputForm` (the CC3+ extra lines, the heading
+// lines to "&", the tile lines, and `records`), in one bulk pass; the reader and its stream are back
+// where they stood afterwards.
+TileArea scanTileArea(const MapDataReader& in, int32_t inputForm, RecordLines records);
 
 // How the tile area of a run went.
 struct TileCounts {
@@ -182,12 +211,14 @@ struct TileCounts {
   int64_t missing = 0;       // of them, those the input did not hold
   const char* which = "";    // which lines the run needs: "its head names", "the crop keeps"
   std::string tail;          // what the status says after the counts
+  const MapDataReader* in = nullptr;  // the input's reader, which may have given up on its text
 };
 // Ends the output after the tile area and says so in `resultText`: the counts ("<expected> tiles
 // expected, <made> tiles written."), the tail, and the report. Complete when the input's tile end
-// line was read and no needed tile line was missing; otherwise the result is degraded: written only
-// where no file of its name stood, and the report says which input ended early or lacked tile lines,
-// how many, and whether an existing file was kept. The counts never say a file was written when
+// line was read, no needed tile line was missing and the reader did not give up on the text; otherwise
+// the result is degraded: written only where no file of its name stood, and the report says which
+// input ended early, stopped being text or lacked tile lines, how many, and whether an existing file
+// was kept. The counts never say a file was written when
 // none was.
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts);

@@ -27,6 +27,9 @@ inline constexpr const char* kTranslationListBox = "TranslationListBox";
 // number, any other negative one leaves the field as it stood. No deciding row: the field stays.
 class TranslationTable {
  public:
+  // Whole values 0 .. kDirect-1 (every code the games use) are found by index; the rest by search.
+  static constexpr uint32_t kDirect = 1024;
+
   // Rows as (Input Value, New Value) cell texts, in list order.
   explicit TranslationTable(const std::vector<std::pair<std::string, std::string>>& rows);
 
@@ -35,15 +38,31 @@ class TranslationTable {
 
   // The replacement text of an element field, or nullptr when the field stays as it stood.
   const std::string* replacementFor(std::string_view field) const;
+  // The same for a field of digits of a value below kDirect, as nearly every element field is: the text
+  // with eight readable bytes from its start, an empty view where the field stays.
+  std::string_view replacementForCode(uint32_t value) const {
+    // Without a branch: whether a field is replaced changes from field to field beyond guessing.
+    const PaddedText& text = padded_[directPadded_[value]];
+    return std::string_view(text.bytes.data(), text.size);
+  }
+  // The length of the longest replacement text.
+  size_t longestReplacement() const { return longest_; }
 
  private:
   const std::string* lookup(double value) const;
 
-  // Whole values 0 .. kDirect-1 (every code the games use) are found by index; the rest by search.
-  static constexpr int kDirect = 1024;
   std::array<int32_t, kDirect> direct_;  // index into texts_, -1 for "stays"
   std::vector<std::pair<double, int32_t>> others_;  // sorted by value
   std::vector<std::string> texts_;
+  // The texts again, each of at most 11 characters, padded; the first is empty, for the fields that
+  // stay, and directPadded_ holds the index of each whole value's.
+  struct PaddedText {
+    std::array<char, 16> bytes{};
+    size_t size = 0;
+  };
+  std::vector<PaddedText> padded_{PaddedText{}};
+  std::array<uint32_t, kDirect> directPadded_{};
+  size_t longest_ = 0;
 };
 
 // The rewritten body: the element fields (mapped when `table` is given) with their separators,

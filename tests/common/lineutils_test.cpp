@@ -131,5 +131,141 @@ TEST(LineUtils, WhereTheInputIsNoText) {
   }
 }
 
+// What a reader does with each line: its first byte as read (-1 for an empty one), and how it stood
+// at the end.
+struct Reading {
+  std::vector<int> firstBytes;
+  TextEnd gaveUp;
+  int64_t lines;
+  int64_t position;
+  bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os) {
+  *os << testing::PrintToString(r.firstBytes) << " gave up " << int(r.gaveUp) << " lines " << r.lines << " at "
+      << r.position;
+}
+
+// Reads `path` line by line keeping the bytes, or skipping them in bulk, stopping after `stopAfter`
+// lines.
+Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAfter = SIZE_MAX) {
+  auto s = BinaryStream::openForReading(path);
+  LineReader reader(*s, code);
+  Reading r;
+  if (skip) {
+    reader.skipLines([&](int first) {
+      r.firstBytes.push_back(first);
+      return r.firstBytes.size() < stopAfter;
+    });
+  } else {
+    std::string line;
+    while (r.firstBytes.size() < stopAfter && reader.next(line))
+      r.firstBytes.push_back(line.empty() ? -1 : static_cast<uint8_t>(line[0]));
+  }
+  r.gaveUp = reader.gaveUp();
+  r.lines = reader.lineNumber();
+  r.position = s->position();
+  return r;
+}
+
+// The look before a run counts lines with the reader's bulk pass, keeping no bytes: it must meet every
+// line, every give-up and every place just as the run's reading does, or the look and the run disagree.
+TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
+  const std::string longest(kMaxTextLineBytes, 'x');
+  const std::string nul("\0", 1);
+  std::string manyLines;  // across the pieces of the bulk pass
+  for (int i = 0; manyLines.size() < 600 * 1024; ++i) manyLines += (i % 7 ? "&" : "#") + std::to_string(i) + "\r\n";
+  const std::string inputs[] = {
+      "",
+      "a",
+      "\r\n",
+      "ab\r\ncd",
+      "ab\r\ncd\r\n",
+      "\n#x\r\n\r&\r\r\n",
+      "\r\r\rz\n\n\nq",
+      "ab\rc" + nul + "d\re\r",
+      nul + "a\r",
+      "a\r\nb" + nul,
+      longest + "\rnext\r",
+      longest + "x\rnext\r",
+      "a\n" + longest + "\nb",
+      std::string(kMaxTextLineBytes + 1, '\r') + "\nnext\n",
+      "#" + std::string(kMaxTextLineBytes - 1, '\r') + "\n\n",
+      manyLines,
+      manyLines + longest + "xy\r\n",
+      manyLines + "a" + nul,
+      std::string(300 * 1024, 'y') + "\n",
+  };
+  TempDir dir;
+  for (const std::string& bytes : inputs) {
+    writeFile(dir.file("f"), bytes);
+    for (int32_t code : {kEolLF, kEolCR, kEolCRLF, kEolNone}) {
+      SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, code " << code);
+      const Reading read = readAll(dir.file("f"), code, false);
+      EXPECT_EQ(readAll(dir.file("f"), code, true), read);
+      // Stopped after a line, the bulk pass leaves the stream right behind it.
+      if (read.firstBytes.size() > 2) {
+        EXPECT_EQ(readAll(dir.file("f"), code, true, 2), readAll(dir.file("f"), code, false, 2));
+      }
+    }
+  }
+}
+
+// Where the reader gives up, it is not at the end of its input: a run tells the two apart. The stream
+// never moves back to bytes it has read, so no loop meets the same place again; a caller of
+// gmReadLine, which keeps no reader, meets the end of its input there.
+TEST(LineUtils, GivingUpIsAStateOfItsOwn) {
+  TempDir dir;
+  writeFile(dir.file("f"), std::string("ab\rc\0d\re\r", 9));
+  auto s = BinaryStream::openForReading(dir.file("f"));
+  LineReader reader(*s, kEolCR);
+  std::string line;
+  EXPECT_TRUE(reader.next(line));
+  EXPECT_EQ(line, "ab");
+  EXPECT_FALSE(reader.next(line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(reader.gaveUp(), TextEnd::NulByte);
+  EXPECT_EQ(reader.lineNumber(), 2);
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_FALSE(s->eof());
+  EXPECT_EQ(s->position(), 5);
+  EXPECT_EQ(reader.readLine(), "");
+  EXPECT_EQ(s->position(), 5);
+  s->setPosition(3);
+  EXPECT_EQ(gmReadLine(*s, kEolCR), "c");
+  EXPECT_TRUE(s->eof());
+  EXPECT_EQ(s->position(), 9);
+}
+
+// What a run carries as it stands is copied whole: NUL bytes, lines of any length and stray CR or LF
+// bytes; only where the output ends lines otherwise do the line ends take its form.
+TEST(LineUtils, CopyingTheRestTakesEveryByte) {
+  const std::string rest = std::string("ta\0il\r\n", 7) + std::string(100000, 'z') + "\r\nstray\rcr\nlast";
+  struct Case {
+    int32_t code, outCode;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {kEolCRLF, kEolCRLF, rest},
+      {kEolCR, kEolCR, rest},
+      {kEolCRLF, kEolCR, std::string("ta\0il\r", 6) + std::string(100000, 'z') + "\rstraycr\rlast"},
+      {kEolLF, kEolCRLF, std::string("ta\0il\r\n", 7) + std::string(100000, 'z') + "\r\nstraycr\r\nlast"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    writeFile(dir.file("in"), "head" + gmGetEOL(c.code) + rest);
+    auto in = BinaryStream::openForReading(dir.file("in"));
+    LineReader reader(*in, c.code);
+    reader.readLine();
+    auto out = OutputFile::create(dir.file("out"), "", "");
+    reader.copyRest(*out, c.outCode);
+    ASSERT_EQ(out->replace().outcome, OutputOutcome::Written);
+    const std::string copied = readFile(dir.file("out"));
+    EXPECT_TRUE(copied == c.copied) << c.code << " to " << c.outCode << ": " << copied.size() << " bytes, "
+                                    << testing::PrintToString(copied.substr(0, 8)) << " ... "
+                                    << testing::PrintToString(copied.substr(copied.size() - std::min<size_t>(copied.size(), 20)));
+  }
+}
+
 }  // namespace
 }  // namespace wendrake

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "common/enginesteps.h"
@@ -19,6 +20,7 @@
 namespace wendrake {
 namespace {
 
+using test::bytesReadSoFar;
 using test::fileExists;
 using test::linesOf;
 using test::repeated;
@@ -51,6 +53,8 @@ struct Engine {
   std::function<void(MapDataCutInput&, const std::string& out)> run;
   const char* report;  // its status text, or "" for its last message
   const char* needed;  // which tile lines it needs, as its report says
+  bool readsRecords;   // whether it reads the lines behind the tile end line (the join copies them)
+  bool readsTail;      // whether it reads the lines behind a second "#" line too (the conversion does)
 };
 
 std::vector<Engine> engines() {
@@ -60,19 +64,19 @@ std::vector<Engine> engines() {
          t.dialogs.answer(out);
          DataConvertShrink(t.ctx, t.state, -1, -1, -1, -1, -1, -1);
        },
-       "StaticTextShrinkResult", "the crop keeps"},
+       "StaticTextShrinkResult", "the crop keeps", true, true},
       {"expand",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);
          DataExpand(t.ctx, t.state, -1, -1, 1, 1, 1, 1, "0", 10);
        },
-       "StaticTextExpandResult", "its head names"},
+       "StaticTextExpandResult", "its head names", true, false},
       {"transpose",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);
          DataRotateAndFlip(t.ctx, t.state);
        },
-       "StaticTextRotateResult", "its head names"},
+       "StaticTextRotateResult", "its head names", true, false},
       {"join",
        [](MapDataCutInput& t, const std::string& out) {
          writeFile(t.dir.file("second"), mapFile(2, 2, 2));
@@ -81,7 +85,7 @@ std::vector<Engine> engines() {
          t.dialogs.answer(out);
          DataJoin(t.ctx, 0, 0);
        },
-       "", "its head names"},
+       "", "its head names", false, false},
   };
 }
 
@@ -122,6 +126,8 @@ TEST_F(MapDataCutInput, AFileLackingATileLineIsDegradedLikeACutOne) {
     dialogs.messages.clear();
     e.run(*this, dir.file("out"));
     EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+    // The look before the dialog counts as the run does: the dialog offers no replacing.
+    EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
     const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
     EXPECT_TRUE(report.ends_with(lacksSentence("Map101", std::string("1 of the 36 tile lines ") + e.needed) +
                                  keptExistingSentence("out")))
@@ -186,6 +192,108 @@ TEST_F(MapDataCutInput, TransposedPlaceholdersAreBoundedByTheInputsSize) {
   EXPECT_EQ(dialogs.messages.back(), zeroBudgetMessage("Map101"));
   EXPECT_EQ(readFile(dir.file("out")), "earlier output");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
+}
+
+// What no text of the game formats holds (a NUL byte, a line without end) ends what a run reads as
+// text: a result that misses what followed is degraded and said; what is carried as it stands (the
+// tail behind a second "#" line, all behind the tile end line for the join) goes whole, NUL bytes
+// included. The look before the dialog reads with the same reader, so it agrees with the run.
+TEST_F(MapDataCutInput, WhereTheTextStopsTheResultIsDegradedAndSaid) {
+  const std::string nul("\0", 1);
+  const std::string longLine(70000, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool inRecords;  // where the text stops: behind the tile end line, or before it
+    bool inTail;     // behind a second "#" line
+    int64_t line;    // the line the reader gives up on
+    TextEnd why;
+    const char* missing;  // for a stop before the tile end line
+  };
+  const Case cases[] = {
+      {"a NUL byte in a record", mapFile(2, 2, 2, {"1\trecord", "2\tre" + nul + "cord", "3\trecord", "#", "tail"}), true,
+       false, 12, TextEnd::NulByte, ""},
+      {"a NUL byte in the tail", mapFile(2, 2, 2, {"1\trecord", "#", "ta" + nul + "il", "more"}), true, true, 13,
+       TextEnd::NulByte, ""},
+      {"a tile line of 70,000 bytes", mapFile(2, 2, 2).replace(mapFile(2, 2, 2).find("\r1\t") + 1, 1, longLine), false,
+       false, 7, TextEnd::EndlessLine, "3 tile lines and the tile end line (\"#\") are missing"},
+  };
+  for (const Engine& e : engines())
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + ", " + c.what);
+      writeFile(dir.file("Map101"), c.bytes);
+      writeFile(dir.file("out"), "earlier output");
+      dialogs.messages.clear();
+      e.run(*this, dir.file("out"));
+      const bool stops = c.inTail ? e.readsTail : !c.inRecords || e.readsRecords;
+      EXPECT_EQ(dialogs.requests.back().request.offersReplacing, !stops);
+      const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.empty() ? "" : dialogs.messages.back();
+      if (!stops) {
+        // Carried as it stands: the tail behind the tile end line, byte for byte.
+        EXPECT_TRUE(dialogs.messages.empty()) << report;
+        const std::string tail = c.bytes.substr(c.bytes.rfind("\r#\r"));
+        EXPECT_TRUE(readFile(dir.file("out")).ends_with(tail)) << readFile(dir.file("out")).size();
+        continue;
+      }
+      EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+      const std::string missing = c.inRecords ? kNotCarriedOver : c.missing;
+      EXPECT_TRUE(report.ends_with(noTextSentence("Map101", c.why, c.line, missing) + keptExistingSentence("out")))
+          << report;
+      EXPECT_EQ(report.find("4 tiles written"), std::string::npos) << report;
+    }
+}
+
+// A valid head followed by 64 MiB without a line end: the look before the dialog gives up where the
+// run does, after 64 KiB, instead of reading the whole file first.
+TEST_F(MapDataCutInput, TheLookBeforeTheDialogReadsNoFurtherThanTheRun) {
+  const std::string head = "41 test map\r2 X Max\r2 Y Max\rIdx\r&\r";
+  writeFile(dir.file("Map101"), head + std::string(size_t{64} << 20, 'x'));
+  for (const Engine& e : engines()) {
+    SCOPED_TRACE(e.name);
+    int64_t readBeforeDialog = -1;
+    const int64_t before = bytesReadSoFar();
+    ASSERT_GE(before, 0) << "no read count in /proc/self/io";
+    dialogs.whileOpen = [&](const DialogRecord& r) {
+      if (r.kind == DialogKind::SaveFile) readBeforeDialog = bytesReadSoFar() - before;
+    };
+    e.run(*this, dir.file("out"));
+    EXPECT_GE(readBeforeDialog, 0);
+    EXPECT_LT(readBeforeDialog, int64_t{1} << 20);
+    EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
+    const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
+    EXPECT_TRUE(report.ends_with(noTextSentence("Map101", TextEnd::EndlessLine, 6,
+                                                "4 tile lines and the tile end line (\"#\") are missing")))
+        << report;
+    std::filesystem::remove(dir.file("out"));
+  }
+  dialogs.whileOpen = nullptr;
+}
+
+// Another program appends to the input while the save dialog is open (a file over the stream's
+// buffer, NUL bytes appended; a 40 x 40 map, 70,000 bytes without a line end): the run reads what the
+// file held when it was opened, ends, and says what it made.
+TEST_F(MapDataCutInput, AnInputThatGrowsWhileTheDialogIsOpenNeverHangsARun) {
+  struct Growth {
+    std::string map;
+    std::string appended;
+  };
+  const Growth growths[] = {{mapFile(3, 60, 60), std::string(100, '\0')}, {mapFile(2, 40, 40), std::string(70000, 'x')}};
+  const std::vector<Engine> all = engines();
+  for (const Growth& g : growths)
+    for (const Engine& e : std::vector<Engine>(all.begin(), all.begin() + 3)) {
+      SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(g.map.size()) + " bytes");
+      ASSERT_TRUE(g.map.size() > (size_t{256} << 10) || g.appended.size() > kMaxTextLineBytes);
+      writeFile(dir.file("Map101"), g.map);
+      dialogs.whileOpen = [&](const DialogRecord&) {
+        std::ofstream(dir.file("Map101"), std::ios::binary | std::ios::app) << g.appended;
+      };
+      ctx.texts.clear();
+      e.run(*this, dir.file("out"));
+      EXPECT_NE(ctx.text(e.report).find(" tiles expected, "), std::string::npos) << ctx.text(e.report);
+      EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+      std::filesystem::remove(dir.file("out"));
+    }
+  dialogs.whileOpen = nullptr;
 }
 
 }  // namespace

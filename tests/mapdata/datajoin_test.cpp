@@ -113,10 +113,14 @@ TEST_F(DataJoinTest, EachPastedTileLandsWhereTheOffsetPutsIt) {
 TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex) {
   // Tile 1 of the 3 x 2 second map is missing: the pasted lines follow the file, and the skip past
   // the first map's right edge counts by the pasted line's own index, which lines the next row up.
+  // A file that lacks a tile line its head names degrades the result, as in every map data engine,
+  // and the look before the dialog knows it.
   const std::string first = "41\r2 X Max\r2 Y Max\rIdx\r&\r0\ta0\r1\ta1\r2\ta2\r3\ta3\r#\r";
   const std::string second = "41\r3 X Max\r2 Y Max\rIdx\r&\r0\tb0\r2\tb2\r3\tb3\r4\tb4\r5\tb5\r#\r";
   EXPECT_EQ(run(first, second, 0, 0), "41\r2 X Max\r2 Y Max\rIdx\r&\r0\tb0\r1\tb2\r2\tb3\r3\tb4\r#\r");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacksSentence("second", "1 of the 6 tile lines its head names")});
+  EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
+  dialogs.messages.clear();
   // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
   // tile they would take keeps the first file's line, and the run says so.
   std::filesystem::remove(dir.file("out"));
@@ -189,6 +193,18 @@ TEST_F(DataJoinTest, FirstFileEndingEarly) {
   writeFile(dir.file("out"), "earlier");
   EXPECT_EQ(run("10 short\r\n", gridFile(3, 1, 1, "B"), 0, 0), "earlier");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
+}
+
+// A head with a side below 1 names no tiles: its join is whole, whatever the two sides multiply to,
+// and replaces the file the user chose.
+TEST_F(DataJoinTest, AHeadWithNegativeSidesNamesNoTiles) {
+  const std::string first = "41 A map\r-2 X Max\r-3 Y Max\rA heading\r&\r0\tA0\r1\tA1\r#\r";
+  writeFile(dir.file("out"), "earlier");
+  EXPECT_EQ(run(first, gridFile(2, 2, 2, "B"), 0, 0),
+            "41 A map\r-2 X Max\r-3 Y Max\rA heading\r&\r0\tA0\r1\tA1\r#\r");
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+  EXPECT_TRUE(dialogs.requests.back().request.offersReplacing);
+  EXPECT_EQ(ctx.progress["ProgressBarJoin"].maximum, 0);
 }
 
 TEST_F(DataJoinTest, CancelledChoicesEndSilentlyAndUnusableOnesAreNamed) {

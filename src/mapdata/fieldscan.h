@@ -1,0 +1,150 @@
+// The fields of a map data line found all at once. A tile line holds 33 fields of one to three
+// characters each: a loop per field that stops at its separator, or at its last digit, guesses wrong
+// at nearly every field's end, and each field's search waits for the one before; together that costs
+// more than the bytes they read. Here the separators of a whole line are marked in one pass, many
+// bytes at a time, and a field of digits is read as one 64-bit word. The texts are padded copies, so
+// these may read a few bytes past their ends.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace wendrake::fieldscan {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The eight bytes at `p`, the first in the lowest byte.
+inline uint64_t load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The longest text whose bytes are marked in one go below.
+constexpr size_t kMaxMarkedBytes = 255;
+
+// Places in a text of at most kMaxMarkedBytes bytes, one bit each, taken lowest first: taking the
+// lowest bit left costs less than looking for the next place from where the last one was, and does not
+// wait for it.
+class Places {
+ public:
+  static constexpr size_t kWords = (kMaxMarkedBytes + 1) / 64;
+  uint64_t bits[kWords] = {};
+  // What take() gives once every place is taken: the text's size.
+  size_t none = 0;
+
+  void rewind() {
+    word_ = 0;
+    left_ = bits[0];
+  }
+  size_t take() {
+    while (!left_) {
+      if (++word_ >= kWords) return none;
+      left_ = bits[word_];
+    }
+    const size_t p = word_ * 64 + static_cast<size_t>(std::countr_zero(left_));
+    left_ &= left_ - 1;
+    return p;
+  }
+
+ private:
+  size_t word_ = 0;
+  uint64_t left_ = 0;
+};
+
+// The bytes a text must have readable after its end for the marking below.
+constexpr size_t kPadding = 16;
+
+// The places of the bytes equal to `a` or `b` in `text` (at most kMaxMarkedBytes long, with kPadding
+// readable bytes after it), worked out eight at a time in plain 64-bit words.
+inline Places separatorPlacesByWords(std::string_view text, char a, char b) {
+  Places places;
+  places.none = text.size();
+  const uint64_t fillA = kOnes * static_cast<uint8_t>(a), fillB = kOnes * static_cast<uint8_t>(b);
+  for (size_t at = 0; at < text.size(); at += 8) {
+    const uint64_t w = load8(text.data() + at);
+    // The high bit of each byte that equals a or b, and of no other.
+    const uint64_t xa = w ^ fillA, xb = w ^ fillB;
+    const uint64_t marks = (~(((xa & ~kHighs) + ~kHighs) | xa) | ~(((xb & ~kHighs) + ~kHighs) | xb)) & kHighs;
+    // One bit per byte: byte i's high bit goes to bit i of the top byte.
+    uint64_t byteBits = ((marks >> 7) * 0x0102040810204080ull) >> 56;
+    if (text.size() - at < 8) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
+    places.bits[at / 64] |= byteBits << (at % 64);
+  }
+  places.rewind();
+  return places;
+}
+
+// The same, sixteen bytes at a time where the processor compares them in one go.
+inline Places separatorPlaces(std::string_view text, char a, char b) {
+#if defined(__SSE2__)
+  Places places;
+  places.none = text.size();
+  const __m128i fillA = _mm_set1_epi8(a), fillB = _mm_set1_epi8(b);
+  for (size_t at = 0; at < text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    uint64_t byteBits =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, fillA), _mm_cmpeq_epi8(v, fillB))));
+    if (text.size() - at < 16) byteBits &= (uint64_t{1} << (text.size() - at)) - 1;
+    places.bits[at / 64] |= byteBits << (at % 64);
+  }
+  places.rewind();
+  return places;
+#else
+  return separatorPlacesByWords(text, a, b);
+#endif
+}
+
+// The first `count` words of a text (runs of bytes other than `a` and `b`), as NextWord takes them
+// one after the other, into `words`; empty ones at the text's end where it has fewer. The text as for
+// separatorPlaces. Where each word begins and ends is marked for all of them at once.
+inline void firstWords(std::string_view text, char a, char b, size_t count, std::string_view* words) {
+  const Places separators = separatorPlaces(text, a, b);
+  uint16_t starts[kMaxMarkedBytes + 1], ends[kMaxMarkedBytes + 2];
+  size_t startCount = 0, endCount = 0;
+  uint64_t before = ~uint64_t{0};  // before the text: a separator
+  for (size_t k = 0; k < Places::kWords && k * 64 <= text.size(); ++k) {
+    // Bytes past the text count as separators, so a word reaching its end ends there.
+    const size_t from = k * 64;
+    const uint64_t past = from + 64 <= text.size() ? 0 : ~uint64_t{0} << (text.size() - from);
+    const uint64_t sep = separators.bits[k] | past;
+    const uint64_t sepBefore = (sep << 1) | (before >> 63);
+    for (uint64_t bits = ~sep & sepBefore; bits; bits &= bits - 1)
+      starts[startCount++] = static_cast<uint16_t>(from + static_cast<size_t>(std::countr_zero(bits)));
+    for (uint64_t bits = sep & ~sepBefore; bits; bits &= bits - 1)
+      ends[endCount++] = static_cast<uint16_t>(from + static_cast<size_t>(std::countr_zero(bits)));
+    before = sep;
+  }
+  for (size_t i = 0; i < count; ++i)
+    words[i] = i < startCount ? std::string_view(text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i]))
+                              : std::string_view(text.data() + text.size(), 0);
+}
+
+// Whether the `n` bytes at `p` (1 to 7) are all digits; their value in `value` where they are.
+inline bool shortDigits(const char* p, size_t n, uint32_t& value) {
+  const unsigned shift = static_cast<unsigned>(8 * (8 - n));
+  // The digits moved to the top, the bytes below them filled with '0': eight digits with leading zeros.
+  const uint64_t w = (load8(p) << shift) | (0x3030303030303030ull >> (64 - shift));
+  if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+      0x3333333333333333ull)
+    return false;
+  uint64_t v = w - 0x3030303030303030ull;
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+}  // namespace wendrake::fieldscan

@@ -1,0 +1,82 @@
+// The map data lines' fields found all at once must be exactly the fields that a plain walk over the
+// line finds: each fast way is checked against the plain one over many lines of every kind.
+#include "mapdata/fieldscan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/textops.h"
+
+namespace wendrake {
+namespace {
+
+using namespace fieldscan;
+
+// A padded copy, as the engines hand their lines over.
+struct Padded {
+  explicit Padded(const std::string& text) : bytes(text + std::string(kPadding, '\0')) {}
+  std::string_view text() const { return std::string_view(bytes).substr(0, bytes.size() - kPadding); }
+  std::string bytes;
+};
+
+// Lines of every length up to the longest marked one, of separators, digits and other bytes, with
+// runs of separators and bytes of the high half.
+std::vector<std::string> lines() {
+  std::mt19937 random(7);
+  const std::string alphabet = std::string("\t\t\t  0123456789ab#-\xE9\x80\x89\x09\x20\x7F", 25);
+  std::vector<std::string> all = {"", "\t", " ", "1\t2", std::string(kMaxMarkedBytes, 'x'),
+                                  std::string(kMaxMarkedBytes, '\t'), "0\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(random() % (kMaxMarkedBytes + 1), ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    all.push_back(line);
+  }
+  return all;
+}
+
+TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
+  for (const std::string& line : lines()) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    const Padded padded(line);
+    // Separators, both ways of marking them.
+    Places marked = separatorPlaces(padded.text(), '\t', ' ');
+    Places byWords = separatorPlacesByWords(padded.text(), '\t', ' ');
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '\t' || line[i] == ' ') {
+        ASSERT_EQ(marked.take(), i);
+        ASSERT_EQ(byWords.take(), i);
+      }
+    EXPECT_EQ(marked.take(), line.size());
+    EXPECT_EQ(byWords.take(), line.size());
+    // Words, as NextWord takes them.
+    std::string_view words[40];
+    firstWords(padded.text(), ' ', '\t', 40, words);
+    size_t pos = 0;
+    for (const std::string_view word : words) EXPECT_EQ(word, NextWord(line, pos));
+    // Digits of up to seven bytes.
+    for (size_t n = 1; n <= 7 && n <= line.size(); ++n) {
+      uint32_t plain = 0;
+      bool digits = true;
+      for (size_t i = 0; i < n; ++i) {
+        digits = digits && line[i] >= '0' && line[i] <= '9';
+        plain = plain * 10 + static_cast<uint32_t>(line[i] - '0');
+      }
+      uint32_t value = 0;
+      EXPECT_EQ(shortDigits(padded.bytes.data(), n, value), digits) << n;
+      if (digits) {
+        EXPECT_EQ(value, plain) << n;
+      }
+    }
+  }
+  uint32_t value = 0;
+  EXPECT_TRUE(shortDigits(Padded("9999999").bytes.data(), 7, value));
+  EXPECT_EQ(value, 9999999u);
+  EXPECT_TRUE(shortDigits(Padded("0042\t").bytes.data(), 4, value));
+  EXPECT_EQ(value, 42u);
+}
+
+}  // namespace
+}  // namespace wendrake
