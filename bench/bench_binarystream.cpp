@@ -1,7 +1,6 @@
 // Reading a 256 MiB file as 16-bit values one at a time against one bulk read of the same file:
-// the stream must never be the reason a converter is slow. And what it costs to write an output
-// over an existing file, which reaches the disk before it takes the old file's place, against
-// writing it as a new file.
+// the stream must never be the reason a converter is slow. And what an output costs on the disk,
+// where it is flushed before it takes its name, as a new file and over an existing one.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "platform/io/binarystream.h"
 #include "platform/io/outputfile.h"
+#include "benchfiles.h"
 #include "ratio.h"
 
 using wendrake::BinaryStream;
@@ -18,15 +18,15 @@ using wendrake::OutputFile;
 namespace {
 constexpr size_t kSize = 256u << 20;
 
-const std::string& benchFile() {
+const std::string& streamFile() {
   static std::string path = [] {
-    std::string p = "/tmp/wendrake-bench-stream.bin";
+    std::string p = wendrake::bench::benchFile("stream.bin");
     auto out = OutputFile::create(p, "", "");
     std::vector<uint8_t> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 131 + 7);
     for (size_t done = 0; done < kSize; done += chunk.size()) out->write(chunk.data(), chunk.size());
     out->replace();
-    std::atexit([] { unlink("/tmp/wendrake-bench-stream.bin"); });
+    std::atexit([] { unlink(wendrake::bench::benchFile("stream.bin").c_str()); });
     return p;
   }();
   return path;
@@ -35,7 +35,7 @@ const std::string& benchFile() {
 void BulkRead(benchmark::State& state) {
   std::vector<uint8_t> buf(kSize);
   for (auto _ : state) {
-    auto in = BinaryStream::openForReading(benchFile());
+    auto in = BinaryStream::openForReading(streamFile());
     benchmark::DoNotOptimize(in->read(buf.data(), buf.size()));
     benchmark::ClobberMemory();
   }
@@ -44,7 +44,7 @@ void BulkRead(benchmark::State& state) {
 
 void ValueByValue16(benchmark::State& state) {
   for (auto _ : state) {
-    auto stream = BinaryStream::openForReading(benchFile());
+    auto stream = BinaryStream::openForReading(streamFile());
     BinaryStream& in = *stream;
     uint32_t sum = 0;
     for (size_t i = 0; i < kSize / 2; ++i) sum += in.readUInt16();
@@ -53,7 +53,7 @@ void ValueByValue16(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
 }
 
-// 64 MiB written as an output, as the engines write theirs.
+// 64 MiB written as an output, as the engines write theirs, on the disk: the flush is what is measured.
 constexpr size_t kOutputSize = 64u << 20;
 const std::string kOutput = "/tmp/wendrake-bench-stream-out.bin";
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       argc, argv, "BulkRead", {{"ValueByValue16", 4.0}}, [](const std::map<std::string, double>& seconds) {
         const auto fresh = seconds.find("OutputNewFile"), replacing = seconds.find("OutputReplacingAFile");
         if (fresh == seconds.end() || replacing == seconds.end()) return;
-        std::printf("flush before replacing a file: %.3f ms per 64 MiB output (new file %.3f ms, replacing %.3f ms)\n",
-                    (replacing->second - fresh->second) * 1e3, fresh->second * 1e3, replacing->second * 1e3);
+        std::printf("a flushed 64 MiB output on the disk: new file %.3f ms, replacing a file %.3f ms\n",
+                    fresh->second * 1e3, replacing->second * 1e3);
       });
 }

@@ -2,6 +2,7 @@
 // ImageMagick reading and writing the same TGA (`convert in.tga out.tga`) in the same run. The
 // round trip must give back the background map byte for byte. Both sides write new files:
 // ImageMagick never waits for the disk, and our outputs do so only where they replace a file.
+#include "benchfiles.h"
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,10 +21,10 @@
 using namespace wendrake;
 
 namespace {
-const std::string kMap = "/tmp/wendrake-bench-cc2-bgmap";
-const std::string kTga = "/tmp/wendrake-bench-cc2-bgmap.tga";
-const std::string kBack = "/tmp/wendrake-bench-cc2-bgmap-back";
-const std::string kMagickOut = "/tmp/wendrake-bench-cc2-magick.tga";
+const std::string kMap = bench::benchFile("cc2-bgmap");
+const std::string kTga = bench::benchFile("cc2-bgmap.tga");
+const std::string kBack = bench::benchFile("cc2-bgmap-back");
+const std::string kMagickOut = bench::benchFile("cc2-magick.tga");
 
 const std::string& mapFile() {
   static const std::string& path = [] {

@@ -1,5 +1,6 @@
 // A 200 MB text file with CR line ends converted to CR LF line ends in place, against reading and
 // writing the same bytes in bulk through the file layer.
+#include "benchfiles.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@ using namespace wendrake;
 
 namespace {
 constexpr size_t kSize = 200u * 1000 * 1000;
-const std::string kInput = "/tmp/wendrake-bench-eol-cr";
-const std::string kWork = "/tmp/wendrake-bench-eol-work";
-const std::string kOutput = "/tmp/wendrake-bench-eol-out";
+const std::string kInput = bench::benchFile("eol-cr");
+const std::string kWork = bench::benchFile("eol-work");
+const std::string kOutput = bench::benchFile("eol-out");
 
 // Tab-separated lines of 20 to 120 bytes, as in the game's data files, repeated to the size.
 const std::string& inputFile() {

@@ -3,6 +3,7 @@
 // companion background map, against reading and writing the same bytes in bulk through the file
 // layer. The roofs lie in map order, row by row; the same roofs in no order show what the fill
 // costs when neighbouring roofs cannot share the background rows they read.
+#include "benchfiles.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,11 +28,11 @@ constexpr int32_t kColumns = 40;  // roofs per row of the map, 150 pixels apart 
 constexpr int32_t kSpacing = 150;
 constexpr int32_t kMapWidth = kColumns * kSpacing + kSide;
 constexpr int32_t kMapHeight = (kRoofs / kColumns + 1) * kSpacing + kSide;
-const std::string kInput = "/tmp/wendrake-bench-roofs.rfm";
-const std::string kBackground = "/tmp/wendrake-bench-roofs.bgm";
-const std::string kShuffled = "/tmp/wendrake-bench-roofs-shuffled.rfm";
-const std::string kShuffledBackground = "/tmp/wendrake-bench-roofs-shuffled.bgm";
-const std::string kOutput = "/tmp/wendrake-bench-roofs-out";
+const std::string kInput = bench::benchFile("roofs.rfm");
+const std::string kBackground = bench::benchFile("roofs.bgm");
+const std::string kShuffled = bench::benchFile("roofs-shuffled.rfm");
+const std::string kShuffledBackground = bench::benchFile("roofs-shuffled.bgm");
+const std::string kOutput = bench::benchFile("roofs-out");
 
 void writeBackground(const std::string& path) {
   auto out = OutputFile::create(path, "", "");

@@ -3,6 +3,7 @@
 // and the loop that runs an engine on it with scripted answers.
 #pragma once
 
+#include "benchfiles.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,8 +20,8 @@ namespace wendrake::bench {
 inline constexpr int32_t kSide = kBigMapSide;
 
 // Names of this process's own, so that benchmarks run side by side do not share files.
-inline const std::string kInputPath = "/tmp/wendrake-bench-" + std::to_string(getpid()) + ".bgm";
-inline const std::string kOutputPath = "/tmp/wendrake-bench-" + std::to_string(getpid()) + "-out";
+inline const std::string kInputPath = benchFile(std::to_string(getpid()) + ".bgm");
+inline const std::string kOutputPath = benchFile(std::to_string(getpid()) + "-out");
 
 inline const std::string& outputFile() { return kOutputPath; }
 

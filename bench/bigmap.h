@@ -1,5 +1,5 @@
 // The 7,200 x 7,200 background map (104 MB) the map and graphics benchmarks work on, and the
-// cleaning up of the files a benchmark leaves in /tmp.
+// cleaning up of the files a benchmark leaves behind.
 #pragma once
 
 #include <unistd.h>

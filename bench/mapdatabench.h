@@ -2,6 +2,7 @@
 // CC3+ form, and its plain line-by-line read, the yardstick of every map data engine.
 #pragma once
 
+#include "benchfiles.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@
 namespace wendrake::bench {
 
 constexpr int kMapTiles = 480;
-inline const char* const kMapInput = "/tmp/wendrake-bench-mapdata.txt";
-inline const char* const kMapOutput = "/tmp/wendrake-bench-mapdata-out";
+inline const std::string kMapInput = benchFile("mapdata.txt");
+inline const std::string kMapOutput = benchFile("mapdata-out");
 
 // Written once per run, removed at exit.
 inline const std::string& benchMapFile() {
@@ -40,8 +41,8 @@ inline const std::string& benchMapFile() {
     out->write(std::string("#\r\n"));
     out->replace();
     std::atexit([] {
-      unlink(kMapInput);
-      unlink(kMapOutput);
+      unlink(kMapInput.c_str());
+      unlink(kMapOutput.c_str());
     });
     return std::string(kMapInput);
   }();
@@ -76,7 +77,7 @@ template <typename Run>
 void runOnBenchMap(benchmark::State& state, ScriptedContext& ctx, MapWindowState& window, Run run) {
   for (auto _ : state) {
     state.PauseTiming();
-    unlink(kMapOutput);
+    unlink(kMapOutput.c_str());
     state.ResumeTiming();
     ScopedScriptedDialogs dialogs;
     dialogs.answer(kMapOutput);
