@@ -81,7 +81,7 @@ const FolderRule* ruleFor(const std::string& folderName, const std::string& pare
 // Items the walk passes over without a row. A link is never followed, so the walk ends wherever
 // links lead and converts nothing outside the chosen tree.
 bool passesItemTest(const FileItem& item) {
-  return !item.isLink() && item.exists() && item.isReadable() && item.isWritable();
+  return !item.isLink() && item.exists() && item.isReadable() && replaceProblem(item.absolutePath()) == FileProblem::None;
 }
 
 bool selects(const FolderRule& rule, const EolFileChoice& choice, const FileItem& file) {

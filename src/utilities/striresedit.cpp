@@ -52,7 +52,10 @@ std::optional<ChosenFork> chooseResourceFork(EngineContext& ctx, const char* tit
     ctx.message(sidecarDamagedMessage(sidecar.absolutePath(), sidecar.length()));
     return std::nullopt;
   }
-  if (!fork || (forWriting && (!file->isWritable() || !sidecar.isWritable()))) {
+  // The fork is a part of the file: a file protected from writing keeps its fork as it is.
+  const bool protectedFile = replaceProblem(file->absolutePath()) != FileProblem::None ||
+                             replaceProblem(sidecar.absolutePath()) != FileProblem::None;
+  if (!fork || (forWriting && protectedFile)) {
     ctx.message(kMsgNoResourceFork);
     return std::nullopt;
   }
