@@ -344,6 +344,9 @@ void OutputFile::noteSidecar(Result& r) const {
 
 OutputFile::Result OutputFile::writeInPlace() {
   const int64_t size = length();
+  // The whole result is on the disk before a byte of the old file changes: a crash during the copy
+  // leaves it there, beside the file.
+  if (fsync(descriptor()) != 0) return failed(errno);
   const int fd = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return failed(errno);
   struct stat st {};
