@@ -56,6 +56,15 @@ class Places {
     left_ &= left_ - 1;
     return p;
   }
+  // Every place not yet taken, lowest first, into `out` (room for kMaxMarkedBytes + 1); their count.
+  // Listed at once, a word's places are written without waiting for the fields they bound.
+  size_t list(uint16_t* out) const {
+    size_t n = 0;
+    for (size_t k = word_; k < kWords; ++k)
+      for (uint64_t left = k == word_ ? left_ : bits[k]; left; left &= left - 1)
+        out[n++] = static_cast<uint16_t>(k * 64 + static_cast<size_t>(std::countr_zero(left)));
+    return n;
+  }
 
  private:
   size_t word_ = 0;
@@ -128,6 +137,32 @@ inline void firstWords(std::string_view text, char a, char b, size_t count, std:
   for (size_t i = 0; i < count; ++i)
     words[i] = i < startCount ? std::string_view(text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i]))
                               : std::string_view(text.data() + text.size(), 0);
+}
+
+// Whether the `n` bytes at `p` (1 to 3, as nearly every field of a tile line) are all digits; where
+// they are, `digits` gets them less '0', the last in the top byte and zeros below the first, so that
+// the digits of many fields add up byte by byte without a carry and are weighed once.
+inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  // A byte below '0' borrows only from the bytes after it, a byte of no digit sets its high bit here or
+  // in the sum below, and the bytes behind the field leave at the top.
+  const uint32_t d = (w - 0x30303030u) << (32 - 8 * n);
+  if (((d | (d + 0x76767676u)) & 0x80808080u) != 0) return false;
+  digits = d;
+  return true;
+}
+// The value of aligned digits, or of the byte-wise sum of such digits.
+inline uint32_t alignedValue(uint32_t digits) {
+  return ((digits >> 8) & 0xFF) * 100 + ((digits >> 16) & 0xFF) * 10 + (digits >> 24);
+}
+// Whether the `n` bytes at `p` (1 to 3) are all digits; their value in `value` where they are.
+inline bool fewDigits(const char* p, size_t n, uint32_t& value) {
+  uint32_t digits;
+  if (!alignedDigits(p, n, digits)) return false;
+  value = alignedValue(digits);
+  return true;
 }
 
 // Whether the `n` bytes at `p` (1 to 7) are all digits; their value in `value` where they are.

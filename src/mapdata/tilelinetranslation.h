@@ -29,6 +29,8 @@ class TranslationTable {
  public:
   // Whole values 0 .. kDirect-1 (every code the games use) are found by index; the rest by search.
   static constexpr uint32_t kDirect = 1024;
+  // The bytes readable from the start of a replacement text of a small code.
+  static constexpr size_t kPaddedBytes = 16;
 
   // Rows as (Input Value, New Value) cell texts, in list order.
   explicit TranslationTable(const std::vector<std::pair<std::string, std::string>>& rows);
@@ -39,7 +41,7 @@ class TranslationTable {
   // The replacement text of an element field, or nullptr when the field stays as it stood.
   const std::string* replacementFor(std::string_view field) const;
   // The same for a field of digits of a value below kDirect, as nearly every element field is: the text
-  // with eight readable bytes from its start, an empty view where the field stays.
+  // with kPaddedBytes readable from its start, an empty view where the field stays.
   std::string_view replacementForCode(uint32_t value) const {
     // Without a branch: whether a field is replaced changes from field to field beyond guessing.
     const PaddedText& text = padded_[directPadded_[value]];
@@ -57,7 +59,7 @@ class TranslationTable {
   // The texts again, each of at most 11 characters, padded; the first is empty, for the fields that
   // stay, and directPadded_ holds the index of each whole value's.
   struct PaddedText {
-    std::array<char, 16> bytes{};
+    std::array<char, kPaddedBytes> bytes{};
     size_t size = 0;
   };
   std::vector<PaddedText> padded_{PaddedText{}};
