@@ -88,10 +88,14 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const std::optional<TranslationTable> table = TranslationTable::fromContext(ctx, state);
   const TranslationTable* translation = table ? &*table : nullptr;
   const std::string sep(1, kMapDataSeparator);
+  std::string block;
+  constexpr size_t kBlock = 64 * 1024;
+  block.reserve(kBlock + 4096);
   auto writeTranslated = [&](int64_t newIndex, std::string_view line) {
-    std::string& buffer = out.beginTileLine(newIndex);
-    appendTranslatedLine(buffer, tileBody(line), sep, head.inputForm, head.outputForm, translation);
-    out.writeBuffered();
+    out.beginTileLine(block, newIndex);
+    appendTranslatedLine(block, tileBody(line), sep, head.inputForm, head.outputForm, translation);
+    out.endLine(block);
+    if (block.size() >= kBlock) out.writeBlock(block);
   };
 
   int64_t written = 0;
@@ -101,6 +105,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   while (in.next(line)) {
     if (isTileEndLine(line)) {
       tileEndRead = true;
+      out.writeBlock(block);
       out.writeLine(line);
       if (in.atEnd()) break;
       ctx.setVisible(kProgress, false);
@@ -125,6 +130,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
     ctx.setValue(kProgress, written);
     ctx.refresh();
   }
+  out.writeBlock(block);
 
   ctx.setVisible(kProgress, false);
   inStream->close();

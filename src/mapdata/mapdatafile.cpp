@@ -25,17 +25,16 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-void appendDecimal(std::string& s, int64_t value) {
-  // Filled from the end and appended at once: an append per digit costs more than the digit.
-  char digits[24];
-  char* first = digits + sizeof digits;
+// Writes the decimal text of `value` so that it ends at `end`; returns where it begins (at most 20
+// bytes before `end`).
+char* decimalBefore(char* end, int64_t value) {
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    *--first = static_cast<char>('0' + v % 10);
+    *--end = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
-  if (value < 0) *--first = '-';
-  s.append(first, static_cast<size_t>(digits + sizeof digits - first));
+  if (value < 0) *--end = '-';
+  return end;
 }
 }  // namespace
 
@@ -47,9 +46,28 @@ void MapDataWriter::writeLine(std::string_view text) {
   writeBuffered();
 }
 
+void MapDataWriter::beginTileLine(std::string& block, int64_t index) {
+  char* const end = index_.data() + index_.size();
+  char* first = end - indexSize_;
+  if (index > 0 && index - 1 == lastIndex_) {
+    // One more than the last: the text counts on from its last digit.
+    char* digit = end;
+    while (digit > first && digit[-1] == '9') *--digit = '0';
+    if (digit == first)
+      *--first = '1';
+    else
+      ++digit[-1];
+  } else {
+    first = decimalBefore(end, index);
+  }
+  lastIndex_ = index;
+  indexSize_ = static_cast<size_t>(end - first);
+  block.append(first, indexSize_);
+}
+
 std::string& MapDataWriter::beginTileLine(int64_t index) {
   line_.clear();
-  appendDecimal(line_, index);
+  beginTileLine(line_, index);
   return line_;
 }
 
@@ -59,8 +77,13 @@ void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
 }
 
 void MapDataWriter::writeBuffered() {
-  line_.append(eol_);
-  stream_.write(line_.data(), line_.size());
+  endLine(line_);
+  writeBlock(line_);
+}
+
+void MapDataWriter::writeBlock(std::string& block) {
+  stream_.write(block.data(), block.size());
+  block.clear();
 }
 
 int32_t mapDataOutputForm(int32_t formatCode, int32_t inputForm) {

@@ -61,6 +61,12 @@ class MapDataWriter {
   // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
   std::string& beginTileLine(int64_t index);
   void writeBuffered();
+  // The same for lines the caller gathers in a block of its own and hands to the stream a large piece
+  // at a time: a write per line costs more than the line on big maps. The block goes before anything
+  // else is written.
+  void beginTileLine(std::string& block, int64_t index);
+  void endLine(std::string& block) const { block.append(eol_); }
+  void writeBlock(std::string& block);
   int32_t form() const { return form_; }
   BinaryStream& stream() const { return stream_; }
 
@@ -69,6 +75,11 @@ class MapDataWriter {
   int32_t form_;
   std::string eol_;
   std::string line_;
+  // The decimal text of the last tile line's index, which ends the array: tile lines are numbered one
+  // after the other, and counting the text on costs less than writing each number anew.
+  std::array<char, 24> index_{};
+  size_t indexSize_ = 0;
+  int64_t lastIndex_ = -1;  // none before 0
 };
 
 // What a writer knows of its input's head, and the form it writes.

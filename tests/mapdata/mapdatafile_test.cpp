@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "support/testfiles.h"
@@ -97,6 +101,34 @@ TEST(MapDataHead, TileLineIndexAndBody) {
     EXPECT_EQ(startsWithNumber(c.line), c.number) << c.line;
     EXPECT_EQ(tileBody(c.line), c.body) << c.line;
   }
+}
+
+// The writer counts the index text on from line to line: every index, in order or not, must come out as
+// its decimal text, in both ways of writing tile lines.
+TEST(MapDataWriter, TileLineIndexesAsTheirDecimalText) {
+  std::vector<int64_t> indexes;
+  for (int64_t i = 0; i <= 1100; ++i) indexes.push_back(i);
+  const int64_t largest = std::numeric_limits<int64_t>::max(), smallest = std::numeric_limits<int64_t>::min();
+  for (int64_t i : std::initializer_list<int64_t>{5, 4, 4, 99, 100, 100, -1, 0, -10, -9, 999999, 1000000, 0, 9, 10,
+                                                  largest - 1, largest, smallest, 1})
+    indexes.push_back(i);
+  TempDir dir;
+  auto output = OutputFile::create(dir.file("out"), "", "");
+  MapDataWriter out(*output, 0);
+  std::string expected, block;
+  for (size_t k = 0; k < indexes.size(); ++k) {
+    expected += std::to_string(indexes[k]) + "\tb\n";
+    if (k % 2) {
+      out.writeTileLine(indexes[k], "\tb");
+    } else {
+      out.beginTileLine(block, indexes[k]);
+      block += "\tb";
+      out.endLine(block);
+      out.writeBlock(block);
+    }
+  }
+  ASSERT_TRUE(output->replace().outcome == OutputOutcome::Written);
+  EXPECT_EQ(readFile(dir.file("out")), expected);
 }
 
 TEST(MapDataHead, SuggestedNames) {
