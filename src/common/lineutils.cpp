@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace wendrake {
 
@@ -59,9 +59,11 @@ struct LineEnds {
   bool dropped(uint8_t b) const { return (b == 10 && !lfEnds) || (b == 13 && !crEnds); }
 };
 
-// The pieces a bulk pass reads: as large as the stream's own buffer, so the stream moves them from
-// the file straight into this memory.
-constexpr size_t kBulkPiece = 256 * 1024;
+// The pieces a bulk pass reads: twice the stream's own buffer. What the stream still holds of its
+// last buffer is taken from it first, and the rest, at least a buffer's worth, goes from the file
+// straight into this memory; pieces only as large as that buffer would each be read into it and
+// copied out, as the stream rarely stands at the start of one.
+constexpr size_t kBulkPiece = 512 * 1024;
 }  // namespace
 
 int32_t gmDetermineFileDelimiter(const FileItem* file) {
@@ -162,7 +164,7 @@ std::string LineReader::readLine() {
 void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
   if (atEnd()) return;
   const LineEnds ends(code_);
-  std::vector<uint8_t> bytes(kBulkPiece);
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(kBulkPiece);
   int64_t base = stream_.position();
   size_t lineBytes = 0;
   bool begun = false;  // a byte of the current line was read
@@ -171,8 +173,8 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
   auto stopAt = [&](size_t i) {
     stream_.setPosition(base + static_cast<int64_t>(i));
   };
-  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
-    const uint8_t* p = bytes.data();
+  while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
+    const uint8_t* p = bytes.get();
     size_t i = 0;
     while (i < n) {
       if (first >= 0) {
@@ -239,11 +241,11 @@ void LineReader::copyRest(BinaryStream& out, int32_t outCode) {
   const LineEnds ends(code_);
   const std::string eol = gmGetEOL(outCode);
   const bool asItStands = ends.end >= 0 && gmGetEOL(code_) == eol;
-  std::vector<uint8_t> bytes(kBulkPiece);
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(kBulkPiece);
   std::string converted;
-  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
+  while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
     if (asItStands) {
-      out.write(bytes.data(), n);
+      out.write(bytes.get(), n);
       continue;
     }
     converted.clear();
