@@ -88,14 +88,11 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const std::optional<TranslationTable> table = TranslationTable::fromContext(ctx, state);
   const TranslationTable* translation = table ? &*table : nullptr;
   const std::string sep(1, kMapDataSeparator);
-  std::string block;
-  constexpr size_t kBlock = 64 * 1024;
-  block.reserve(kBlock + 4096);
+  TileLineBlock block(out);
   auto writeTranslated = [&](int64_t newIndex, std::string_view line) {
-    out.beginTileLine(block, newIndex);
-    appendTranslatedLine(block, tileBody(line), sep, head.inputForm, head.outputForm, translation);
-    out.endLine(block);
-    if (block.size() >= kBlock) out.writeBlock(block);
+    const std::string_view body = tileBody(line);
+    char* at = block.beginLine(newIndex, translatedRoom(body.size(), sep, translation));
+    block.endLine(translateLine(at, body, sep, head.inputForm, head.outputForm, translation));
   };
 
   int64_t written = 0;
@@ -105,7 +102,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   while (in.next(line)) {
     if (isTileEndLine(line)) {
       tileEndRead = true;
-      out.writeBlock(block);
+      block.write();
       out.writeLine(line);
       if (in.atEnd()) break;
       ctx.setVisible(kProgress, false);
@@ -130,7 +127,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
     ctx.setValue(kProgress, written);
     ctx.refresh();
   }
-  out.writeBlock(block);
+  block.write();
 
   ctx.setVisible(kProgress, false);
   inStream->close();

@@ -1,5 +1,8 @@
 #include "mapdata/mapdatafile.h"
 
+#include <cstring>
+#include <memory>
+
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/textops.h"
@@ -46,8 +49,8 @@ void MapDataWriter::writeLine(std::string_view text) {
   writeBuffered();
 }
 
-void MapDataWriter::beginTileLine(std::string& block, int64_t index) {
-  char* const end = index_.data() + index_.size();
+std::string_view MapDataWriter::indexText(int64_t index) {
+  char* const end = index_.data() + index_.size() - kIndexSlack;
   char* first = end - indexSize_;
   if (index > 0 && index - 1 == lastIndex_) {
     // One more than the last: the text counts on from its last digit.
@@ -62,12 +65,11 @@ void MapDataWriter::beginTileLine(std::string& block, int64_t index) {
   }
   lastIndex_ = index;
   indexSize_ = static_cast<size_t>(end - first);
-  block.append(first, indexSize_);
+  return std::string_view(first, indexSize_);
 }
 
 std::string& MapDataWriter::beginTileLine(int64_t index) {
-  line_.clear();
-  beginTileLine(line_, index);
+  line_.assign(indexText(index));
   return line_;
 }
 
@@ -77,13 +79,48 @@ void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
 }
 
 void MapDataWriter::writeBuffered() {
-  endLine(line_);
-  writeBlock(line_);
+  line_.append(eol_);
+  stream_.write(line_.data(), line_.size());
 }
 
-void MapDataWriter::writeBlock(std::string& block) {
-  stream_.write(block.data(), block.size());
-  block.clear();
+namespace {
+// What a block gathers before it goes to the stream, and the bytes a line may take beyond what it
+// asks for: an index or a line end is moved in one piece of kIndexSlack bytes.
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kLineSlack = MapDataWriter::kIndexSlack;
+}  // namespace
+
+TileLineBlock::TileLineBlock(MapDataWriter& out)
+    : out_(out), bytes_(std::make_unique_for_overwrite<char[]>(kBlockBytes + 4096)), size_(kBlockBytes + 4096) {}
+
+char* TileLineBlock::beginLine(int64_t index, size_t bodyRoom) {
+  const std::string_view text = out_.indexText(index);
+  const size_t need = text.size() + bodyRoom + kLineSlack;
+  if (size_ - used_ < need) {
+    write();
+    if (size_ < need) {
+      bytes_ = std::make_unique_for_overwrite<char[]>(need);
+      size_ = need;
+    }
+  }
+  char* at = bytes_.get() + used_;
+  if (text.size() <= kLineSlack)
+    std::memcpy(at, text.data(), kLineSlack);
+  else
+    std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+void TileLineBlock::endLine(char* bodyEnd) {
+  const std::string_view eol = out_.eol();
+  std::memcpy(bodyEnd, eol.data(), 2);  // a line end of one byte has its string's terminator behind it
+  used_ = static_cast<size_t>(bodyEnd - bytes_.get()) + eol.size();
+  if (used_ >= kBlockBytes) write();
+}
+
+void TileLineBlock::write() {
+  out_.stream().write(bytes_.get(), used_);
+  used_ = 0;
 }
 
 int32_t mapDataOutputForm(int32_t formatCode, int32_t inputForm) {

@@ -61,12 +61,13 @@ class MapDataWriter {
   // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
   std::string& beginTileLine(int64_t index);
   void writeBuffered();
-  // The same for lines the caller gathers in a block of its own and hands to the stream a large piece
-  // at a time: a write per line costs more than the line on big maps. The block goes before anything
-  // else is written.
-  void beginTileLine(std::string& block, int64_t index);
-  void endLine(std::string& block) const { block.append(eol_); }
-  void writeBlock(std::string& block);
+  // The decimal text of a tile line's index, with kIndexSlack readable bytes behind it; valid until the
+  // next index is asked for. Tile lines are numbered one after the other, and the text of one more than
+  // the last is counted on from the last, which costs less than writing the number anew.
+  static constexpr size_t kIndexSlack = 16;
+  std::string_view indexText(int64_t index);
+  // The line end of the output form, with a second readable byte where it has one.
+  std::string_view eol() const { return eol_; }
   int32_t form() const { return form_; }
   BinaryStream& stream() const { return stream_; }
 
@@ -75,11 +76,29 @@ class MapDataWriter {
   int32_t form_;
   std::string eol_;
   std::string line_;
-  // The decimal text of the last tile line's index, which ends the array: tile lines are numbered one
-  // after the other, and counting the text on costs less than writing each number anew.
-  std::array<char, 24> index_{};
+  // The text of the last index ends kIndexSlack bytes before the end of the array.
+  std::array<char, 24 + kIndexSlack> index_{};
   size_t indexSize_ = 0;
   int64_t lastIndex_ = -1;  // none before 0
+};
+
+// Tile lines gathered in a block and handed to the writer's stream a large piece at a time, each made in
+// place: a write, or a string, per line costs more than the line on big maps. What is gathered goes to
+// the stream with write(), which must come before anything else is written to it.
+class TileLineBlock {
+ public:
+  explicit TileLineBlock(MapDataWriter& out);
+  // Writes the index of a tile line whose body takes at most `bodyRoom` bytes; the caller writes the
+  // body from the place returned and ends the line with endLine() at the body's end.
+  char* beginLine(int64_t index, size_t bodyRoom);
+  void endLine(char* bodyEnd);
+  void write();
+
+ private:
+  MapDataWriter& out_;
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+  size_t used_ = 0;
 };
 
 // What a writer knows of its input's head, and the form it writes.

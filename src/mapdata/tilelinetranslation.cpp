@@ -109,35 +109,15 @@ void putDecimal(Cursor& out, int32_t value) {
   while (n) out.put(digits[--n]);
 }
 
+// The leading separator and the one after each of the 16 element fields; the heights.
+constexpr size_t kElementSeparators = 17;
+constexpr int kHeights = 16;
+
 // Rewrites `body`, a padded text whose separators stand at `places` (each `sep` long, in order, none
 // overlapping the one before): each field is bounded by two places, and no loop stops at its bytes.
 template <class Place>
-void translate(std::string& result, std::string_view body, const Place* places, size_t placeCount,
-               std::string_view sep, int32_t inForm, int32_t outForm, const TranslationTable* table) {
-  // The leading separator and the one after each of the 16 element fields.
-  constexpr size_t kElementSeparators = 17;
-  constexpr int kHeights = 16;
-  constexpr size_t kLongestNumber = 11;  // "-2147483648"
-
-  // The most the result can take: every element field replaced by the longest replacement, and 16
-  // heights of the longest number.
-  // A tile line's result is made on the stack and appended at once; room in `result` would be
-  // filled with zeros first.
-  const size_t longest = table ? table->longestReplacement() : 0;
-  const size_t room = body.size() + kElementSeparators * (longest + sep.size()) + sep.size() +
-                      kHeights * (kLongestNumber + sep.size()) + Cursor::kShort;
-  char local[1024];
-  const bool onStack = room <= sizeof local;
-  const size_t start = result.size();
-  if (!onStack) result.resize(start + room);
-  Cursor out(onStack ? local : result.data() + start);
-  auto finish = [&] {
-    if (onStack)
-      result.append(local, static_cast<size_t>(out.at() - local));
-    else
-      result.resize(static_cast<size_t>(out.at() - result.data()));
-  };
-
+void translate(Cursor& out, std::string_view body, const Place* places, size_t placeCount, std::string_view sep,
+               int32_t inForm, int32_t outForm, const TranslationTable* table) {
   const size_t elementSeparators = std::min(placeCount, kElementSeparators);
   size_t fieldStart = 0;
   for (size_t i = 0; i < elementSeparators; ++i) {
@@ -163,7 +143,6 @@ void translate(std::string& result, std::string_view body, const Place* places, 
 
   if (inForm == outForm) {
     out.put(body.substr(fieldStart));
-    finish();
     return;
   }
 
@@ -211,7 +190,6 @@ void translate(std::string& result, std::string_view body, const Place* places, 
       putDecimal(out, static_cast<int32_t>(sum));
     }
   }
-  finish();
 }
 
 }  // namespace
@@ -275,8 +253,18 @@ const std::string* TranslationTable::replacementFor(std::string_view field) cons
   return lookup(leadingNumber(field));
 }
 
-void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
-                          int32_t outForm, const TranslationTable* table) {
+size_t translatedRoom(size_t bodySize, std::string_view sep, const TranslationTable* table) {
+  constexpr size_t kLongestNumber = 11;  // "-2147483648"
+  // Every element field replaced by the longest replacement, 16 heights of the longest number, and
+  // what a field moved in one piece may write past the end.
+  const size_t longest = table ? table->longestReplacement() : 0;
+  return bodySize + kElementSeparators * (longest + sep.size()) + sep.size() + kHeights * (kLongestNumber + sep.size()) +
+         Cursor::kShort;
+}
+
+char* translateLine(char* to, std::string_view body, std::string_view sep, int32_t inForm, int32_t outForm,
+                    const TranslationTable* table) {
+  Cursor out(to);
   // Every field is read from a padded copy. A tile line's fits on the stack, and its separators are
   // marked all at once.
   if (sep.size() == 1 && body.size() <= fieldscan::kMaxMarkedBytes) {
@@ -287,7 +275,7 @@ void appendTranslatedLine(std::string& out, std::string_view body, std::string_v
     uint16_t places[fieldscan::kMaxMarkedBytes + 1];
     const size_t count = fieldscan::separatorPlaces(text, sep[0], sep[0]).list(places);
     translate(out, text, places, count, sep, inForm, outForm, table);
-    return;
+    return out.at();
   }
   std::string padded(body);
   padded.append(fieldscan::kPadding, '\0');
@@ -296,6 +284,22 @@ void appendTranslatedLine(std::string& out, std::string_view body, std::string_v
   if (!sep.empty())
     for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + sep.size())) places.push_back(p);
   translate(out, text, places.data(), places.size(), sep, inForm, outForm, table);
+  return out.at();
+}
+
+void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
+                          int32_t outForm, const TranslationTable* table) {
+  // A tile line's result is made on the stack and appended at once; room in `out` would be filled with
+  // zeros first.
+  const size_t room = translatedRoom(body.size(), sep, table);
+  char local[1024];
+  if (room <= sizeof local) {
+    out.append(local, static_cast<size_t>(translateLine(local, body, sep, inForm, outForm, table) - local));
+    return;
+  }
+  const size_t start = out.size();
+  out.resize(start + room);
+  out.resize(static_cast<size_t>(translateLine(out.data() + start, body, sep, inForm, outForm, table) - out.data()));
 }
 
 std::string TranslateLine(const std::string& body, const std::string& sep, int32_t inForm, int32_t outForm,

@@ -71,8 +71,13 @@ class TranslationTable {
 // then the height part, copied when the forms are equal and converted otherwise.
 std::string TranslateLine(const std::string& body, const std::string& sep, int32_t inForm, int32_t outForm,
                           const TranslationTable* table);
-// The same, appended to `out`: the engines reuse one buffer for every line.
+// The same, appended to `out`.
 void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
                           int32_t outForm, const TranslationTable* table);
+// The same, written at `to`, where the engines gather their lines; returns the end. The room at `to`
+// must take translatedRoom() bytes, some of which may be written past the end.
+size_t translatedRoom(size_t bodySize, std::string_view sep, const TranslationTable* table);
+char* translateLine(char* to, std::string_view body, std::string_view sep, int32_t inForm, int32_t outForm,
+                    const TranslationTable* table);
 
 }  // namespace wendrake

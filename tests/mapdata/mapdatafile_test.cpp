@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,18 +116,20 @@ TEST(MapDataWriter, TileLineIndexesAsTheirDecimalText) {
   TempDir dir;
   auto output = OutputFile::create(dir.file("out"), "", "");
   MapDataWriter out(*output, 0);
-  std::string expected, block;
+  std::string expected;
+  TileLineBlock block(out);
   for (size_t k = 0; k < indexes.size(); ++k) {
     expected += std::to_string(indexes[k]) + "\tb\n";
     if (k % 2) {
+      block.write();
       out.writeTileLine(indexes[k], "\tb");
     } else {
-      out.beginTileLine(block, indexes[k]);
-      block += "\tb";
-      out.endLine(block);
-      out.writeBlock(block);
+      char* at = block.beginLine(indexes[k], 8);
+      std::memcpy(at, "\tb", 2);
+      block.endLine(at + 2);
     }
   }
+  block.write();
   ASSERT_TRUE(output->replace().outcome == OutputOutcome::Written);
   EXPECT_EQ(readFile(dir.file("out")), expected);
 }
