@@ -123,12 +123,15 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
   for (size_t i = 0; i < elementSeparators; ++i) {
     const size_t end = places[i];
     if (end > fieldStart) {
+      // The padded text has kShort readable bytes behind every field, and a padded replacement as many.
+      static_assert(fieldscan::kPadding >= Cursor::kShort && TranslationTable::kPaddedBytes >= Cursor::kShort);
       const std::string_view field(body.data() + fieldStart, end - fieldStart);
+      std::string_view text;
       uint32_t code;
-      if (table && smallCode(field, code)) {
-        // Whether the field stays changes from field to field beyond guessing: no branch. The padded
-        // text has kShort readable bytes behind every field, and a padded replacement as many.
-        static_assert(fieldscan::kPadding >= Cursor::kShort && TranslationTable::kPaddedBytes >= Cursor::kShort);
+      if (table && field.size() - 1 < 2 && table->shortFieldText(field.data(), field.size(), text)) {
+        out.putShort(text.data(), text.size());
+      } else if (table && smallCode(field, code)) {
+        // Whether the field stays changes from field to field beyond guessing: no branch.
         const std::string_view replacement = table->replacementForCode(code);
         const bool stays = replacement.empty();
         out.putShort(stays ? field.data() : replacement.data(), stays ? field.size() : replacement.size());
@@ -220,6 +223,18 @@ TranslationTable::TranslationTable(const std::vector<std::pair<std::string, std:
     }
     else
       others_.emplace_back(value, text);
+  }
+  auto addShortField = [&](std::string_view field) {
+    const std::string_view replacement = replacementForCode(static_cast<uint32_t>(leadingNumber(field)));
+    const std::string_view text = replacement.empty() ? field : replacement;
+    PaddedText& padded = shortTexts_.emplace_back();
+    std::memcpy(padded.bytes.data(), text.data(), text.size());
+    padded.size = text.size();
+    shortFields_[shortFieldKey(field.data(), field.size())] = static_cast<uint8_t>(shortTexts_.size() - 1);
+  };
+  for (char a = '0'; a <= '9'; ++a) {
+    addShortField(std::string(1, a));
+    for (char b = '0'; b <= '9'; ++b) addShortField(std::string{a, b});
   }
 }
 

@@ -27,7 +27,8 @@ inline constexpr const char* kTranslationListBox = "TranslationListBox";
 // number, any other negative one leaves the field as it stood. No deciding row: the field stays.
 class TranslationTable {
  public:
-  // Whole values 0 .. kDirect-1 (every code the games use) are found by index; the rest by search.
+  // Whole values 0 .. kDirect-1 (every code the games use) are found by index, fields of one or two
+  // digits by their bytes; the rest by search.
   static constexpr uint32_t kDirect = 1024;
   // The bytes readable from the start of a replacement text of a small code.
   static constexpr size_t kPaddedBytes = 16;
@@ -47,6 +48,16 @@ class TranslationTable {
     const PaddedText& text = padded_[directPadded_[value]];
     return std::string_view(text.bytes.data(), text.size);
   }
+  // What a field of one or two bytes becomes, nearly every element field of the games: the replacement
+  // or the field itself, with kPaddedBytes readable from its start, found by the field's bytes without
+  // reading them as a number; false where they are not digits alone.
+  bool shortFieldText(const char* field, size_t size, std::string_view& text) const {
+    const uint8_t entry = shortFields_[shortFieldKey(field, size)];
+    if (entry == kNoDigits) return false;
+    const PaddedText& padded = shortTexts_[entry];
+    text = std::string_view(padded.bytes.data(), padded.size);
+    return true;
+  }
   // The length of the longest replacement text.
   size_t longestReplacement() const { return longest_; }
 
@@ -64,6 +75,18 @@ class TranslationTable {
   };
   std::vector<PaddedText> padded_{PaddedText{}};
   std::array<uint32_t, kDirect> directPadded_{};
+  // What each field of one or two digits becomes, and its index into shortTexts_ by the field's bytes;
+  // kNoDigits for all other bytes.
+  std::vector<PaddedText> shortTexts_;
+  static constexpr uint8_t kNoDigits = 0xFF;
+  std::vector<uint8_t> shortFields_ = std::vector<uint8_t>(0x20000, kNoDigits);
+  // The first byte and the last in the low bytes, and one byte told from two by the bit above them,
+  // without a branch: which it is changes from field to field beyond guessing.
+  static uint32_t shortFieldKey(const char* field, size_t size) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(field[0])) |
+            static_cast<uint32_t>(static_cast<uint8_t>(field[size - 1])) << 8) +
+           (static_cast<uint32_t>(2 - size) << 16);
+  }
   size_t longest_ = 0;
 };
 

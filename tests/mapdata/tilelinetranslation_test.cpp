@@ -126,19 +126,21 @@ std::string plainTranslation(const std::string& body, const std::string& sep, in
 TEST(TranslateLine, EveryLineAsAPlainWalkOverItsFieldsGivesIt) {
   std::mt19937 random(11);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
-  const std::vector<std::string> oddFields = {"",    "007", "NEW", "-3",       "7.5",      "1e3",        " 5", "x1",
-                                              "12a", "\xE9", "1023", "1024", "99999999", "4294967296", "0",  "-0"};
+  const std::vector<std::string> oddFields = {"",   "007", "07",   "00",   "NEW",      "-3",         "7.5", "1e3", " 5",
+                                              "x1", "a",   "9x",   "12a",  "\xE9",     "1023",       "1024", "0",  "-0",
+                                              "99999999",  "4294967296"};
   auto field = [&] {
     if (random() % 5 == 0) return pick(oddFields);
     return std::to_string(random() % std::vector<int>{10, 100, 1000}[random() % 3]);
   };
-  const std::vector<Rows> tables = {
-      {},
-      {{"7", "2"}, {"12", "1234567890"}, {"0", "-2"}, {"5", "-1"}, {"5", "9"}, {"1e3", "8"}, {"-3", "4"}, {"999", "0"}},
+  const std::vector<TranslationTable> tables = {
+      TranslationTable(Rows{}),
+      TranslationTable(
+          Rows{{"7", "2"}, {"12", "1234567890"}, {"0", "-2"}, {"5", "-1"}, {"5", "9"}, {"1e3", "8"}, {"-3", "4"}, {"999", "0"}}),
       [] {
         Rows rows;
         for (int r = 0; r < 60; ++r) rows.push_back({std::to_string(r * 7 % 110), std::to_string(r % 3 == 0 ? -1 : r * 37)});
-        return rows;
+        return TranslationTable(rows);
       }()};
   const std::pair<int32_t, int32_t> forms[] = {{3, 2}, {2, 3}, {2, 2}, {3, 3}, {2, 5}};
   for (int line = 0; line < 2000; ++line) {
@@ -149,8 +151,7 @@ TEST(TranslateLine, EveryLineAsAPlainWalkOverItsFieldsGivesIt) {
     for (int f = 0; f < fields; ++f) body += sep + field();
     if (random() % 6 == 0) body += sep;
     for (size_t t = 0; t < tables.size(); ++t) {
-      const TranslationTable table(tables[t]);
-      const TranslationTable* used = t == 0 ? nullptr : &table;
+      const TranslationTable* used = t == 0 ? nullptr : &tables[t];
       for (const auto& [in, out] : forms)
         ASSERT_EQ(TranslateLine(body, sep, in, out, used), plainTranslation(body, sep, in, out, used))
             << testing::PrintToString(body) << " table " << t << " forms " << in << " to " << out;
