@@ -175,6 +175,10 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
   };
   while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
     const uint8_t* p = bytes.get();
+    // The first NUL byte of the piece, looked for once rather than in every line: no line before it
+    // holds one.
+    const void* firstNul = std::memchr(p, 0, n);
+    const size_t nul = firstNul ? static_cast<size_t>(static_cast<const uint8_t*>(firstNul) - p) : n;
     size_t i = 0;
     while (i < n) {
       if (first >= 0) {
@@ -183,10 +187,10 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
         const size_t limit = std::min(n, i + (kMaxTextLineBytes - lineBytes) + 1);
         const void* end = ends.end >= 0 ? std::memchr(p + i, ends.end, limit - i) : nullptr;
         const size_t stop = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : limit;
-        if (const void* nul = std::memchr(p + i, 0, stop - i)) {
+        if (nul < stop) {
           ++lines_;
           giveUp(TextEnd::NulByte);
-          stopAt(static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) + 1);
+          stopAt(nul + 1);
           return;
         }
         lineBytes += stop - i;
