@@ -56,20 +56,44 @@ class Places {
     left_ &= left_ - 1;
     return p;
   }
-  // Every place not yet taken, lowest first, into `out` (room for kMaxMarkedBytes + 1); their count.
-  // Listed at once, a word's places are written without waiting for the fields they bound.
-  size_t list(uint16_t* out) const {
-    size_t n = 0;
-    for (size_t k = word_; k < kWords; ++k)
-      for (uint64_t left = k == word_ ? left_ : bits[k]; left; left &= left - 1)
-        out[n++] = static_cast<uint16_t>(k * 64 + static_cast<size_t>(std::countr_zero(left)));
-    return n;
-  }
+  // Every place, lowest first, into `out` (room for kListRoom); their count. Listed at once, eight
+  // places of the text at a time, each eight by one look-up of their marks: no loop stops at a place
+  // or guesses where a word of marks runs out. Entries past the count are no places.
+  static constexpr size_t kListRoom = kMaxMarkedBytes + 1 + 8;
+  size_t list(uint8_t* out) const;
 
  private:
   size_t word_ = 0;
   uint64_t left_ = 0;
 };
+
+// The places 0 to 7 of the bits of each byte value, lowest first, and their count.
+struct ByteMarks {
+  uint8_t places[256][8];
+  uint8_t counts[256];
+};
+inline constexpr ByteMarks kByteMarks = [] {
+  ByteMarks marks{};
+  for (unsigned value = 0; value < 256; ++value)
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (value >> bit & 1) marks.places[value][marks.counts[value]++] = static_cast<uint8_t>(bit);
+  return marks;
+}();
+
+inline size_t Places::list(uint8_t* out) const {
+  size_t n = 0;
+  for (size_t at = 0; at < none; at += 8) {
+    const unsigned marks = static_cast<unsigned>(bits[at / 64] >> (at % 64)) & 0xFF;
+    // Places below 256 take a byte each, and adding the chunk's start to each of eight carries into
+    // none of the others.
+    uint64_t places;
+    std::memcpy(&places, kByteMarks.places[marks], 8);
+    places += kOnes * at;
+    std::memcpy(out + n, &places, 8);
+    n += kByteMarks.counts[marks];
+  }
+  return n;
+}
 
 // The bytes a text must have readable after its end for the marking below.
 constexpr size_t kPadding = 16;

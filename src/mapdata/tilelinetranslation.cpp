@@ -287,7 +287,7 @@ char* translateLine(char* to, std::string_view body, std::string_view sep, int32
     if (!body.empty()) std::memcpy(bytes, body.data(), body.size());
     std::memset(bytes + body.size(), 0, fieldscan::kPadding);
     const std::string_view text(bytes, body.size());
-    uint16_t places[fieldscan::kMaxMarkedBytes + 1];
+    uint8_t places[fieldscan::Places::kListRoom];
     const size_t count = fieldscan::separatorPlaces(text, sep[0], sep[0]).list(places);
     translate(out, text, places, count, sep, inForm, outForm, table);
     return out.at();

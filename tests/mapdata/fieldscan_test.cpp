@@ -45,7 +45,7 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
     // Separators, both ways of marking them, taken one by one and listed at once.
     Places marked = separatorPlaces(padded.text(), '\t', ' ');
     Places byWords = separatorPlacesByWords(padded.text(), '\t', ' ');
-    uint16_t listed[kMaxMarkedBytes + 1];
+    uint8_t listed[Places::kListRoom];
     const size_t count = marked.list(listed);
     size_t found = 0;
     for (size_t i = 0; i < line.size(); ++i)
