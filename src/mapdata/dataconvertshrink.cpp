@@ -26,6 +26,8 @@ int64_t roundedTiles(int32_t bound) { return static_cast<int64_t>(std::round((in
 bool isKept(int64_t index, int64_t width, const KeptTiles& kept) {
   if (width <= 0) return false;
   if (index < width * (kept.firstRow - 1) || index >= width * kept.lastRow) return false;
+  // A crop of whole rows keeps every column: no division for each tile line.
+  if (index >= 0 && kept.firstColumn <= 1 && kept.lastColumn >= width) return true;
   int64_t column = index % width;
   return kept.firstColumn - 1 <= column && column <= kept.lastColumn - 1;
 }

@@ -163,17 +163,26 @@ inline void firstWords(std::string_view text, char a, char b, size_t count, std:
                               : std::string_view(text.data() + text.size(), 0);
 }
 
-// Whether the `n` bytes at `p` (1 to 3, as nearly every field of a tile line) are all digits; where
-// they are, `digits` gets them less '0', the last in the top byte and zeros below the first, so that
-// the digits of many fields add up byte by byte without a carry and are weighed once.
-inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
+// The `n` bytes at `p` (1 to 3, as nearly every field of a tile line) as digits less '0', the last in the
+// top byte and zeros below the first, so that the digits of many fields add up byte by byte without a
+// carry and are weighed once. Without a branch, for fields read one after the other: the high bit of a
+// byte is set in `marks` where one of them is no digit. Any `n` may be given, but one outside 1 to 3
+// gives no digits, and the caller must tell it apart.
+inline uint32_t alignedDigitsMarked(const char* p, size_t n, uint32_t& marks) {
   uint32_t w;
   std::memcpy(&w, p, 4);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
   // A byte below '0' borrows only from the bytes after it, a byte of no digit sets its high bit here or
   // in the sum below, and the bytes behind the field leave at the top.
-  const uint32_t d = (w - 0x30303030u) << (32 - 8 * n);
-  if (((d | (d + 0x76767676u)) & 0x80808080u) != 0) return false;
+  const uint32_t d = (w - 0x30303030u) << ((32 - 8 * n) & 31);
+  marks |= (d | (d + 0x76767676u)) & 0x80808080u;
+  return d;
+}
+// Whether the `n` bytes at `p` (1 to 3) are all digits; `digits` gets them aligned where they are.
+inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
+  uint32_t marks = 0;
+  const uint32_t d = alignedDigitsMarked(p, n, marks);
+  if (marks != 0) return false;
   digits = d;
   return true;
 }

@@ -114,7 +114,8 @@ constexpr size_t kElementSeparators = 17;
 constexpr int kHeights = 16;
 
 // Rewrites `body`, a padded text whose separators stand at `places` (each `sep` long, in order, none
-// overlapping the one before): each field is bounded by two places, and no loop stops at its bytes.
+// overlapping the one before), followed there by the body's end: each field is bounded by two places,
+// and no loop stops at its bytes.
 template <class Place>
 void translate(Cursor& out, std::string_view body, const Place* places, size_t placeCount, std::string_view sep,
                int32_t inForm, int32_t outForm, const TranslationTable* table) {
@@ -160,6 +161,25 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
   int64_t others = 0;
   const int heightsRead = outForm == 2 ? kHeights : 1;
   size_t pos = fieldStart;
+  if (outForm == 2 && placeCount == kElementSeparators + kHeights - 1) {
+    // As a tile line nearly always stands: 16 heights of one to three digits, the last ending the body
+    // (where `places` holds the body's end behind its separators). They are read without a branch per
+    // field; a line that stands otherwise is read again field by field.
+    uint32_t marks = 0;
+    bool lengths = true;
+    for (size_t i = kElementSeparators; i <= placeCount; ++i) {
+      const size_t end = places[i];
+      lengths &= end - pos - 1 < 3;
+      digitSums += fieldscan::alignedDigitsMarked(body.data() + pos, end - pos, marks);
+      pos = end + sep.size();
+    }
+    if (marks == 0 && lengths) {
+      count = kHeights;
+    } else {
+      digitSums = 0;
+      pos = fieldStart;
+    }
+  }
   for (size_t i = elementSeparators; count < heightsRead; ++i) {
     const bool last = i == placeCount;
     const size_t end = last ? body.size() : places[i];
@@ -289,6 +309,7 @@ char* translateLine(char* to, std::string_view body, std::string_view sep, int32
     const std::string_view text(bytes, body.size());
     uint8_t places[fieldscan::Places::kListRoom];
     const size_t count = fieldscan::separatorPlaces(text, sep[0], sep[0]).list(places);
+    places[count] = static_cast<uint8_t>(body.size());
     translate(out, text, places, count, sep, inForm, outForm, table);
     return out.at();
   }
@@ -298,7 +319,8 @@ char* translateLine(char* to, std::string_view body, std::string_view sep, int32
   std::vector<size_t> places;
   if (!sep.empty())
     for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + sep.size())) places.push_back(p);
-  translate(out, text, places.data(), places.size(), sep, inForm, outForm, table);
+  places.push_back(body.size());
+  translate(out, text, places.data(), places.size() - 1, sep, inForm, outForm, table);
   return out.at();
 }
 

@@ -146,8 +146,10 @@ TEST(TranslateLine, EveryLineAsAPlainWalkOverItsFieldsGivesIt) {
   for (int line = 0; line < 2000; ++line) {
     const std::string sep = random() % 10 == 0 ? "::" : "\t";
     std::string body = random() % 8 == 0 ? field() : "";
-    // Tile lines have 17 to 32 fields; records and damaged lines fewer or more, and some are long.
-    const int fields = random() % 4 == 0 ? static_cast<int>(random() % 60) : 17 + static_cast<int>(random() % 17);
+    // Tile lines have 17 to 32 fields, nearly always 32; records and damaged lines fewer or more, and
+    // some are long.
+    const int shape = static_cast<int>(random() % 4);
+    const int fields = shape == 0 ? static_cast<int>(random() % 60) : shape == 1 ? 17 + static_cast<int>(random() % 17) : 32;
     for (int f = 0; f < fields; ++f) body += sep + field();
     if (random() % 6 == 0) body += sep;
     for (size_t t = 0; t < tables.size(); ++t) {
