@@ -121,7 +121,30 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
                int32_t inForm, int32_t outForm, const TranslationTable* table) {
   const size_t elementSeparators = std::min(placeCount, kElementSeparators);
   size_t fieldStart = 0;
-  for (size_t i = 0; i < elementSeparators; ++i) {
+  size_t i = 0;
+  if (table && sep.size() == 1 && placeCount >= kElementSeparators && places[0] == 0) {
+    // As a tile line nearly always stands: a separator first, then 16 element fields of one or two
+    // digits, each written as the table gives it by its bytes without a branch per field. A line that
+    // stands otherwise is written again field by field.
+    const TranslationTable::ShortFields shortFields = table->shortFields();
+    const char separator = sep[0];
+    Cursor attempt = out;
+    bool shortOnes = true;
+    attempt.put(separator);
+    for (size_t k = 1; k < kElementSeparators; ++k) {
+      const size_t start = places[k - 1] + 1, end = places[k];
+      std::string_view text;
+      shortOnes &= shortFields.text(body.data() + start, end - start, text);
+      attempt.putShort(text.data(), text.size());
+      attempt.put(separator);
+    }
+    if (shortOnes) {
+      out = attempt;
+      fieldStart = places[kElementSeparators - 1] + 1;
+      i = kElementSeparators;
+    }
+  }
+  for (; i < elementSeparators; ++i) {
     const size_t end = places[i];
     if (end > fieldStart) {
       // The padded text has kShort readable bytes behind every field, and a padded replacement as many.
@@ -129,7 +152,7 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
       const std::string_view field(body.data() + fieldStart, end - fieldStart);
       std::string_view text;
       uint32_t code;
-      if (table && field.size() - 1 < 2 && table->shortFieldText(field.data(), field.size(), text)) {
+      if (table && field.size() - 1 < 2 && table->shortFields().text(field.data(), field.size(), text)) {
         out.putShort(text.data(), text.size());
       } else if (table && smallCode(field, code)) {
         // Whether the field stays changes from field to field beyond guessing: no branch.
@@ -244,13 +267,14 @@ TranslationTable::TranslationTable(const std::vector<std::pair<std::string, std:
     else
       others_.emplace_back(value, text);
   }
+  uint8_t shortCount = 0;
   auto addShortField = [&](std::string_view field) {
     const std::string_view replacement = replacementForCode(static_cast<uint32_t>(leadingNumber(field)));
     const std::string_view text = replacement.empty() ? field : replacement;
-    PaddedText& padded = shortTexts_.emplace_back();
+    PaddedText& padded = shortTexts_[shortCount];
     std::memcpy(padded.bytes.data(), text.data(), text.size());
     padded.size = text.size();
-    shortFields_[shortFieldKey(field.data(), field.size())] = static_cast<uint8_t>(shortTexts_.size() - 1);
+    shortFields_[shortFieldKey(field.data(), field.size())] = shortCount++;
   };
   for (char a = '0'; a <= '9'; ++a) {
     addShortField(std::string(1, a));

@@ -26,6 +26,8 @@ inline constexpr const char* kTranslationListBox = "TranslationListBox";
 // (rounded to a whole number) is not -1 decides: a New Value of 0 or more replaces the field by that
 // number, any other negative one leaves the field as it stood. No deciding row: the field stays.
 class TranslationTable {
+  struct PaddedText;
+
  public:
   // Whole values 0 .. kDirect-1 (every code the games use) are found by index, fields of one or two
   // digits by their bytes; the rest by search.
@@ -48,15 +50,32 @@ class TranslationTable {
     const PaddedText& text = padded_[directPadded_[value]];
     return std::string_view(text.bytes.data(), text.size);
   }
-  // What a field of one or two bytes becomes, nearly every element field of the games: the replacement
+  // What fields of one or two bytes become, nearly every element field of the games: the replacement
   // or the field itself, with kPaddedBytes readable from its start, found by the field's bytes without
-  // reading them as a number; false where they are not digits alone.
-  bool shortFieldText(const char* field, size_t size, std::string_view& text) const {
-    const uint8_t entry = shortFields_[shortFieldKey(field, size)];
-    if (entry == kNoDigits) return false;
-    const PaddedText& padded = shortTexts_[entry];
-    text = std::string_view(padded.bytes.data(), padded.size);
-    return true;
+  // reading them as a number. Plain places in the table, taken once per line: while a line's bytes are
+  // written the compiler cannot tell that they leave the table alone, and would fetch its places again
+  // for every field.
+  class ShortFields {
+   public:
+    // The text of the `size` bytes at `field`; false where they are not one or two digits. The bytes
+    // are looked up whatever they are, without a branch, and `text` is then no text to use.
+    bool text(const char* field, size_t size, std::string_view& text) const {
+      const uint8_t entry = index_[shortFieldKey(field, size)];
+      const PaddedText& padded = texts_[entry];
+      text = std::string_view(padded.bytes.data(), padded.size);
+      return entry != kNoDigits && size - 1 < 2;
+    }
+
+   private:
+    friend class TranslationTable;
+    const uint8_t* index_ = nullptr;
+    const PaddedText* texts_ = nullptr;
+  };
+  ShortFields shortFields() const {
+    ShortFields fields;
+    fields.index_ = shortFields_.data();
+    fields.texts_ = shortTexts_.data();
+    return fields;
   }
   // The length of the longest replacement text.
   size_t longestReplacement() const { return longest_; }
@@ -76,16 +95,18 @@ class TranslationTable {
   std::vector<PaddedText> padded_{PaddedText{}};
   std::array<uint32_t, kDirect> directPadded_{};
   // What each field of one or two digits becomes, and its index into shortTexts_ by the field's bytes;
-  // kNoDigits for all other bytes.
-  std::vector<PaddedText> shortTexts_;
+  // kNoDigits, whose text is empty, for all other bytes.
   static constexpr uint8_t kNoDigits = 0xFF;
+  std::vector<PaddedText> shortTexts_ = std::vector<PaddedText>(kNoDigits + 1);
   std::vector<uint8_t> shortFields_ = std::vector<uint8_t>(0x20000, kNoDigits);
   // The first byte and the last in the low bytes, and one byte told from two by the bit above them,
-  // without a branch: which it is changes from field to field beyond guessing.
+  // without a branch: which it is changes from field to field beyond guessing. A field of another size
+  // gives some key of the table.
   static uint32_t shortFieldKey(const char* field, size_t size) {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(field[0])) |
-            static_cast<uint32_t>(static_cast<uint8_t>(field[size - 1])) << 8) +
-           (static_cast<uint32_t>(2 - size) << 16);
+    return ((static_cast<uint32_t>(static_cast<uint8_t>(field[0])) |
+             static_cast<uint32_t>(static_cast<uint8_t>(field[size - 1])) << 8) +
+            (static_cast<uint32_t>(2 - size) << 16)) &
+           0x1FFFF;
   }
   size_t longest_ = 0;
 };
