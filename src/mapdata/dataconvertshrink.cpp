@@ -91,8 +91,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const TranslationTable* translation = table ? &*table : nullptr;
   const std::string sep(1, kMapDataSeparator);
   TileLineBlock block(out);
-  auto writeTranslated = [&](int64_t newIndex, std::string_view line) {
-    const std::string_view body = tileBody(line);
+  auto writeTranslated = [&](int64_t newIndex, std::string_view body) {
     char* at = block.beginLine(newIndex, translatedRoom(body.size(), sep, translation));
     block.endLine(translateLine(at, body, sep, head.inputForm, head.outputForm, translation));
   };
@@ -118,13 +117,14 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
         int64_t index = tileIndex(record);
         if (!startsWithNumber(record) || !isKept(index, width, kept)) continue;
         int64_t k = index - width * (kept.firstRow - 1);
-        writeTranslated(index % width - (kept.firstColumn - 1) + (k / width) * newWidth, record);
+        writeTranslated(index % width - (kept.firstColumn - 1) + (k / width) * newWidth, tileBody(record));
       }
       break;
     }
     ++tileLines;
-    if (!isKept(tileIndex(line), width, kept)) continue;
-    writeTranslated(written, line);
+    const TileLineParts parts = tileLineParts(line);
+    if (!isKept(parts.index, width, kept)) continue;
+    writeTranslated(written, parts.body);
     ++written;
     ctx.setValue(kProgress, written);
     ctx.refresh();

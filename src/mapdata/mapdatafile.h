@@ -158,6 +158,12 @@ int32_t tileIndex(std::string_view line);
 bool startsWithNumber(std::string_view line);
 // The body: the line from its first separator (included) to its end; empty without a separator.
 std::string_view tileBody(std::string_view line);
+// Both at once, as the engines need them for every tile line.
+struct TileLineParts {
+  int32_t index;
+  std::string_view body;
+};
+TileLineParts tileLineParts(std::string_view line);
 
 // Suggested output names. A name longer than four characters that ends in ".TXT" (any case) loses
 // that ending and gets `tag` and ".txt"; every other name gets `otherTag`.

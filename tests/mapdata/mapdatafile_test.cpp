@@ -102,6 +102,17 @@ TEST(MapDataHead, TileLineIndexAndBody) {
     EXPECT_EQ(startsWithNumber(c.line), c.number) << c.line;
     EXPECT_EQ(tileBody(c.line), c.body) << c.line;
   }
+  // Both at once, found in one word of the line where it can: as each alone finds them.
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.line);
+  for (const char* start : {"0", "7", "1234567", "12345678", "123456789", "0000012", "12a", "1 2", "-12", "+3", "\x80"})
+    for (const char* rest : {"\t1\t2\t3\t4\t5", "\t", " \t1\t2\t3\t4", "x\t1\t2\t3\t4\t5", "\t1"})
+      lines.push_back(std::string(start) + rest);
+  for (const std::string& line : lines) {
+    const TileLineParts parts = tileLineParts(line);
+    EXPECT_EQ(parts.index, tileIndex(line)) << line;
+    EXPECT_EQ(parts.body, tileBody(line)) << line;
+  }
 }
 
 // The writer counts the index text on from line to line: every index, in order or not, must come out as
