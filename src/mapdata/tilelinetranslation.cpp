@@ -121,7 +121,7 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
                int32_t inForm, int32_t outForm, const TranslationTable* table) {
   const size_t elementSeparators = std::min(placeCount, kElementSeparators);
   size_t fieldStart = 0;
-  size_t i = 0;
+  size_t next = 0;  // the next separator to write
   if (table && sep.size() == 1 && placeCount >= kElementSeparators && places[0] == 0) {
     // As a tile line nearly always stands: a separator first, then 16 element fields of one or two
     // digits, each written as the table gives it by its bytes without a branch per field. A line that
@@ -141,11 +141,11 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
     if (shortOnes) {
       out = attempt;
       fieldStart = places[kElementSeparators - 1] + 1;
-      i = kElementSeparators;
+      next = kElementSeparators;
     }
   }
-  for (; i < elementSeparators; ++i) {
-    const size_t end = places[i];
+  for (; next < elementSeparators; ++next) {
+    const size_t end = places[next];
     if (end > fieldStart) {
       // The padded text has kShort readable bytes behind every field, and a padded replacement as many.
       static_assert(fieldscan::kPadding >= Cursor::kShort && TranslationTable::kPaddedBytes >= Cursor::kShort);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,8 +58,9 @@ class TranslationTable {
   // for every field.
   class ShortFields {
    public:
-    // The text of the `size` bytes at `field`; false where they are not one or two digits. The bytes
-    // are looked up whatever they are, without a branch, and `text` is then no text to use.
+    // The text of the `size` bytes at `field`; false where they are not one or two digits. Whatever
+    // they are, their first and last byte are read without a branch (the byte in front of a field of
+    // no bytes, which must be readable), and `text` is then no text to use.
     bool text(const char* field, size_t size, std::string_view& text) const {
       const uint8_t entry = index_[shortFieldKey(field, size)];
       const PaddedText& padded = texts_[entry];
@@ -101,10 +103,11 @@ class TranslationTable {
   std::vector<uint8_t> shortFields_ = std::vector<uint8_t>(0x20000, kNoDigits);
   // The first byte and the last in the low bytes, and one byte told from two by the bit above them,
   // without a branch: which it is changes from field to field beyond guessing. A field of another size
-  // gives some key of the table.
+  // gives some key of the table; for one of no bytes, the byte in front of it is read.
   static uint32_t shortFieldKey(const char* field, size_t size) {
+    const char* last = field + static_cast<std::ptrdiff_t>(size) - 1;
     return ((static_cast<uint32_t>(static_cast<uint8_t>(field[0])) |
-             static_cast<uint32_t>(static_cast<uint8_t>(field[size - 1])) << 8) +
+             static_cast<uint32_t>(static_cast<uint8_t>(*last)) << 8) +
             (static_cast<uint32_t>(2 - size) << 16)) &
            0x1FFFF;
   }
