@@ -49,14 +49,17 @@ inline const std::string& benchMapFile() {
   return path;
 }
 
-// The yardstick: the file read line by line, as every engine must at least.
+// The yardstick: the file read line by line, as every engine must at least, and as the map data engines
+// read it: one reader on the opened input, whose line end it detects, and one string taking each line in
+// turn. A reader and a string made anew for each line would add costs to the yardstick that no engine has.
 inline void PlainRead(benchmark::State& state) {
   FileItem file(benchMapFile());
   for (auto _ : state) {
     auto in = file.openForReading();
-    int32_t eol = gmDetermineFileDelimiter(file);
+    LineReader reader(*in, gmDetermineFileDelimiter(*in));
+    std::string line;
     size_t bytes = 0;
-    while (!in->eof()) bytes += gmReadLine(*in, eol).size();
+    while (reader.next(line)) bytes += line.size();
     benchmark::DoNotOptimize(bytes);
   }
 }

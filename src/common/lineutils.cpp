@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace wendrake {
 
@@ -59,9 +59,11 @@ struct LineEnds {
   bool dropped(uint8_t b) const { return (b == 10 && !lfEnds) || (b == 13 && !crEnds); }
 };
 
-// The pieces a bulk pass reads: as large as the stream's own buffer, so the stream moves them from
-// the file straight into this memory.
-constexpr size_t kBulkPiece = 256 * 1024;
+// The pieces a bulk pass reads: twice the stream's own buffer. What the stream still holds of its
+// last buffer is taken from it first, and the rest, at least a buffer's worth, goes from the file
+// straight into this memory; pieces only as large as that buffer would each be read into it and
+// copied out, as the stream rarely stands at the start of one.
+constexpr size_t kBulkPiece = 512 * 1024;
 }  // namespace
 
 int32_t gmDetermineFileDelimiter(const FileItem* file) {
@@ -162,7 +164,7 @@ std::string LineReader::readLine() {
 void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
   if (atEnd()) return;
   const LineEnds ends(code_);
-  std::vector<uint8_t> bytes(kBulkPiece);
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(kBulkPiece);
   int64_t base = stream_.position();
   size_t lineBytes = 0;
   bool begun = false;  // a byte of the current line was read
@@ -171,8 +173,12 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
   auto stopAt = [&](size_t i) {
     stream_.setPosition(base + static_cast<int64_t>(i));
   };
-  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
-    const uint8_t* p = bytes.data();
+  while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
+    const uint8_t* p = bytes.get();
+    // The first NUL byte of the piece, looked for once rather than in every line: no line before it
+    // holds one.
+    const void* firstNul = std::memchr(p, 0, n);
+    const size_t nul = firstNul ? static_cast<size_t>(static_cast<const uint8_t*>(firstNul) - p) : n;
     size_t i = 0;
     while (i < n) {
       if (first >= 0) {
@@ -181,10 +187,10 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
         const size_t limit = std::min(n, i + (kMaxTextLineBytes - lineBytes) + 1);
         const void* end = ends.end >= 0 ? std::memchr(p + i, ends.end, limit - i) : nullptr;
         const size_t stop = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : limit;
-        if (const void* nul = std::memchr(p + i, 0, stop - i)) {
+        if (nul < stop) {
           ++lines_;
           giveUp(TextEnd::NulByte);
-          stopAt(static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) + 1);
+          stopAt(nul + 1);
           return;
         }
         lineBytes += stop - i;
@@ -239,11 +245,11 @@ void LineReader::copyRest(BinaryStream& out, int32_t outCode) {
   const LineEnds ends(code_);
   const std::string eol = gmGetEOL(outCode);
   const bool asItStands = ends.end >= 0 && gmGetEOL(code_) == eol;
-  std::vector<uint8_t> bytes(kBulkPiece);
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(kBulkPiece);
   std::string converted;
-  while (const size_t n = stream_.read(bytes.data(), bytes.size())) {
+  while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
     if (asItStands) {
-      out.write(bytes.data(), n);
+      out.write(bytes.get(), n);
       continue;
     }
     converted.clear();

@@ -26,6 +26,8 @@ int64_t roundedTiles(int32_t bound) { return static_cast<int64_t>(std::round((in
 bool isKept(int64_t index, int64_t width, const KeptTiles& kept) {
   if (width <= 0) return false;
   if (index < width * (kept.firstRow - 1) || index >= width * kept.lastRow) return false;
+  // A crop of whole rows keeps every column: no division for each tile line.
+  if (index >= 0 && kept.firstColumn <= 1 && kept.lastColumn >= width) return true;
   int64_t column = index % width;
   return kept.firstColumn - 1 <= column && column <= kept.lastColumn - 1;
 }
@@ -88,10 +90,10 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const std::optional<TranslationTable> table = TranslationTable::fromContext(ctx, state);
   const TranslationTable* translation = table ? &*table : nullptr;
   const std::string sep(1, kMapDataSeparator);
-  auto writeTranslated = [&](int64_t newIndex, std::string_view line) {
-    std::string& buffer = out.beginTileLine(newIndex);
-    appendTranslatedLine(buffer, tileBody(line), sep, head.inputForm, head.outputForm, translation);
-    out.writeBuffered();
+  TileLineBlock block(out);
+  auto writeTranslated = [&](int64_t newIndex, std::string_view body) {
+    char* at = block.beginLine(newIndex, translatedRoom(body.size(), sep, translation));
+    block.endLine(translateLine(at, body, sep, head.inputForm, head.outputForm, translation));
   };
 
   int64_t written = 0;
@@ -101,6 +103,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   while (in.next(line)) {
     if (isTileEndLine(line)) {
       tileEndRead = true;
+      block.write();
       out.writeLine(line);
       if (in.atEnd()) break;
       ctx.setVisible(kProgress, false);
@@ -114,17 +117,19 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
         int64_t index = tileIndex(record);
         if (!startsWithNumber(record) || !isKept(index, width, kept)) continue;
         int64_t k = index - width * (kept.firstRow - 1);
-        writeTranslated(index % width - (kept.firstColumn - 1) + (k / width) * newWidth, record);
+        writeTranslated(index % width - (kept.firstColumn - 1) + (k / width) * newWidth, tileBody(record));
       }
       break;
     }
     ++tileLines;
-    if (!isKept(tileIndex(line), width, kept)) continue;
-    writeTranslated(written, line);
+    const TileLineParts parts = tileLineParts(line);
+    if (!isKept(parts.index, width, kept)) continue;
+    writeTranslated(written, parts.body);
     ++written;
     ctx.setValue(kProgress, written);
     ctx.refresh();
   }
+  block.write();
 
   ctx.setVisible(kProgress, false);
   inStream->close();

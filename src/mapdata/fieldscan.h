@@ -56,11 +56,44 @@ class Places {
     left_ &= left_ - 1;
     return p;
   }
+  // Every place, lowest first, into `out` (room for kListRoom); their count. Listed at once, eight
+  // places of the text at a time, each eight by one look-up of their marks: no loop stops at a place
+  // or guesses where a word of marks runs out. Entries past the count are no places.
+  static constexpr size_t kListRoom = kMaxMarkedBytes + 1 + 8;
+  size_t list(uint8_t* out) const;
 
  private:
   size_t word_ = 0;
   uint64_t left_ = 0;
 };
+
+// The places 0 to 7 of the bits of each byte value, lowest first, and their count.
+struct ByteMarks {
+  uint8_t places[256][8];
+  uint8_t counts[256];
+};
+inline constexpr ByteMarks kByteMarks = [] {
+  ByteMarks marks{};
+  for (unsigned value = 0; value < 256; ++value)
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (value >> bit & 1) marks.places[value][marks.counts[value]++] = static_cast<uint8_t>(bit);
+  return marks;
+}();
+
+inline size_t Places::list(uint8_t* out) const {
+  size_t n = 0;
+  for (size_t at = 0; at < none; at += 8) {
+    const unsigned marks = static_cast<unsigned>(bits[at / 64] >> (at % 64)) & 0xFF;
+    // Places below 256 take a byte each, and adding the chunk's start to each of eight carries into
+    // none of the others.
+    uint64_t places;
+    std::memcpy(&places, kByteMarks.places[marks], 8);
+    places += kOnes * at;
+    std::memcpy(out + n, &places, 8);
+    n += kByteMarks.counts[marks];
+  }
+  return n;
+}
 
 // The bytes a text must have readable after its end for the marking below.
 constexpr size_t kPadding = 16;
@@ -128,6 +161,41 @@ inline void firstWords(std::string_view text, char a, char b, size_t count, std:
   for (size_t i = 0; i < count; ++i)
     words[i] = i < startCount ? std::string_view(text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i]))
                               : std::string_view(text.data() + text.size(), 0);
+}
+
+// The `n` bytes at `p` (1 to 3, as nearly every field of a tile line) as digits less '0', the last in the
+// top byte and zeros below the first, so that the digits of many fields add up byte by byte without a
+// carry and are weighed once. Without a branch, for fields read one after the other: the high bit of a
+// byte is set in `marks` where one of them is no digit. Any `n` may be given, but one outside 1 to 3
+// gives no digits, and the caller must tell it apart.
+inline uint32_t alignedDigitsMarked(const char* p, size_t n, uint32_t& marks) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  // A byte below '0' borrows only from the bytes after it, a byte of no digit sets its high bit here or
+  // in the sum below, and the bytes behind the field leave at the top.
+  const uint32_t d = (w - 0x30303030u) << ((32 - 8 * n) & 31);
+  marks |= (d | (d + 0x76767676u)) & 0x80808080u;
+  return d;
+}
+// Whether the `n` bytes at `p` (1 to 3) are all digits; `digits` gets them aligned where they are.
+inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
+  uint32_t marks = 0;
+  const uint32_t d = alignedDigitsMarked(p, n, marks);
+  if (marks != 0) return false;
+  digits = d;
+  return true;
+}
+// The value of aligned digits, or of the byte-wise sum of such digits.
+inline uint32_t alignedValue(uint32_t digits) {
+  return ((digits >> 8) & 0xFF) * 100 + ((digits >> 16) & 0xFF) * 10 + (digits >> 24);
+}
+// Whether the `n` bytes at `p` (1 to 3) are all digits; their value in `value` where they are.
+inline bool fewDigits(const char* p, size_t n, uint32_t& value) {
+  uint32_t digits;
+  if (!alignedDigits(p, n, digits)) return false;
+  value = alignedValue(digits);
+  return true;
 }
 
 // Whether the `n` bytes at `p` (1 to 7) are all digits; their value in `value` where they are.

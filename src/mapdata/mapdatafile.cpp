@@ -1,9 +1,14 @@
 #include "mapdata/mapdatafile.h"
 
+#include <bit>
+#include <cstring>
+#include <memory>
+
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/textops.h"
 #include "common/utilities.h"
+#include "mapdata/fieldscan.h"
 #include "platform/io/textnumber.h"
 
 namespace wendrake {
@@ -25,17 +30,16 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-void appendDecimal(std::string& s, int64_t value) {
-  // Filled from the end and appended at once: an append per digit costs more than the digit.
-  char digits[24];
-  char* first = digits + sizeof digits;
+// Writes the decimal text of `value` so that it ends at `end`; returns where it begins (at most 20
+// bytes before `end`).
+char* decimalBefore(char* end, int64_t value) {
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    *--first = static_cast<char>('0' + v % 10);
+    *--end = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
-  if (value < 0) *--first = '-';
-  s.append(first, static_cast<size_t>(digits + sizeof digits - first));
+  if (value < 0) *--end = '-';
+  return end;
 }
 }  // namespace
 
@@ -47,9 +51,27 @@ void MapDataWriter::writeLine(std::string_view text) {
   writeBuffered();
 }
 
+std::string_view MapDataWriter::indexText(int64_t index) {
+  char* const end = index_.data() + index_.size() - kIndexSlack;
+  char* first = end - indexSize_;
+  if (index > 0 && index - 1 == lastIndex_) {
+    // One more than the last: the text counts on from its last digit.
+    char* digit = end;
+    while (digit > first && digit[-1] == '9') *--digit = '0';
+    if (digit == first)
+      *--first = '1';
+    else
+      ++digit[-1];
+  } else {
+    first = decimalBefore(end, index);
+  }
+  lastIndex_ = index;
+  indexSize_ = static_cast<size_t>(end - first);
+  return std::string_view(first, indexSize_);
+}
+
 std::string& MapDataWriter::beginTileLine(int64_t index) {
-  line_.clear();
-  appendDecimal(line_, index);
+  line_.assign(indexText(index));
   return line_;
 }
 
@@ -61,6 +83,46 @@ void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
 void MapDataWriter::writeBuffered() {
   line_.append(eol_);
   stream_.write(line_.data(), line_.size());
+}
+
+namespace {
+// What a block gathers before it goes to the stream, and the bytes a line may take beyond what it
+// asks for: an index or a line end is moved in one piece of kIndexSlack bytes.
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kLineSlack = MapDataWriter::kIndexSlack;
+}  // namespace
+
+TileLineBlock::TileLineBlock(MapDataWriter& out)
+    : out_(out), bytes_(std::make_unique_for_overwrite<char[]>(kBlockBytes + 4096)), size_(kBlockBytes + 4096) {}
+
+char* TileLineBlock::beginLine(int64_t index, size_t bodyRoom) {
+  const std::string_view text = out_.indexText(index);
+  const size_t need = text.size() + bodyRoom + kLineSlack;
+  if (size_ - used_ < need) {
+    write();
+    if (size_ < need) {
+      bytes_ = std::make_unique_for_overwrite<char[]>(need);
+      size_ = need;
+    }
+  }
+  char* at = bytes_.get() + used_;
+  if (text.size() <= kLineSlack)
+    std::memcpy(at, text.data(), kLineSlack);
+  else
+    std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+void TileLineBlock::endLine(char* bodyEnd) {
+  const std::string_view eol = out_.eol();
+  std::memcpy(bodyEnd, eol.data(), 2);  // a line end of one byte has its string's terminator behind it
+  used_ = static_cast<size_t>(bodyEnd - bytes_.get()) + eol.size();
+  if (used_ >= kBlockBytes) write();
+}
+
+void TileLineBlock::write() {
+  out_.stream().write(bytes_.get(), used_);
+  used_ = 0;
 }
 
 int32_t mapDataOutputForm(int32_t formatCode, int32_t inputForm) {
@@ -157,6 +219,21 @@ int32_t tileIndex(std::string_view line) {
   while (i < line.size() && i < 9 && isDigit(line[i])) value = value * 10 + (line[i++] - '0');
   if (i > 0 && (i == line.size() || isBlank(line[i]))) return value;
   return leadingInt32(line);
+}
+
+TileLineParts tileLineParts(std::string_view line) {
+  // Nearly every tile line starts with up to seven digits and the separator: those are found in one
+  // word of the line, and the body begins right behind them.
+  if (line.size() >= 8) {
+    const uint64_t t = fieldscan::load8(line.data()) - 0x3030303030303030ull;
+    // The high bit of each byte that is no digit, right up to the first such byte.
+    const uint64_t marks = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
+    const size_t digits = marks ? static_cast<size_t>(std::countr_zero(marks)) / 8 : 8;
+    uint32_t value;
+    if (digits - 1 < 7 && line[digits] == kMapDataSeparator && fieldscan::shortDigits(line.data(), digits, value))
+      return {static_cast<int32_t>(value), line.substr(digits)};
+  }
+  return {tileIndex(line), tileBody(line)};
 }
 
 bool startsWithNumber(std::string_view line) {

@@ -61,6 +61,13 @@ class MapDataWriter {
   // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
   std::string& beginTileLine(int64_t index);
   void writeBuffered();
+  // The decimal text of a tile line's index, with kIndexSlack readable bytes behind it; valid until the
+  // next index is asked for. Tile lines are numbered one after the other, and the text of one more than
+  // the last is counted on from the last, which costs less than writing the number anew.
+  static constexpr size_t kIndexSlack = 16;
+  std::string_view indexText(int64_t index);
+  // The line end of the output form, with a second readable byte where it has one.
+  std::string_view eol() const { return eol_; }
   int32_t form() const { return form_; }
   BinaryStream& stream() const { return stream_; }
 
@@ -69,6 +76,29 @@ class MapDataWriter {
   int32_t form_;
   std::string eol_;
   std::string line_;
+  // The text of the last index ends kIndexSlack bytes before the end of the array.
+  std::array<char, 24 + kIndexSlack> index_{};
+  size_t indexSize_ = 0;
+  int64_t lastIndex_ = -1;  // none before 0
+};
+
+// Tile lines gathered in a block and handed to the writer's stream a large piece at a time, each made in
+// place: a write, or a string, per line costs more than the line on big maps. What is gathered goes to
+// the stream with write(), which must come before anything else is written to it.
+class TileLineBlock {
+ public:
+  explicit TileLineBlock(MapDataWriter& out);
+  // Writes the index of a tile line whose body takes at most `bodyRoom` bytes; the caller writes the
+  // body from the place returned and ends the line with endLine() at the body's end.
+  char* beginLine(int64_t index, size_t bodyRoom);
+  void endLine(char* bodyEnd);
+  void write();
+
+ private:
+  MapDataWriter& out_;
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+  size_t used_ = 0;
 };
 
 // What a writer knows of its input's head, and the form it writes.
@@ -128,6 +158,12 @@ int32_t tileIndex(std::string_view line);
 bool startsWithNumber(std::string_view line);
 // The body: the line from its first separator (included) to its end; empty without a separator.
 std::string_view tileBody(std::string_view line);
+// Both at once, as the engines need them for every tile line.
+struct TileLineParts {
+  int32_t index;
+  std::string_view body;
+};
+TileLineParts tileLineParts(std::string_view line);
 
 // Suggested output names. A name longer than four characters that ends in ".TXT" (any case) loses
 // that ending and gets `tag` and ".txt"; every other name gets `otherTag`.

@@ -26,81 +26,45 @@ bool plainDigits(std::string_view field, int32_t& value) {
   return true;
 }
 
-int32_t wholeNumber(std::string_view field) {
+// Kept out of the loops that call it for the rare field that is no short run of digits.
+[[gnu::noinline]] int32_t wholeNumber(std::string_view field) {
   int32_t v;
   return plainDigits(field, v) ? v : roundToInt32(leadingNumber(field));
 }
 
-// The fields of a body with a separator of any length, each found by a search.
-class SearchedFields {
- public:
-  SearchedFields(std::string_view body, std::string_view sep) : text_(body), sep_(sep) {}
-  std::string_view text() const { return text_; }
-  // Where the separator after a field beginning at `from` stands; npos where none follows.
-  size_t separator(size_t from) const {
-    if (sep_.empty()) return std::string_view::npos;
-    if (sep_.size() > 1) return text_.find(sep_, from);
-    // Fields are a few characters long: a plain loop finds their end sooner than a library search.
-    for (size_t i = from; i < text_.size(); ++i)
-      if (text_[i] == sep_[0]) return i;
-    return std::string_view::npos;
+// A field of digits, read from a padded text: one to three digits (nearly every field of a tile line)
+// and up to seven as one word, more by the plain loop.
+bool fieldDigits(const char* field, size_t n, int32_t& value) {
+  uint32_t v = 0;
+  if (n - 1 < 3) {
+    if (!fieldscan::fewDigits(field, n, v)) return false;
+  } else if (n - 1 < 7) {
+    if (!fieldscan::shortDigits(field, n, v)) return false;
+  } else {
+    return plainDigits(std::string_view(field, n), value);
   }
-  // Whether the field of `n` bytes at `from` is a run of digits; its value where it is.
-  bool digits(size_t from, size_t n, int32_t& value) const { return plainDigits(text_.substr(from, n), value); }
-  // Writes a field of the text or a replacement of the table.
-  template <class Out>
-  void put(Out& out, std::string_view bytes) const {
-    out.put(bytes);
-  }
+  value = static_cast<int32_t>(v);
+  return true;
+}
 
- private:
-  std::string_view text_;
-  std::string_view sep_;
-};
-
-// The fields of a body of up to fieldscan::kMaxMarkedBytes bytes with a one-byte separator: a padded
-// copy, whose separators are marked all at once and whose fields of up to seven digits are read as
-// one word each. A tile line's 33 fields are found without a loop that stops at each.
-class MaskedFields {
- public:
-  static bool fits(std::string_view body, std::string_view sep) {
-    return sep.size() == 1 && body.size() <= fieldscan::kMaxMarkedBytes;
-  }
-  MaskedFields(std::string_view body, char sep)
-      : text_(copied(body)), separators_(fieldscan::separatorPlaces(text_, sep, sep)) {}
-  std::string_view text() const { return text_; }
-  // Asked for in order, as the fields follow each other: each is the next mark taken.
-  size_t separator(size_t from) {
-    size_t p;
-    do {
-      p = separators_.take();
-    } while (p < from);
-    return p == text_.size() ? std::string_view::npos : p;
-  }
-  bool digits(size_t from, size_t n, int32_t& value) const {
-    uint32_t v = 0;
-    if (n == 0 || n > 7) return plainDigits(text_.substr(from, n), value);
-    if (!fieldscan::shortDigits(text_.data() + from, n, v)) return false;
-    value = static_cast<int32_t>(v);
+// Whether a field of a padded text is a whole value below TranslationTable::kDirect written in digits
+// alone; `code` gets it. Fields of other lengths are rare, and kept out of the loop over the fields.
+[[gnu::noinline]] bool longerCode(std::string_view field, uint32_t& code) {
+  int32_t v;
+  if (!fieldDigits(field.data(), field.size(), v) || static_cast<uint32_t>(v) >= TranslationTable::kDirect) return false;
+  code = static_cast<uint32_t>(v);
+  return true;
+}
+// The same for any field, nearly every element field being one of one to three digits.
+[[gnu::always_inline]] inline bool smallCode(std::string_view field, uint32_t& code) {
+  static_assert(TranslationTable::kDirect > 999);
+  uint32_t digits;
+  if (field.size() - 1 < 3 && fieldscan::alignedDigits(field.data(), field.size(), digits)) {
+    code = fieldscan::alignedValue(digits);
     return true;
   }
-  // A field of the padded text, or a padded replacement, has eight readable bytes.
-  template <class Out>
-  void put(Out& out, std::string_view bytes) const {
-    out.putShort(bytes);
-  }
-
- private:
-  std::string_view copied(std::string_view body) {
-    if (!body.empty()) std::memcpy(bytes_, body.data(), body.size());
-    std::memset(bytes_ + body.size(), 0, fieldscan::kPadding);
-    return std::string_view(bytes_, body.size());
-  }
-
-  char bytes_[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
-  std::string_view text_;
-  fieldscan::Places separators_;
-};
+  return longerCode(field, code);
+}
 
 // Where a result's bytes go: room made once per line and a cursor into it. A field is a few bytes
 // long, and an append per field would cost more than the bytes it moves.
@@ -119,14 +83,12 @@ class Cursor {
     else
       put(sep);
   }
-  // The same for bytes with eight readable from their start, into room with eight to spare: most are
-  // one to three bytes, moved as one word.
-  void putShort(std::string_view bytes) {
-    if (bytes.size() <= 8)
-      std::memcpy(p_, bytes.data(), 8);
-    else
-      std::memcpy(p_, bytes.data(), bytes.size());
-    p_ += bytes.size();
+  // The same for at most kShort bytes with kShort readable from `from`, into room with kShort to
+  // spare: a field or a replacement moved in one piece, whatever its length.
+  static constexpr size_t kShort = 16;
+  void putShort(const char* from, size_t size) {
+    std::memcpy(p_, from, kShort);
+    p_ += size;
   }
   char* at() const { return p_; }
 
@@ -147,83 +109,119 @@ void putDecimal(Cursor& out, int32_t value) {
   while (n) out.put(digits[--n]);
 }
 
-template <class Fields>
-void translate(std::string& result, Fields& fields, std::string_view sep, int32_t inForm, int32_t outForm,
-               const TranslationTable* table) {
-  // The leading separator and the one after each of the 16 element fields.
-  constexpr int kElementSeparators = 17;
-  constexpr int kHeights = 16;
-  constexpr size_t kLongestNumber = 11;  // "-2147483648"
-  const std::string_view body = fields.text();
+// The leading separator and the one after each of the 16 element fields; the heights.
+constexpr size_t kElementSeparators = 17;
+constexpr int kHeights = 16;
 
-  // The most the result can take: every element field replaced by the longest replacement, and 16
-  // heights of the longest number.
-  // A tile line's result is made on the stack and appended at once; room in `result` would be
-  // filled with zeros first.
-  const size_t longest = table ? table->longestReplacement() : 0;
-  const size_t room = body.size() + kElementSeparators * (longest + sep.size()) + sep.size() +
-                      kHeights * (kLongestNumber + sep.size()) + 8;
-  char local[1024];
-  const bool onStack = room <= sizeof local;
-  const size_t start = result.size();
-  if (!onStack) result.resize(start + room);
-  Cursor out(onStack ? local : result.data() + start);
-  auto finish = [&] {
-    if (onStack)
-      result.append(local, static_cast<size_t>(out.at() - local));
-    else
-      result.resize(static_cast<size_t>(out.at() - result.data()));
-  };
-
+// Rewrites `body`, a padded text whose separators stand at `places` (each `sep` long, in order, none
+// overlapping the one before), followed there by the body's end: each field is bounded by two places,
+// and no loop stops at its bytes.
+template <class Place>
+void translate(Cursor& out, std::string_view body, const Place* places, size_t placeCount, std::string_view sep,
+               int32_t inForm, int32_t outForm, const TranslationTable* table) {
+  const size_t elementSeparators = std::min(placeCount, kElementSeparators);
   size_t fieldStart = 0;
-  int separators = 0;
-  while (separators < kElementSeparators) {
-    const size_t p = fields.separator(fieldStart);
-    if (p == std::string_view::npos) break;
-    if (p > fieldStart) {
-      const std::string_view field = body.substr(fieldStart, p - fieldStart);
-      int32_t v;
-      if (table && fields.digits(fieldStart, field.size(), v) && static_cast<uint32_t>(v) < TranslationTable::kDirect) {
-        const std::string_view replacement = table->replacementForCode(static_cast<uint32_t>(v));
-        fields.put(out, replacement.empty() ? field : replacement);
+  size_t next = 0;  // the next separator to write
+  if (table && sep.size() == 1 && placeCount >= kElementSeparators && places[0] == 0) {
+    // As a tile line nearly always stands: a separator first, then 16 element fields of one or two
+    // digits, each written as the table gives it by its bytes without a branch per field. A line that
+    // stands otherwise is written again field by field.
+    const TranslationTable::ShortFields shortFields = table->shortFields();
+    const char separator = sep[0];
+    Cursor attempt = out;
+    bool shortOnes = true;
+    attempt.put(separator);
+    for (size_t k = 1; k < kElementSeparators; ++k) {
+      const size_t start = places[k - 1] + 1, end = places[k];
+      std::string_view text;
+      shortOnes &= shortFields.text(body.data() + start, end - start, text);
+      attempt.putShort(text.data(), text.size());
+      attempt.put(separator);
+    }
+    if (shortOnes) {
+      out = attempt;
+      fieldStart = places[kElementSeparators - 1] + 1;
+      next = kElementSeparators;
+    }
+  }
+  for (; next < elementSeparators; ++next) {
+    const size_t end = places[next];
+    if (end > fieldStart) {
+      // The padded text has kShort readable bytes behind every field, and a padded replacement as many.
+      static_assert(fieldscan::kPadding >= Cursor::kShort && TranslationTable::kPaddedBytes >= Cursor::kShort);
+      const std::string_view field(body.data() + fieldStart, end - fieldStart);
+      std::string_view text;
+      uint32_t code;
+      if (table && field.size() - 1 < 2 && table->shortFields().text(field.data(), field.size(), text)) {
+        out.putShort(text.data(), text.size());
+      } else if (table && smallCode(field, code)) {
+        // Whether the field stays changes from field to field beyond guessing: no branch.
+        const std::string_view replacement = table->replacementForCode(code);
+        const bool stays = replacement.empty();
+        out.putShort(stays ? field.data() : replacement.data(), stays ? field.size() : replacement.size());
       } else {
         const std::string* replacement = table ? table->replacementFor(field) : nullptr;
         out.put(replacement ? std::string_view(*replacement) : field);
       }
     }
     out.putSeparator(sep);
-    ++separators;
-    fieldStart = p + sep.size();
+    fieldStart = end + sep.size();
   }
 
-  std::string_view rest = body.substr(fieldStart);
   if (inForm == outForm) {
-    out.put(rest);
-    finish();
+    out.put(body.substr(fieldStart));
     return;
   }
 
   // The caller puts the new index right in front of the result: without a separator of the body
   // in front of them, the heights would run into that index.
-  if (separators == 0) out.put(sep);
+  if (elementSeparators == 0) out.put(sep);
 
-  int32_t heights[kHeights] = {};
+  // To the CC2 form, the mean of up to 16 heights: the digits of the short ones add up byte by byte
+  // (16 nines fit a byte) and are weighed once. To the CC3+ form, the first height alone.
   int count = 0;
+  uint32_t digitSums = 0;
+  int64_t others = 0;
+  const int heightsRead = outForm == 2 ? kHeights : 1;
   size_t pos = fieldStart;
-  while (count < kHeights) {
-    const size_t p = fields.separator(pos);
-    const size_t end = p == std::string_view::npos ? body.size() : p;
-    if (end > pos) {
-      int32_t v;
-      heights[count++] = fields.digits(pos, end - pos, v) ? v : wholeNumber(body.substr(pos, end - pos));
+  if (outForm == 2 && placeCount == kElementSeparators + kHeights - 1) {
+    // As a tile line nearly always stands: 16 heights of one to three digits, the last ending the body
+    // (where `places` holds the body's end behind its separators). They are read without a branch per
+    // field; a line that stands otherwise is read again field by field.
+    uint32_t marks = 0;
+    bool lengths = true;
+    for (size_t i = kElementSeparators; i <= placeCount; ++i) {
+      const size_t end = places[i];
+      lengths &= end - pos - 1 < 3;
+      digitSums += fieldscan::alignedDigitsMarked(body.data() + pos, end - pos, marks);
+      pos = end + sep.size();
     }
-    if (p == std::string_view::npos) break;
-    pos = p + sep.size();
+    if (marks == 0 && lengths) {
+      count = kHeights;
+    } else {
+      digitSums = 0;
+      pos = fieldStart;
+    }
   }
+  for (size_t i = elementSeparators; count < heightsRead; ++i) {
+    const bool last = i == placeCount;
+    const size_t end = last ? body.size() : places[i];
+    if (end > pos) {
+      const size_t n = end - pos;
+      uint32_t digits;
+      if (n - 1 < 3 && fieldscan::alignedDigits(body.data() + pos, n, digits)) {
+        digitSums += digits;
+      } else {
+        others += wholeNumber(body.substr(pos, n));
+      }
+      ++count;
+    }
+    if (last) break;
+    pos = end + sep.size();
+  }
+  const int64_t sum = int64_t{fieldscan::alignedValue(digitSums)} + others;
 
   if (outForm == 2) {
-    int64_t sum = 0;
-    for (int i = 0; i < count; ++i) sum += heights[i];
     // Halves away from zero, as roundToInt32 rounds: for a sum of whole heights the integers give it
     // exactly, and a call to the floating-point rounding per line costs more.
     int32_t mean = 0;
@@ -235,10 +233,9 @@ void translate(std::string& result, Fields& fields, std::string_view sep, int32_
   } else {
     for (int i = 0; i < kHeights; ++i) {
       if (i) out.put(sep);
-      putDecimal(out, heights[0]);
+      putDecimal(out, static_cast<int32_t>(sum));
     }
   }
-  finish();
 }
 
 }  // namespace
@@ -269,6 +266,19 @@ TranslationTable::TranslationTable(const std::vector<std::pair<std::string, std:
     }
     else
       others_.emplace_back(value, text);
+  }
+  uint8_t shortCount = 0;
+  auto addShortField = [&](std::string_view field) {
+    const std::string_view replacement = replacementForCode(static_cast<uint32_t>(leadingNumber(field)));
+    const std::string_view text = replacement.empty() ? field : replacement;
+    PaddedText& padded = shortTexts_[shortCount];
+    std::memcpy(padded.bytes.data(), text.data(), text.size());
+    padded.size = text.size();
+    shortFields_[shortFieldKey(field.data(), field.size())] = shortCount++;
+  };
+  for (char a = '0'; a <= '9'; ++a) {
+    addShortField(std::string(1, a));
+    for (char b = '0'; b <= '9'; ++b) addShortField(std::string{a, b});
   }
 }
 
@@ -302,15 +312,55 @@ const std::string* TranslationTable::replacementFor(std::string_view field) cons
   return lookup(leadingNumber(field));
 }
 
+size_t translatedRoom(size_t bodySize, std::string_view sep, const TranslationTable* table) {
+  constexpr size_t kLongestNumber = 11;  // "-2147483648"
+  // Every element field replaced by the longest replacement, 16 heights of the longest number, and
+  // what a field moved in one piece may write past the end.
+  const size_t longest = table ? table->longestReplacement() : 0;
+  return bodySize + kElementSeparators * (longest + sep.size()) + sep.size() + kHeights * (kLongestNumber + sep.size()) +
+         Cursor::kShort;
+}
+
+char* translateLine(char* to, std::string_view body, std::string_view sep, int32_t inForm, int32_t outForm,
+                    const TranslationTable* table) {
+  Cursor out(to);
+  // Every field is read from a padded copy. A tile line's fits on the stack, and its separators are
+  // marked all at once.
+  if (sep.size() == 1 && body.size() <= fieldscan::kMaxMarkedBytes) {
+    char bytes[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
+    if (!body.empty()) std::memcpy(bytes, body.data(), body.size());
+    std::memset(bytes + body.size(), 0, fieldscan::kPadding);
+    const std::string_view text(bytes, body.size());
+    uint8_t places[fieldscan::Places::kListRoom];
+    const size_t count = fieldscan::separatorPlaces(text, sep[0], sep[0]).list(places);
+    places[count] = static_cast<uint8_t>(body.size());
+    translate(out, text, places, count, sep, inForm, outForm, table);
+    return out.at();
+  }
+  std::string padded(body);
+  padded.append(fieldscan::kPadding, '\0');
+  const std::string_view text(padded.data(), body.size());
+  std::vector<size_t> places;
+  if (!sep.empty())
+    for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + sep.size())) places.push_back(p);
+  places.push_back(body.size());
+  translate(out, text, places.data(), places.size() - 1, sep, inForm, outForm, table);
+  return out.at();
+}
+
 void appendTranslatedLine(std::string& out, std::string_view body, std::string_view sep, int32_t inForm,
                           int32_t outForm, const TranslationTable* table) {
-  if (MaskedFields::fits(body, sep)) {
-    MaskedFields fields(body, sep[0]);
-    translate(out, fields, sep, inForm, outForm, table);
-  } else {
-    SearchedFields fields(body, sep);
-    translate(out, fields, sep, inForm, outForm, table);
+  // A tile line's result is made on the stack and appended at once; room in `out` would be filled with
+  // zeros first.
+  const size_t room = translatedRoom(body.size(), sep, table);
+  char local[1024];
+  if (room <= sizeof local) {
+    out.append(local, static_cast<size_t>(translateLine(local, body, sep, inForm, outForm, table) - local));
+    return;
   }
+  const size_t start = out.size();
+  out.resize(start + room);
+  out.resize(static_cast<size_t>(translateLine(out.data() + start, body, sep, inForm, outForm, table) - out.data()));
 }
 
 std::string TranslateLine(const std::string& body, const std::string& sep, int32_t inForm, int32_t outForm,

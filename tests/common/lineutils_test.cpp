@@ -146,12 +146,15 @@ void PrintTo(const Reading& r, std::ostream* os) {
       << r.position;
 }
 
-// Reads `path` line by line keeping the bytes, or skipping them in bulk, stopping after `stopAfter`
-// lines.
-Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAfter = SIZE_MAX) {
+// Reads `path` line by line keeping the bytes, or skipping them in bulk after reading the first
+// `readFirst` lines, stopping after `stopAfter` lines.
+Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAfter = SIZE_MAX, size_t readFirst = 0) {
   auto s = BinaryStream::openForReading(path);
   LineReader reader(*s, code);
   Reading r;
+  std::string first;
+  while (skip && r.firstBytes.size() < readFirst && reader.next(first))
+    r.firstBytes.push_back(first.empty() ? -1 : static_cast<uint8_t>(first[0]));
   if (skip) {
     reader.skipLines([&](int first) {
       r.firstBytes.push_back(first);
@@ -194,6 +197,7 @@ TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
       manyLines,
       manyLines + longest + "xy\r\n",
       manyLines + "a" + nul,
+      manyLines + manyLines + manyLines + "a" + nul,
       std::string(300 * 1024, 'y') + "\n",
   };
   TempDir dir;
@@ -207,6 +211,8 @@ TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
       if (read.firstBytes.size() > 2) {
         EXPECT_EQ(readAll(dir.file("f"), code, true, 2), readAll(dir.file("f"), code, false, 2));
       }
+      // Begun behind lines already read, as the look before a run is, with the stream inside a buffer.
+      EXPECT_EQ(readAll(dir.file("f"), code, true, SIZE_MAX, 3), read);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,14 +42,20 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
   for (const std::string& line : lines()) {
     SCOPED_TRACE(testing::PrintToString(line));
     const Padded padded(line);
-    // Separators, both ways of marking them.
+    // Separators, both ways of marking them, taken one by one and listed at once.
     Places marked = separatorPlaces(padded.text(), '\t', ' ');
     Places byWords = separatorPlacesByWords(padded.text(), '\t', ' ');
+    uint8_t listed[Places::kListRoom];
+    const size_t count = marked.list(listed);
+    size_t found = 0;
     for (size_t i = 0; i < line.size(); ++i)
       if (line[i] == '\t' || line[i] == ' ') {
+        ASSERT_LT(found, count);
+        ASSERT_EQ(listed[found++], i);
         ASSERT_EQ(marked.take(), i);
         ASSERT_EQ(byWords.take(), i);
       }
+    EXPECT_EQ(found, count);
     EXPECT_EQ(marked.take(), line.size());
     EXPECT_EQ(byWords.take(), line.size());
     // Words, as NextWord takes them.
@@ -69,6 +76,13 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
       if (digits) {
         EXPECT_EQ(value, plain) << n;
       }
+      if (n <= 3) {
+        value = 0;
+        EXPECT_EQ(fewDigits(padded.bytes.data(), n, value), digits) << n;
+        if (digits) {
+          EXPECT_EQ(value, plain) << n;
+        }
+      }
     }
   }
   uint32_t value = 0;
@@ -76,6 +90,15 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
   EXPECT_EQ(value, 9999999u);
   EXPECT_TRUE(shortDigits(Padded("0042\t").bytes.data(), 4, value));
   EXPECT_EQ(value, 42u);
+  // Aligned digits of many fields add up byte by byte and are weighed once.
+  uint32_t sum = 0, digits = 0;
+  for (const char* field : {"999", "99", "9", "0", "120", "7"}) {
+    ASSERT_TRUE(alignedDigits(Padded(field).bytes.data(), std::strlen(field), digits)) << field;
+    sum += digits;
+  }
+  EXPECT_EQ(alignedValue(sum), 999u + 99 + 9 + 0 + 120 + 7);
+  for (const char* field : {"/", ":", "0/", "9:", "/00", "99:", "\xB0", "1 ", "-1"})
+    EXPECT_FALSE(alignedDigits(Padded(field).bytes.data(), std::strlen(field), digits)) << field;
 }
 
 }  // namespace

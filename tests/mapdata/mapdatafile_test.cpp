@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "support/testfiles.h"
@@ -97,6 +102,47 @@ TEST(MapDataHead, TileLineIndexAndBody) {
     EXPECT_EQ(startsWithNumber(c.line), c.number) << c.line;
     EXPECT_EQ(tileBody(c.line), c.body) << c.line;
   }
+  // Both at once, found in one word of the line where it can: as each alone finds them.
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.line);
+  for (const char* start : {"0", "7", "1234567", "12345678", "123456789", "0000012", "12a", "1 2", "-12", "+3", "\x80"})
+    for (const char* rest : {"\t1\t2\t3\t4\t5", "\t", " \t1\t2\t3\t4", "x\t1\t2\t3\t4\t5", "\t1"})
+      lines.push_back(std::string(start) + rest);
+  for (const std::string& line : lines) {
+    const TileLineParts parts = tileLineParts(line);
+    EXPECT_EQ(parts.index, tileIndex(line)) << line;
+    EXPECT_EQ(parts.body, tileBody(line)) << line;
+  }
+}
+
+// The writer counts the index text on from line to line: every index, in order or not, must come out as
+// its decimal text, in both ways of writing tile lines.
+TEST(MapDataWriter, TileLineIndexesAsTheirDecimalText) {
+  std::vector<int64_t> indexes;
+  for (int64_t i = 0; i <= 1100; ++i) indexes.push_back(i);
+  const int64_t largest = std::numeric_limits<int64_t>::max(), smallest = std::numeric_limits<int64_t>::min();
+  for (int64_t i : std::initializer_list<int64_t>{5, 4, 4, 99, 100, 100, -1, 0, -10, -9, 999999, 1000000, 0, 9, 10,
+                                                  largest - 1, largest, smallest, 1})
+    indexes.push_back(i);
+  TempDir dir;
+  auto output = OutputFile::create(dir.file("out"), "", "");
+  MapDataWriter out(*output, 0);
+  std::string expected;
+  TileLineBlock block(out);
+  for (size_t k = 0; k < indexes.size(); ++k) {
+    expected += std::to_string(indexes[k]) + "\tb\n";
+    if (k % 2) {
+      block.write();
+      out.writeTileLine(indexes[k], "\tb");
+    } else {
+      char* at = block.beginLine(indexes[k], 8);
+      std::memcpy(at, "\tb", 2);
+      block.endLine(at + 2);
+    }
+  }
+  block.write();
+  ASSERT_TRUE(output->replace().outcome == OutputOutcome::Written);
+  EXPECT_EQ(readFile(dir.file("out")), expected);
 }
 
 TEST(MapDataHead, SuggestedNames) {

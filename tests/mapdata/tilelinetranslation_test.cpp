@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/io/textnumber.h"
 
 namespace wendrake {
 namespace {
@@ -85,6 +89,75 @@ TEST(TranslateLine, ElementsAndHeightsBetweenTheForms) {
     std::optional<TranslationTable> table;
     if (c.rows) table.emplace(*c.rows);
     EXPECT_EQ(TranslateLine(c.body, "\t", c.in, c.out, table ? &*table : nullptr), c.expected) << c.what;
+  }
+}
+
+// The rules walked plainly, field by field: what the translation finds all at once must be this.
+std::string plainTranslation(const std::string& body, const std::string& sep, int32_t in, int32_t out,
+                             const TranslationTable* table) {
+  std::vector<std::string> fields;  // one more than separators
+  size_t from = 0;
+  for (size_t p; !sep.empty() && (p = body.find(sep, from)) != std::string::npos; from = p + sep.size())
+    fields.push_back(body.substr(from, p - from));
+  fields.push_back(body.substr(from));
+  const size_t elementSeparators = std::min<size_t>(fields.size() - 1, 17);
+  std::string result;
+  for (size_t i = 0; i < elementSeparators; ++i) {
+    const std::string* replacement = table && !fields[i].empty() ? table->replacementFor(fields[i]) : nullptr;
+    result += (replacement ? *replacement : fields[i]) + sep;
+  }
+  if (in == out) {
+    for (size_t i = elementSeparators; i < fields.size(); ++i) result += (i > elementSeparators ? sep : "") + fields[i];
+    return result;
+  }
+  if (elementSeparators == 0) result += sep;
+  std::vector<int64_t> heights;
+  for (size_t i = elementSeparators; i < fields.size() && heights.size() < 16; ++i)
+    if (!fields[i].empty()) heights.push_back(roundToInt32(leadingNumber(fields[i])));
+  if (out == 2) {
+    int64_t sum = 0;
+    for (int64_t h : heights) sum += h;
+    return result + decimal(heights.empty() ? 0 : roundToInt32(static_cast<double>(sum) / heights.size()));
+  }
+  for (int i = 0; i < 16; ++i) result += (i ? sep : "") + decimal(heights.empty() ? 0 : heights[0]);
+  return result;
+}
+
+TEST(TranslateLine, EveryLineAsAPlainWalkOverItsFieldsGivesIt) {
+  std::mt19937 random(11);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> oddFields = {"",   "007", "07",   "00",   "NEW",      "-3",         "7.5", "1e3", " 5",
+                                              "x1", "a",   "9x",   "12a",  "\xE9",     "1023",       "1024", "0",  "-0",
+                                              "99999999",  "4294967296"};
+  auto field = [&] {
+    if (random() % 5 == 0) return pick(oddFields);
+    return std::to_string(random() % std::vector<int>{10, 100, 1000}[random() % 3]);
+  };
+  const std::vector<TranslationTable> tables = {
+      TranslationTable(Rows{}),
+      TranslationTable(
+          Rows{{"7", "2"}, {"12", "1234567890"}, {"0", "-2"}, {"5", "-1"}, {"5", "9"}, {"1e3", "8"}, {"-3", "4"}, {"999", "0"}}),
+      [] {
+        Rows rows;
+        for (int r = 0; r < 60; ++r) rows.push_back({std::to_string(r * 7 % 110), std::to_string(r % 3 == 0 ? -1 : r * 37)});
+        return TranslationTable(rows);
+      }()};
+  const std::pair<int32_t, int32_t> forms[] = {{3, 2}, {2, 3}, {2, 2}, {3, 3}, {2, 5}};
+  for (int line = 0; line < 2000; ++line) {
+    const std::string sep = random() % 10 == 0 ? "::" : "\t";
+    std::string body = random() % 8 == 0 ? field() : "";
+    // Tile lines have 17 to 32 fields, nearly always 32; records and damaged lines fewer or more, and
+    // some are long.
+    const int shape = static_cast<int>(random() % 4);
+    const int fields = shape == 0 ? static_cast<int>(random() % 60) : shape == 1 ? 17 + static_cast<int>(random() % 17) : 32;
+    for (int f = 0; f < fields; ++f) body += sep + field();
+    if (random() % 6 == 0) body += sep;
+    for (size_t t = 0; t < tables.size(); ++t) {
+      const TranslationTable* used = t == 0 ? nullptr : &tables[t];
+      for (const auto& [in, out] : forms)
+        ASSERT_EQ(TranslateLine(body, sep, in, out, used), plainTranslation(body, sep, in, out, used))
+            << testing::PrintToString(body) << " table " << t << " forms " << in << " to " << out;
+    }
   }
 }
 
