@@ -25,6 +25,59 @@ constexpr int64_t kKnownMaxTiles = 480;
 // Output cell k (row k div 4, column k mod 4) holds the input cell of row k mod 4, column k div 4.
 constexpr int transposedCell(int k) { return 4 * (k % 4) + k / 4; }
 
+// Transposes the tile line or record that `buf` holds from `at` to its end, in its place: its fields
+// as appendTransposedFields gives them take the place of the whole line.
+void transposeFieldsAt(std::string& buf, size_t at, bool singleHeight) {
+  const std::string_view line = std::string_view(buf).substr(at);
+  const size_t used = singleHeight ? 18 : 33;
+  fieldscan::Word words[33];  // words 1 to 33 of the line
+  // A tile line's words are marked all at once in a padded copy, where one word's end need not be
+  // found before the next word is looked for; being a copy, it also lets the fields be written over
+  // the line they come from. A longer line, which no game writes, is copied whole.
+  // The copy has a byte before it, so that every word has one.
+  char copy[1 + fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
+  char* const padded = copy + 1;
+  std::string longLine;
+  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
+  if (fromPadded) {
+    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
+    std::memset(padded + line.size(), 0, fieldscan::kPadding);
+    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, used, words);
+  } else {
+    longLine.assign(line);
+    size_t pos = 0;
+    for (size_t i = 0; i < used; ++i) {
+      const std::string_view word = NextWord(longLine, pos);
+      words[i] = {word.data(), word.size()};
+    }
+  }
+  size_t bytes = 0;
+  for (size_t i = 0; i < used; ++i) bytes += words[i].size + 1;
+  bytes -= words[0].size + 1;  // the old index is not written
+  // One resize with room for eight bytes to be copied whole, and plain stores per word: a call or a
+  // branch per field would cost more than the few bytes it moves.
+  buf.resize(at + bytes + 8);
+  char* p = buf.data() + at;
+  auto put = [&p, fromPadded](const fieldscan::Word& word) {
+    // A word of the padded copy of up to seven bytes goes with the byte before it, which then
+    // becomes its separator: eight readable bytes, whatever the word's size, none included.
+    if (word.size < 8 && fromPadded) {
+      std::memcpy(p, word.data - 1, 8);
+      *p = kMapDataSeparator;
+    } else {
+      *p = kMapDataSeparator;
+      std::memcpy(p + 1, word.data, word.size);
+    }
+    p += word.size + 1;
+  };
+  for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
+  if (singleHeight) {
+    put(words[17]);
+  } else {
+    for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
+  }
+  buf.resize(at + bytes);
+}
 // A tile line held for the transposition: where its bytes lie in the store.
 struct HeldTile {
   int64_t index;
@@ -53,10 +106,7 @@ class TileStore {
   }
   // Keeps the line last read, transposed, as the fields of tile `index`.
   void keepLast(int64_t index, bool singleHeight) {
-    fields_.clear();
-    appendTransposedFields(fields_, std::string_view(bytes_).substr(end_), singleHeight);
-    bytes_.resize(end_);
-    bytes_ += fields_;
+    transposeFieldsAt(bytes_, end_, singleHeight);
     tiles_.push_back({index, end_, static_cast<uint32_t>(bytes_.size() - end_)});
     end_ = bytes_.size();
   }
@@ -98,51 +148,13 @@ class TileStore {
   std::string bytes_;
   size_t end_ = 0;  // the end of the lines kept
   std::vector<HeldTile> tiles_;
-  std::string fields_;  // a line's transposed fields before they take its place
 };
 }  // namespace
 
 void appendTransposedFields(std::string& out, std::string_view line, bool singleHeight) {
-  std::array<std::string_view, 33> words;  // words 1 to 33 of the line
-  const int used = singleHeight ? 18 : 33;
-  // A tile line's words are marked all at once in a padded copy, where one word's end need not be
-  // found before the next word is looked for.
-  char padded[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
-  if (line.size() <= fieldscan::kMaxMarkedBytes) {
-    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
-    std::memset(padded + line.size(), 0, fieldscan::kPadding);
-    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, static_cast<size_t>(used),
-                          words.data());
-  } else {
-    size_t pos = 0;
-    for (int i = 0; i < used; ++i) words[i] = NextWord(line, pos);
-  }
-  size_t bytes = 0;
-  for (int i = 0; i < used; ++i) bytes += words[i].size() + 1;
-  bytes -= words[0].size() + 1;  // the old index is not written
-  // One resize with room for a word's eight bytes to be copied whole, and a plain store per word: a
-  // call per field would cost more than the few bytes it moves.
   const size_t at = out.size();
-  out.resize(at + bytes + 8);
-  char* p = out.data() + at;
-  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
-  auto put = [&p, fromPadded](std::string_view word) {
-    *p++ = kMapDataSeparator;
-    if (word.empty()) return;
-    // A word of the padded copy has eight readable bytes.
-    if (word.size() <= 8 && fromPadded)
-      std::memcpy(p, word.data(), 8);
-    else
-      std::memcpy(p, word.data(), word.size());
-    p += word.size();
-  };
-  for (int k = 0; k < 16; ++k) put(words[1 + transposedCell(k)]);
-  if (singleHeight) {
-    put(words[17]);
-  } else {
-    for (int k = 0; k < 16; ++k) put(words[17 + transposedCell(k)]);
-  }
-  out.resize(at + bytes);
+  out.append(line);
+  transposeFieldsAt(out, at, singleHeight);
 }
 
 void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
@@ -248,16 +260,20 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     constexpr int64_t kAhead = 8;
     std::string emptyFields;  // of a tile without a line
     appendTransposedFields(emptyFields, {}, singleHeight);
+    TileLineBlock block(out);
     for (int64_t c = 0; c < X; ++c)
       for (int64_t r = 0; r < Y; ++r) {
         if (r + kAhead < Y) store.prefetch((r + kAhead) * X + c, (r + 2 * kAhead) * X + c);
-        const std::string_view fields = store.line(r * X + c);
-        out.beginTileLine(written).append(fields.empty() ? std::string_view(emptyFields) : fields);
-        out.writeBuffered();
+        std::string_view fields = store.line(r * X + c);
+        if (fields.empty()) fields = emptyFields;
+        char* body = block.beginLine(written, fields.size());
+        std::memcpy(body, fields.data(), fields.size());
+        block.endLine(body + fields.size());
         ++written;
         ctx.setValue(kProgress, written);
         ctx.refresh();
       }
+    block.write();
     out.writeLine(tileEnd);
     if (linesBehind) {
       ctx.setVisible(kProgress, false);

@@ -61,6 +61,15 @@ class Places {
   // or guesses where a word of marks runs out. Entries past the count are no places.
   static constexpr size_t kListRoom = kMaxMarkedBytes + 1 + 8;
   size_t list(uint8_t* out) const;
+  // Whether the text is not empty, neither begins nor ends at a place, and has no two places side by
+  // side.
+  bool single() const {
+    if (none == 0 || (bits[0] & 1) || (bits[(none - 1) / 64] >> ((none - 1) % 64) & 1)) return false;
+    uint64_t adjacent = 0;
+    for (size_t k = 0; k < kWords; ++k)
+      adjacent |= bits[k] & ((bits[k] >> 1) | (k + 1 < kWords ? bits[k + 1] << 63 : 0));
+    return adjacent == 0;
+  }
 
  private:
   size_t word_ = 0;
@@ -138,11 +147,35 @@ inline Places separatorPlaces(std::string_view text, char a, char b) {
 #endif
 }
 
+// A word of a text. Unlike a string_view it is not cleared when made, so an array of them for a
+// line's words costs nothing before they are found.
+struct Word {
+  const char* data;
+  size_t size;
+  std::string_view view() const { return {data, size}; }
+};
+
 // The first `count` words of a text (runs of bytes other than `a` and `b`), as NextWord takes them
 // one after the other, into `words`; empty ones at the text's end where it has fewer. The text as for
 // separatorPlaces. Where each word begins and ends is marked for all of them at once.
-inline void firstWords(std::string_view text, char a, char b, size_t count, std::string_view* words) {
+inline void firstWords(std::string_view text, char a, char b, size_t count, Word* words) {
   const Places separators = separatorPlaces(text, a, b);
+  // Where words stand one separator apart, with none before the first or behind the last, as in every
+  // line the games write, each word runs from behind one listed separator to the next: no loop looks
+  // for the words' starts and ends one by one.
+  if (separators.single()) {
+    uint8_t places[Places::kListRoom];
+    const size_t listed = separators.list(places);
+    places[listed] = static_cast<uint8_t>(text.size());
+    const size_t found = std::min(count, listed + 1);
+    size_t from = 0;
+    for (size_t i = 0; i < found; ++i) {
+      words[i] = Word{text.data() + from, places[i] - from};
+      from = places[i] + size_t{1};
+    }
+    for (size_t i = found; i < count; ++i) words[i] = Word{text.data() + text.size(), 0};
+    return;
+  }
   uint16_t starts[kMaxMarkedBytes + 1], ends[kMaxMarkedBytes + 2];
   size_t startCount = 0, endCount = 0;
   uint64_t before = ~uint64_t{0};  // before the text: a separator
@@ -159,8 +192,8 @@ inline void firstWords(std::string_view text, char a, char b, size_t count, std:
     before = sep;
   }
   for (size_t i = 0; i < count; ++i)
-    words[i] = i < startCount ? std::string_view(text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i]))
-                              : std::string_view(text.data() + text.size(), 0);
+    words[i] = i < startCount ? Word{text.data() + starts[i], static_cast<size_t>(ends[i] - starts[i])}
+                              : Word{text.data() + text.size(), 0};
 }
 
 // The `n` bytes at `p` (1 to 3, as nearly every field of a tile line) as digits less '0', the last in the

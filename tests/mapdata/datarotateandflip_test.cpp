@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <string_view>
+#include <vector>
 
 #include "common/enginesteps.h"
 #include "common/filetypes.h"
+#include "common/textops.h"
 #include "mapdata/mapdatafile.h"
 #include "support/mapfixtures.h"
 #include "support/testfiles.h"
@@ -73,6 +77,39 @@ TEST(TransposedFields, ElementGridAndHeights) {
   out.clear();
   appendTransposedFields(out, "9\ta", true);
   EXPECT_EQ(out, "\ta" + std::string(16, '\t'));
+}
+
+// Lines of words of every short length, most one separator apart as the games write them, some with
+// runs of blanks, too few or too many words, or a word too long for the fast ways: each transposed as
+// a plain walk over its words would transpose it.
+TEST(TransposedFields, EveryLineAsAPlainWalkOverItsWordsGivesIt) {
+  std::mt19937 random(11);
+  const std::string letters = "0123456789abc-#\xE9";
+  for (int n = 0; n < 4000; ++n) {
+    const bool single = random() % 4 != 0;
+    const int wordCount = 14 + static_cast<int>(random() % 24);
+    std::string line;
+    for (int w = 0; w < wordCount; ++w) {
+      if (w > 0) line += single ? std::string(1, random() % 3 ? '\t' : ' ') : std::string(random() % 3, ' ') + "\t";
+      const size_t size = random() % 12 == 0 ? 8 + random() % 300 : (single ? 1 : 0) + random() % 8;
+      for (size_t i = 0; i < size; ++i) line += letters[random() % letters.size()];
+    }
+    for (const bool singleHeight : {true, false}) {
+      SCOPED_TRACE(testing::PrintToString(line) + (singleHeight ? " CC2" : " CC3"));
+      std::vector<std::string_view> words;
+      size_t pos = 0;
+      for (int i = 0; i < 33; ++i) words.push_back(NextWord(line, pos));
+      std::string expected = "before";
+      for (int k = 0; k < 16; ++k) expected += "\t" + std::string(words[1 + 4 * (k % 4) + k / 4]);
+      if (singleHeight)
+        expected += "\t" + std::string(words[17]);
+      else
+        for (int k = 0; k < 16; ++k) expected += "\t" + std::string(words[17 + 4 * (k % 4) + k / 4]);
+      std::string out = "before";
+      appendTransposedFields(out, line, singleHeight);
+      ASSERT_EQ(out, expected);
+    }
+  }
 }
 
 TEST_F(DataRotateTest, ThreeByTwoWithRecords) {

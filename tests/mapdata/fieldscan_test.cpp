@@ -59,10 +59,10 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
     EXPECT_EQ(marked.take(), line.size());
     EXPECT_EQ(byWords.take(), line.size());
     // Words, as NextWord takes them.
-    std::string_view words[40];
+    Word words[40];
     firstWords(padded.text(), ' ', '\t', 40, words);
     size_t pos = 0;
-    for (const std::string_view word : words) EXPECT_EQ(word, NextWord(line, pos));
+    for (const Word& word : words) EXPECT_EQ(word.view(), NextWord(line, pos));
     // Digits of up to seven bytes.
     for (size_t n = 1; n <= 7 && n <= line.size(); ++n) {
       uint32_t plain = 0;
