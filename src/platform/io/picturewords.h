@@ -26,7 +26,6 @@ class PictureWords {
 
  private:
   uint16_t* words_ = nullptr;
-  size_t mapped_ = 0;  // the bytes taken from the system directly; 0 when they came from the heap
 };
 
 }  // namespace wendrake
