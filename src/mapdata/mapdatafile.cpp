@@ -185,15 +185,6 @@ void writeSizesAndExtras(MapDataWriter& out, const MapHead& head, const std::arr
 }
 }  // namespace
 
-void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
-                        int64_t newHeight) {
-  writeSizesAndExtras(out, head, readExtraLines(in, head), newWidth, newHeight);
-  std::string line;
-  while (in.next(line)) {
-    out.writeLine(line);
-    if (isHeadEndLine(line)) break;
-  }
-}
 
 HeadRest readHeadFromSizes(MapDataReader& in, const MapHead& head) {
   HeadRest rest{readExtraLines(in, head), {}};
@@ -209,6 +200,11 @@ void writeHeadFromSizes(MapDataWriter& out, const MapHead& head, const HeadRest&
                         int64_t newHeight) {
   writeSizesAndExtras(out, head, rest.extras, newWidth, newHeight);
   for (const std::string& line : rest.heading) out.writeLine(line);
+}
+
+void carryHeadFromSizes(MapDataReader& in, MapDataWriter& out, const MapHead& head, int64_t newWidth,
+                        int64_t newHeight) {
+  writeHeadFromSizes(out, head, readHeadFromSizes(in, head), newWidth, newHeight);
 }
 
 int32_t tileIndex(std::string_view line) {
