@@ -34,6 +34,10 @@ const std::string& streamFile() {
 
 void BulkRead(benchmark::State& state) {
   std::vector<uint8_t> buf(kSize);
+  // One read before the timing: the first into fresh memory costs the system's page work several
+  // times over the read itself, and where a repetition has time for only that one, the reference
+  // would measure the pages instead of the stream.
+  BinaryStream::openForReading(streamFile())->read(buf.data(), buf.size());
   for (auto _ : state) {
     auto in = BinaryStream::openForReading(streamFile());
     benchmark::DoNotOptimize(in->read(buf.data(), buf.size()));
