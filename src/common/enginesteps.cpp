@@ -1,5 +1,6 @@
 #include "common/enginesteps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -23,6 +24,10 @@ std::string problemReason(FileProblem problem, int error) {
       return "permission denied";
     case FileProblem::ReadOnlyFile:
       return "it is read-only, and you may not write it";
+    case FileProblem::Immutable:
+      return "it is marked immutable (chattr +i), so nobody may change or replace it";
+    case FileProblem::AppendOnly:
+      return "it is marked append-only (chattr +a), so it may only grow and never be replaced";
     case FileProblem::ReadOnlyDisk:
       return "its disk is read-only";
     case FileProblem::LinkLoop:
@@ -184,14 +189,38 @@ std::string keptExistingSentence(const std::string& outputName) {
 
 std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
                                 const std::string& resultKeptAt) {
-  std::string text = "could not write the output file \"" + path + "\": " + problemReason(error) + ".";
+  return "could not write the output file \"" + path + "\": " + failureSentence(error, fileStood, resultKeptAt);
+}
+
+std::string failureSentence(const FileError& error, bool fileStood, const std::string& resultKeptAt) {
+  const std::string text = problemReason(error) + ".";
   if (!resultKeptAt.empty())
     return text + " The file was written over in part; the whole result is in \"" + resultKeptAt + "\".";
   return text + (fileStood ? " The existing file was kept unchanged." : " No file was written under its name.");
 }
 
-std::string changedWhileReadSentence(const std::string& inputName) {
-  return "input file \"" + inputName + "\" changed while it was read: another program wrote or replaced it.";
+std::string changedWhileReadSentence(const std::string& inputName, InputChange change) {
+  std::string what;
+  switch (change) {
+    case InputChange::None:
+    case InputChange::EndedEarly:
+    case InputChange::Contents:
+      what = "another program wrote it (its length or its bytes changed)";
+      break;
+    case InputChange::Modified:
+      what = "its modification time moved (another program wrote it, or set its time as touch does)";
+      break;
+    case InputChange::Replaced:
+      what = "another program replaced, moved or removed the file under its name";
+      break;
+    case InputChange::Permissions:
+      what = "only its permissions, owner or group changed";
+      break;
+    case InputChange::Attributes:
+      what = "only its extended attributes or its access time changed";
+      break;
+  }
+  return "input file \"" + inputName + "\" changed while it was read: " + what + ".";
 }
 
 namespace {
@@ -208,15 +237,19 @@ std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<Ou
   std::vector<std::string> sentences;
   for (const CutInput& cut : cuts)
     sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
+  std::vector<std::string> said;
   for (const OutputFile::InputNote& note : notes) {
+    // One file read twice (a sidecar, read and then read again to be rewritten) is said once.
+    if (std::find(said.begin(), said.end(), note.path) != said.end()) continue;
+    said.push_back(note.path);
     const std::string name = nameOfPath(note.path);
-    if (note.change == InputChange::Changed) {
-      sentences.push_back(changedWhileReadSentence(name));
+    if (note.change != InputChange::EndedEarly) {
+      sentences.push_back(changedWhileReadSentence(name, note.change));
       continue;
     }
-    bool said = false;
-    for (const CutInput& cut : cuts) said = said || speaksOf(cut, note.path);
-    if (!said) sentences.push_back(endedEarlySentence(name, kCutWhileRead));
+    bool spoken = false;
+    for (const CutInput& cut : cuts) spoken = spoken || speaksOf(cut, note.path);
+    if (!spoken) sentences.push_back(endedEarlySentence(name, kCutWhileRead));
   }
   std::string text;
   for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
@@ -229,33 +262,65 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& na
     case OutputFile::Kept::Appeared:
       return " A file \"" + name + "\" appeared under the name during the run and was kept unchanged.";
     case OutputFile::Kept::Replaced:
+      if (!result.resultKeptAt.empty())
+        return " Another program put a new file \"" + name +
+               "\" under the name while the result was written over the old one in place; the new file was kept "
+               "unchanged, and the whole result is in " +
+               quoted(result.resultKeptAt) + ".";
       return " Another program put a new file \"" + name + "\" in the place of the old one during the run; it was kept unchanged.";
     case OutputFile::Kept::Protected:
-      return " The file \"" + name + "\" was made read-only during the run and was kept unchanged.";
+      switch (result.protection) {
+        case FileProblem::Immutable:
+          return " The file \"" + name + "\" was marked immutable during the run and was kept unchanged.";
+        case FileProblem::AppendOnly:
+          return " The file \"" + name + "\" was marked append-only during the run and was kept unchanged.";
+        case FileProblem::ReadOnlyDisk:
+          return " The disk of the file \"" + name + "\" became read-only during the run; the file was kept unchanged.";
+        default:
+          return " The file \"" + name + "\" was made read-only during the run and was kept unchanged.";
+      }
     case OutputFile::Kept::Degraded:
     case OutputFile::Kept::None:
       break;
   }
   return keptExistingSentence(name);
 }
+}  // namespace
 
+std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
+                          const std::vector<CutInput>& cuts) {
+  const std::string inputs = inputsReport(cuts, result.inputs);
+  const std::string name = nameOfPath(outputPath);
+  std::string text;
+  if (result.outcome == OutputOutcome::Failed)
+    return failureSentence(result.error, fileStood, result.resultKeptAt) + (inputs.empty() ? "" : " " + inputs);
+  text = inputs;
+  if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, name);
+  if (result.stoodRemoved)
+    text += " The file \"" + name +
+            "\" that stood under the name was removed during the run; the result took its name as a new file.";
+  if (!result.leftover.empty())
+    text += " The temporary file " + quoted(result.leftover) + " could not be removed (" +
+            problemReason(result.leftoverError) + "); it holds a copy of the result and can be deleted.";
+  if (!result.sidecar.empty())
+    text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
+            problemReason(result.sidecarError) + ".";
+  if (text.starts_with(' ')) text.erase(0, 1);
+  return text;
+}
+
+namespace {
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result,
                   const std::vector<CutInput>& cuts) {
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
-  const std::string inputs = inputsReport(cuts, result.inputs);
+  const std::string report = outcomeReport(result, out.targetPath(), out.fileStood(), cuts);
   if (result.outcome == OutputOutcome::Failed) {
-    ctx.message(cannotFinishMessage(out.targetPath(), result.error, out.fileStood(), result.resultKeptAt) +
-                (inputs.empty() ? "" : " " + inputs));
+    ctx.message("could not write the output file " + quoted(out.targetPath()) + ": " + report);
     return f;
   }
-  f.report = inputs;
-  if (result.outcome == OutputOutcome::KeptExisting) f.report += keptSentence(result, nameOfPath(out.targetPath()));
-  if (!result.sidecar.empty())
-    f.report += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
-                problemReason(result.sidecarError) + ".";
-  if (f.report.starts_with(' ')) f.report.erase(0, 1);
+  f.report = report;
   return f;
 }
 }  // namespace

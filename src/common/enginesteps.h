@@ -146,8 +146,21 @@ inline constexpr const char* kCutWhileRead = "it was cut short while it was read
 // (where it was written over in place and that failed part way, where the whole result is).
 std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
                                 const std::string& resultKeptAt = {});
-// "input file "<name>" changed while it was read: ..." for an input another program wrote meanwhile.
-std::string changedWhileReadSentence(const std::string& inputName);
+// The same without its lead: "<reason>." and what became of the file of its name.
+std::string failureSentence(const FileError& error, bool fileStood, const std::string& resultKeptAt = {});
+// "input file "<name>" changed while it was read: <what changed>." for an input another program
+// changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
+// attributes (each taken as a change all the same).
+std::string changedWhileReadSentence(const std::string& inputName, InputChange change);
+// What became of a finished output, in words: the one place where a finish is said. For a failure,
+// "<reason>." and what became of the file of its name (for the caller's own lead, such as
+// "could not write the output file "<path>": "); otherwise the sentences on the inputs that ended
+// early or changed (the engine's own `cuts` first), why a file under the name was kept, and what else
+// the finish met (the file that stood removed meanwhile, a temporary file left behind, a sidecar
+// that kept an older kind). Empty for a whole result put in place without a note; never begins with a
+// blank.
+std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
+                          const std::vector<CutInput>& cuts = {});
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

@@ -92,20 +92,9 @@ std::string cannotConvert(const FileItem& file, const std::string& why) {
   return "could not convert \"" + file.absolutePath() + "\": " + why;
 }
 
-// The sentence on a new content that could not take the file's place.
-std::string notReplaced(const FileItem& file, const OutputFile::Result& result) {
-  for (const OutputFile::InputNote& input : result.inputs)
-    if (input.change == InputChange::EndedEarly)
-      return cannotConvert(file, "it could not be read whole (it ended early while it was read), so it was not replaced.");
-  if (!result.inputs.empty() || result.kept == OutputFile::Kept::Replaced)
-    return cannotConvert(file, "it changed while it was read (another program wrote or saved it), so it was not "
-                               "replaced; it stays as the other program left it.");
-  if (result.kept == OutputFile::Kept::Protected)
-    return cannotConvert(file, "it was made read-only while it was converted, so it was not replaced.");
-  if (!result.resultKeptAt.empty())
-    return cannotConvert(file, problemReason(result.error) + ". It was written over in part; its whole conversion is in \"" +
-                                   result.resultKeptAt + "\".");
-  return cannotConvert(file, problemReason(result.error) + ". It was left as it was.");
+// The sentence on a new content that could not take the file's place (a link's target, `target`).
+std::string notReplaced(const FileItem& file, const FileItem& target, const OutputFile::Result& result) {
+  return cannotConvert(file, outcomeReport(result, target.absolutePath(), true));
 }
 
 // Why a new content for `file` cannot even be begun (a folder that takes no new file is named).
@@ -132,7 +121,9 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     FileError error{FileProblem::Other, 0};
     auto out = target.createBinaryFile("", &error);
     if (!out) return {false, notCreated(*file, error)};
-    // A file that changed its length while it was read is left as it is now.
+    // A file that changed while it was read is left as it is now; one written so recently that its
+    // times may not show a rewrite is compared by its bytes.
+    in->keepContentCheck();
     out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
                                [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
@@ -141,8 +132,9 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     converter.finish();
     in->close();
     const OutputFile::Result result = out->replace();
-    if (result.outcome == OutputOutcome::Written) return {true, {}};
-    return {false, notReplaced(*file, result)};
+    // What else the finish met (the file removed meanwhile and written anew, say) is said too.
+    if (result.outcome == OutputOutcome::Written) return {true, outcomeReport(result, target.absolutePath(), true)};
+    return {false, notReplaced(*file, target, result)};
   } catch (const std::bad_alloc&) {
     return {false, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
   }
@@ -170,7 +162,7 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   auto file = ctx.dialogs().openFile(request);
   if (!file) return;
   const EolConversion result = convertWithResultRow(ctx, *file, mode);
-  if (!result.converted) ctx.message(result.message);
+  if (!result.message.empty()) ctx.message(result.message);
 }
 
 }  // namespace wendrake

@@ -54,7 +54,8 @@ std::string convertLineEnds(std::string_view content, int32_t mode);
 // What became of one file given to the converter.
 struct EolConversion {
   bool converted = false;
-  // Why it was not: the file, the reason, and what became of the file; empty when converted.
+  // Why it was not: the file, the reason, and what became of the file. Where it was converted, what
+  // else its finish met (the file removed meanwhile and written anew), mostly nothing.
   std::string message;
 };
 

@@ -86,13 +86,7 @@ std::string forkNotSavedMessage(const std::string& sidecarPath, const ForkSave& 
       return start + ": with these strings the fork would pass the bounds of its format (a resource fork holds at "
                      "most 16 MiB, its sidecar 18 MiB). The old sidecar was kept unchanged.";
     case ForkSave::Status::NotWritten:
-      if (save.output.outcome == OutputOutcome::Failed)
-        return start + ": " + problemReason(save.output.error) + ". The old sidecar was kept unchanged.";
-      if (!save.output.inputs.empty() || save.output.kept == OutputFile::Kept::Replaced)
-        return start + ": another program wrote it after it was read. That sidecar was kept as it is now.";
-      if (save.output.kept == OutputFile::Kept::Protected)
-        return start + ": it was made read-only meanwhile. It was kept unchanged.";
-      break;
+      return start + ": " + outcomeReport(save.output, sidecarPath, true);
   }
   return start + ". The old sidecar was kept unchanged.";
 }
@@ -137,8 +131,11 @@ void SaveStriResource(EngineContext& ctx) {
   chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
   const ForkSave save = saveResourceFork(chosen->file.absolutePath(), chosen->fork);
+  const std::string sidecar = appledouble::sidecarPath(chosen->file.absolutePath());
   if (!save.written())
-    ctx.message(forkNotSavedMessage(appledouble::sidecarPath(chosen->file.absolutePath()), save));
+    ctx.message(forkNotSavedMessage(sidecar, save));
+  else if (const std::string note = outcomeReport(save.output, sidecar, true); !note.empty())
+    ctx.message(note);
 }
 
 void ExportStriResource(EngineContext& ctx) {

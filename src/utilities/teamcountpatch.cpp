@@ -63,9 +63,10 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
   return out;
 }
 
-// Puts a finished copy in place, never over a file; false after a message when it could not be.
-bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named) {
-  const Finished f = finishNewFileOnly(ctx, out);
+// Puts a finished copy in place, never over a file but a run's own leftover (`overLeftover`); false
+// after a message when it could not be.
+bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named, bool overLeftover = false) {
+  const Finished f = overLeftover ? finishOutputReport(ctx, out) : finishNewFileOnly(ctx, out);
   if (f.outcome == OutputOutcome::KeptExisting)
     ctx.message("Sorry, cannot overwrite an existing file " + named.name());
   else if (!f.report.empty())
@@ -107,9 +108,13 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
 
   const FileItem sidecar = sidecarOf(*chosen);
   const FileItem namedSidecar = sidecarOf(*named);
-  // A sidecar left under the new name would give the copy a foreign resource fork.
+  // A run stopped between its two renames leaves a sidecar without its copy: that is the run's own
+  // leftover, inert alone, and the next run of the patch takes its place. Any other sidecar under the
+  // new name would give the copy a foreign resource fork.
+  const bool copyStands = named->exists() || named->isLink();
+  const bool leftover = !copyStands && namedSidecar.exists() && !namedSidecar.isLink() && namedSidecar.isFile();
   for (const FileItem& existing : {*named, namedSidecar}) {
-    if (existing.exists() || existing.isLink()) {
+    if ((existing.exists() || existing.isLink()) && !(leftover && existing == namedSidecar)) {
       ctx.message("Sorry, cannot overwrite an existing file " + existing.name());
       return;
     }
@@ -138,7 +143,13 @@ void TeamCountPatch(EngineContext& ctx, const PatchTarget& target, int teamRow, 
 
   // The sidecar takes its name first: alone it is inert, while an executable without its resource
   // fork is no program. A run stopped between the two leaves at most a lone sidecar.
-  if (sidecarCopy && !putInPlace(ctx, *sidecarCopy, namedSidecar)) return;
+  if (sidecarCopy && !putInPlace(ctx, *sidecarCopy, namedSidecar, leftover)) return;
+  if (!sidecarCopy && leftover && !namedSidecar.remove()) {
+    ctx.message("the sidecar \"" + namedSidecar.absolutePath() +
+                "\" that an earlier run left behind could not be removed, and would give the copy a foreign "
+                "resource fork. Nothing was written.");
+    return;
+  }
   if (putInPlace(ctx, *copy, *named) || !sidecarCopy) return;
   // The executable could not follow. The sidecar under its name is the one this run put there: no
   // file stood there before, or it would not have been put in place.

@@ -3,9 +3,10 @@
 // names the file and the reason.
 #include "common/enginesteps.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -235,8 +236,29 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
   std::filesystem::create_directories(path("b"));
   std::filesystem::create_directories(path("maps"));
   const Case cases[] = {
-      {"an input rewritten", "plain", [&] { writeFile(path("a/Roof101"), "roof BYTES"); },
-       changedWhileReadSentence("Roof101") + keptExistingSentence("plain")},
+      {"an input rewritten", "plain", [&] { writeFile(path("a/Roof101"), "roof bytes, more of them"); },
+       "input file \"Roof101\" changed while it was read: another program wrote it (its length or its bytes "
+       "changed)." + keptExistingSentence("plain")},
+      // A change that leaves the bytes as they were is a change all the same, said as what it is.
+      {"an input touched", "plain", [&] { ASSERT_EQ(utimensat(AT_FDCWD, path("a/Roof101").c_str(), nullptr, 0), 0); },
+       "input file \"Roof101\" changed while it was read: its modification time moved (another program wrote it, "
+       "or set its time as touch does)." + keptExistingSentence("plain")},
+      {"an input made read-only", "plain", [&] { ASSERT_EQ(chmod(path("a/Roof101").c_str(), 0444), 0); },
+       "input file \"Roof101\" changed while it was read: only its permissions, owner or group changed." +
+           keptExistingSentence("plain")},
+      {"an input tagged", "plain",
+       [&] {
+         usleep(30000);  // past the tick of the clock in which it was backdated
+         ASSERT_EQ(setxattr(path("a/Roof101").c_str(), "user.tag", "red", 3, 0), 0);
+       },
+       "input file \"Roof101\" changed while it was read: only its extended attributes or its access time "
+       "changed." + keptExistingSentence("plain")},
+      {"an input moved away", "plain", [&] { std::filesystem::rename(path("a/Roof101"), path("a/Roof102")); },
+       "input file \"Roof101\" changed while it was read: another program replaced, moved or removed the file "
+       "under its name." + keptExistingSentence("plain")},
+      {"the file removed", "plain", [&] { std::filesystem::remove(path("plain")); },
+       "The file \"plain\" that stood under the name was removed during the run; the result took its name as a "
+       "new file."},
       {"both inputs of one name cut", "plain",
        [&] {
          ASSERT_EQ(truncate(path("a/Roof101").c_str(), 1), 0);
@@ -261,6 +283,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs.messages.clear();
+    std::filesystem::remove(path("a/Roof102"));
     for (const char* input : {"a/Roof101", "b/Roof101"}) {
       writeFile(path(input), "roof bytes");
       backdate(path(input));

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "platform/io/fileitem.h"
 #include "platform/io/filekinds.h"
 #include "support/macfixtures.h"
+#include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
 
@@ -57,18 +60,43 @@ TEST_F(OutputFinish, AnInputRewrittenGrownOrReplacedWhileReadIsNoticed) {
     const char* name;
     bool closedFirst;
     std::function<void(const std::string&)> change;
+    InputChange kind;
   };
   const Case cases[] = {
-      {"rewritten with the same bytes", false, [&](const std::string& p) { writeFile(p, bytes); }},
-      {"rewritten with other bytes of the same length", true, [&](const std::string& p) { writeFile(p, std::string(5000, 'j')); }},
-      {"grown", false, [&](const std::string& p) { writeFile(p, bytes + "more"); }},
-      {"grown after it was closed", true, [&](const std::string& p) { writeFile(p, bytes + "more"); }},
+      {"rewritten with the same bytes", false, [&](const std::string& p) { writeFile(p, bytes); }, InputChange::Modified},
+      {"rewritten with other bytes of the same length", true, [&](const std::string& p) { writeFile(p, std::string(5000, 'j')); },
+       InputChange::Modified},
+      {"grown", false, [&](const std::string& p) { writeFile(p, bytes + "more"); }, InputChange::Contents},
+      {"grown after it was closed", true, [&](const std::string& p) { writeFile(p, bytes + "more"); }, InputChange::Contents},
       {"replaced by a rename", true,
        [&](const std::string& p) {
          writeFile(p + ".new", bytes);
          ASSERT_EQ(rename((p + ".new").c_str(), p.c_str()), 0);
-       }},
-      {"removed", true, [&](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }},
+       },
+       InputChange::Replaced},
+      {"removed", true, [&](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, InputChange::Replaced},
+      // Changes that leave its bytes as they were are taken as changes all the same, but said as what
+      // they are: a chmod, a touch, an attribute a tagging tool sets, a backup restoring access times.
+      {"made read-only", false, [&](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0444), 0); }, InputChange::Permissions},
+      {"given to another owner", true, [&](const std::string& p) { ASSERT_EQ(chown(p.c_str(), 1234, 1234), 0); },
+       InputChange::Permissions},
+      {"touched", false, [&](const std::string& p) { ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), nullptr, 0), 0); },
+       InputChange::Modified},
+      // These show only in the change time, which no test can set back: they come a few ticks of the
+      // kernel's clock after the file's last change.
+      {"tagged", false,
+       [&](const std::string& p) {
+         usleep(30000);
+         ASSERT_EQ(setxattr(p.c_str(), "user.tag", "red", 3, 0), 0);
+       },
+       InputChange::Attributes},
+      {"its access time set", true,
+       [&](const std::string& p) {
+         usleep(30000);
+         const timespec times[2] = {{1000, 0}, {0, UTIME_OMIT}};
+         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       },
+       InputChange::Attributes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,14 +112,14 @@ TEST_F(OutputFinish, AnInputRewrittenGrownOrReplacedWhileReadIsNoticed) {
     fresh->addInput(*in);
     if (c.closedFirst) in->close();
     c.change(dir.file("in"));
-    EXPECT_EQ(in->change(), InputChange::Changed);
+    EXPECT_EQ(in->change(), c.kind);
     out->write(std::string("new"));
     const OutputFile::Result r = out->replace();
     EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
     EXPECT_EQ(r.kept, OutputFile::Kept::Degraded);
     ASSERT_EQ(r.inputs.size(), 1u);
     EXPECT_EQ(r.inputs[0].path, dir.file("in"));
-    EXPECT_EQ(r.inputs[0].change, InputChange::Changed);
+    EXPECT_EQ(r.inputs[0].change, c.kind);
     EXPECT_EQ(readFile(dir.file("out")), "old");
     // Where no file stood, the degraded result is written, and still said.
     fresh->write(std::string("new"));
@@ -319,6 +347,281 @@ TEST_F(OutputFinish, AReadOnlySidecarBesideTheOutputIsNoted) {
   EXPECT_EQ(r.outcome, OutputOutcome::Written);
   EXPECT_EQ(r.sidecar, dir.file("._out"));
   EXPECT_EQ(r.sidecarError.problem, FileProblem::ReadOnlyFile);
+}
+
+// Root's rights for a moment, inside a scope that gave them up: another program of another user acts.
+struct AsRoot {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  AsRoot() {
+    if (seteuid(0) != 0 || setegid(0) != 0) std::abort();
+  }
+  ~AsRoot() {
+    if (setegid(gid) != 0 || seteuid(uid) != 0) std::abort();
+  }
+};
+
+// A file of `uid` and `gid` in a folder all may write, to be replaced by root (by a rename) or, where
+// `inPlace`, by the unprivileged user of the group "users" who may write it but not own it (in place).
+struct SharedFile {
+  static constexpr uid_t kOther = 1234;
+  static constexpr gid_t kUsers = 100;
+  SharedFile(const TempDir& dir, bool inPlace) : folder(dir.file("shared")), path(folder + "/map") {
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    fs::remove_all(folder);
+    EXPECT_EQ(mkdir(folder.c_str(), 0777), 0);
+    EXPECT_EQ(chmod(folder.c_str(), 0777), 0);
+    writeFile(path, "old bytes, longer than the new ones");
+    EXPECT_EQ(chmod(path.c_str(), 0664), 0);
+    if (inPlace) {
+      EXPECT_EQ(chown(path.c_str(), kOther, kUsers), 0);
+    }
+  }
+  std::string folder;
+  std::string path;
+};
+
+// Whether the name of an fsync's or write's file is the temporary file of an output.
+bool isTemporary(const std::string& path) { return path.find("/.wendrake-") != std::string::npos; }
+
+// Another program acts at the moment the result is flushed to the disk, the longest step of the
+// finish: the finish looks after it, so a file saved there, a protection set and a file removed meanwhile
+// are all seen, whether the result would go by a rename or be written over the file in place.
+TEST_F(OutputFinish, WhatAnotherProgramDoesWhileTheResultIsFlushedIsSeen) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> act;
+    OutputOutcome outcome;
+    OutputFile::Kept kept;
+    const char* after;  // the bytes under the name afterwards
+  };
+  const Case cases[] = {
+      {"an editor's save",
+       [](const std::string& p) {
+         writeFile(p + ".new", "theirs");
+         ASSERT_EQ(rename((p + ".new").c_str(), p.c_str()), 0);
+       },
+       OutputOutcome::KeptExisting, OutputFile::Kept::Replaced, "theirs"},
+      {"chmod a-w", [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0444), 0); }, OutputOutcome::KeptExisting,
+       OutputFile::Kept::Protected, "old bytes, longer than the new ones"},
+      {"removed", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, OutputOutcome::Written,
+       OutputFile::Kept::None, "new"},
+  };
+  const gid_t users[] = {SharedFile::kUsers};
+  ASSERT_EQ(setgroups(1, users), 0);
+  struct Restore {
+    ~Restore() { setgroups(0, nullptr); }
+  } restore;
+  for (const bool inPlace : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ", by a rename"));
+      const SharedFile file(dir, inPlace);
+      std::optional<WithoutRootRights> unprivileged;
+      if (inPlace) {
+        unprivileged.emplace();
+        if (!unprivileged->ok()) GTEST_SKIP() << "cannot give up root's rights";
+      }
+      const uid_t runner = geteuid();
+      auto out = FileItem(file.path).createBinaryFile("test/kind");
+      ASSERT_TRUE(out);
+      out->write(std::string("new"));
+      bool acted = false;
+      OutputFile::Result r;
+      {
+        const SystemCallHooks hooks(SystemCallHooks::Hooks{.flushing = [&](const std::string& path) {
+          if (acted || !isTemporary(path)) return;
+          acted = true;
+          const AsRoot root;
+          c.act(file.path);
+        }});
+        r = out->replace();
+      }
+      unprivileged.reset();
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(r.outcome, c.outcome);
+      EXPECT_EQ(r.kept, c.kept);
+      EXPECT_EQ(readFile(file.path), c.after);
+      EXPECT_EQ(filesIn(file.folder), 1);  // no temporary file left behind
+      struct stat st {};
+      ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+      if (c.kept == OutputFile::Kept::Protected) {
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+      }
+      if (c.outcome == OutputOutcome::Written) {
+        // As a new file: the umask's mode and the runner's, where the old file was private until then.
+        EXPECT_TRUE(r.stoodRemoved);
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+        EXPECT_EQ(st.st_uid, runner);
+      }
+    }
+  }
+}
+
+// Another program saves a new file under the name while the result is copied over the old one in
+// place: the other program's file stays, and the whole result stays in the temporary file, named;
+// it is never called written, since no name reaches the file written.
+TEST_F(OutputFinish, AFileSavedUnderTheNameDuringTheInPlaceCopyStaysAndTheResultIsKept) {
+  const gid_t users[] = {SharedFile::kUsers};
+  ASSERT_EQ(setgroups(1, users), 0);
+  struct Restore {
+    ~Restore() { setgroups(0, nullptr); }
+  } restore;
+  const SharedFile file(dir, true);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  auto out = FileItem(file.path).createBinaryFile("test/kind");
+  ASSERT_TRUE(out);
+  out->write(std::string("the whole result"));
+  bool saved = false;
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.writing = [&](const std::string& path) {
+      if (!saved && path == file.path) {
+        saved = true;
+        writeFile(file.path + ".new", "the editor's text");
+        EXPECT_EQ(rename((file.path + ".new").c_str(), file.path.c_str()), 0);
+      }
+      return 0;
+    }});
+    r = out->replace();
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+  EXPECT_TRUE(r.inPlace);
+  EXPECT_EQ(readFile(file.path), "the editor's text");
+  ASSERT_FALSE(r.resultKeptAt.empty());
+  EXPECT_EQ(readFile(r.resultKeptAt), "the whole result");
+}
+
+// A replacement never gives more access than the old file did: a folder's default ACL does not
+// reach a file that had no ACL. And what root keeps of another user's file survives the change of
+// owner: its capabilities, which the kernel clears when the owner changes, are set after it.
+TEST_F(OutputFinish, AReplacementHasTheOldFilesACLExactlyAndKeepsItsCapabilities) {
+  const std::string folder = dir.file("mods");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string acl = aclGrantingUser1234();
+  if (setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs on this file system";
+  const std::string plain = folder + "/plain";
+  writeFile(plain, "old");
+  ASSERT_EQ(removexattr(plain.c_str(), "system.posix_acl_access"), 0);
+  ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+  const std::string program = folder + "/program";
+  writeFile(program, "old");
+  ASSERT_EQ(chown(program.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  // CAP_NET_BIND_SERVICE, permitted and effective.
+  const uint32_t capability[5] = {0x02000001, 1u << 10, 0, 0, 0};
+  if (setxattr(program.c_str(), "security.capability", capability, sizeof capability, 0) != 0)
+    GTEST_SKIP() << "cannot set file capabilities here";
+  const std::string capabilityBefore = attribute(program, "security.capability");
+  for (const std::string& path : {plain, program}) {
+    SCOPED_TRACE(path);
+    const Identity before = identityOf(path);
+    auto out = FileItem(path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::Written);
+    EXPECT_FALSE(r.inPlace);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(identityOf(path), before);
+  }
+  EXPECT_EQ(attribute(plain, "system.posix_acl_access"), "");
+  EXPECT_EQ(attribute(program, "security.capability"), capabilityBefore);
+}
+
+// Sets (or clears) a file's chattr flags; false where the file system or the user's rights refuse.
+bool setFileFlags(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+// A file marked append-only or immutable cannot be replaced, not even by root: it is refused before
+// the run writes anything, naming what it is, and one so marked during the run is kept at its end.
+TEST_F(OutputFinish, AnAppendOnlyOrImmutableFileIsRefusedAndOneMarkedSoDuringTheRunIsKept) {
+  struct Case {
+    const char* name;
+    int flag;
+    FileProblem problem;
+  };
+  const Case cases[] = {{"append-only", FS_APPEND_FL, FileProblem::AppendOnly},
+                        {"immutable", FS_IMMUTABLE_FL, FileProblem::Immutable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    writeFile(path, "old");
+    if (!setFileFlags(path, c.flag)) GTEST_SKIP() << "cannot mark files with chattr here";
+    FileError why;
+    EXPECT_FALSE(FileItem(path).createBinaryFile("test/kind", &why));
+    EXPECT_EQ(why.problem, c.problem);
+    ASSERT_TRUE(setFileFlags(path, 0));
+
+    auto out = FileItem(path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    bool marked = false;
+    OutputFile::Result r;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.flushing = [&](const std::string& flushed) {
+        if (!marked && isTemporary(flushed)) marked = setFileFlags(path, c.flag);
+      }});
+      r = out->replace();
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
+    EXPECT_EQ(r.protection, c.problem);
+    ASSERT_TRUE(setFileFlags(path, 0));
+    EXPECT_EQ(readFile(path), "old");
+  }
+}
+
+// On a file system of whole-second times, a text rewritten at the same length within the second of
+// its own writing keeps its times: an output that takes such a file's place compares its bytes at the
+// finish, and keeps the other program's text. A file whose times are older costs no such read.
+TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
+  const std::string path = dir.file("text");
+  std::optional<SystemCallHooks> hooks;
+  hooks.emplace(SystemCallHooks::Hooks{.wholeSecondTimes = [&](const std::string& p) { return p == path; }});
+  bool sameTimes = false;
+  for (int attempt = 0; attempt < 5 && !sameTimes; ++attempt) {
+    writeFile(path, "the user's text\r");
+    auto in = FileItem(path).openForReading();
+    ASSERT_TRUE(in);
+    in->keepContentCheck();
+    const std::optional<FileStamp> opened = stampOfPath(path);
+    writeFile(path, "another's texts\r");
+    sameTimes = stampOfPath(path) == opened;
+    auto out = FileItem(path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->addInput(*in);
+    out->write(in->read(100));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    ASSERT_EQ(r.inputs.size(), 1u);
+    EXPECT_EQ(r.inputs[0].change, sameTimes ? InputChange::Contents : InputChange::Modified);
+    EXPECT_EQ(readFile(path), "another's texts\r");
+  }
+  EXPECT_TRUE(sameTimes) << "no rewrite came within the second";
+  hooks.reset();
+
+  writeFile(path, std::string(1 << 20, 'x'));
+  backdate(path);
+  usleep(200000);
+  auto in = FileItem(path).openForReading();
+  ASSERT_TRUE(in);
+  const int64_t before = bytesReadSoFar();
+  in->keepContentCheck();
+  if (before >= 0) {
+    EXPECT_LT(bytesReadSoFar() - before, 4096);
+  }
 }
 
 }  // namespace

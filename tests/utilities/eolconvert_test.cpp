@@ -11,7 +11,7 @@
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
 #include "utilities/eolfixtures.h"
-#include "utilities/systemcallhooks.h"
+#include "support/systemcallhooks.h"
 
 namespace wendrake {
 namespace {
@@ -208,11 +208,12 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
       {"locked/Ops",
        "could not convert \"%\": its folder \"@\" may not be written: permission denied. It was left as it was.",
        "a\r"},
-      {"taken", "could not convert \"%\": it is a folder, not a file. It was left as it was.", nullptr},
-      {"saved", "could not convert \"%\": it changed while it was read (another program wrote or saved it), so it was "
-                "not replaced; it stays as the other program left it.", "the editor's text\r\n"},
-      {"cut", "could not convert \"%\": it could not be read whole (it ended early while it was read), so it was not "
-              "replaced.", "xxxx"},
+      {"taken", "could not convert \"%\": it is a folder, not a file. The existing file was kept unchanged.", nullptr},
+      {"saved", "could not convert \"%\": input file \"saved\" changed while it was read: another program replaced, "
+                "moved or removed the file under its name. The existing file \"saved\" was kept unchanged.",
+       "the editor's text\r\n"},
+      {"cut", "could not convert \"%\": input file \"cut\" ends early: it was cut short while it was read. The "
+              "existing file \"cut\" was kept unchanged.", "xxxx"},
   };
   if (readOnlyDisk.ok())
     cases.push_back({"read-only disk/Teams", "could not convert \"%\": its disk is read-only. It was left as it was.",

@@ -12,7 +12,7 @@
 #include "support/macfixtures.h"
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
-#include "utilities/systemcallhooks.h"
+#include "support/systemcallhooks.h"
 #include "utilities/windowexepatch.h"
 #include "utilities/windowpcpatch.h"
 
@@ -163,10 +163,13 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   writeFile(dir.file("taken"), "keep me");
   run(w, "exe", "taken");
   EXPECT_EQ(readFile(dir.file("taken")), "keep me");
-  // A sidecar left under the new name counts as taken too: it would give the copy its fork.
+  // A sidecar under the new name without its copy is what a run stopped between its two renames left
+  // (the sidecar takes its name first): the next run takes its place, so this executable without a
+  // sidecar gets none.
   writeFile(dir.file("._free"), "stale");
   run(w, "exe", "free");
-  EXPECT_FALSE(test::fileExists(dir.file("free")));
+  EXPECT_TRUE(test::fileExists(dir.file("free")));
+  EXPECT_FALSE(test::fileExists(dir.file("._free")));
   // A file whose last byte lies at the offset is patched and grows by a byte.
   const std::string edge = executable(261378 + 1, "edge");
   run(w, "edge", "edge copy");
@@ -175,7 +178,6 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
   run(w, "exe", "no such folder/copy");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Sorry, cannot overwrite an existing file taken",
-                                      "Sorry, cannot overwrite an existing file ._free",
                                       "could not create the output file \"" + dir.file("no such folder/copy") +
                                           "\": its folder does not exist."}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
@@ -249,6 +251,11 @@ TEST_F(TeamCountPatch, TheCopyTakesTheSidecarAlong) {
   EXPECT_EQ(readMacInfo(dir.file("copy")).type, "APPL");
   EXPECT_EQ(readMacInfo(dir.file("copy")).creator, "ZIVO");
   EXPECT_EQ(readFile(dir.file("._exe")), sidecar);
+  // A run killed between its two renames left a lone sidecar under the name: the next run replaces it.
+  writeFile(dir.file("._again"), "a killed run's sidecar");
+  run(w, "exe", "again");
+  EXPECT_EQ(readFile(dir.file("._again")), sidecar);
+  EXPECT_TRUE(test::fileExists(dir.file("again")));
   EXPECT_TRUE(dialogs.messages.empty());
 
   // A sidecar longer than any AppleDouble file (a sparse file of gigabytes) is not copied byte by

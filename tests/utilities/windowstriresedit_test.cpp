@@ -2,6 +2,7 @@
 #include "utilities/windowstriresedit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 
 #include "platform/io/macinfo.h"
@@ -12,7 +13,7 @@
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
 #include "utilities/stridata.h"
-#include "utilities/systemcallhooks.h"
+#include "support/systemcallhooks.h"
 
 namespace wendrake {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   if (dialogs.messages.size() < 2) GTEST_SKIP() << "cannot give up root's rights";
   EXPECT_EQ(dialogs.messages.back(), start + "its folder \"" + dir.path() +
-                                         "\" may not be written: permission denied. The old sidecar was kept unchanged.");
+                                         "\" may not be written: permission denied. The existing file was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), sidecar);
 
   {
@@ -201,7 +202,7 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
     });
     patch(path);
   }
-  EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. The old sidecar was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. The existing file was kept unchanged.");
   EXPECT_EQ(readFile(dir.file("kept")), sidecar);
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // the file and "kept": no temporary file stays
 
@@ -220,8 +221,40 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
     patch(path);
   }
   EXPECT_EQ(dialogs.messages.back(),
-            start + "another program wrote it after it was read. That sidecar was kept as it is now.");
+            start + "input file \"._A Bridge Too Far\" changed while it was read: another program replaced, moved or "
+                    "removed the file under its name. The existing file \"._A Bridge Too Far\" was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), theirs);
+}
+
+// Another user's sidecar, which the user may write but not own, is written over in place; where the
+// disk fills up part way, the sidecar is damaged, and the message says so and names the temporary
+// file that holds the whole new sidecar, rather than call the old one kept.
+TEST_F(StriEditor, ASidecarWrittenInPartSaysWhereTheWholeOneIs) {
+  const std::string path = game(striData(kStrings));
+  const std::string sidecarPath = dir.file("._A Bridge Too Far");
+  load(path);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chown(sidecarPath.c_str(), 1234, 100), 0);
+  ASSERT_EQ(chmod(sidecarPath.c_str(), 0664), 0);
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .writing = [&](const std::string& written) { return written == sidecarPath ? ENOSPC : 0; }});
+    patch(path);
+  }
+  setgroups(0, nullptr);
+  const std::string start = "the resource fork could not be written into \"" + sidecarPath +
+                            "\": the disk is full. The file was written over in part; the whole result is in \"";
+  const std::string& said = dialogs.messages.back();
+  ASSERT_TRUE(said.starts_with(start)) << said;
+  const std::string kept = said.substr(start.size(), said.size() - start.size() - 2);
+  EXPECT_TRUE(said.ends_with("\"."));
+  EXPECT_EQ(FileItem(kept).parent().absolutePath(), dir.path());
+  EXPECT_NE(readFile(kept).find("CC Strings"), std::string::npos);
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/io/readablefile.h"
 
@@ -79,13 +80,85 @@ bool InputState::endedEarly() const {
   return now && now->size < openedLength_;
 }
 
-InputChange InputState::change() const {
+namespace {
+// What differs between the stamp a file had when it was opened and the one it has now, the largest
+// change first: a length that shrank is left to endedEarly().
+InputChange changeOf(const FileStamp& opened, const std::optional<FileStamp>& now) {
+  if (!now || !now->sameFile(opened)) return InputChange::Replaced;
+  if (now->size > opened.size) return InputChange::Contents;
+  if (now->size < opened.size) return InputChange::EndedEarly;
+  if (now->modifiedNs != opened.modifiedNs) return InputChange::Modified;
+  if (now->mode != opened.mode || now->uid != opened.uid || now->gid != opened.gid) return InputChange::Permissions;
+  if (now->changedNs != opened.changedNs) return InputChange::Attributes;
+  return InputChange::None;
+}
+
+constexpr int64_t kSecond = 1000000000;
+
+// Whether a file's times may not show a rewrite of the same length made now: it changed within the
+// last tick of its file system's clock. Times of whole seconds (ext2/3, ext4 of small inodes, FAT
+// with its two seconds, many network mounts) are taken as that coarse; finer ones still move only
+// with the kernel's coarse clock, a few milliseconds.
+bool racy(const FileStamp& stamp) {
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * kSecond + now.tv_nsec;
+  const bool wholeSeconds = stamp.modifiedNs % kSecond == 0 && stamp.changedNs % kSecond == 0;
+  const int64_t tick = wholeSeconds ? 3 * kSecond : kSecond / 10;
+  return std::max(stamp.modifiedNs, stamp.changedNs) >= nowNs - tick;
+}
+
+// A hash of the first `length` bytes of the open file `fd`; nothing where they cannot all be read.
+std::optional<uint64_t> hashOfBytes(int fd, int64_t length) {
+  std::vector<uint8_t> piece(size_t{1} << 20);
+  uint64_t h = 0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(length);
+  for (int64_t at = 0; at < length;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(length - at, static_cast<int64_t>(piece.size())));
+    const ssize_t n = pread(fd, piece.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    for (ssize_t i = 0; i < n; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, piece.data() + i, static_cast<size_t>(std::min<ssize_t>(8, n - i)));
+      h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+      h ^= h >> 29;
+    }
+    at += n;
+  }
+  return h;
+}
+
+// The larger of two changes: what tells the user most. A file renamed or replaced also shows a new
+// change time through its descriptor, and a file written also a new modification time.
+InputChange larger(InputChange a, InputChange b) {
+  constexpr InputChange order[] = {InputChange::EndedEarly, InputChange::Replaced, InputChange::Contents,
+                                   InputChange::Modified, InputChange::Permissions, InputChange::Attributes};
+  for (const InputChange c : order)
+    if (a == c || b == c) return c;
+  return InputChange::None;
+}
+}  // namespace
+
+InputChange InputState::change(bool compareBytes) const {
   if (endedEarly()) return InputChange::EndedEarly;
   if (!opened_) return InputChange::None;
-  if (changedBeforeClose_) return InputChange::Changed;
-  if (fd_ >= 0 && stampOfDescriptor(fd_) != opened_) return InputChange::Changed;
   // An editor saves by renaming a new file over the name; `cp` rewrites the file under it.
-  return stampOfPath(path_) == opened_ ? InputChange::None : InputChange::Changed;
+  InputChange c = larger(closedChange_, changeOf(*opened_, stampOfPath(path_)));
+  if (fd_ >= 0) c = larger(c, changeOf(*opened_, stampOfDescriptor(fd_)));
+  if (c != InputChange::None) return c;
+  if (!compareBytes || !contentHash_) return InputChange::None;
+  int64_t length = 0;
+  const int fd = openReadableFile(path_, length);
+  if (fd < 0) return InputChange::Replaced;
+  const std::optional<uint64_t> now = length == openedLength_ ? hashOfBytes(fd, length) : std::nullopt;
+  ::close(fd);
+  return now == contentHash_ ? InputChange::None : InputChange::Contents;
+}
+
+void BinaryStream::keepContentCheck() {
+  if (fd_ < 0 || !end_->opened_ || !racy(*end_->opened_)) return;
+  // A file that cannot be read whole now is judged by its times alone; its reader notes the end.
+  end_->contentHash_ = hashOfBytes(fd_, end_->openedLength_);
 }
 
 bool BinaryStream::endedEarly() const { return end_->endedEarly(); }
@@ -261,7 +334,7 @@ bool BinaryStream::closeDescriptor() {
   if (fd_ < 0) return true;
   // What the stream noted of its file outlives it: an output asks at its finish.
   end_->endedEarly_ = end_->endedEarly();
-  end_->changedBeforeClose_ = end_->opened_ && stampOfDescriptor(fd_) != end_->opened_;
+  if (end_->opened_) end_->closedChange_ = changeOf(*end_->opened_, stampOfDescriptor(fd_));
   end_->fd_ = -1;
   const bool ok = ::close(fd_) == 0;
   fd_ = -1;

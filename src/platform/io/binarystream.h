@@ -19,11 +19,16 @@
 
 namespace wendrake {
 
-// What an input became while a run read it.
+// What an input became while a run read it. Any change but None degrades a result alike; the kinds
+// tell the user what happened, since only some of them are a rewrite.
 enum class InputChange {
-  None,        // it is still the file that was opened, as it was
-  EndedEarly,  // it ended before the length it had when it was opened (cut short, or unreadable)
-  Changed,     // it was rewritten, grew or was replaced under its name by another program
+  None,         // it is still the file that was opened, as it was
+  EndedEarly,   // it ended before the length it had when it was opened (cut short, or unreadable)
+  Contents,     // it was written: its length grew, or its bytes differ where they were compared
+  Modified,     // its modification time moved at the same length: written, or its time set (touch)
+  Replaced,     // its name names another file now, or nothing: replaced, moved or removed
+  Permissions,  // only its permissions, owner or group changed
+  Attributes,   // only its change time moved: an extended attribute or its access time was set
 };
 
 // What a reader notes of its file, kept apart so that it outlives the stream: an output asks its
@@ -33,8 +38,9 @@ class InputState {
   // The path the stream was opened with.
   const std::string& path() const { return path_; }
   // Looks at the file again: through the descriptor while the stream is open, and at the name it was
-  // opened under, which must still name the same file, unchanged.
-  InputChange change() const;
+  // opened under, which must still name the same file, unchanged. With `compareBytes`, an input whose
+  // bytes were noted (BinaryStream::keepContentCheck) is read again under its name and compared.
+  InputChange change(bool compareBytes = false) const;
   bool endedEarly() const;
 
  private:
@@ -44,7 +50,8 @@ class InputState {
   int64_t openedLength_ = 0;
   std::optional<FileStamp> opened_;
   bool endedEarly_ = false;
-  bool changedBeforeClose_ = false;
+  InputChange closedChange_ = InputChange::None;  // what the descriptor showed when it was closed
+  std::optional<uint64_t> contentHash_;           // of the bytes up to openedLength_, where noted
 };
 
 class BinaryStream {
@@ -79,6 +86,12 @@ class BinaryStream {
   InputChange change() const { return end_->change(); }
   // What the stream notes of its file, for an output to ask at its finish.
   std::shared_ptr<const InputState> inputState() const { return end_; }
+  // For an input whose result is to take its own place (a text converted where it stands): where the
+  // file was written so recently that a rewrite of the same length could leave its times as they are
+  // (a file system of whole-second or coarse times, or a rewrite within one tick of the clock), its
+  // bytes are noted now, and the output's finish compares them with what stands under the name then.
+  // That costs one read of the file where it is so recent, and nothing otherwise.
+  void keepContentCheck();
   // The path the stream was opened with.
   const std::string& path() const { return path_; }
   // True once a write or a flush failed (disk full, I/O error).

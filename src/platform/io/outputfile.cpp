@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "platform/io/macinfo.h"
@@ -64,16 +66,18 @@ int createTemporary(int folderFd, bool replaces, std::string& name) {
 }
 
 // Renames `from` to `to` in the folder unless a file stands at `to`: 0 when renamed, EEXIST when a
-// file stands there, another error number when the rename failed.
-int renameNoReplace(int folderFd, const std::string& from, const std::string& to) {
+// file stands there, another error number when the rename failed. Where the name was given by a hard
+// link and the temporary name could not be removed afterwards, `unlinkError` gets why.
+int renameNoReplace(int folderFd, const std::string& from, const std::string& to, int& unlinkError) {
+  unlinkError = 0;
   if (renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
   // A file system without the flag: a hard link cannot replace either.
   if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) == 0) {
-    ::unlinkat(folderFd, from.c_str(), 0);
+    if (::unlinkat(folderFd, from.c_str(), 0) != 0) unlinkError = errno;
     return 0;
   }
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
   // Nor hard links (a FAT stick): the nearest the system allows.
   struct stat st {};
   if (::fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
@@ -92,6 +96,25 @@ bool mayTakeGroup(gid_t gid) {
 }
 
 bool hasWriteBits(unsigned mode) { return (mode & 0222) != 0; }
+
+// The names of a file's extended attributes (the ACL among them, as system.posix_acl_access), listed
+// by `list`; nothing where they cannot be listed, none on a file system without them.
+std::optional<std::vector<std::string>> attributeNames(const std::function<ssize_t(char*, size_t)>& list) {
+  std::vector<char> names(4096);
+  ssize_t listed;
+  while ((listed = list(names.data(), names.size())) < 0 && errno == ERANGE) {
+    const ssize_t needed = list(nullptr, 0);
+    if (needed < 0) return std::nullopt;
+    names.resize(static_cast<size_t>(needed) + 1);
+  }
+  std::vector<std::string> result;
+  if (listed < 0) return errno == ENOTSUP ? std::optional(result) : std::nullopt;
+  for (ssize_t at = 0; at < listed;) {
+    result.emplace_back(names.data() + at);
+    at += static_cast<ssize_t>(result.back().size()) + 1;
+  }
+  return result;
+}
 
 // Writes `count` bytes of `from` (from its start) over `to` and cuts `to` there; 0 or the error.
 int copyOver(int from, int to, int64_t count) {
@@ -164,7 +187,9 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   if (stood && S_ISDIR(existing.st_mode)) return refuseClosing(FileProblem::Folder, EISDIR);
   if (stood && !S_ISREG(existing.st_mode)) return refuseClosing(FileProblem::NotAFile, 0);
   if (const FileProblem protectedFile = replaceProblemAt(folderFd, name); protectedFile != FileProblem::None)
-    return refuseClosing(protectedFile, protectedFile == FileProblem::ReadOnlyDisk ? EROFS : EACCES);
+    return refuseClosing(protectedFile, protectedFile == FileProblem::ReadOnlyDisk ? EROFS
+                                        : protectedFile == FileProblem::ReadOnlyFile ? EACCES
+                                                                                     : EPERM);
   // The temporary name is short, so a name too long would fail only at the rename, after the run.
   if (name.size() > longestName(folder)) return refuseClosing(FileProblem::NameTooLong, ENAMETOOLONG);
 
@@ -178,17 +203,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   }
   auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, folderFd, tempName, target));
   out->stood_ = stood;
-  if (stood) {
-    out->stoodStamp_ = stampOf(existing);
-    out->mode_ = existing.st_mode & 07777;
-    out->uid_ = existing.st_uid;
-    out->gid_ = existing.st_gid;
-    // Only root may give a file to another user: another user's file, which this user may write,
-    // keeps its owner only when it is written over in place. The same goes for a group the user
-    // does not belong to. (In a folder with the sticky bit, such a file could not be renamed over
-    // at all.)
-    out->inPlace_ = (existing.st_uid != geteuid() && geteuid() != 0) || !mayTakeGroup(existing.st_gid);
-  }
+  if (stood) out->stoodStamp_ = stampOf(existing);
   out->macType_ = macType;
   out->macCreator_ = macCreator;
   if (stood && macType.empty() && macCreator.empty()) {
@@ -227,113 +242,177 @@ OutputFile::Result OutputFile::failed(FileError error) {
   return r;
 }
 
-OutputFile::Result OutputFile::finish(bool mayReplace) {
+OutputFile::Result OutputFile::keep(Kept why) {
+  giveUp();
+  Result r;
+  r.outcome = OutputOutcome::KeptExisting;
+  r.kept = why;
+  return r;
+}
+
+std::vector<OutputFile::InputNote> OutputFile::inputNotes(bool compareBytes) const {
   std::vector<InputNote> notes;
   for (const auto& input : inputs_)
-    if (const InputChange change = input->change(); change != InputChange::None) notes.push_back({input->path(), change});
-  if (!notes.empty()) mayReplace = false;
+    if (const InputChange change = input->change(compareBytes); change != InputChange::None)
+      notes.push_back({input->path(), change});
+  return notes;
+}
 
+bool OutputFile::folderMoved() const {
+  struct stat now {}, held {};
+  return ::stat(folder_.c_str(), &now) != 0 || fstat(folderFd_, &held) != 0 || now.st_dev != held.st_dev ||
+         now.st_ino != held.st_ino;
+}
+
+OutputFile::Result OutputFile::finish(bool mayReplace) {
+  // What is known before the flush spares it: a degraded result never replaces a file.
+  std::vector<InputNote> notes = inputNotes(false);
   Result r;
-  struct stat folderNow {}, folderHeld {};
   if (tempName_.empty() || descriptor() < 0) {
     r = failed(EBADF);
-  } else if (::stat(folder_.c_str(), &folderNow) != 0 || fstat(folderFd_, &folderHeld) != 0 ||
-             folderNow.st_dev != folderHeld.st_dev || folderNow.st_ino != folderHeld.st_ino) {
+  } else if (folderMoved()) {
     // The folder was moved or removed: the result goes nowhere, and the temporary file goes from
     // wherever the folder is now.
     r = failed(FileError{FileProblem::FolderMoved, 0, folder_});
-  } else if (!mayReplace && stood_) {
-    giveUp();
-    r.outcome = OutputOutcome::KeptExisting;
-    r.kept = Kept::Degraded;
+  } else if ((!mayReplace || !notes.empty()) && stood_) {
+    r = keep(Kept::Degraded);
   } else if (!flush()) {
     r = failed(writeErrno());
   } else {
-    // What stands under the name now decides: the file that stood, unchanged in kind and
-    // protection, is replaced; any other file stays.
-    struct stat now {};
-    const bool standing = ::fstatat(folderFd_, name_.c_str(), &now, 0) == 0;
-    if (standing && stood_ && !stampOf(now).sameFile(stoodStamp_)) {
-      giveUp();
-      r.outcome = OutputOutcome::KeptExisting;
-      r.kept = Kept::Replaced;
-    } else if (standing && stood_ &&
-               (replaceProblemAt(folderFd_, name_) != FileProblem::None ||
-                (hasWriteBits(mode_) && !hasWriteBits(now.st_mode)))) {
-      giveUp();
-      r.outcome = OutputOutcome::KeptExisting;
-      r.kept = Kept::Protected;
-    } else {
-      // A file that vanished during the run is not replaced, nor is one that appeared.
-      r = putInPlace(standing && stood_);
-    }
+    r = commit(notes);
   }
   r.inputs = std::move(notes);
   return r;
 }
 
-bool OutputFile::takeAttributes() {
-  // The extended attributes, the ACL among them (system.posix_acl_access).
-  std::vector<char> names(4096);
-  ssize_t listed;
-  while ((listed = ::listxattr(target_.c_str(), names.data(), names.size())) < 0 && errno == ERANGE) {
-    const ssize_t needed = ::listxattr(target_.c_str(), nullptr, 0);
-    if (needed < 0) return false;
-    names.resize(static_cast<size_t>(needed) + 1);
-  }
-  if (listed < 0) return errno == ENOTSUP;  // a file system without them: there is nothing to keep
-  std::vector<char> value;
-  for (ssize_t at = 0; at < listed;) {
-    const char* attribute = names.data() + at;
-    at += static_cast<ssize_t>(std::char_traits<char>::length(attribute)) + 1;
-    ssize_t size = ::getxattr(target_.c_str(), attribute, nullptr, 0);
-    if (size < 0) return false;
-    value.resize(static_cast<size_t>(size));
-    size = ::getxattr(target_.c_str(), attribute, value.data(), value.size());
-    if (size < 0 || ::fsetxattr(descriptor(), attribute, value.data(), static_cast<size_t>(size), 0) != 0) return false;
-  }
-  // Owner and group: the temporary file is the user's, in the user's group (or the folder's).
-  struct stat mine {};
-  if (fstat(descriptor(), &mine) != 0) return false;
-  const uid_t uid = mine.st_uid == uid_ ? static_cast<uid_t>(-1) : uid_;
-  const gid_t gid = mine.st_gid == gid_ ? static_cast<gid_t>(-1) : gid_;
-  if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && fchown(descriptor(), uid, gid) != 0) return false;
-  return true;
-}
-
-OutputFile::Result OutputFile::putInPlace(bool replaces) {
-  if (replaces && (inPlace_ || !takeAttributes())) return writeInPlace();
-  // Stamped while the file is still the owner's to write: a read-only replacement takes its mode
-  // only afterwards. Its kind comes after the old file's attributes, which it replaces.
-  stampMacInfo(tempPath(), macType_, macCreator_);
-  if (replaces && fchmod(descriptor(), mode_) != 0) return failed(errno);
+OutputFile::Result OutputFile::commit(std::vector<InputNote>& notes) {
+  // A replacement becomes what the old file is before it reaches the disk, so one flush carries both.
+  bool inPlace = false;
+  if (stood_)
+    inPlace = !becomeReplacement();
+  else
+    stampMacInfo(tempPath(), macType_, macCreator_);
   // Its bytes reach the disk before it takes the name: a crash could otherwise leave the name
   // holding an empty file, where a good one stood or where the next run refuses to write.
-  if ((replaces || !partOfSet_) && fsync(descriptor()) != 0) return failed(errno);
-  if (!closeDescriptor()) return failed(errno);
-  Result r;
-  const int renamed = replaces ? (::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) == 0 ? 0 : errno)
-                               : renameNoReplace(folderFd_, tempName_, name_);
-  struct stat standing {};
-  if (renamed == EEXIST && !replaces && ::fstatat(folderFd_, name_.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISDIR(standing.st_mode))
-    return failed(EISDIR);
-  if (renamed == EEXIST && !replaces) {
-    // A file appeared under the name during the run: it stays.
-    giveUp();
-    r.outcome = OutputOutcome::KeptExisting;
-    r.kept = Kept::Appeared;
-    return r;
+  if ((stood_ || !partOfSet_) && fsync(descriptor()) != 0) return failed(errno);
+
+  // The last look, after the flush, which takes the longest: whatever another program did until now
+  // is seen, and only the few calls up to the rename are left.
+  notes = inputNotes(true);
+  if (!notes.empty() && stood_) return keep(Kept::Degraded);
+  if (folderMoved()) return failed(FileError{FileProblem::FolderMoved, 0, folder_});
+  if (!stood_) return renameNew();
+  struct stat now {};
+  for (int look = 0;; ++look) {
+    if (::fstatat(folderFd_, name_.c_str(), &now, 0) != 0) return errno == ENOENT ? asNewFile() : failed(errno);
+    if (!stampOf(now).sameFile(stoodStamp_)) return keep(Kept::Replaced);
+    FileProblem protection = replaceProblemAt(folderFd_, name_);
+    if (protection == FileProblem::None && hasWriteBits(stoodStamp_.mode) && !hasWriteBits(now.st_mode))
+      protection = FileProblem::ReadOnlyFile;
+    if (protection != FileProblem::None) {
+      Result r = keep(Kept::Protected);
+      r.protection = protection;
+      return r;
+    }
+    // Its permissions, owner or attributes changed since the temporary file took them: it takes them
+    // again, so the replacement is what the file is now.
+    if (inPlace || stampOf(now) == attributesStamp_ || look == 2) break;
+    inPlace = !becomeReplacement();
   }
-  // The folder refuses the rename: the file's own permissions may well allow writing.
-  if (renamed == EACCES || renamed == EPERM) return failed(FileError{FileProblem::FolderNotWritable, renamed, folder_});
-  if (renamed != 0) return failed(renamed);
+  if (inPlace) return writeInPlace();
+  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
+    // The folder refuses the rename: the file's own permissions may well allow writing.
+    if (errno == EACCES || errno == EPERM) return failed(FileError{FileProblem::FolderNotWritable, errno, folder_});
+    return failed(errno);
+  }
   tempName_.clear();
-  if (replaces) fsync(folderFd_);
+  closeDescriptor();
+  fsync(folderFd_);
+  Result r;
   r.outcome = OutputOutcome::Written;
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
   return r;
+}
+
+bool OutputFile::becomeReplacement() {
+  struct stat old {};
+  // A file removed meanwhile is met by the look that follows.
+  if (::fstatat(folderFd_, name_.c_str(), &old, 0) != 0) return true;
+  attributesStamp_ = stampOf(old);
+  // Only root may give a file to another user, and a user only a group of the user's: another user's
+  // file, which this user may write, keeps its owner only when it is written over in place. (In a
+  // folder with the sticky bit, such a file could not be renamed over at all.)
+  if ((old.st_uid != geteuid() && geteuid() != 0) || !mayTakeGroup(old.st_gid)) return false;
+  const int fd = descriptor();
+  // Owner and group first: the kernel clears a file's capabilities and set-id bits when they change.
+  struct stat mine {};
+  if (fstat(fd, &mine) != 0) return false;
+  const uid_t uid = mine.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+  const gid_t gid = mine.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid;
+  if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && fchown(fd, uid, gid) != 0) return false;
+  // Then exactly the old file's extended attributes: an ACL the temporary file took from its folder's
+  // default ACL would give others access the old file never gave.
+  const std::string& path = target_;
+  const auto theirs = attributeNames([&](char* list, size_t size) { return ::listxattr(path.c_str(), list, size); });
+  const auto ours = attributeNames([&](char* list, size_t size) { return ::flistxattr(fd, list, size); });
+  if (!theirs || !ours) return false;
+  for (const std::string& name : *ours)
+    if (std::find(theirs->begin(), theirs->end(), name) == theirs->end() && ::fremovexattr(fd, name.c_str()) != 0)
+      return false;
+  std::vector<char> value;
+  for (const std::string& name : *theirs) {
+    ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0 || ::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) return false;
+  }
+  // The kind comes after the old file's attributes, which it replaces, and while the file is still
+  // the owner's to write: a read-only replacement takes its mode only afterwards.
+  stampMacInfo(tempPath(), macType_, macCreator_);
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+OutputFile::Result OutputFile::renameNew(Result r) {
+  if (!closeDescriptor()) return failed(errno);
+  int unlinkError = 0;
+  const int renamed = renameNoReplace(folderFd_, tempName_, name_, unlinkError);
+  struct stat standing {};
+  if (renamed == EEXIST && ::fstatat(folderFd_, name_.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(standing.st_mode))
+    return failed(EISDIR);
+  // A file appeared under the name during the run: it stays.
+  if (renamed == EEXIST) return keep(Kept::Appeared);
+  if (renamed == EACCES || renamed == EPERM) return failed(FileError{FileProblem::FolderNotWritable, renamed, folder_});
+  if (renamed != 0) return failed(renamed);
+  if (unlinkError != 0) {
+    r.leftover = tempPath();
+    r.leftoverError = fileErrorOf(unlinkError);
+  }
+  tempName_.clear();
+  if (!partOfSet_ || stood_) fsync(folderFd_);
+  r.outcome = OutputOutcome::Written;
+  if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
+  return r;
+}
+
+OutputFile::Result OutputFile::asNewFile() {
+  // The temporary file was made private, and may have taken the old file's owner and attributes: a
+  // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
+  std::string newName;
+  const int fd = createTemporary(folderFd_, false, newName);
+  if (fd < 0) return failed(errno);
+  int e = copyOver(descriptor(), fd, length());
+  if (e == 0 && fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  giveUp();
+  tempName_ = newName;
+  if (e != 0) return failed(e);
+  stampMacInfo(tempPath(), macType_, macCreator_);
+  Result r;
+  r.stoodRemoved = true;
+  return renameNew(std::move(r));
 }
 
 void OutputFile::noteSidecar(Result& r) const {
@@ -344,19 +423,13 @@ void OutputFile::noteSidecar(Result& r) const {
 
 OutputFile::Result OutputFile::writeInPlace() {
   const int64_t size = length();
-  // The whole result is on the disk before a byte of the old file changes: a crash during the copy
-  // leaves it there, beside the file.
-  if (fsync(descriptor()) != 0) return failed(errno);
+  // The whole result is on the disk already: a crash during the copy leaves it there, beside the file.
   const int fd = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return failed(errno);
+  if (fd < 0) return errno == ENOENT ? asNewFile() : failed(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !stampOf(st).sameFile(stoodStamp_)) {
     ::close(fd);
-    Result r;
-    giveUp();
-    r.outcome = OutputOutcome::KeptExisting;
-    r.kept = Kept::Replaced;
-    return r;
+    return keep(Kept::Replaced);
   }
   // Room first, so a full disk refuses before a byte of the old file is changed.
   if (size > st.st_size) {
@@ -371,14 +444,24 @@ OutputFile::Result OutputFile::writeInPlace() {
   }
   int e = copyOver(descriptor(), fd, size);
   if (e == 0 && fsync(fd) != 0) e = errno;
+  // Another program may have put a new file under the name while the copy ran: then no name reaches
+  // the file written, and the whole result stays in the temporary file.
+  struct stat written {}, named {};
+  const bool standing = ::fstatat(folderFd_, name_.c_str(), &named, 0) == 0;
+  const bool removed = !standing && errno == ENOENT;
+  const bool reached = standing && fstat(fd, &written) == 0 && written.st_dev == named.st_dev &&
+                       written.st_ino == named.st_ino;
   if (::close(fd) != 0 && e == 0) e = errno;
+  // Removed while it was written: the result takes the name as a new file.
+  if (e == 0 && removed) return asNewFile();
   Result r;
   r.inPlace = true;
-  if (e != 0) {
-    // The old file is damaged now; the complete result stays in the temporary file, for the user
-    // to put in its place.
-    r.outcome = OutputOutcome::Failed;
-    r.error = fileErrorOf(e);
+  if (e != 0 || !reached) {
+    // The old file is damaged, or no name reaches it; the complete result stays in the temporary
+    // file, for the user to put in its place.
+    r.outcome = e != 0 ? OutputOutcome::Failed : OutputOutcome::KeptExisting;
+    if (e != 0) r.error = fileErrorOf(e);
+    else r.kept = Kept::Replaced;
     r.resultKeptAt = tempPath();
     closeDescriptor();
     tempName_.clear();

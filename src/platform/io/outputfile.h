@@ -45,7 +45,7 @@ class OutputFile : public BinaryStream {
     Degraded,   // the result is degraded and a file stood under the name
     Appeared,   // no file stood when the output was created; another program put one there since
     Replaced,   // another program put another file in the place of the one that stood
-    Protected,  // the file that stood was made read-only during the run
+    Protected,  // the file that stood was protected during the run (Result::protection says how)
   };
   // An input that ended early or changed while the run read it.
   struct InputNote {
@@ -56,10 +56,21 @@ class OutputFile : public BinaryStream {
     OutputOutcome outcome = OutputOutcome::Failed;
     FileError error;                 // why it failed
     Kept kept = Kept::None;          // why a file under the name was kept (KeptExisting)
+    FileProblem protection = FileProblem::None;  // how the file was protected (Kept::Protected)
     std::vector<InputNote> inputs;   // the inputs that ended early or changed, in their order
-    bool inPlace = false;            // the result was written over the existing file in place
-    // Where the complete result stays when writing it over the file in place failed part way.
+    // The way a replacement went: written over the existing file in place, where a rename could not
+    // keep what the file was (its owner, group, ACL or extended attributes); renamed over it otherwise.
+    bool inPlace = false;
+    // The file that stood under the name was removed during the run: the result took the name as a
+    // new file would (Written).
+    bool stoodRemoved = false;
+    // Where the complete result stays: writing it over the file in place failed part way (Failed),
+    // or another program put a new file under the name while it was written there (KeptExisting,
+    // Kept::Replaced), so no name reaches the file written.
     std::string resultKeptAt;
+    // A temporary file that could not be removed after the result took its name, and why.
+    std::string leftover;
+    FileError leftoverError;
     // A sidecar ("._name") beside the output that could not take the new kind, and why.
     std::string sidecar;
     FileError sidecarError;
@@ -86,10 +97,11 @@ class OutputFile : public BinaryStream {
   void partOfSet() { partOfSet_ = true; }
 
   // Puts the result in place, replacing the file that stood under the name; where an input ended
-  // early or changed, as neverReplace(). A file that is replaced reaches the disk before the rename,
-  // the rename before this returns, and the replacement keeps what the old file was. It is kept
-  // instead (KeptExisting) where another program put another file under the name or protected it
-  // during the run, and a file that appeared where none stood is never replaced.
+  // early or changed, as neverReplace(). The finish looks last: the result reaches the disk first
+  // (with what the old file was), then the inputs and the file under the name are looked at, and the
+  // rename follows at once. It keeps the file (KeptExisting) where another program put another file
+  // under the name or protected it during the run; a file that appeared where none stood is never
+  // replaced, and where the file that stood was removed, the result takes the name as a new file.
   Result replace();
   // Puts the result in place only where no file stood under the name when the output was created,
   // by a rename that cannot replace a file that appeared there since.
@@ -101,13 +113,24 @@ class OutputFile : public BinaryStream {
  private:
   OutputFile(int fd, int folderFd, std::string tempName, std::string target);
   Result finish(bool mayReplace);
-  Result putInPlace(bool replaces);
+  // Flushes the result, looks at the inputs and at what stands under the name, and gives it the name.
+  Result commit(std::vector<InputNote>& notes);
+  // The inputs that ended early or changed.
+  std::vector<InputNote> inputNotes(bool compareBytes) const;
+  bool folderMoved() const;
   Result failed(int error);
   Result failed(FileError error);
-  // Gives the old file's attributes to the temporary file; false where the system does not let the
-  // user give them all (the file must then be written in place).
-  bool takeAttributes();
+  Result keep(Kept why);
+  // Makes the temporary file what the file under the name is: owner and group, then its extended
+  // attributes exactly (its ACL among them: none where it has none), then the Mac kind, then its
+  // mode. False where the system does not let the user give it all: the result must then be written
+  // over the file in place. The one place where the way of a replacement is decided.
+  bool becomeReplacement();
+  Result renameNew(Result r);
+  Result renameNew() { return renameNew(Result{}); }
   Result writeInPlace();
+  // The result under the name as a new file, where the file that stood was removed during the run.
+  Result asNewFile();
   // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
   void noteSidecar(Result& r) const;
   std::string tempPath() const;
@@ -121,11 +144,8 @@ class OutputFile : public BinaryStream {
   std::string macCreator_;
   bool stood_ = false;
   bool partOfSet_ = false;
-  bool inPlace_ = false;  // the owner or group of the file that stood cannot be kept by a rename
-  FileStamp stoodStamp_;
-  unsigned mode_ = 0;  // the permissions of the file that stood
-  unsigned uid_ = 0;
-  unsigned gid_ = 0;
+  FileStamp stoodStamp_;       // the file that stood, when the output was created
+  FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;
 };
 

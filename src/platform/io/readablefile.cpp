@@ -73,6 +73,9 @@ FileStamp stampOf(const struct stat& st) {
   s.size = static_cast<int64_t>(st.st_size);
   s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  s.uid = static_cast<uint32_t>(st.st_uid);
+  s.gid = static_cast<uint32_t>(st.st_gid);
   return s;
 }
 
@@ -149,8 +152,13 @@ FileProblem readableFileProblem(const std::string& path) {
 }
 
 FileProblem replaceProblemAt(int folderFd, const std::string& name) {
-  struct stat st {};
-  if (::fstatat(folderFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return FileProblem::None;
+  struct statx st {};
+  if (::statx(folderFd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) != 0 || !S_ISREG(st.stx_mode))
+    return FileProblem::None;
+  // Marked so with chattr: a rename over such a file fails only at the end of the run, and in the
+  // folder's name, unless it is refused by what it is.
+  if (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
+  if (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
   // A rename needs only the folder's permission, so a file the user protected would be replaced
   // unless it is refused.
   if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) == 0) return FileProblem::None;

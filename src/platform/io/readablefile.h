@@ -20,6 +20,8 @@ enum class FileProblem {
   NotAFile,      // a named pipe, device or socket: never opened, since reading one can wait for ever
   NoPermission,  // permission denied
   ReadOnlyFile,  // an existing file the user may not write, which an output would replace
+  Immutable,     // an existing file marked immutable (chattr +i): nobody may change or replace it
+  AppendOnly,    // an existing file marked append-only (chattr +a): it may only grow, never be replaced
   ReadOnlyDisk,  // a read-only file system
   LinkLoop,      // a loop of links
   PathNotFolder, // a part of the folder path is a file
@@ -56,6 +58,10 @@ struct FileStamp {
   int64_t size = 0;
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
+  // Its permissions, owner and group: a change of these changes changedNs too, but tells what it was.
+  uint32_t mode = 0;
+  uint32_t uid = 0;
+  uint32_t gid = 0;
   bool operator==(const FileStamp&) const = default;
   bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
@@ -78,8 +84,9 @@ int openReadableFile(const std::string& path, int64_t& length, FileProblem* prob
 FileProblem readableFileProblem(const std::string& path);
 
 // Why the existing file `name` (in the folder of descriptor `folderFd`, or AT_FDCWD for a path) may
-// not be replaced by this user: ReadOnlyFile for a file the user may not write, ReadOnlyDisk on a
-// read-only disk; None where it may, or where no file stands. The one decision every output and every
+// not be replaced by this user: Immutable or AppendOnly for a file so marked (which not even root may
+// replace), ReadOnlyFile for a file the user may not write, ReadOnlyDisk on a read-only disk; None
+// where it may, or where no file stands. The one decision every output and every
 // set writer takes.
 FileProblem replaceProblemAt(int folderFd, const std::string& name);
 FileProblem replaceProblem(const std::string& path);

@@ -146,7 +146,9 @@ std::optional<AppleDouble> readSidecar(const std::string& path, SidecarState* st
   std::vector<AppleDouble::Entry> entries;
   found = AppleDouble::readEntries(bytes, length, entries);
   if (found != SidecarState::Good) return std::nullopt;
-  // Within the bounds: the whole file, whose every byte a rewrite keeps.
+  // Within the bounds: the whole file, whose every byte a rewrite keeps. A sidecar is rewritten in
+  // its own place: one saved anew within a tick of its times is told by its bytes.
+  in->keepContentCheck();
   bytes += in->read(static_cast<size_t>(length - bytes.size()));
   if (bytes.size() != length) {
     found = SidecarState::Absent;  // cut short while it was read

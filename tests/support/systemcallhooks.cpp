@@ -1,8 +1,9 @@
-#include "utilities/systemcallhooks.h"
+#include "support/systemcallhooks.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -13,12 +14,43 @@ namespace wendrake::test {
 namespace {
 SystemCallHooks::Hook naming;
 SystemCallHooks::Hook creating;
+SystemCallHooks::Hook flushing;
+SystemCallHooks::FailingHook writing;
+std::function<bool(const std::string&)> wholeSecondTimes;
 bool running = false;  // a hook's own file operations pass on unhooked
 
 void run(const SystemCallHooks::Hook& hook, const char* path) {
   if (!hook || running || !path) return;
   running = true;
   hook(path);
+  running = false;
+}
+
+// The path of an open descriptor.
+std::string pathOf(int fd) {
+  char where[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), where, sizeof where - 1);
+  return n <= 0 ? std::string() : std::string(where, static_cast<size_t>(n));
+}
+
+// Runs the writing hook for `fd`: 0, or the error number the call is to fail with.
+int runWriting(int fd) {
+  if (!writing || running) return 0;
+  running = true;
+  const int e = writing(pathOf(fd));
+  running = false;
+  return e;
+}
+
+// Gives `st` the times of a file system of whole seconds where the hook asks for it for `path`.
+void coarsen(const std::string& path, struct stat* st) {
+  if (!wholeSecondTimes || running || !st) return;
+  running = true;
+  if (wholeSecondTimes(path)) {
+    st->st_mtim.tv_nsec = 0;
+    st->st_ctim.tv_nsec = 0;
+    st->st_atim.tv_nsec = 0;
+  }
   running = false;
 }
 
@@ -46,19 +78,32 @@ mode_t creationMode(int folder, const char* path, int flags, va_list args) {
 }
 }  // namespace
 
-SystemCallHooks::SystemCallHooks(Hook beforeNaming, Hook beforeCreating) {
-  naming = std::move(beforeNaming);
-  creating = std::move(beforeCreating);
+SystemCallHooks::SystemCallHooks(Hook beforeNaming, Hook beforeCreating)
+    : SystemCallHooks(Hooks{std::move(beforeNaming), std::move(beforeCreating), {}, {}}) {}
+
+SystemCallHooks::SystemCallHooks(Hooks hooks) {
+  naming = std::move(hooks.naming);
+  creating = std::move(hooks.creating);
+  flushing = std::move(hooks.flushing);
+  writing = std::move(hooks.writing);
+  wholeSecondTimes = std::move(hooks.wholeSecondTimes);
 }
 
 SystemCallHooks::~SystemCallHooks() {
   naming = nullptr;
   creating = nullptr;
+  flushing = nullptr;
+  writing = nullptr;
+  wholeSecondTimes = nullptr;
 }
 
 }  // namespace wendrake::test
 
+using wendrake::test::coarsen;
 using wendrake::test::creationMode;
+using wendrake::test::flushing;
+using wendrake::test::pathOf;
+using wendrake::test::runWriting;
 using wendrake::test::inFolder;
 using wendrake::test::naming;
 using wendrake::test::next;
@@ -112,6 +157,57 @@ int openat(int folder, const char* path, int flags, ...) {
   const mode_t mode = creationMode(folder, path, flags, args);
   va_end(args);
   return real(folder, path, flags, mode);
+}
+
+int fsync(int fd) {
+  static const auto real = next<int (*)(int)>("fsync");
+  if (flushing) run(flushing, pathOf(fd).c_str());
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  static const auto real = next<int (*)(int)>("fdatasync");
+  if (flushing) run(flushing, pathOf(fd).c_str());
+  return real(fd);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (const int e = runWriting(fd)) {
+    errno = e;
+    return -1;
+  }
+  return real(fd, data, count, at);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t count, off64_t at) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  if (const int e = runWriting(fd)) {
+    errno = e;
+    return -1;
+  }
+  return real(fd, data, count, at);
+}
+
+int stat(const char* path, struct stat* st) noexcept {
+  static const auto real = next<int (*)(const char*, struct stat*)>("stat");
+  const int r = real(path, st);
+  if (r == 0) coarsen(path, st);
+  return r;
+}
+
+int fstat(int fd, struct stat* st) noexcept {
+  static const auto real = next<int (*)(int, struct stat*)>("fstat");
+  const int r = real(fd, st);
+  if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(pathOf(fd), st);
+  return r;
+}
+
+int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  const int r = real(folder, path, st, flags);
+  if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(inFolder(folder, path), st);
+  return r;
 }
 
 }  // extern "C"

@@ -1,0 +1,40 @@
+// What another program may do to the files at the very moment a run creates a file, writes or
+// flushes it, or gives a file its name, between steps that no dialog or progress value separates: a test arms a hook, and
+// the system calls that create files or give them names run it first with the path they are given.
+//
+// The calls are taken over for the whole test program; while no hook is armed they only pass on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace wendrake::test {
+
+// Arms hooks for the lifetime of the object. `beforeNaming` runs with the new name before a rename
+// or link gives a file that name; `beforeCreating` with the path (or, for an unnamed file, the
+// folder) before a file is created. Each sees every such call while it is armed.
+class SystemCallHooks {
+ public:
+  using Hook = std::function<void(const std::string& path)>;
+  // A hook that may also make the call fail: it returns 0 to let the call go on, or the error number
+  // the call is to fail with (a disk that fills up part way, say).
+  using FailingHook = std::function<int(const std::string& path)>;
+  struct Hooks {
+    Hook naming;
+    Hook creating;
+    // Before a file's bytes are flushed to the disk (fsync, fdatasync), with the file's path.
+    Hook flushing;
+    // Before bytes are written at a place of a file (pwrite), with the file's path.
+    FailingHook writing;
+    // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
+    // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).
+    std::function<bool(const std::string& path)> wholeSecondTimes;
+  };
+  explicit SystemCallHooks(Hook beforeNaming, Hook beforeCreating = {});
+  explicit SystemCallHooks(Hooks hooks);
+  ~SystemCallHooks();
+  SystemCallHooks(const SystemCallHooks&) = delete;
+  SystemCallHooks& operator=(const SystemCallHooks&) = delete;
+};
+
+}  // namespace wendrake::test
