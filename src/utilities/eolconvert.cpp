@@ -112,6 +112,8 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
     if (!in) return {false, cannotReadMessage(*file, openProblem)};
+    // A file written so recently that its times may not show a rewrite is told by its bytes.
+    in->keepContentCheck();
     // Text whose only line ends close it is still cut by them, so its blank lines stay.
     const int32_t detected = eolCodeOf(*in, true);
     in->setPosition(0);
@@ -121,9 +123,7 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     FileError error{FileProblem::Other, 0};
     auto out = target.createBinaryFile("", &error);
     if (!out) return {false, notCreated(*file, error)};
-    // A file that changed while it was read is left as it is now; one written so recently that its
-    // times may not show a rewrite is compared by its bytes.
-    in->keepContentCheck();
+    // A file that changed while it was read is left as it is now.
     out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
                                [&](std::string_view piece) { out->write(piece.data(), piece.size()); });

@@ -184,6 +184,9 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   // ... or saves a new file under the name (as an editor does) while the run converts it ...
   writeFile(dir.file("saved"), "a\r");
   ASSERT_EQ(chmod(dir.file("saved").c_str(), 0666), 0);
+  // ... or saves a new file under the name while the converted text is flushed to the disk ...
+  writeFile(dir.file("flushed"), "a\r");
+  ASSERT_EQ(chmod(dir.file("flushed").c_str(), 0666), 0);
   // ... or cuts the file short once the run has begun to read it (more than the reader holds at once).
   const std::string text(1 << 20, 'x');
   writeFile(dir.file("cut"), text + "\r");
@@ -212,6 +215,10 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
       {"saved", "could not convert \"%\": input file \"saved\" changed while it was read: another program replaced, "
                 "moved or removed the file under its name. The existing file \"saved\" was kept unchanged.",
        "the editor's text\r\n"},
+      {"flushed", "could not convert \"%\": input file \"flushed\" changed while it was read: another program "
+                  "replaced, moved or removed the file under its name. The existing file \"flushed\" was kept "
+                  "unchanged.",
+       "the editor's text\r\n"},
       {"cut", "could not convert \"%\": input file \"cut\" ends early: it was cut short while it was read. The "
               "existing file \"cut\" was kept unchanged.", "xxxx"},
   };
@@ -224,21 +231,28 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
     test::WithoutRootRights unprivileged;
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
     std::string current;
-    const test::SystemCallHooks hooks(
-        [&](const std::string& name) {
-          if (current != "taken") return;
-          unlink(name.c_str());
-          mkdir(name.c_str(), 0777);
-        },
-        [&](const std::string&) {
+    auto saveOver = [&](const std::string& name) {
+      writeFile(dir.file(name + ".new"), "the editor's text\r\n");
+      ASSERT_EQ(rename(dir.file(name + ".new").c_str(), dir.file(name).c_str()), 0);
+    };
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .naming =
+            [&](const std::string& name) {
+              if (current != "taken") return;
+              unlink(name.c_str());
+              mkdir(name.c_str(), 0777);
+            },
+        .creating =
+            [&](const std::string&) {
           if (current == "cut") {
             ASSERT_EQ(truncate(dir.file("cut").c_str(), 4), 0);
           }
-          if (current == "saved") {
-            writeFile(dir.file("saved.new"), "the editor's text\r\n");
-            ASSERT_EQ(rename(dir.file("saved.new").c_str(), dir.file("saved").c_str()), 0);
-          }
-        });
+          if (current == "saved") saveOver("saved");
+        },
+        .flushing =
+            [&](const std::string& path) {
+              if (current == "flushed" && path.find("/.wendrake-") != std::string::npos) saveOver("flushed");
+            }});
     for (const auto& c : cases) {
       current = c.name;
       dialogs.answer(dir.file(c.name));
@@ -260,7 +274,35 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
       EXPECT_EQ(readFile(path), cases[i].after);
     }
   }
-  EXPECT_EQ(FileItem(dir.path()).count(), 11);  // no temporary file stays
+  EXPECT_EQ(FileItem(dir.path()).count(), 12);  // no temporary file stays
+}
+
+// On a file system of whole-second times, an editor that rewrites the text at the same length within
+// the second of its last change leaves its times as they were: the converter tells it by the bytes,
+// and the editor's text stays.
+TEST(AskForThisFile, ARewriteThatLeavesTheTimesAsTheyWereIsNotLost) {
+  TempDir dir;
+  const std::string path = dir.file("Ops");
+  bool converting = false;
+  const test::SystemCallHooks coarse(test::SystemCallHooks::Hooks{
+      .flushing =
+          [&](const std::string& flushed) {
+            if (converting && flushed.find("/.wendrake-") != std::string::npos) writeFile(path, "new text\r");
+            converting = false;
+          },
+      .wholeSecondTimes = [&](const std::string& p) { return p == path; }});
+  bool toldByItsBytes = false;
+  for (int attempt = 0; attempt < 5 && !toldByItsBytes; ++attempt) {
+    writeFile(path, "old text\r");
+    const FileItem file(path);
+    converting = true;
+    const EolConversion result = ConvertTextFile(&file, 3);
+    EXPECT_FALSE(result.converted);
+    EXPECT_EQ(readFile(path), "new text\r");
+    // Where the second did not roll over between the two writes, only the bytes tell.
+    toldByItsBytes = result.message.find("another program wrote it (its length or its bytes changed)") != std::string::npos;
+  }
+  EXPECT_TRUE(toldByItsBytes);
 }
 
 }  // namespace
