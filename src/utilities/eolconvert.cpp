@@ -104,14 +104,15 @@ std::string notCreated(const FileItem& file, const FileError& error) {
 }  // namespace
 
 EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
-  if (!file || !file->valid()) return {false, "no file was given to convert."};
+  if (!file || !file->valid()) return {false, false, "no file was given to convert."};
   // A pipe would block the read for good, and a device or socket must not become a plain file.
   const FileProblem problem = file->readProblem();
-  if (problem != FileProblem::None) return {false, cannotReadMessage(*file, problem)};
+  if (problem != FileProblem::None) return {false, false, cannotReadMessage(*file, problem)};
+  bool read = false;
   try {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
-    if (!in) return {false, cannotReadMessage(*file, openProblem)};
+    if (!in) return {false, false, cannotReadMessage(*file, openProblem)};
     // A file written so recently that its times may not show a rewrite is told by its bytes.
     in->keepContentCheck();
     // Text whose only line ends close it is still cut by them, so its blank lines stay.
@@ -122,7 +123,8 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     const FileItem target = file->isLink() ? file->resolved() : *file;
     FileError error{FileProblem::Other, 0};
     auto out = target.createBinaryFile("", &error);
-    if (!out) return {false, notCreated(*file, error)};
+    // The file opened for reading; what stops the run is that no new content can take its place.
+    if (!out) return {false, true, notCreated(*file, error)};
     // A file that changed while it was read is left as it is now.
     out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
@@ -130,13 +132,17 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
     converter.finish();
+    read = !in->endedEarly();
     in->close();
     const OutputFile::Result result = out->replace();
     // What else the finish met (the file removed meanwhile and written anew, say) is said too.
-    if (result.outcome == OutputOutcome::Written) return {true, outcomeReport(result, target.absolutePath(), true)};
-    return {false, notReplaced(*file, target, result)};
+    if (result.outcome == OutputOutcome::Written) return {true, true, outcomeReport(result, target.absolutePath(), true)};
+    // A file cut short after its last piece was read was not read whole either.
+    for (const OutputFile::InputNote& input : result.inputs)
+      if (input.change == InputChange::EndedEarly) read = false;
+    return {false, read, notReplaced(*file, target, result)};
   } catch (const std::bad_alloc&) {
-    return {false, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
+    return {false, read, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
   }
 }
 
@@ -144,12 +150,8 @@ EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int
   const int row = ctx.addRow(kListFilesDone, "-");
   ctx.setCell(kListFilesDone, row, kColumnFilename, file.absolutePath());
   const EolConversion result = ConvertTextFile(&file, mode);
-  if (result.converted) {
-    ctx.setCell(kListFilesDone, row, kColumnRead, "ok");
-    ctx.setCell(kListFilesDone, row, kColumnWritten, "ok");
-  } else {
-    ctx.setCell(kListFilesDone, row, kColumnRead, "err");
-  }
+  ctx.setCell(kListFilesDone, row, kColumnRead, result.read ? "ok" : "err");
+  if (result.read) ctx.setCell(kListFilesDone, row, kColumnWritten, result.converted ? "ok" : "err");
   ctx.refresh();
   return result;
 }

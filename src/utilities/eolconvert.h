@@ -54,6 +54,9 @@ std::string convertLineEnds(std::string_view content, int32_t mode);
 // What became of one file given to the converter.
 struct EolConversion {
   bool converted = false;
+  // Whether the file could be read: it was opened, and read to its end where the run came so far. A
+  // file that was read but whose new content could not take its place is read and not converted.
+  bool read = false;
   // Why it was not: the file, the reason, and what became of the file. Where it was converted, what
   // else its finish met (the file removed meanwhile and written anew), mostly nothing.
   std::string message;
@@ -66,7 +69,9 @@ struct EolConversion {
 // followed: the file it names is rewritten and the link stays.
 EolConversion ConvertTextFile(const FileItem* file, int32_t mode);
 
-// Converts `file` with its result row: "-" and the path first, then "ok" "ok" or "err".
+// Converts `file` with its result row: "-" and the path first, then "ok" under R and W when it was
+// converted; "ok" under R and "err" under W when it was read but not written; "err" under R when it
+// could not be read.
 EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
 
 // Asks for one text file, converts it and appends its result row below the rows already listed.

@@ -79,9 +79,14 @@ const FolderRule* ruleFor(const std::string& folderName, const std::string& pare
 }
 
 // Items the walk passes over without a row. A link is never followed, so the walk ends wherever
-// links lead and converts nothing outside the chosen tree.
+// links lead and converts nothing outside the chosen tree. A file must be one that may be replaced; a
+// folder one that takes new files, since each of its files is rewritten through a temporary file
+// beside it: the walk does not enter a folder the user may not write, so neither its own files (which
+// could only fail) nor those of a writable folder inside it are touched.
 bool passesItemTest(const FileItem& item) {
-  return !item.isLink() && item.exists() && item.isReadable() && replaceProblem(item.absolutePath()) == FileProblem::None;
+  if (item.isLink() || !item.exists() || !item.isReadable()) return false;
+  if (item.isFolder()) return item.writeIntoProblem() == FileProblem::None;
+  return replaceProblem(item.absolutePath()) == FileProblem::None;
 }
 
 bool selects(const FolderRule& rule, const EolFileChoice& choice, const FileItem& file) {

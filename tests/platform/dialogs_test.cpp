@@ -125,6 +125,81 @@ TEST(QtDialogs, ReplacingATakenNameIsOfferedOnlyWhereTheEngineReplaces) {
   }
 }
 
+// What a message box shows as the user first sees it, laid out: the label's text, every piece of text
+// it draws, and those drawn past the edge of its text area (cut off).
+struct BoxSeen {
+  QString shown, drawn;
+  std::vector<std::string> outside;
+};
+
+BoxSeen lookAt(QMessageBox* box) {
+  QApplication::processEvents();
+  BoxSeen seen;
+  auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+  EXPECT_TRUE(label);
+  if (!label) return seen;
+  seen.shown = label->text();
+  const QRectF area = QRectF(label->contentsRect()).translated(label->mapTo(box, QPoint(0, 0)));
+  EXPECT_TRUE(box->rect().contains(area.toRect()));
+  for (const test::DrawnText& item : test::drawnTextItems(label)) {
+    const QRectF inBox = item.area.translated(label->mapTo(box, QPoint(0, 0)));
+    // Advances are fractional; a quarter pixel over the edge is no glyph cut.
+    if (!area.adjusted(-0.25, -0.25, 0.25, 0.25).contains(inBox)) seen.outside.push_back(item.text.toStdString());
+    seen.drawn += item.text;
+  }
+  return seen;
+}
+
+// Every character of `text` is drawn, the closing quote too; line ends may drop a space.
+void expectDrawnWhole(const BoxSeen& seen, const QString& text) {
+  EXPECT_TRUE(seen.outside.empty()) << seen.outside.front();
+  const QRegularExpression spacesAndBreaks("[\\s\\x{200B}]");
+  EXPECT_EQ(QString(seen.drawn).remove(spacesAndBreaks), QString(text).remove(spacesAndBreaks));
+  EXPECT_EQ(QString(seen.shown).remove(QChar(0x200B)), text);
+}
+
+// The question whether to replace a taken name is the application's box, with Qt's words: a name too
+// long for its widest line wraps as in the messages. "No" keeps the dialog open for another name.
+TEST(QtDialogs, TheReplaceQuestionWrapsALongName) {
+  TempDir dir;
+  const QString name = QString(199, 'a') + 'z';
+  writeFile(dir.file(name.toStdString()), "x");
+  ui::QtDialogs dialogs;
+  FileRequest save;
+  save.title = "Set Name";
+  save.suggestedName = name.toStdString();
+  save.folder = dir.path();
+  std::vector<BoxSeen> seen;
+  std::vector<QString> titles;
+  bool openAfterNo = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+      QTimer::singleShot(0, [&, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        seen.push_back(lookAt(box));
+        titles.push_back(box->windowTitle());
+        box->button(answer)->click();
+      });
+      QMetaObject::invokeMethod(d, "accept");
+      if (answer == QMessageBox::No) openAfterNo = d->isVisible() && d->result() != QDialog::Accepted;
+    }
+  });
+  auto chosen = dialogs.saveFile(save);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->absolutePath(), dir.file(name.toStdString()));
+  EXPECT_TRUE(openAfterNo);
+  ASSERT_EQ(seen.size(), 2u);
+  const QString question = name + " already exists.\nDo you want to replace it?";
+  for (const BoxSeen& box : seen) {
+    expectDrawnWhole(box, question);
+    EXPECT_NE(box.shown, question);
+  }
+  EXPECT_EQ(titles, (std::vector<QString>{"Set Name", "Set Name"}));
+}
+
 // A name with no space or hyphen to wrap at, too long for the box's widest line, is wrapped anywhere:
 // every line the box draws lies inside its text area (nothing runs past the edge to be cut off) and
 // the name is there to its closing quote. A name that fits leaves the text as the engine said it, so
@@ -148,40 +223,24 @@ TEST(QtDialogs, AMessageWrapsANameTooLongForItsLineAndNothingElse) {
     SCOPED_TRACE(c.what);
     const QString text = "could not create the output file \"/home/user/CC2/" + c.name +
                          "\": its name is longer than the file system allows.";
-    struct Seen {
-      QString shown, copied, drawn;
-      std::vector<std::string> outside;
-    } seen;
-    QTimer::singleShot(0, [&seen] {
+    BoxSeen seen;
+    QString copied;
+    QTimer::singleShot(0, [&seen, &copied] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
-      QApplication::processEvents();  // the box as the user first sees it, laid out
+      seen = lookAt(box);
       auto* label = box->findChild<QLabel*>("qt_msgbox_label");
       ASSERT_TRUE(label);
-      seen.shown = label->text();
-      const QRectF area = QRectF(label->contentsRect()).translated(label->mapTo(box, QPoint(0, 0)));
-      EXPECT_TRUE(box->rect().contains(area.toRect()));
-      for (const test::DrawnText& item : test::drawnTextItems(label)) {
-        const QRectF inBox = item.area.translated(label->mapTo(box, QPoint(0, 0)));
-        // Advances are fractional; a quarter pixel over the edge is no glyph cut.
-        if (!area.adjusted(-0.25, -0.25, 0.25, 0.25).contains(inBox))
-          seen.outside.push_back(item.text.toStdString());
-        seen.drawn += item.text;
-      }
       label->setSelection(0, static_cast<int>(label->text().size()));
       QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
-      seen.copied = QApplication::clipboard()->text();
+      copied = QApplication::clipboard()->text();
       box->accept();
     });
     dialogs.message(text.toStdString());
-    EXPECT_TRUE(seen.outside.empty()) << seen.outside.front();
-    // Every character is drawn, the closing quote too; line ends may drop a space.
-    const QRegularExpression spacesAndBreaks("[\\s\\x{200B}]");
-    EXPECT_EQ(QString(seen.drawn).remove(spacesAndBreaks), QString(text).remove(spacesAndBreaks));
+    expectDrawnWhole(seen, text);
     EXPECT_EQ(seen.shown != text, c.wraps);
-    EXPECT_EQ(QString(seen.shown).remove(QChar(0x200B)), text);
     EXPECT_FALSE(seen.shown.contains(QRegularExpression("\\x{200B}\\p{M}"))) << "an accent torn from its letter";
-    EXPECT_EQ(seen.copied.toStdString(), text.toStdString());
+    EXPECT_EQ(copied.toStdString(), text.toStdString());
   }
 }
 

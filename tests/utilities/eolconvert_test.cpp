@@ -161,8 +161,9 @@ class ReadOnlyView {
 };
 
 // The single-file run lists whatever the user chose, and says of each file it leaves alone which
-// file it was and why: the row's "err" alone does not tell a folder from a file nobody may write,
-// nor a full disk from a folder that takes no new file.
+// file it was and why: the row tells a file that could not be read ("err" under R) from one that was
+// read but not written ("ok" under R, "err" under W), and the message says the rest: a folder from a
+// file nobody may write, a full disk from a folder that takes no new file.
 TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -198,33 +199,37 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
 
   struct Case {
     const char* name;
+    bool read;  // "ok" under R and "err" under W; else "err" under R and W empty
     const char* why;
     const char* after;  // the file's bytes afterwards
   };
   std::vector<Case> cases = {
-      {"Folder", "cannot read \"%\": it is a folder, not a file.", nullptr},
-      {"dangling", "cannot read \"%\": it is a link to a file that does not exist.", nullptr},
-      {"missing", "cannot read \"%\": it does not exist.", nullptr},
-      {"pipe", "cannot read \"%\": it is a named pipe, a device or a socket, not a file.", nullptr},
-      {"secret", "cannot read \"%\": permission denied.", nullptr},
-      {"readonly", "could not convert \"%\": it is read-only, and you may not write it. It was left as it was.", "a\r"},
-      {"locked/Ops",
+      {"Folder", false, "cannot read \"%\": it is a folder, not a file.", nullptr},
+      {"dangling", false, "cannot read \"%\": it is a link to a file that does not exist.", nullptr},
+      {"missing", false, "cannot read \"%\": it does not exist.", nullptr},
+      {"pipe", false, "cannot read \"%\": it is a named pipe, a device or a socket, not a file.", nullptr},
+      {"secret", false, "cannot read \"%\": permission denied.", nullptr},
+      {"readonly", true, "could not convert \"%\": it is read-only, and you may not write it. It was left as it was.",
+       "a\r"},
+      {"locked/Ops", true,
        "could not convert \"%\": its folder \"@\" may not be written: permission denied. It was left as it was.",
        "a\r"},
-      {"taken", "could not convert \"%\": it is a folder, not a file. The existing file was kept unchanged.", nullptr},
-      {"saved", "could not convert \"%\": input file \"saved\" changed while it was read: another program replaced, "
-                "moved or removed the file under its name. The existing file \"saved\" was kept unchanged.",
+      {"taken", true, "could not convert \"%\": it is a folder, not a file. The existing file was kept unchanged.",
+       nullptr},
+      {"saved", true, "could not convert \"%\": input file \"saved\" changed while it was read: another program "
+                      "replaced, moved or removed the file under its name. The existing file \"saved\" was kept "
+                      "unchanged.",
        "the editor's text\r\n"},
-      {"flushed", "could not convert \"%\": input file \"flushed\" changed while it was read: another program "
-                  "replaced, moved or removed the file under its name. The existing file \"flushed\" was kept "
-                  "unchanged.",
+      {"flushed", true, "could not convert \"%\": input file \"flushed\" changed while it was read: another program "
+                        "replaced, moved or removed the file under its name. The existing file \"flushed\" was kept "
+                        "unchanged.",
        "the editor's text\r\n"},
-      {"cut", "could not convert \"%\": input file \"cut\" ends early: it was cut short while it was read. The "
-              "existing file \"cut\" was kept unchanged.", "xxxx"},
+      {"cut", false, "could not convert \"%\": input file \"cut\" ends early: it was cut short while it was read. "
+                     "The existing file \"cut\" was kept unchanged.", "xxxx"},
   };
   if (readOnlyDisk.ok())
-    cases.push_back({"read-only disk/Teams", "could not convert \"%\": its disk is read-only. It was left as it was.",
-                     "a\r"});
+    cases.push_back({"read-only disk/Teams", true,
+                     "could not convert \"%\": its disk is read-only. It was left as it was.", "a\r"});
   ScopedScriptedDialogs dialogs;
   ScriptedContext ctx;
   {
@@ -265,7 +270,9 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::string path = dir.file(cases[i].name);
-    EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], (std::vector<std::string>{"err", "", path}));
+    const std::vector<std::string> row =
+        cases[i].read ? std::vector<std::string>{"ok", "err", path} : std::vector<std::string>{"err", "", path};
+    EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], row);
     std::string message = cases[i].why;
     message.replace(message.find('%'), 1, path);
     if (const size_t folder = message.find('@'); folder != std::string::npos) message.replace(folder, 1, dir.file("locked"));

@@ -138,10 +138,14 @@ TEST_F(FolderTree, LinksAreNeverFollowed) {
 }
 
 TEST_F(FolderTree, ItemsThatCannotBeWrittenGetNoRow) {
-  // Everything writable to an unprivileged user, except one selected file and one battle folder.
-  for (const char* folder : {"", "Data", "Data/BATTLES", "Data/BATTLES/B01", "Data/BATTLES/Brief"})
+  // Everything writable to an unprivileged user, except one selected file and one battle folder. The
+  // folder holds a writable file, which could not be rewritten there, and a writable folder: neither
+  // is reached, as the walk does not enter the folder.
+  for (const char* folder :
+       {"", "Data", "Data/BATTLES", "Data/BATTLES/B01", "Data/BATTLES/B01/Extra", "Data/BATTLES/Brief"})
     ASSERT_EQ(chmod(dir.file(folder).c_str(), 0777), 0);
-  for (const char* file : {"Data/BATTLES/Scenario.txt", "Data/BATTLES/Brief/AlOOB", "Data/BATTLES/Brief/Albr1"})
+  for (const char* file : {"Data/BATTLES/Scenario.txt", "Data/BATTLES/Brief/AlOOB", "Data/BATTLES/Brief/Albr1",
+                           "Data/BATTLES/B01/AlOOB", "Data/BATTLES/B01/Extra/Script"})
     ASSERT_EQ(chmod(dir.file(file).c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.file("Data/BATTLES/Scenario").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.file("Data/BATTLES/B01").c_str(), 0555), 0);
@@ -157,8 +161,8 @@ TEST_F(FolderTree, ItemsThatCannotBeWrittenGetNoRow) {
   EXPECT_EQ(selective, std::vector<std::string>{"Data/BATTLES/Brief/AlOOB"});
   EXPECT_EQ(all, (std::vector<std::string>{"Data/BATTLES/Brief/AlOOB", "Data/BATTLES/Brief/Albr1",
                                            "Data/BATTLES/Scenario.txt"}));
-  EXPECT_EQ(readFile(dir.file("Data/BATTLES/Scenario")), "x\r");
-  EXPECT_EQ(readFile(dir.file("Data/BATTLES/B01/AlOOB")), "x\r");
+  for (const char* untouched : {"Data/BATTLES/Scenario", "Data/BATTLES/B01/AlOOB", "Data/BATTLES/B01/Extra/Script"})
+    EXPECT_EQ(readFile(dir.file(untouched)), "x\r") << untouched;
 }
 
 TEST(AskForThisFolder, EmptiesTheListAndWalksTheChosenFolder) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -161,6 +162,37 @@ class MessageBox : public QMessageBox {
   QLabel* label_ = nullptr;
   Breakable breakable_;
 };
+
+// A save dialog that asks itself whether a taken name is to be replaced, with Qt's words, in the
+// application's message box: Qt's own question cuts a long name at its widest line.
+class SaveDialog : public QFileDialog {
+ public:
+  SaveDialog(QWidget* parent, bool asksBeforeReplacing) : QFileDialog(parent), asks_(asksBeforeReplacing) {
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+  }
+
+  void accept() override {
+    if (asks_ && !mayReplace()) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  bool mayReplace() {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty()) return true;
+    const QFileInfo info(files.first());
+    // A folder's name opens the folder; a name where nothing stands takes nothing's place.
+    if (info.isDir() || !info.exists()) return true;
+    MessageBox box(this, QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()));
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(windowTitle());
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+
+  bool asks_;
+};
 }  // namespace
 
 std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, const FileRequest& request) {
@@ -189,10 +221,9 @@ std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow());
+  SaveDialog dialog(QApplication::activeWindow(), request.offersReplacing);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.offersReplacing);
   dialog.setNameFilters(nameFilters(request.filter));
   return run(dialog, DialogKind::SaveFile, request);
 }
