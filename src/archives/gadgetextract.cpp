@@ -100,7 +100,7 @@ enum class Written { Yes, Skipped, OverBudget, Stop };
 // while the run's zeros stay within the archive's length, so a few bytes that claim many or huge
 // images never fill a disk.
 Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, bool cutRecord, const FileItem& folder,
-                   const std::string& name, const FileItem& archive, Shortfall& shortfall) {
+                   const std::string& name, const FileItem& archive, Shortfall& shortfall, SetProgress& progress) {
   // A name of the archive's own form could name the archive itself, which is never written over.
   if (!tgaset::isPlainFileName(name) || folder.child(name).isSameFile(archive)) {
     ++shortfall.unnamed;
@@ -122,8 +122,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
     out->writeUInt16(in.littleEndian() ? last : static_cast<uint16_t>(last << 8));
   }
   out->writeZeros(tga::kHeaderSize + bytes - out->position());
-  return finishSetFile(ctx, *out, name, degraded ? &shortfall.entries.images : nullptr) ? Written::Yes
-                                                                                                 : Written::Stop;
+  return finishSetFile(ctx, *out, name, degraded ? &shortfall.entries.images : nullptr, &progress) ? Written::Yes
+                                                                                                            : Written::Stop;
 }
 
 }  // namespace
@@ -162,13 +162,14 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   }
 
   Shortfall shortfall(in->length());
+  SetProgress progress(*count);
   for (int32_t i = 0; i < *count; ++i) {
     ctx.setValue(gadget::kProgressBar, i);
     ctx.refresh();
     const gadget::Entry& e = entries[size_t(i)];
     const std::string& name = names[size_t(i)];
     const Written written =
-        writeEntry(ctx, *in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall);
+        writeEntry(ctx, *in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall, progress);
     if (written == Written::Stop || written == Written::OverBudget) {
       ctx.setVisible(gadget::kProgressBar, false);
       if (written == Written::OverBudget)

@@ -36,10 +36,10 @@ void startRows(EngineContext& ctx, int64_t height) {
 // ---- Extraction ---------------------------------------------------------------------------------
 
 // Writes one image of `width` x `height` interface words from `offset`, of which the archive holds
-// the first `present` bytes, as a TGA; the rest are zeros. `cut`: see finishSetFile.
+// the first `present` bytes, as a TGA; the rest are zeros. `cut` and `progress`: see finishSetFile.
 // False after a message when the run is to stop.
 bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int64_t offset, int64_t width,
-                int64_t height, int64_t present, tgasteps::CutImages* cut) {
+                int64_t height, int64_t present, tgasteps::CutImages* cut, SetProgress& progress) {
   auto out = createOutput(ctx, file, tga::kFileKind, {&in});
   if (!out) return false;
   tga::writeHeader(*out, width, height, false);
@@ -53,7 +53,7 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int6
     toPixelWords(row.data(), row.size());
     out->write(row.data(), row.size());
   }
-  return finishSetFile(ctx, *out, file.name(), cut);
+  return finishSetFile(ctx, *out, file.name(), cut, &progress);
 }
 
 constexpr const char* kTableValues = "the table values";
@@ -136,6 +136,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   archivesteps::ShortEntries cut;
   int64_t skipped = 0;
   int64_t unnamed = 0;
+  SetProgress progress(count);
   for (int32_t i = 0; i < count; ++i) {
     ctx.setValue(kRunBar, i);
     ctx.refresh();
@@ -167,7 +168,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     ctx.refresh();
     startRows(ctx, height);
     const bool written =
-        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &cut.images : nullptr);
+        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &cut.images : nullptr, progress);
     ctx.setVisible(kRowBar, false);
     if (!written) {
       ctx.setVisible(kRunBar, false);

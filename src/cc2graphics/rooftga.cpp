@@ -165,11 +165,12 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
 
   bgmap::showProgress(ctx, head.count, kTextureProgressBar);
   tgasteps::CutImages cut;
+  SetProgress progress(static_cast<int64_t>(images.size()));
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
     if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
-                              bottomToTop, image.cut ? &cut : nullptr))
+                              bottomToTop, image.cut ? &cut : nullptr, &progress))
       return;
   }
   if (firstCut < head.count)

@@ -23,15 +23,15 @@ std::string imageRefusal(const std::string& fileName, int64_t start, int64_t wid
 
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutImages* cut) {
+                CutImages* cut, SetProgress* progress) {
   auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
   if (!out) return false;
   tga::writeHeader(*out, width, height, bottomToTop);
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
-    ctx.message(tga::incompleteMessage(inputName));
+    ctx.message(tga::incompleteMessage(inputName) + (progress ? " " + setStoppedSentence(*progress) : ""));
     return false;
   }
-  return finishSetFile(ctx, *out, name, cut);
+  return finishSetFile(ctx, *out, name, cut, progress);
 }
 
 namespace {

@@ -43,10 +43,11 @@ using CutImages = DegradedFiles;
 // first when `bottomToTop` is set. An existing file of the name is replaced, so the caller first
 // makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
 // the TGA cannot be created or written or the input ended early (it shrank since its check): the
-// run stops there, and the images written before stay. `cut`: see finishSetFile (common/enginesteps).
+// run stops there, and the images written before stay. `cut` and `progress`: see finishSetFile
+// (common/enginesteps).
 bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutImages* cut = nullptr);
+                CutImages* cut = nullptr, SetProgress* progress = nullptr);
 // The closing report on a game file that ended before the run had read all it needed: that the
 // file `inputName` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
 // degraded images were written, and which existing files were kept (the first few by name).

@@ -310,17 +310,24 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 }
 
 namespace {
+// What a finish says: a failure with the output's name in front, otherwise the report.
+std::string finishText(const OutputFile& out, const OutputFile::Result& result, const std::vector<CutInput>& cuts) {
+  const std::string report = outcomeReport(result, out.targetPath(), out.fileStood(), cuts);
+  if (result.outcome == OutputOutcome::Failed) return "could not write the output file " + quoted(out.targetPath()) + ": " + report;
+  return report;
+}
+
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result,
                   const std::vector<CutInput>& cuts) {
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
-  const std::string report = outcomeReport(result, out.targetPath(), out.fileStood(), cuts);
-  if (result.outcome == OutputOutcome::Failed) {
-    ctx.message("could not write the output file " + quoted(out.targetPath()) + ": " + report);
-    return f;
-  }
-  f.report = report;
+  const std::string text = finishText(out, result, cuts);
+  // A failure is said at once; the rest is the engine's to say.
+  if (result.outcome == OutputOutcome::Failed)
+    ctx.message(text);
+  else
+    f.report = text;
   return f;
 }
 }  // namespace
@@ -352,15 +359,29 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& name) {
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(name);
 }
 
-bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded) {
+std::string setStoppedSentence(const SetProgress& progress) {
+  const int64_t rest = progress.total - progress.written;
+  return std::to_string(progress.written) + " of the set's " + std::to_string(progress.total) +
+         (progress.written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
+         std::to_string(rest) + (rest == 1 ? " was" : " were") +
+         " not (where an earlier run left files of their names, the set there is now partly old).";
+}
+
+bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded,
+                   SetProgress* progress) {
   out.partOfSet();
-  const Finished f = finishOutputReport(ctx, out, {}, degraded != nullptr);
-  if (degraded) {
-    degraded->add(f.outcome, name);
-    return f.outcome != OutputOutcome::Failed;
-  }
-  if (!f.report.empty()) ctx.message(f.report);
-  return f.written() && !f.inputsChanged;
+  const OutputFile::Result result = degraded ? out.neverReplace() : out.replace();
+  const bool written = result.outcome == OutputOutcome::Written;
+  if (progress && written) ++progress->written;
+  if (degraded) degraded->add(result.outcome, name);
+  // A degraded file is counted whether it was written or kept, for the engine's closing report; only
+  // one that could not be written stops the run. A whole one stops it also where its input changed
+  // unforeseen.
+  const bool goOn = degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
+  std::string text = degraded && goOn ? std::string() : finishText(out, result, {});
+  if (!goOn && progress) text += (text.empty() ? "" : " ") + setStoppedSentence(*progress);
+  if (!text.empty()) ctx.message(text);
+  return goOn;
 }
 
 Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) { return reportOf(ctx, out, out.neverReplace(), {}); }

@@ -128,12 +128,24 @@ struct DegradedFiles {
 
   void add(OutputOutcome outcome, const std::string& name);
 };
+// How far the run of a set came: its files in all, and those written so far. A run that stops part
+// way says it, since files of the same names from an earlier run then stand beside the new ones.
+struct SetProgress {
+  explicit SetProgress(int64_t files) : total(files) {}
+  int64_t total;
+  int64_t written = 0;
+};
+// "<n> of the set's <total> files were written before the run stopped; the other <m> were not ...".
+std::string setStoppedSentence(const SetProgress& progress);
+
 // Finishes one file `name` of a set. With `degraded` given, the file is degraded (its input ended
 // before the file's description did): it is put in place only where no file of its name stood, and
 // `degraded` counts what became of it. Without, it replaces a file of its name, unless its input
-// ended early while the run read it, which is said. False when the run is to stop: the file could
-// not be written (said), or its input ended early unforeseen.
-bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded);
+// ended early or changed while the run read it, which is said. False when the run is to stop: the
+// file could not be written, or its input ended early or changed unforeseen; the message then also
+// says how far the set came, where `progress` counts it.
+bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded,
+                   SetProgress* progress = nullptr);
 
 // The sentences of a report on a cut input: "input file "<name>" ends early: <missing>." and, where
 // an existing output was kept, " The existing file "<name>" was kept unchanged."

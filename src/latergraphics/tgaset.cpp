@@ -115,6 +115,7 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
   ctx.setMaximum(kProgressBar, entryCount);
   ctx.setValue(kProgressBar, 0);
   ctx.setVisible(kProgressBar, true);
+  SetProgress progress(static_cast<int64_t>(names.size()));
   bool ok = true;
   size_t next = 0;
   for (int64_t entry = 0; entry < entryCount && ok; ++entry) {
@@ -124,7 +125,7 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
       if (written[next]) {
         const Image& image = images[next];
         ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
-                                  image.height, bottomToTop, image.cut ? &cut : nullptr);
+                                  image.height, bottomToTop, image.cut ? &cut : nullptr, &progress);
       }
   }
   ctx.setVisible(kProgressBar, false);

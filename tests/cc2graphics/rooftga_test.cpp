@@ -350,6 +350,27 @@ TEST_F(RoofTga, ATgaThatCannotBeCreatedStopsTheRun) {
   EXPECT_FALSE(ctx.visible(kBar));
 }
 
+// Another program changes the roof file after the first roof's images were written: the run stops at
+// the next image, says what changed and how far the set came, since an earlier set in the folder is
+// now partly old.
+TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
+  const std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)});
+  ctx.onRefresh = [&](int n) {
+    if (n == 2) {
+      ASSERT_EQ(chmod(dir.file("in").c_str(), 0444), 0);
+    }
+  };
+  answer(put("in", input), set());
+  RoofToTGA(ctx, "ROOF", false, "Roof", true);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"in\" changed while it was read: only its permissions, owner or "
+                                     "group changed. 3 of the set's 6 files were written before the run stopped; the "
+                                     "other 3 were not (where an earlier run left files of their names, the set there "
+                                     "is now partly old)."});
+  EXPECT_EQ(filesIn(set()).size(), 3u);
+  EXPECT_FALSE(ctx.visible(kBar));
+}
+
 TEST_F(RoofTga, SetRebuildsTheRoofFileInEitherOrientation) {
   const std::vector<TestRoof> roofs = {roofAt(0, 3, 0, 2, 1), roofAt(40, 42, 10, 13, 2), roofAt(-4, 1, 7, 8, 3),
                                        TestRoof{}};
