@@ -34,15 +34,11 @@ void transposeFieldsAt(std::string& buf, size_t at, bool singleHeight) {
   // A tile line's words are marked all at once in a padded copy, where one word's end need not be
   // found before the next word is looked for; being a copy, it also lets the fields be written over
   // the line they come from. A longer line, which no game writes, is copied whole.
-  // The copy has a byte before it, so that every word has one.
-  char copy[1 + fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
-  char* const padded = copy + 1;
+  fieldscan::PaddedCopy<fieldscan::kMaxMarkedBytes> padded;
   std::string longLine;
-  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
+  const bool fromPadded = padded.assign(line);
   if (fromPadded) {
-    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
-    std::memset(padded + line.size(), 0, fieldscan::kPadding);
-    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, used, words);
+    fieldscan::firstWords(padded.text(), ' ', kMapDataSeparator, used, words);
   } else {
     longLine.assign(line);
     size_t pos = 0;
@@ -60,7 +56,8 @@ void transposeFieldsAt(std::string& buf, size_t at, bool singleHeight) {
   char* p = buf.data() + at;
   auto put = [&p, fromPadded](const fieldscan::Word& word) {
     // A word of the padded copy of up to seven bytes goes with the byte before it, which then
-    // becomes its separator: eight readable bytes, whatever the word's size, none included.
+    // becomes its separator: eight readable bytes, whatever the word's size, none included (the copy
+    // has a byte in front of its text, and its padding behind).
     if (word.size < 8 && fromPadded) {
       std::memcpy(p, word.data - 1, 8);
       *p = kMapDataSeparator;

@@ -220,13 +220,13 @@ int32_t tileIndex(std::string_view line) {
 TileLineParts tileLineParts(std::string_view line) {
   // Nearly every tile line starts with up to seven digits and the separator: those are found in one
   // word of the line, and the body begins right behind them.
-  if (line.size() >= 8) {
-    const uint64_t t = fieldscan::load8(line.data()) - 0x3030303030303030ull;
+  if (uint64_t word; fieldscan::firstEight(line, word)) {
+    const uint64_t t = word - 0x3030303030303030ull;
     // The high bit of each byte that is no digit, right up to the first such byte.
     const uint64_t marks = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
     const size_t digits = marks ? static_cast<size_t>(std::countr_zero(marks)) / 8 : 8;
     uint32_t value;
-    if (digits - 1 < 7 && line[digits] == kMapDataSeparator && fieldscan::shortDigits(line.data(), digits, value))
+    if (digits - 1 < 7 && line[digits] == kMapDataSeparator && fieldscan::shortDigitsOf(word, digits, value))
       return {static_cast<int32_t>(value), line.substr(digits)};
   }
   return {tileIndex(line), tileBody(line)};
