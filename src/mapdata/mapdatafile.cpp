@@ -46,9 +46,20 @@ char* decimalBefore(char* end, int64_t value) {
 MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
     : stream_(stream), form_(outputForm), eol_(gmGetEOL(outputForm)) {}
 
-void MapDataWriter::writeLine(std::string_view text) {
-  line_.assign(text);
-  writeBuffered();
+void MapDataWriter::writeLine(std::string_view text) { writeParts(text, {}); }
+
+void MapDataWriter::writeParts(std::string_view first, std::string_view second) {
+  const size_t size = first.size() + second.size() + eol_.size();
+  if (size > lineRoom_) {
+    line_ = std::make_unique_for_overwrite<char[]>(size);
+    lineRoom_ = size;
+  }
+  char* p = line_.get();
+  if (!first.empty()) std::memcpy(p, first.data(), first.size());
+  p += first.size();
+  if (!second.empty()) std::memcpy(p, second.data(), second.size());
+  std::memcpy(p + second.size(), eol_.data(), eol_.size());
+  stream_.write(line_.get(), size);
 }
 
 std::string_view MapDataWriter::indexText(int64_t index) {
@@ -70,20 +81,7 @@ std::string_view MapDataWriter::indexText(int64_t index) {
   return std::string_view(first, indexSize_);
 }
 
-std::string& MapDataWriter::beginTileLine(int64_t index) {
-  line_.assign(indexText(index));
-  return line_;
-}
-
-void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
-  beginTileLine(index).append(body);
-  writeBuffered();
-}
-
-void MapDataWriter::writeBuffered() {
-  line_.append(eol_);
-  stream_.write(line_.data(), line_.size());
-}
+void MapDataWriter::writeTileLine(int64_t index, std::string_view body) { writeParts(indexText(index), body); }
 
 namespace {
 // What a block gathers before it goes to the stream, and the bytes a line may take beyond what it

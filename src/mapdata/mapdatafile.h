@@ -57,10 +57,6 @@ class MapDataWriter {
   void writeLine(std::string_view text);
   // A tile line or record: the decimal index directly followed by the body, in one write.
   void writeTileLine(int64_t index, std::string_view body);
-  // Starts a tile line in the writer's own buffer with its decimal index; the caller appends the
-  // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
-  std::string& beginTileLine(int64_t index);
-  void writeBuffered();
   // The decimal text of a tile line's index, with kIndexSlack readable bytes behind it; valid until the
   // next index is asked for. Tile lines are numbered one after the other, and the text of one more than
   // the last is counted on from the last, which costs less than writing the number anew.
@@ -72,10 +68,15 @@ class MapDataWriter {
   BinaryStream& stream() const { return stream_; }
 
  private:
+  // Writes `first`, `second` and the line end as one line, gathered in the writer's own bytes: a string
+  // per line would cost more than the line on big maps.
+  void writeParts(std::string_view first, std::string_view second);
+
   BinaryStream& stream_;
   int32_t form_;
   std::string eol_;
-  std::string line_;
+  std::unique_ptr<char[]> line_;
+  size_t lineRoom_ = 0;
   // The text of the last index ends kIndexSlack bytes before the end of the array.
   std::array<char, 24 + kIndexSlack> index_{};
   size_t indexSize_ = 0;
