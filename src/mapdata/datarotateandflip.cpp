@@ -231,10 +231,15 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     }
   }
 
-  const bool whole = tileEndRead && store.count() == X * Y && in.gaveUp() == TextEnd::None;
+  // The transposition reads its tile area before the dialog: what it found is what the run finishes by.
+  TileCounts counts{X * Y, 0, tileEndRead, X * Y, X * Y - store.count(), "its head names",
+                    "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
+                        " pixels. Sorry, the graphics must be rotated with an external tool.",
+                    in.gaveUp(), in.lineNumber(), {}};
+  counts.look.whole = counts.whole();
   std::optional<FileItem> chosen = askMapDataOutput(
       ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
-      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), whole);
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), counts.look.whole);
   if (!chosen) return;
 
   auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
@@ -286,12 +291,8 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
   // A tile without a line of its own got an empty placeholder: the counts say what the input held.
-  const int64_t held = std::min(written, store.count());
-  finishTileArea(ctx, *outStream, *input, kResult,
-                 {X * Y, held, tileEndRead, X * Y, X * Y - store.count(), "its head names",
-                  "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
-                      " pixels. Sorry, the graphics must be rotated with an external tool.",
-                  &in});
+  counts.made = std::min(written, store.count());
+  finishTileArea(ctx, *outStream, *input, kResult, counts);
 }
 
 }  // namespace wendrake
