@@ -16,7 +16,8 @@ const Target kTarget{
           MapWindowState state;
           state.ValidFileSelected = true;
           state.InputFileName = run.input.absolutePath();
-          if (run.choices.byte() & 1) {
+          const uint8_t options = run.choices.byte();
+          if (options & 1) {
             state.UseTranslation = 2;
             auto& rows = run.ctx.lists[kTranslationListBox].rows;
             rows = {{"Wall", "7", "2"}, {"Tree", "8", "-1"}, {"", "1.5", "3"}, {"", "x", "-2"}, {"", "1e9", "0"}};
@@ -26,7 +27,11 @@ const Target kTarget{
           const int32_t right = run.choices.tileEdge(true);
           const int32_t top = run.choices.tileEdge(false);
           const int32_t bottom = run.choices.tileEdge(true);
-          DataConvertShrink(run.ctx, state, -1, outFormat, left, right, top, bottom);
+          auto engine = [&] { DataConvertShrink(run.ctx, state, -1, outFormat, left, right, top, bottom); };
+          if (options & 2)
+            runOverStandingOutput(run, engine);
+          else
+            engine();
         },
     .seeds =
         [] {
@@ -34,9 +39,12 @@ const Target kTarget{
           const std::vector<std::string> records = {"0\t1\t2", "5\t3", "#", "x", "4\t" + std::string(5000, '9')};
           return std::vector<Seed>{
               {"cc2-whole", {0, 0, (char)255, (char)255, (char)255, (char)255}, mapDataFile(2, kEolCR, 4, 3)},
-              {"cc2-to-cc3-crop", {1, 2, 1, 2, 0, 1}, mapDataFile(2, kEolCR, 4, 3, records)},
+              {"cc2-to-cc3-crop", {3, 2, 1, 2, 0, 1}, mapDataFile(2, kEolCR, 4, 3, records)},
               {"cc3-to-cc2-crop", {1, 1, 0, 1, 1, 2}, mapDataFile(3, kEolCRLF, 3, 4, records)},
               {"unix-whole", {0, 0, (char)255, (char)255, (char)255, (char)255}, mapDataFile(3, kEolLF, 2, 2)},
+              // Row 2 of a head naming 4 x 1 tiles over 6 tile lines, over a file that stood there.
+              {"past-the-head-over-a-file", {2, 0, 0, 1, 1, 1},
+               "41\r4 X Max\r1 Y Max\r&\r0\ta\t1\r1\tb\t1\r2\tc\t1\r3\td\t1\r4\te\t1\r5\tf\t1\r#\r"},
           };
         },
 };

@@ -91,6 +91,17 @@ void expectOutputFor(const Run& run, bool accepted) {
 
 std::string fileBytes(const FileItem& file) { return readBytes(file.absolutePath()); }
 
+void runOverStandingOutput(Run& run, const std::function<void()>& engine) {
+  const std::string standing = "a file that stood under the output's name";
+  writeBytes(run.output.absolutePath(), standing);
+  engine();
+  bool offered = true;
+  for (const DialogRecord& r : run.dialogs.requests)
+    if (r.kind == DialogKind::SaveFile) offered = r.request.offersReplacing;
+  if (!offered && readBytes(run.output.absolutePath()) != standing)
+    finding("a file the save dialog did not offer to replace was replaced");
+}
+
 std::string joinFiles(const std::vector<std::string>& files) {
   std::string joined;
   for (size_t i = 0; i < files.size(); ++i) {

@@ -122,6 +122,11 @@ void expectOutputFor(const Run& run, bool accepted);
 // The whole of a file; empty when it cannot be read.
 std::string fileBytes(const FileItem& file);
 
+// Runs `engine` with a file standing under the output's name: where the engine's save dialog did not
+// offer to replace a file, a finding unless that file stays as it was. A file the user was not asked
+// about is never replaced.
+void runOverStandingOutput(Run& run, const std::function<void()>& engine);
+
 // The file part of a seed for a target with `moreInputs`: the files put together with kFileMark.
 std::string joinFiles(const std::vector<std::string>& files);
 

@@ -161,17 +161,25 @@ std::string LineReader::readLine() {
   return line;
 }
 
-void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
+void LineReader::skipLines(const std::function<bool(std::string_view line)>& line, bool wholeLines) {
   if (atEnd()) return;
   const LineEnds ends(code_);
   const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(kBulkPiece);
   int64_t base = stream_.position();
-  size_t lineBytes = 0;
-  bool begun = false;  // a byte of the current line was read
-  int first = -1;      // its first kept byte
+  size_t lineBytes = 0;  // the bytes of the current line read so far, its dropped CR or LF included
+  // The kept bytes of a line that does not lie whole in one piece, or holds a byte the line drops.
+  std::string gathered;
+  const size_t keep = wholeLines ? kMaxLineBytes : 1;
+  auto gather = [&](const uint8_t* from, size_t count) {
+    for (size_t k = 0; k < count && gathered.size() < keep; ++k)
+      if (!ends.dropped(from[k])) gathered.push_back(static_cast<char>(from[k]));
+  };
   // Where the pass stops inside a piece, the stream goes back to the byte after the last one taken.
-  auto stopAt = [&](size_t i) {
-    stream_.setPosition(base + static_cast<int64_t>(i));
+  auto stopAt = [&](size_t i) { stream_.setPosition(base + static_cast<int64_t>(i)); };
+  auto stop = [&](TextEnd why, size_t i) {
+    ++lines_;
+    giveUp(why);
+    stopAt(i);
   };
   while (const size_t n = stream_.read(bytes.get(), kBulkPiece)) {
     const uint8_t* p = bytes.get();
@@ -181,62 +189,51 @@ void LineReader::skipLines(const std::function<bool(int firstByte)>& line) {
     const size_t nul = firstNul ? static_cast<size_t>(static_cast<const uint8_t*>(firstNul) - p) : n;
     size_t i = 0;
     while (i < n) {
-      if (first >= 0) {
-        // Once the line's first byte is known, only its end, a NUL byte and its length matter: the
-        // bytes between are passed over in bulk, the dropped CR or LF counted like the others.
-        const size_t limit = std::min(n, i + (kMaxTextLineBytes - lineBytes) + 1);
-        const void* end = ends.end >= 0 ? std::memchr(p + i, ends.end, limit - i) : nullptr;
-        const size_t stop = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : limit;
-        if (nul < stop) {
-          ++lines_;
-          giveUp(TextEnd::NulByte);
-          stopAt(nul + 1);
-          return;
+      // Only a line's end, a NUL byte and its length matter to where it ends: the bytes between are
+      // passed over in bulk, the dropped CR or LF counted like the others.
+      const size_t limit = std::min(n, i + (kMaxTextLineBytes - lineBytes) + 1);
+      const void* found = ends.end >= 0 ? std::memchr(p + i, ends.end, limit - i) : nullptr;
+      const size_t end = found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - p) : limit;
+      if (nul < end) return stop(TextEnd::NulByte, nul + 1);
+      const bool begunBefore = lineBytes > 0;
+      lineBytes += end - i;
+      if (!found) {
+        if (lineBytes > kMaxTextLineBytes) return stop(TextEnd::EndlessLine, end);
+        gather(p + i, end - i);
+        break;
+      }
+      // A line of one piece is handed over where it lies, unless it holds a byte the line drops other
+      // than the CR before a CR LF line end.
+      std::string_view kept(reinterpret_cast<const char*>(p + i), end - i);
+      if (begunBefore) {
+        gather(p + i, end - i);
+        kept = gathered;
+      } else if (!wholeLines) {
+        size_t first = i;
+        while (first < end && ends.dropped(p[first])) ++first;
+        kept = kept.substr(first - i, first < end ? 1 : 0);
+      } else {
+        if (ends.end == 10 && !kept.empty() && kept.back() == '\r') kept.remove_suffix(1);
+        if (kept.find(ends.end == 10 ? '\r' : '\n') != std::string_view::npos) {
+          gather(p + i, end - i);
+          kept = gathered;
+        } else if (kept.size() > kMaxLineBytes) {
+          kept = kept.substr(0, kMaxLineBytes);
         }
-        lineBytes += stop - i;
-        i = stop;
-        if (lineBytes > kMaxTextLineBytes) {
-          ++lines_;
-          giveUp(TextEnd::EndlessLine);
-          stopAt(i);
-          return;
-        }
-        if (i == n) break;
       }
-      const uint8_t b = p[i++];
-      begun = true;
-      if (b == ends.end) {
-        ++lines_;
-        const int firstByte = first;
-        lineBytes = 0;
-        begun = false;
-        first = -1;
-        if (!line(firstByte)) {
-          stopAt(i);
-          return;
-        }
-        continue;
-      }
-      if (b == 0) {
-        ++lines_;
-        giveUp(TextEnd::NulByte);
-        stopAt(i);
-        return;
-      }
-      if (first < 0 && !ends.dropped(b)) first = b;
-      if (++lineBytes > kMaxTextLineBytes) {
-        ++lines_;
-        giveUp(TextEnd::EndlessLine);
-        stopAt(i);
-        return;
-      }
+      ++lines_;
+      i = end + 1;
+      lineBytes = 0;
+      const bool goOn = line(kept);
+      gathered.clear();
+      if (!goOn) return stopAt(i);
     }
     base += static_cast<int64_t>(n);
   }
   // The input ends inside a line: that is its last line.
-  if (begun) {
+  if (lineBytes > 0) {
     ++lines_;
-    line(first);
+    line(gathered);
   }
 }
 

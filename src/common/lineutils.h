@@ -84,11 +84,12 @@ class LineReader {
   std::string readLine();
   void readLineAppend(std::string& out);
 
-  // Reads lines by the same rules keeping none of their bytes, as a look before a run does: one bulk
-  // pass over the bytes. `line` gets each line's first byte as readLine would return it (-1 for an
-  // empty line) and says whether to go on; the reader then stands behind the last line given, at the
-  // end, or where it gave up. A line the reader gives up on is not given.
-  void skipLines(const std::function<bool(int firstByte)>& line);
+  // Reads lines by the same rules keeping none of them, as a look before a run does: one bulk pass
+  // over the bytes. `line` gets each line as next() would return it, valid during the call (mostly
+  // where it lies in the pass's own buffer), or, unless `wholeLines`, only its first byte (nothing for
+  // an empty line), and says whether to go on; the reader then stands behind the last line given, at
+  // the end, or where it gave up. A line the reader gives up on is not given.
+  void skipLines(const std::function<bool(std::string_view line)>& line, bool wholeLines = true);
 
   // Copies the rest of the input to `out` as it stands, whole: NUL bytes and lines of any length are
   // bytes like any other, for what a run carries unchanged rather than reads. Where `outCode` ends

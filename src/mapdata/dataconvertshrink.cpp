@@ -40,6 +40,29 @@ int64_t keptOnMap(const KeptTiles& kept, int64_t width, int64_t height) {
   return span(kept.firstColumn, kept.lastColumn, width) * span(kept.firstRow, kept.lastRow, height);
 }
 
+// How a crop went, as the look before the dialog and the run both count it: of the `expected` tiles,
+// `keptLines` tile lines lay in the crop by their index, among `tileLines` tile lines of the `named`.
+// Without its tile end line the input may have lost kept tile lines too, and with it a kept tile may
+// still lack its line: the result is degraded either way. So is one from a file that lacks tile lines
+// outside the crop, as every map data engine counts them.
+TileCounts cropCounts(int64_t expected, int64_t keptLines, int64_t tileLines, int64_t named, bool tileEndRead,
+                      TextEnd gaveUp) {
+  TileCounts counts;
+  counts.expected = expected;
+  counts.made = keptLines;
+  counts.tileEndRead = tileEndRead;
+  counts.needed = expected;
+  counts.missing = expected - keptLines;
+  counts.which = "the crop keeps";
+  counts.gaveUp = gaveUp;
+  if (counts.missing <= 0 && tileLines < named) {
+    counts.needed = named;
+    counts.missing = named - tileLines;
+    counts.which = "its head names";
+  }
+  return counts;
+}
+
 }  // namespace
 
 KeptTiles keptTiles(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
@@ -65,14 +88,23 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
   const int64_t newWidth = kept.newWidth();
   const int64_t expected = newWidth * kept.newHeight();
   const int64_t named = namedTiles(head.width, head.height);
-  // The look before the dialog: a result that will not be whole (the file lacks tile lines, its text
-  // stops, the crop reaches past the map) will not replace a file, so the dialog does not offer to.
-  const bool whole = scanTileArea(in, head.inputForm, RecordLines::ToTheEnd).whole(named) &&
-                     keptOnMap(kept, head.width, head.height) >= expected;
+  // The look before the dialog counts as the run does, the kept tile lines by their index: a result
+  // that will not be whole (the file lacks tile lines, its text stops) will not replace a file, so the
+  // dialog does not offer to. Nor does it for a crop that reaches past the map the head names, whose
+  // tiles only lines the head does not name can give.
+  const TileArea area = scanTileArea(in, head.inputForm, RecordLines::ToTheEnd,
+                                     [&](int64_t index) { return isKept(index, width, kept); });
+  LookVerdict look;
+  look.whole = cropCounts(expected, area.kept, area.lines, named, area.endFound, area.gaveUp).whole();
+  if (look.whole && keptOnMap(kept, head.width, head.height) < expected) {
+    look.whole = false;
+    look.why = "the crop reaches past the " + decimal(head.width) + " x " + decimal(head.height) +
+               " tiles the head of input file \"" + input->name() + "\" names";
+  }
   const std::string tag = deploymentTag(ctx);
   std::optional<FileItem> chosen = askMapDataOutput(ctx, state, *input, "Set Name for shrinked File",
                                                     "enter name for the shrinked file.",
-                                                    suggestedMapDataName(input->name(), tag, tag), whole);
+                                                    suggestedMapDataName(input->name(), tag, tag), look.whole);
   if (!chosen) return;
 
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
@@ -133,15 +165,9 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
 
   ctx.setVisible(kProgress, false);
   inStream->close();
-  // Without its tile end line the input may have lost kept tile lines too, and with it a kept tile
-  // may still lack its line: the result is degraded either way. So is one from a file that lacks
-  // tile lines outside the crop, as every map data engine counts them.
-  TileCounts counts{expected, written, tileEndRead, expected, expected - written, "the crop keeps", "", &in};
-  if (counts.missing <= 0 && tileLines < named) {
-    counts.needed = named;
-    counts.missing = named - tileLines;
-    counts.which = "its head names";
-  }
+  TileCounts counts = cropCounts(expected, written, tileLines, named, tileEndRead, in.gaveUp());
+  counts.gaveUpLine = in.lineNumber();
+  counts.look = look;
   finishTileArea(ctx, *outStream, *input, kResult, counts);
 }
 

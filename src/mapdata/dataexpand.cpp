@@ -57,11 +57,12 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
     return;
   }
 
+  // The look counts tile lines as the run does: whole only where it will be whole to the run.
+  const LookVerdict look{area.whole(named), ""};
   // The Convert/Shrink page's deployment lists name a ".txt" output, not the expanded size.
   std::optional<FileItem> chosen =
       askMapDataOutput(ctx, state, *input, "Set Name for expanded File", "enter name for the expanded file.",
-                       suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"),
-                       area.whole(named));
+                       suggestedMapDataName(input->name(), deploymentTag(ctx), "-expanded"), look.whole);
   if (!chosen) return;
   auto outStream = createMapDataOutput(ctx, *chosen, head.outputForm, {inStream.get()});
   if (!outStream) return;
@@ -129,7 +130,8 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   // input lacks leaves the map short of a tile: a degraded result either way.
   finishTileArea(ctx, *outStream, *input, kResult,
                  {newWidth * newHeight, written, tileEndRead, named, named - copied, "its head names",
-                  "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.", &in});
+                  "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.", in.gaveUp(),
+                  in.lineNumber(), look});
 }
 
 }  // namespace wendrake

@@ -37,48 +37,123 @@ struct JoinInput {
   }
 };
 
-// What the look before the dialog finds in an input the join reads from its start: the tiles its head
+// What the look before the dialog finds in an input the join reads from its start: the size its head
 // names and its tile area up to the tile end line, behind which the join reads no line of either file.
 // The reader stays at the start.
 struct JoinLook {
+  int64_t width = 0;
+  int64_t height = 0;
   int64_t named = 0;
   TileArea area;
   bool whole() const { return area.whole(named); }
 };
 
-JoinLook lookAt(const MapDataReader& in) {
-  MapDataReader look = in;
-  const int64_t at = in.stream().position();
-  MapHead head = readMapHeader(look, -1);
-  readHeadToSizes(look, head);
-  JoinLook result{namedTiles(head.width, head.height), scanTileArea(look, head.inputForm, RecordLines::None)};
-  in.stream().setPosition(at);
-  return result;
+JoinLook lookAt(MapDataReader& in) {
+  ReadAhead look(in);
+  MapHead head = readMapHeader(look.reader, -1);
+  readHeadToSizes(look.reader, head);
+  return {head.width, head.height, namedTiles(head.width, head.height),
+          scanTileArea(look.reader, head.inputForm, RecordLines::None)};
 }
 
-// The report on an input the join found lacking, as far as the join's own reading did not say it
-// already: its text stopped (`missing` what that cost), its tile end line or tile lines are missing.
-void addLook(std::vector<CutInput>& cuts, std::string& noText, const FileItem& input, const JoinLook& look,
-             const std::string& missing) {
+// The second file's tile lines as the join pastes them, one for each tile of the first map that lies in
+// the paste region, in the first file's order. The second map's rows above the first map and its
+// columns left of it lie off the first map and are dropped, and so is the rest of a row past the first
+// map's right edge: as many lines as the pasted line's own index leaves in its row, which lines the next
+// row up again where the second file numbers its tile lines in order from 0. Its tile end line and what
+// follows are no tiles: pasted, they would stand as tiles of empty or foreign fields in the middle of
+// the map, so its tile lines end there.
+class PasteSource {
+ public:
+  // `in` stands at the second file's first tile line.
+  PasteSource(MapDataReader& in, int64_t W1, int64_t W2, int64_t H2, int32_t left, int32_t top)
+      : in_(in), W1_(W1), W2_(W2), H2_(H2), left_(left), top_(top), firstColumn_(std::max<int64_t>(left, 0)),
+        rowsAboveDropped_(top >= 0) {}
+
+  // The line pasted over the first file's tile line `n`; nullptr where that tile lies outside the paste
+  // region, or where the second file's tile lines ran out before it (the tile is then unpasted()).
+  const std::string* lineFor(int64_t n) {
+    // A map without columns has no tile in the paste region.
+    if (W1_ <= 0) return nullptr;
+    const int64_t c = n % W1_, r = n / W1_;
+    if (c < left_ || c >= left_ + W2_ || r < top_ || r >= top_ + H2_) return nullptr;
+    if (!rowsAboveDropped_) {
+      drop(-top_ * W2_);
+      rowsAboveDropped_ = true;
+    }
+    if (c == firstColumn_) drop(firstColumn_ - left_);
+    if (tilesEnded_ || !in_.next(line_) || isTileEndLine(line_)) {
+      tilesEnded_ = tilesEnded_ || isTileEndLine(line_);
+      ++unpasted_;
+      return nullptr;
+    }
+    if (c == W1_ - 1) drop(W2_ - 1 - tileColumn(tileIndex(line_), W2_));
+    return &line_;
+  }
+  // The tiles of the paste region that kept the first file's line.
+  int64_t unpasted() const { return unpasted_; }
+
+ private:
+  // Drops the next `count` tile lines (fewer where they end).
+  void drop(int64_t count) {
+    for (int64_t k = 0; k < count && !tilesEnded_ && in_.next(dropped_); ++k) tilesEnded_ = isTileEndLine(dropped_);
+  }
+
+  MapDataReader& in_;
+  const int64_t W1_, W2_, H2_, left_, top_, firstColumn_;
+  bool rowsAboveDropped_;
+  bool tilesEnded_ = false;
+  int64_t unpasted_ = 0;
+  std::string line_;
+  std::string dropped_;
+};
+
+// The tiles of the paste region that will keep the first file's line, as the run will paste them over
+// the `firstTiles` tile lines of the first file: read ahead of `second`, which stands at its start.
+int64_t unpastedByLook(MapDataReader& second, int64_t firstTiles, int64_t W1, int32_t left, int32_t top) {
+  ReadAhead look(second);
+  MapHead head = readMapHeader(look.reader, -1);
+  readHeadToSizes(look.reader, head);
+  readHeadFromSizes(look.reader, head);
+  PasteSource paste(look.reader, W1, head.width, head.height, left, top);
+  for (int64_t n = 0; n < firstTiles; ++n) paste.lineFor(n);
+  return paste.unpasted();
+}
+
+// The report on the second input as far as it lacks what the join needed or its head names, in words
+// true of it: its text stopped, it ended before its tile end line, it lacks tile lines its head names,
+// or its tile lines, skipped at the first map's right edge by their numbers, ran out before the paste
+// region did.
+void addSecondInput(std::vector<CutInput>& cuts, std::string& said, const FileItem& input, const JoinLook& look,
+                    int64_t unpasted) {
+  const std::string unpastedText =
+      decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") + " of the paste region kept the first file's line";
+  const int64_t lacking = look.named - look.area.lines;
   if (look.area.gaveUp != TextEnd::None) {
-    noText += (noText.empty() ? "" : " ") + noTextSentence(input.name(), look.area.gaveUp, look.area.gaveUpLine, missing);
+    said += (said.empty() ? "" : " ") +
+            noTextSentence(input.name(), look.area.gaveUp, look.area.gaveUpLine,
+                           unpasted > 0 ? unpastedText : missingTileLinesText(lacking));
   } else if (!look.area.endFound) {
-    cuts.push_back({input, missingTileLinesText(look.named - look.area.lines)});
-  } else if (look.area.lines < look.named) {
+    cuts.push_back({input, unpasted > 0 ? unpastedText : missingTileLinesText(lacking)});
+  } else if (lacking > 0) {
     cuts.push_back({input,
-                    decimal(look.named - look.area.lines) + " of the " + decimal(look.named) + " tile lines its head names",
+                    decimal(lacking) + " of the " + decimal(look.named) + " tile lines its head names" +
+                        (unpasted > 0 ? ", and " + unpastedText : ""),
                     false});
+  } else if (unpasted > 0) {
+    said += (said.empty() ? "" : " ") + std::string("input file \"") + input.name() +
+            "\" does not number its tile lines in order from 0: skipped by their numbers past the first map's right "
+            "edge, they ran out, and " + unpastedText + ".";
   }
 }
 
 // Finishes the join's output and says what became of it, the inputs' lacks first.
-void finishJoin(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, const std::string& noText,
-                const std::string& lead = "") {
-  const Finished f = finishOutputReport(ctx, out, cuts, !noText.empty());
+void finishJoin(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, const std::string& said,
+                const LookVerdict& look, const std::string& lead = "") {
+  const Finished f = finishMapDataOutput(ctx, out, cuts, said, look);
   if (f.outcome == OutputOutcome::Failed) return;
   std::string text = lead;
-  for (const std::string& part : {noText, f.report})
-    if (!part.empty()) text += (text.empty() ? "" : " ") + part;
+  if (!f.report.empty()) text += (text.empty() ? "" : " ") + f.report;
   if (!text.empty()) ctx.message(text);
 }
 }  // namespace
@@ -96,13 +171,17 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   MapDataReader reader2(*secondStream, gmDetermineFileDelimiter(*secondStream));
 
   // Both inputs are looked at before the output is named: the join is whole only where each holds
-  // the tile lines its head names and its tile end line, as every map data engine decides, and only
-  // then does the dialog offer to replace a file.
+  // the tile lines its head names and its tile end line, as every map data engine decides, and where
+  // the second file's tile lines, as the run will paste them, fill the paste region. Only then does the
+  // dialog offer to replace a file.
   const JoinLook look1 = lookAt(reader1);
   const JoinLook look2 = lookAt(reader2);
+  LookVerdict look;
+  look.whole = look1.whole() && look2.whole() &&
+               unpastedByLook(reader2, look1.area.lines, look1.width, left, top) == 0;
   std::optional<FileItem> chosen = chooseOutputFile(
       ctx, "Set Name for joined Map-Data-File", "enter name for the joined file.",
-      suggestedMapDataName(first->name(), "-joined", "-joined"), *first, look1.whole() && look2.whole());
+      suggestedMapDataName(first->name(), "-joined", "-joined"), *first, look.whole);
   if (!chosen) return;
 
   std::string current;
@@ -157,9 +236,9 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   if (in1.atEnd()) {
     closeInputs();
     if (reader1.gaveUp() == TextEnd::None) {
-      finishJoin(ctx, *outStream, {{*first, kNoTileLines}}, "", kMsgFirstEnded);
+      finishJoin(ctx, *outStream, {{*first, kNoTileLines}}, "", look, kMsgFirstEnded);
     } else {
-      finishJoin(ctx, *outStream, {}, noTextSentence(first->name(), reader1, kNoTileLines), kMsgFirstEnded);
+      finishJoin(ctx, *outStream, {}, noTextSentence(first->name(), reader1, kNoTileLines), look, kMsgFirstEnded);
     }
     return;
   }
@@ -172,20 +251,7 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
 
   int64_t n = 0;
   bool tileEndRead = false;
-  int64_t unpasted = 0;  // tiles of the paste region that kept the first file's line: the second had ended
-  // The second file's "#" line and what follows it are no tiles: pasted, they would stand as tiles
-  // of empty or foreign fields in the middle of the map.
-  bool secondTilesEnded = false;
-  // Drops the second file's next `count` tile lines (fewer where they end), leaving the current line.
-  auto drop = [&](int64_t count) {
-    std::string dropped;
-    for (int64_t k = 0; k < count && !secondTilesEnded && reader2.next(dropped); ++k)
-      if (isTileEndLine(dropped)) secondTilesEnded = true;
-  };
-  // The second map's rows above the first map and its columns left of it lie off the first map and
-  // are dropped like those past its right edge, so that what is pasted is the part that lies on it.
-  const int64_t firstColumn = std::max<int64_t>(left, 0);
-  bool rowsAboveDropped = top >= 0;
+  PasteSource paste(reader2, W1, W2, H2, left, top);
   do {
     if (!in1.next()) break;
     if (isTileEndLine(current)) {
@@ -195,31 +261,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
       copyToEnd(reader1, out);
       break;
     }
-    // A map without columns has no tile in the paste region.
-    const int64_t c = W1 > 0 ? n % W1 : 0, r = W1 > 0 ? n / W1 : 0;
-    const bool pasted = W1 > 0 && left <= c && c < int64_t{left} + W2 && top <= r && r < int64_t{top} + H2;
-    if (pasted) {
-      if (!rowsAboveDropped) {
-        drop(-int64_t{top} * W2);
-        rowsAboveDropped = true;
-      }
-      if (c == firstColumn && !secondTilesEnded) drop(firstColumn - left);
-      const std::string own = current;
-      bool taken = !secondTilesEnded && in2.next();
-      if (taken && isTileEndLine(current)) {
-        secondTilesEnded = true;
-        taken = false;
-      }
-      if (!taken) {
-        current = own;
-        ++unpasted;
-      } else if (c == W1 - 1) {
-        // The rest of the pasted row lies beyond the first map's right edge: as many lines as the
-        // pasted line's own index leaves in its row are dropped, which lines the next row up again.
-        drop(W2 - 1 - tileColumn(tileIndex(current), W2));
-      }
-    }
-    out.writeTileLine(n, tileBody(current));
+    const std::string* pasted = paste.lineFor(n);
+    out.writeTileLine(n, tileBody(pasted ? *pasted : current));
     ++n;
     ctx.setValue(kProgress, n);
     ctx.refresh();
@@ -230,23 +273,17 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   // Either input ended before the join had read all it needed from it, stopped being text, or lacks
   // tile lines its head names: a degraded result.
   std::vector<CutInput> cuts;
-  std::string noText;
+  std::string said;
   if (reader1.gaveUp() != TextEnd::None)
-    noText = noTextSentence(first->name(), reader1, missingTileLinesText(named1 - n));
+    said = noTextSentence(first->name(), reader1, missingTileLinesText(named1 - n));
   else if (!tileEndRead)
     cuts.push_back({*first, missingTileLinesText(named1 - n)});
   // A first file whose tile end line comes early gives a map short of tiles, like a cut one.
   if (tileEndRead && n < named1)
     cuts.push_back({*first, decimal(named1 - n) + " of the " + decimal(named1) + " tile lines its head names",
                     false});
-  const std::string unpastedText =
-      decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") + " of the paste region kept the first file's line";
-  if (unpasted > 0 && look2.area.gaveUp == TextEnd::None)
-    cuts.push_back({*second, unpastedText});
-  else
-    addLook(cuts, noText, *second, look2,
-            unpasted > 0 ? unpastedText : missingTileLinesText(look2.named - look2.area.lines));
-  finishJoin(ctx, *outStream, cuts, noText);
+  addSecondInput(cuts, said, *second, look2, paste.unpasted());
+  finishJoin(ctx, *outStream, cuts, said, look);
 }
 
 }  // namespace wendrake

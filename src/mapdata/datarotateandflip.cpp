@@ -34,15 +34,11 @@ void transposeFieldsAt(std::string& buf, size_t at, bool singleHeight) {
   // A tile line's words are marked all at once in a padded copy, where one word's end need not be
   // found before the next word is looked for; being a copy, it also lets the fields be written over
   // the line they come from. A longer line, which no game writes, is copied whole.
-  // The copy has a byte before it, so that every word has one.
-  char copy[1 + fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
-  char* const padded = copy + 1;
+  fieldscan::PaddedCopy<fieldscan::kMaxMarkedBytes> padded;
   std::string longLine;
-  const bool fromPadded = line.size() <= fieldscan::kMaxMarkedBytes;
+  const bool fromPadded = padded.assign(line);
   if (fromPadded) {
-    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
-    std::memset(padded + line.size(), 0, fieldscan::kPadding);
-    fieldscan::firstWords(std::string_view(padded, line.size()), ' ', kMapDataSeparator, used, words);
+    fieldscan::firstWords(padded.text(), ' ', kMapDataSeparator, used, words);
   } else {
     longLine.assign(line);
     size_t pos = 0;
@@ -60,7 +56,8 @@ void transposeFieldsAt(std::string& buf, size_t at, bool singleHeight) {
   char* p = buf.data() + at;
   auto put = [&p, fromPadded](const fieldscan::Word& word) {
     // A word of the padded copy of up to seven bytes goes with the byte before it, which then
-    // becomes its separator: eight readable bytes, whatever the word's size, none included.
+    // becomes its separator: eight readable bytes, whatever the word's size, none included (the copy
+    // has a byte in front of its text, and its padding behind).
     if (word.size < 8 && fromPadded) {
       std::memcpy(p, word.data - 1, 8);
       *p = kMapDataSeparator;
@@ -234,10 +231,15 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     }
   }
 
-  const bool whole = tileEndRead && store.count() == X * Y && in.gaveUp() == TextEnd::None;
+  // The transposition reads its tile area before the dialog: what it found is what the run finishes by.
+  TileCounts counts{X * Y, 0, tileEndRead, X * Y, X * Y - store.count(), "its head names",
+                    "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
+                        " pixels. Sorry, the graphics must be rotated with an external tool.",
+                    in.gaveUp(), in.lineNumber(), {}};
+  counts.look.whole = counts.whole();
   std::optional<FileItem> chosen = askMapDataOutput(
       ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",
-      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), whole);
+      suggestedMapDataName(input->name(), deploymentTag(ctx), "-rotated"), counts.look.whole);
   if (!chosen) return;
 
   auto outStream = createMapDataOutput(ctx, *chosen, F, {inStream.get()});
@@ -289,12 +291,8 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   inStream->close();
   // The tile lines are written only at the tile end line: without it the output holds the head alone.
   // A tile without a line of its own got an empty placeholder: the counts say what the input held.
-  const int64_t held = std::min(written, store.count());
-  finishTileArea(ctx, *outStream, *input, kResult,
-                 {X * Y, held, tileEndRead, X * Y, X * Y - store.count(), "its head names",
-                  "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
-                      " pixels. Sorry, the graphics must be rotated with an external tool.",
-                  &in});
+  counts.made = std::min(written, store.count());
+  finishTileArea(ctx, *outStream, *input, kResult, counts);
 }
 
 }  // namespace wendrake

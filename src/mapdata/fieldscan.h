@@ -2,8 +2,8 @@
 // characters each: a loop per field that stops at its separator, or at its last digit, guesses wrong
 // at nearly every field's end, and each field's search waits for the one before; together that costs
 // more than the bytes they read. Here the separators of a whole line are marked in one pass, many
-// bytes at a time, and a field of digits is read as one 64-bit word. The texts are padded copies, so
-// these may read a few bytes past their ends.
+// bytes at a time, and a field of digits is read as one 64-bit word. Reading many bytes at a time, they
+// read a few bytes past a text's end: they take only a PaddedText, which has those bytes.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -22,13 +23,79 @@ namespace wendrake::fieldscan {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
-// The eight bytes at `p`, the first in the lowest byte.
+namespace detail {
+// The eight bytes at `p`, the first in the lowest byte; all eight must be readable.
 inline uint64_t load8(const char* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
+}  // namespace detail
+
+// The first eight bytes of a text, the first in the lowest byte; false for a text of fewer.
+inline bool firstEight(std::string_view text, uint64_t& word) {
+  if (text.size() < 8) return false;
+  word = detail::load8(text.data());
+  return true;
+}
+
+// The bytes a text must have readable after its end for the scans below.
+constexpr size_t kPadding = 16;
+
+// A text with kPadding readable bytes behind its end, which the scans below may read. Only a buffer
+// that holds those bytes makes one (PaddedCopy, PaddedString), and each part of one is one too, the
+// rest of the text and the padding standing behind it: so no text without them reaches the scans.
+class PaddedText {
+ public:
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  // The `count` bytes from `pos`, which lie in the text.
+  PaddedText sub(size_t pos, size_t count) const { return PaddedText(data_ + pos, count); }
+
+ private:
+  PaddedText(const char* data, size_t size) : data_(data), size_(size) {}
+  template <size_t>
+  friend class PaddedCopy;
+  friend class PaddedString;
+
+  const char* data_;
+  size_t size_;
+};
+
+// A padded copy of a text of up to `Capacity` bytes, on the stack, where a line's fields are read
+// from: a copy for each line costs less than finding its fields one by one. One readable byte stands
+// in front of the text too, so that every word of it has a byte before it.
+template <size_t Capacity>
+class PaddedCopy {
+ public:
+  PaddedCopy() { assign({}); }
+  // Copies `from`; false, copying nothing, where it is longer than Capacity.
+  bool assign(std::string_view from) {
+    if (from.size() > Capacity) return false;
+    bytes_[0] = 0;
+    if (!from.empty()) std::memcpy(bytes_ + 1, from.data(), from.size());
+    std::memset(bytes_ + 1 + from.size(), 0, kPadding);
+    size_ = from.size();
+    return true;
+  }
+  PaddedText text() const { return PaddedText(bytes_ + 1, size_); }
+
+ private:
+  char bytes_[1 + Capacity + kPadding];
+  size_t size_ = 0;
+};
+
+// A padded copy of a text of any length.
+class PaddedString {
+ public:
+  explicit PaddedString(std::string_view from) : bytes_(from) { bytes_.append(kPadding, '\0'); }
+  PaddedText text() const { return PaddedText(bytes_.data(), bytes_.size() - kPadding); }
+
+ private:
+  std::string bytes_;
+};
 
 // The longest text whose bytes are marked in one go below.
 constexpr size_t kMaxMarkedBytes = 255;
@@ -104,17 +171,14 @@ inline size_t Places::list(uint8_t* out) const {
   return n;
 }
 
-// The bytes a text must have readable after its end for the marking below.
-constexpr size_t kPadding = 16;
-
-// The places of the bytes equal to `a` or `b` in `text` (at most kMaxMarkedBytes long, with kPadding
-// readable bytes after it), worked out eight at a time in plain 64-bit words.
-inline Places separatorPlacesByWords(std::string_view text, char a, char b) {
+// The places of the bytes equal to `a` or `b` in `text` (at most kMaxMarkedBytes long), worked out
+// eight at a time in plain 64-bit words.
+inline Places separatorPlacesByWords(PaddedText text, char a, char b) {
   Places places;
   places.none = text.size();
   const uint64_t fillA = kOnes * static_cast<uint8_t>(a), fillB = kOnes * static_cast<uint8_t>(b);
   for (size_t at = 0; at < text.size(); at += 8) {
-    const uint64_t w = load8(text.data() + at);
+    const uint64_t w = detail::load8(text.data() + at);
     // The high bit of each byte that equals a or b, and of no other.
     const uint64_t xa = w ^ fillA, xb = w ^ fillB;
     const uint64_t marks = (~(((xa & ~kHighs) + ~kHighs) | xa) | ~(((xb & ~kHighs) + ~kHighs) | xb)) & kHighs;
@@ -128,7 +192,7 @@ inline Places separatorPlacesByWords(std::string_view text, char a, char b) {
 }
 
 // The same, sixteen bytes at a time where the processor compares them in one go.
-inline Places separatorPlaces(std::string_view text, char a, char b) {
+inline Places separatorPlaces(PaddedText text, char a, char b) {
 #if defined(__SSE2__)
   Places places;
   places.none = text.size();
@@ -158,7 +222,7 @@ struct Word {
 // The first `count` words of a text (runs of bytes other than `a` and `b`), as NextWord takes them
 // one after the other, into `words`; empty ones at the text's end where it has fewer. The text as for
 // separatorPlaces. Where each word begins and ends is marked for all of them at once.
-inline void firstWords(std::string_view text, char a, char b, size_t count, Word* words) {
+inline void firstWords(PaddedText text, char a, char b, size_t count, Word* words) {
   const Places separators = separatorPlaces(text, a, b);
   // Where words stand one separator apart, with none before the first or behind the last, as in every
   // line the games write, each word runs from behind one listed separator to the next: no loop looks
@@ -196,14 +260,15 @@ inline void firstWords(std::string_view text, char a, char b, size_t count, Word
                               : Word{text.data() + text.size(), 0};
 }
 
-// The `n` bytes at `p` (1 to 3, as nearly every field of a tile line) as digits less '0', the last in the
+// The bytes of `field` (1 to 3, as nearly every field of a tile line) as digits less '0', the last in the
 // top byte and zeros below the first, so that the digits of many fields add up byte by byte without a
 // carry and are weighed once. Without a branch, for fields read one after the other: the high bit of a
-// byte is set in `marks` where one of them is no digit. Any `n` may be given, but one outside 1 to 3
-// gives no digits, and the caller must tell it apart.
-inline uint32_t alignedDigitsMarked(const char* p, size_t n, uint32_t& marks) {
+// byte is set in `marks` where one of them is no digit. A field of any size may be given, but one
+// outside 1 to 3 gives no digits, and the caller must tell it apart.
+inline uint32_t alignedDigitsMarked(PaddedText field, uint32_t& marks) {
+  const size_t n = field.size();
   uint32_t w;
-  std::memcpy(&w, p, 4);
+  std::memcpy(&w, field.data(), 4);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
   // A byte below '0' borrows only from the bytes after it, a byte of no digit sets its high bit here or
   // in the sum below, and the bytes behind the field leave at the top.
@@ -211,10 +276,10 @@ inline uint32_t alignedDigitsMarked(const char* p, size_t n, uint32_t& marks) {
   marks |= (d | (d + 0x76767676u)) & 0x80808080u;
   return d;
 }
-// Whether the `n` bytes at `p` (1 to 3) are all digits; `digits` gets them aligned where they are.
-inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
+// Whether the bytes of `field` (1 to 3) are all digits; `digits` gets them aligned where they are.
+inline bool alignedDigits(PaddedText field, uint32_t& digits) {
   uint32_t marks = 0;
-  const uint32_t d = alignedDigitsMarked(p, n, marks);
+  const uint32_t d = alignedDigitsMarked(field, marks);
   if (marks != 0) return false;
   digits = d;
   return true;
@@ -223,19 +288,20 @@ inline bool alignedDigits(const char* p, size_t n, uint32_t& digits) {
 inline uint32_t alignedValue(uint32_t digits) {
   return ((digits >> 8) & 0xFF) * 100 + ((digits >> 16) & 0xFF) * 10 + (digits >> 24);
 }
-// Whether the `n` bytes at `p` (1 to 3) are all digits; their value in `value` where they are.
-inline bool fewDigits(const char* p, size_t n, uint32_t& value) {
+// Whether the bytes of `field` (1 to 3) are all digits; their value in `value` where they are.
+inline bool fewDigits(PaddedText field, uint32_t& value) {
   uint32_t digits;
-  if (!alignedDigits(p, n, digits)) return false;
+  if (!alignedDigits(field, digits)) return false;
   value = alignedValue(digits);
   return true;
 }
 
-// Whether the `n` bytes at `p` (1 to 7) are all digits; their value in `value` where they are.
-inline bool shortDigits(const char* p, size_t n, uint32_t& value) {
+// Whether the first `n` (1 to 7) of the eight bytes `word` holds, the first in its lowest byte, are all
+// digits; their value in `value` where they are.
+inline bool shortDigitsOf(uint64_t word, size_t n, uint32_t& value) {
   const unsigned shift = static_cast<unsigned>(8 * (8 - n));
   // The digits moved to the top, the bytes below them filled with '0': eight digits with leading zeros.
-  const uint64_t w = (load8(p) << shift) | (0x3030303030303030ull >> (64 - shift));
+  const uint64_t w = (word << shift) | (0x3030303030303030ull >> (64 - shift));
   if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
       0x3333333333333333ull)
     return false;
@@ -246,6 +312,10 @@ inline bool shortDigits(const char* p, size_t n, uint32_t& value) {
       32;
   value = static_cast<uint32_t>(v);
   return true;
+}
+// Whether the bytes of `field` (1 to 7) are all digits; their value in `value` where they are.
+inline bool shortDigits(PaddedText field, uint32_t& value) {
+  return shortDigitsOf(detail::load8(field.data()), field.size(), value);
 }
 
 }  // namespace wendrake::fieldscan

@@ -46,9 +46,20 @@ char* decimalBefore(char* end, int64_t value) {
 MapDataWriter::MapDataWriter(BinaryStream& stream, int32_t outputForm)
     : stream_(stream), form_(outputForm), eol_(gmGetEOL(outputForm)) {}
 
-void MapDataWriter::writeLine(std::string_view text) {
-  line_.assign(text);
-  writeBuffered();
+void MapDataWriter::writeLine(std::string_view text) { writeParts(text, {}); }
+
+void MapDataWriter::writeParts(std::string_view first, std::string_view second) {
+  const size_t size = first.size() + second.size() + eol_.size();
+  if (size > lineRoom_) {
+    line_ = std::make_unique_for_overwrite<char[]>(size);
+    lineRoom_ = size;
+  }
+  char* p = line_.get();
+  if (!first.empty()) std::memcpy(p, first.data(), first.size());
+  p += first.size();
+  if (!second.empty()) std::memcpy(p, second.data(), second.size());
+  std::memcpy(p + second.size(), eol_.data(), eol_.size());
+  stream_.write(line_.get(), size);
 }
 
 std::string_view MapDataWriter::indexText(int64_t index) {
@@ -70,20 +81,7 @@ std::string_view MapDataWriter::indexText(int64_t index) {
   return std::string_view(first, indexSize_);
 }
 
-std::string& MapDataWriter::beginTileLine(int64_t index) {
-  line_.assign(indexText(index));
-  return line_;
-}
-
-void MapDataWriter::writeTileLine(int64_t index, std::string_view body) {
-  beginTileLine(index).append(body);
-  writeBuffered();
-}
-
-void MapDataWriter::writeBuffered() {
-  line_.append(eol_);
-  stream_.write(line_.data(), line_.size());
-}
+void MapDataWriter::writeTileLine(int64_t index, std::string_view body) { writeParts(indexText(index), body); }
 
 namespace {
 // What a block gathers before it goes to the stream, and the bytes a line may take beyond what it
@@ -220,13 +218,13 @@ int32_t tileIndex(std::string_view line) {
 TileLineParts tileLineParts(std::string_view line) {
   // Nearly every tile line starts with up to seven digits and the separator: those are found in one
   // word of the line, and the body begins right behind them.
-  if (line.size() >= 8) {
-    const uint64_t t = fieldscan::load8(line.data()) - 0x3030303030303030ull;
+  if (uint64_t word; fieldscan::firstEight(line, word)) {
+    const uint64_t t = word - 0x3030303030303030ull;
     // The high bit of each byte that is no digit, right up to the first such byte.
     const uint64_t marks = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
     const size_t digits = marks ? static_cast<size_t>(std::countr_zero(marks)) / 8 : 8;
     uint32_t value;
-    if (digits - 1 < 7 && line[digits] == kMapDataSeparator && fieldscan::shortDigits(line.data(), digits, value))
+    if (digits - 1 < 7 && line[digits] == kMapDataSeparator && fieldscan::shortDigitsOf(word, digits, value))
       return {static_cast<int32_t>(value), line.substr(digits)};
   }
   return {tileIndex(line), tileBody(line)};
@@ -297,12 +295,11 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& o
   if (!in.atEnd()) return false;
   input.close();
   const bool noText = in.gaveUp() != TextEnd::None;
-  const Finished f = noText ? finishOutputReport(ctx, output, {}, true)
-                            : finishOutputReport(ctx, output, {{inputItem, kNoTileLines}});
+  const Finished f =
+      noText ? finishMapDataOutput(ctx, output, {}, noTextSentence(inputItem.name(), in, kNoTileLines), {})
+             : finishMapDataOutput(ctx, output, {{inputItem, kNoTileLines}}, "", {});
   if (f.outcome == OutputOutcome::Failed) return true;
-  std::string text = std::string(kMsgUnexpectedEnd) + " ";
-  if (noText) text += noTextSentence(inputItem.name(), in, kNoTileLines) + (f.report.empty() ? "" : " ");
-  ctx.message(text + f.report);
+  ctx.message(std::string(kMsgUnexpectedEnd) + " " + f.report);
   return true;
 }
 
@@ -318,44 +315,63 @@ std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t li
          ".";
 }
 
-TileArea scanTileArea(const MapDataReader& in, int32_t inputForm, RecordLines records) {
-  MapDataReader look = in;
-  BinaryStream& stream = in.stream();
-  const int64_t at = stream.position();
+TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
+                      const std::function<bool(int64_t index)>& keeps) {
+  ReadAhead look(in);
   TileArea area;
   // The parts of the input as the run reads them: the two CC3+ extra lines are taken whatever they
   // hold, the heading lines up to "&", then the tile lines up to "#".
   int extraLines = inputForm == 3 ? 2 : 0;
   bool inHead = true;
-  look.skipLines([&](int first) {
+  look.reader.skipLines([&](std::string_view line) {
     if (extraLines > 0) {
       --extraLines;
     } else if (inHead) {
-      inHead = first != '&';
+      inHead = !isHeadEndLine(line);
     } else if (!area.endFound) {
-      if (first != '#') {
+      if (!isTileEndLine(line)) {
         ++area.lines;
+        if (keeps && keeps(tileLineParts(line).index)) ++area.kept;
       } else {
         area.endFound = true;
         return records != RecordLines::None;
       }
-    } else if (first == '#') {
+    } else if (isTileEndLine(line)) {
       return records == RecordLines::ToTheEnd;
     }
     return true;
-  });
-  area.gaveUp = look.gaveUp();
-  area.gaveUpLine = look.lineNumber();
-  stream.setPosition(at);
+  }, keeps != nullptr);
+  area.gaveUp = look.reader.gaveUp();
+  area.gaveUpLine = look.reader.lineNumber();
   return area;
+}
+
+std::string notOfferedSentence(const std::string& why) {
+  return "The save dialog did not offer to replace a file, as the look before it found the map incomplete" +
+         (why.empty() ? std::string() : ": " + why) + ".";
+}
+
+Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, const std::vector<CutInput>& cuts,
+                             const std::string& said, const LookVerdict& look) {
+  const bool runFoundLack = !cuts.empty() || !said.empty();
+  Finished f = finishOutputReport(ctx, output, cuts, runFoundLack || !look.whole);
+  if (f.outcome == OutputOutcome::Failed) return f;
+  // Where the run found a lack, its report says why no file was replaced; where it found none, the
+  // look's verdict is the reason.
+  std::string report = said;
+  if (!runFoundLack && !look.whole && f.outcome == OutputOutcome::KeptExisting && output.fileStood())
+    report = notOfferedSentence(look.why);
+  if (!f.report.empty()) report += (report.empty() ? "" : " ") + f.report;
+  f.report = report;
+  return f;
 }
 
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts) {
   std::vector<CutInput> cuts;
   std::string noText;
-  if (counts.in && counts.in->gaveUp() != TextEnd::None) {
-    noText = noTextSentence(inputItem.name(), *counts.in,
+  if (counts.gaveUp != TextEnd::None) {
+    noText = noTextSentence(inputItem.name(), counts.gaveUp, counts.gaveUpLine,
                             counts.tileEndRead ? kNotCarriedOver : missingTileLinesText(counts.missing));
   } else if (!counts.tileEndRead) {
     cuts.push_back({inputItem, missingTileLinesText(counts.missing)});
@@ -365,10 +381,9 @@ void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inpu
                     decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which,
                     false});
   }
-  const Finished f = finishOutputReport(ctx, output, cuts, !noText.empty());
+  const Finished f = finishMapDataOutput(ctx, output, cuts, noText, counts.look);
   std::string text = decimal(counts.expected) + " tiles expected, " + decimal(counts.made) +
                      (f.written() ? " tiles written." : " tiles made, none written.") + counts.tail;
-  if (!noText.empty()) text += " " + noText;
   if (!f.report.empty()) text += " " + f.report;
   ctx.appendText(resultText, text);
 }

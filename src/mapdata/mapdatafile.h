@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +58,6 @@ class MapDataWriter {
   void writeLine(std::string_view text);
   // A tile line or record: the decimal index directly followed by the body, in one write.
   void writeTileLine(int64_t index, std::string_view body);
-  // Starts a tile line in the writer's own buffer with its decimal index; the caller appends the
-  // body and finishes the line with writeBuffered(). Saves a string per line on big maps.
-  std::string& beginTileLine(int64_t index);
-  void writeBuffered();
   // The decimal text of a tile line's index, with kIndexSlack readable bytes behind it; valid until the
   // next index is asked for. Tile lines are numbered one after the other, and the text of one more than
   // the last is counted on from the last, which costs less than writing the number anew.
@@ -72,10 +69,15 @@ class MapDataWriter {
   BinaryStream& stream() const { return stream_; }
 
  private:
+  // Writes `first`, `second` and the line end as one line, gathered in the writer's own bytes: a string
+  // per line would cost more than the line on big maps.
+  void writeParts(std::string_view first, std::string_view second);
+
   BinaryStream& stream_;
   int32_t form_;
   std::string eol_;
-  std::string line_;
+  std::unique_ptr<char[]> line_;
+  size_t lineRoom_ = 0;
   // The text of the last index ends kIndexSlack bytes before the end of the array.
   std::array<char, 24 + kIndexSlack> index_{};
   size_t indexSize_ = 0;
@@ -221,22 +223,51 @@ inline std::string noTextSentence(const std::string& inputName, const MapDataRea
 // copies), or every line to the end (the run takes each as a record).
 enum class RecordLines { None, ToSecondEnd, ToTheEnd };
 
+// Reads ahead of a reader, as the look before a dialog does, and puts its stream back where it stood
+// when it goes: the run then reads the same lines again. The look reads with a copy of the reader,
+// whose count of lines and give-up state are the look's own.
+class ReadAhead {
+ public:
+  explicit ReadAhead(MapDataReader& in) : reader(in), at_(in.stream().position()) {}
+  ~ReadAhead() { reader.stream().setPosition(at_); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  MapDataReader reader;
+
+ private:
+  int64_t at_;
+};
+
 // The tile area of an input as the look before the dialog finds it, read with the run's own reader
-// keeping no bytes: the lines before its tile end line, whether there is one, and whether the reader
-// gives up on the text before the run would be done with it.
+// keeping no line: the lines before its tile end line, those of them a run keeps by their index,
+// whether there is a tile end line, and whether the reader gives up on the text before the run would
+// be done with it.
 struct TileArea {
   int64_t lines = 0;
+  int64_t kept = 0;  // the tile lines whose index the look's `keeps` took
   bool endFound = false;
   TextEnd gaveUp = TextEnd::None;
   int64_t gaveUpLine = 0;  // the line the reader gave up on
-  // Whether a run that needs the `named` tile lines of the head gets a whole result from the input: the
-  // same holds for every map data engine, so each save dialog offers to replace a file only then.
+  // Whether a run that needs the `named` tile lines of the head gets a whole result from the input, as
+  // the engines that count tile lines find it.
   bool whole(int64_t named) const { return endFound && lines >= named && gaveUp == TextEnd::None; }
 };
 // Looks from behind the size lines of an input of form `inputForm` (the CC3+ extra lines, the heading
-// lines to "&", the tile lines, and `records`), in one bulk pass; the reader and its stream are back
-// where they stood afterwards.
-TileArea scanTileArea(const MapDataReader& in, int32_t inputForm, RecordLines records);
+// lines to "&", the tile lines, and `records`), in one bulk pass, reading ahead of `in`, whose stream
+// is back where it stood afterwards. Where `keeps` is given, it is asked about the index of every
+// tile line, read as the run reads it.
+TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
+                      const std::function<bool(int64_t index)>& keeps = nullptr);
+
+// What the look before the save dialog decided: whether the result will be whole, so that the dialog
+// offers to replace a file. The run finishes by it: where the dialog did not offer to replace, no file
+// is replaced, whatever the run finds. `why` is what the look found that the run does not find again
+// (a crop reaching past the map its head names); empty where the run finds it too.
+struct LookVerdict {
+  bool whole = true;
+  std::string why;
+};
 
 // How the tile area of a run went.
 struct TileCounts {
@@ -247,17 +278,31 @@ struct TileCounts {
   int64_t missing = 0;       // of them, those the input did not hold
   const char* which = "";    // which lines the run needs: "its head names", "the crop keeps"
   std::string tail;          // what the status says after the counts
-  const MapDataReader* in = nullptr;  // the input's reader, which may have given up on its text
+  TextEnd gaveUp = TextEnd::None;  // where the input's reader gave up on its text
+  int64_t gaveUpLine = 0;
+  LookVerdict look;  // what the look before the dialog decided
+  // Whether the input gave all the run needed: its tile end line read, no needed tile line missing and
+  // the text read to where the run was done with it.
+  bool whole() const { return tileEndRead && missing <= 0 && gaveUp == TextEnd::None; }
 };
 // Ends the output after the tile area and says so in `resultText`: the counts ("<expected> tiles
-// expected, <made> tiles written."), the tail, and the report. Complete when the input's tile end
-// line was read, no needed tile line was missing and the reader did not give up on the text; otherwise
-// the result is degraded: written only where no file of its name stood, and the report says which
-// input ended early, stopped being text or lacked tile lines, how many, and whether an existing file
-// was kept. The counts never say a file was written when
-// none was.
+// expected, <made> tiles written."), the tail, and the report. Complete when the input was whole to
+// the run (TileCounts::whole) and to the look before the dialog; otherwise the result is degraded:
+// written only where no file of its name stood, and the report says which input ended early, stopped
+// being text or lacked tile lines, how many, or why the dialog did not offer to replace a file, and
+// whether an existing file was kept. The counts never say a file was written when none was.
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts);
+// Finishes the output of a map data engine: it replaces a file only where the look before the dialog
+// offered to (`look`) and the run found nothing lacking, neither `cuts` nor what it says in its own
+// sentences (`said`: an input that stopped being text, ...). The report is `said`, then, where a file
+// stood that the dialog did not offer to replace and the run found nothing itself, why the dialog did
+// not offer it, then the finish's own report (the inputs that ended early, the file that was kept).
+Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, const std::vector<CutInput>& cuts,
+                             const std::string& said, const LookVerdict& look);
+// "The save dialog did not offer to replace a file, as the look before it found the map incomplete:
+// <why>."
+std::string notOfferedSentence(const std::string& why);
 // As the tile lines begin: the result text shown and emptied, the progress bar shown from 0 to
 // `maximum` (never below 0).
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

@@ -34,14 +34,15 @@ bool plainDigits(std::string_view field, int32_t& value) {
 
 // A field of digits, read from a padded text: one to three digits (nearly every field of a tile line)
 // and up to seven as one word, more by the plain loop.
-bool fieldDigits(const char* field, size_t n, int32_t& value) {
+bool fieldDigits(fieldscan::PaddedText field, int32_t& value) {
+  const size_t n = field.size();
   uint32_t v = 0;
   if (n - 1 < 3) {
-    if (!fieldscan::fewDigits(field, n, v)) return false;
+    if (!fieldscan::fewDigits(field, v)) return false;
   } else if (n - 1 < 7) {
-    if (!fieldscan::shortDigits(field, n, v)) return false;
+    if (!fieldscan::shortDigits(field, v)) return false;
   } else {
-    return plainDigits(std::string_view(field, n), value);
+    return plainDigits(field.view(), value);
   }
   value = static_cast<int32_t>(v);
   return true;
@@ -49,17 +50,17 @@ bool fieldDigits(const char* field, size_t n, int32_t& value) {
 
 // Whether a field of a padded text is a whole value below TranslationTable::kDirect written in digits
 // alone; `code` gets it. Fields of other lengths are rare, and kept out of the loop over the fields.
-[[gnu::noinline]] bool longerCode(std::string_view field, uint32_t& code) {
+[[gnu::noinline]] bool longerCode(fieldscan::PaddedText field, uint32_t& code) {
   int32_t v;
-  if (!fieldDigits(field.data(), field.size(), v) || static_cast<uint32_t>(v) >= TranslationTable::kDirect) return false;
+  if (!fieldDigits(field, v) || static_cast<uint32_t>(v) >= TranslationTable::kDirect) return false;
   code = static_cast<uint32_t>(v);
   return true;
 }
 // The same for any field, nearly every element field being one of one to three digits.
-[[gnu::always_inline]] inline bool smallCode(std::string_view field, uint32_t& code) {
+[[gnu::always_inline]] inline bool smallCode(fieldscan::PaddedText field, uint32_t& code) {
   static_assert(TranslationTable::kDirect > 999);
   uint32_t digits;
-  if (field.size() - 1 < 3 && fieldscan::alignedDigits(field.data(), field.size(), digits)) {
+  if (field.size() - 1 < 3 && fieldscan::alignedDigits(field, digits)) {
     code = fieldscan::alignedValue(digits);
     return true;
   }
@@ -113,11 +114,11 @@ void putDecimal(Cursor& out, int32_t value) {
 constexpr size_t kElementSeparators = 17;
 constexpr int kHeights = 16;
 
-// Rewrites `body`, a padded text whose separators stand at `places` (each `sep` long, in order, none
-// overlapping the one before), followed there by the body's end: each field is bounded by two places,
-// and no loop stops at its bytes.
+// Rewrites `body`, whose separators stand at `places` (each `sep` long, in order, none overlapping the
+// one before), followed there by the body's end: each field is bounded by two places, and no loop stops
+// at its bytes.
 template <class Place>
-void translate(Cursor& out, std::string_view body, const Place* places, size_t placeCount, std::string_view sep,
+void translate(Cursor& out, fieldscan::PaddedText body, const Place* places, size_t placeCount, std::string_view sep,
                int32_t inForm, int32_t outForm, const TranslationTable* table) {
   const size_t elementSeparators = std::min(placeCount, kElementSeparators);
   size_t fieldStart = 0;
@@ -149,7 +150,7 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
     if (end > fieldStart) {
       // The padded text has kShort readable bytes behind every field, and a padded replacement as many.
       static_assert(fieldscan::kPadding >= Cursor::kShort && TranslationTable::kPaddedBytes >= Cursor::kShort);
-      const std::string_view field(body.data() + fieldStart, end - fieldStart);
+      const fieldscan::PaddedText field = body.sub(fieldStart, end - fieldStart);
       std::string_view text;
       uint32_t code;
       if (table && field.size() - 1 < 2 && table->shortFields().text(field.data(), field.size(), text)) {
@@ -160,8 +161,8 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
         const bool stays = replacement.empty();
         out.putShort(stays ? field.data() : replacement.data(), stays ? field.size() : replacement.size());
       } else {
-        const std::string* replacement = table ? table->replacementFor(field) : nullptr;
-        out.put(replacement ? std::string_view(*replacement) : field);
+        const std::string* replacement = table ? table->replacementFor(field.view()) : nullptr;
+        out.put(replacement ? std::string_view(*replacement) : field.view());
       }
     }
     out.putSeparator(sep);
@@ -169,7 +170,7 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
   }
 
   if (inForm == outForm) {
-    out.put(body.substr(fieldStart));
+    out.put(body.view().substr(fieldStart));
     return;
   }
 
@@ -193,7 +194,7 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
     for (size_t i = kElementSeparators; i <= placeCount; ++i) {
       const size_t end = places[i];
       lengths &= end - pos - 1 < 3;
-      digitSums += fieldscan::alignedDigitsMarked(body.data() + pos, end - pos, marks);
+      digitSums += fieldscan::alignedDigitsMarked(body.sub(pos, end - pos), marks);
       pos = end + sep.size();
     }
     if (marks == 0 && lengths) {
@@ -209,10 +210,10 @@ void translate(Cursor& out, std::string_view body, const Place* places, size_t p
     if (end > pos) {
       const size_t n = end - pos;
       uint32_t digits;
-      if (n - 1 < 3 && fieldscan::alignedDigits(body.data() + pos, n, digits)) {
+      if (n - 1 < 3 && fieldscan::alignedDigits(body.sub(pos, n), digits)) {
         digitSums += digits;
       } else {
-        others += wholeNumber(body.substr(pos, n));
+        others += wholeNumber(body.view().substr(pos, n));
       }
       ++count;
     }
@@ -326,25 +327,20 @@ char* translateLine(char* to, std::string_view body, std::string_view sep, int32
   Cursor out(to);
   // Every field is read from a padded copy. A tile line's fits on the stack, and its separators are
   // marked all at once.
-  if (sep.size() == 1 && body.size() <= fieldscan::kMaxMarkedBytes) {
-    char bytes[fieldscan::kMaxMarkedBytes + fieldscan::kPadding];
-    if (!body.empty()) std::memcpy(bytes, body.data(), body.size());
-    std::memset(bytes + body.size(), 0, fieldscan::kPadding);
-    const std::string_view text(bytes, body.size());
+  if (fieldscan::PaddedCopy<fieldscan::kMaxMarkedBytes> copy; sep.size() == 1 && copy.assign(body)) {
     uint8_t places[fieldscan::Places::kListRoom];
-    const size_t count = fieldscan::separatorPlaces(text, sep[0], sep[0]).list(places);
+    const size_t count = fieldscan::separatorPlaces(copy.text(), sep[0], sep[0]).list(places);
     places[count] = static_cast<uint8_t>(body.size());
-    translate(out, text, places, count, sep, inForm, outForm, table);
+    translate(out, copy.text(), places, count, sep, inForm, outForm, table);
     return out.at();
   }
-  std::string padded(body);
-  padded.append(fieldscan::kPadding, '\0');
-  const std::string_view text(padded.data(), body.size());
+  const fieldscan::PaddedString padded(body);
+  const std::string_view text = padded.text().view();
   std::vector<size_t> places;
   if (!sep.empty())
     for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + sep.size())) places.push_back(p);
   places.push_back(body.size());
-  translate(out, text, places.data(), places.size() - 1, sep, inForm, outForm, table);
+  translate(out, padded.text(), places.data(), places.size() - 1, sep, inForm, outForm, table);
   return out.at();
 }
 

@@ -131,10 +131,9 @@ TEST(LineUtils, WhereTheInputIsNoText) {
   }
 }
 
-// What a reader does with each line: its first byte as read (-1 for an empty one), and how it stood
-// at the end.
+// What a reader does with each line: the line as read, and how it stood at the end.
 struct Reading {
-  std::vector<int> firstBytes;
+  std::vector<std::string> texts;
   TextEnd gaveUp;
   int64_t lines;
   int64_t position;
@@ -142,28 +141,29 @@ struct Reading {
 };
 
 void PrintTo(const Reading& r, std::ostream* os) {
-  *os << testing::PrintToString(r.firstBytes) << " gave up " << int(r.gaveUp) << " lines " << r.lines << " at "
+  *os << testing::PrintToString(r.texts) << " gave up " << int(r.gaveUp) << " lines " << r.lines << " at "
       << r.position;
 }
 
 // Reads `path` line by line keeping the bytes, or skipping them in bulk after reading the first
-// `readFirst` lines, stopping after `stopAfter` lines.
-Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAfter = SIZE_MAX, size_t readFirst = 0) {
+// `readFirst` lines, stopping after `stopAfter` lines; of each line only its first byte unless `whole`.
+Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAfter = SIZE_MAX, size_t readFirst = 0,
+                bool whole = true) {
   auto s = BinaryStream::openForReading(path);
   LineReader reader(*s, code);
   Reading r;
-  std::string first;
-  while (skip && r.firstBytes.size() < readFirst && reader.next(first))
-    r.firstBytes.push_back(first.empty() ? -1 : static_cast<uint8_t>(first[0]));
+  std::string line;
+  auto add = [&](std::string_view text) { r.texts.emplace_back(whole ? text : text.substr(0, 1)); };
+  while (skip && r.texts.size() < readFirst && reader.next(line)) add(line);
   if (skip) {
-    reader.skipLines([&](int first) {
-      r.firstBytes.push_back(first);
-      return r.firstBytes.size() < stopAfter;
-    });
+    reader.skipLines(
+        [&](std::string_view skipped) {
+          r.texts.emplace_back(skipped);
+          return r.texts.size() < stopAfter;
+        },
+        whole);
   } else {
-    std::string line;
-    while (r.firstBytes.size() < stopAfter && reader.next(line))
-      r.firstBytes.push_back(line.empty() ? -1 : static_cast<uint8_t>(line[0]));
+    while (r.texts.size() < stopAfter && reader.next(line)) add(line);
   }
   r.gaveUp = reader.gaveUp();
   r.lines = reader.lineNumber();
@@ -171,8 +171,9 @@ Reading readAll(const std::string& path, int32_t code, bool skip, size_t stopAft
   return r;
 }
 
-// The look before a run counts lines with the reader's bulk pass, keeping no bytes: it must meet every
-// line, every give-up and every place just as the run's reading does, or the look and the run disagree.
+// The look before a run reads lines with the reader's bulk pass, keeping none: it must meet every line,
+// byte for byte, every give-up and every place just as the run's reading does, or the look and the run
+// disagree.
 TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
   const std::string longest(kMaxTextLineBytes, 'x');
   const std::string nul("\0", 1);
@@ -186,6 +187,8 @@ TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
       "ab\r\ncd\r\n",
       "\n#x\r\n\r&\r\r\n",
       "\r\r\rz\n\n\nq",
+      "a\rb\r\nc\n\rd\r\n\r\r\n",
+      std::string(kMaxLineBytes + 10, 'k') + "\r\n" + std::string(kMaxLineBytes, 'm') + "\r\r\n",
       "ab\rc" + nul + "d\re\r",
       nul + "a\r",
       "a\r\nb" + nul,
@@ -207,8 +210,11 @@ TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
       SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, code " << code);
       const Reading read = readAll(dir.file("f"), code, false);
       EXPECT_EQ(readAll(dir.file("f"), code, true), read);
+      // Only the first byte of each line, as a look that needs no more takes it.
+      EXPECT_EQ(readAll(dir.file("f"), code, true, SIZE_MAX, 0, false),
+                readAll(dir.file("f"), code, false, SIZE_MAX, 0, false));
       // Stopped after a line, the bulk pass leaves the stream right behind it.
-      if (read.firstBytes.size() > 2) {
+      if (read.texts.size() > 2) {
         EXPECT_EQ(readAll(dir.file("f"), code, true, 2), readAll(dir.file("f"), code, false, 2));
       }
       // Begun behind lines already read, as the look before a run is, with the stream inside a buffer.

@@ -258,5 +258,50 @@ TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
   EXPECT_EQ(out, "41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r1\tc\t3\r#\r");
 }
 
+// The look before the save dialog counts the kept tile lines by their index, as the run does, so the
+// dialog offers to replace a file exactly where the run replaces it: tile lines out of order, numbered
+// twice or misnumbered (2 x 2 tiles, the whole map or its left column kept).
+TEST_F(DataConvertShrinkTest, TheDialogOffersToReplaceExactlyWhereTheRunReplaces) {
+  struct Case {
+    const char* what;
+    std::vector<int> indices;
+    int32_t right;  // the kept rectangle's right pixel: -1 for the whole map, 39 for the left column
+    bool whole;
+  };
+  const Case cases[] = {
+      {"in order", {0, 1, 2, 3}, -1, true},
+      {"out of order", {0, 1, 3, 2}, 39, true},
+      {"a number twice, one missing in the crop", {0, 1, 3, 3}, 39, false},
+      {"a misnumbered line in the crop", {0, 1, 9, 3}, 39, false},
+      {"a misnumbered line outside the crop", {0, 9, 2, 3}, 39, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string map = "41\r2 X Max\r2 Y Max\r&\r";
+    for (int i : c.indices) map += std::to_string(i) + "\tt" + std::to_string(i) + "\t1\r";
+    writeFile(dir.file("out"), "earlier output");
+    run(map + "#\r", -1, c.right == -1 ? -1 : 0, c.right);
+    EXPECT_EQ(dialogs.requests.back().request.offersReplacing, c.whole);
+    EXPECT_EQ(readFile(dir.file("out")) != "earlier output", c.whole) << result();
+  }
+}
+
+// Where the dialog did not offer to replace a file, the run replaces none, whatever it finds itself: a
+// crop in row 2 of a head naming 4 x 1 tiles over 6 tile lines finds its 2 tiles, but the file that
+// stood stays, and the status says why. Where no file stands, the result is written.
+TEST_F(DataConvertShrinkTest, AFileTheDialogDidNotOfferToReplaceStays) {
+  const std::string map = "41\r4 X Max\r1 Y Max\r&\r0\ta\t1\r1\tb\t1\r2\tc\t1\r3\td\t1\r4\te\t1\r5\tf\t1\r#\r";
+  writeFile(dir.file("out"), "earlier output");
+  EXPECT_EQ(run(map, -1, 0, 79, 40, 79), "earlier output");
+  EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
+  EXPECT_EQ(result(), "2 tiles expected, 2 tiles made, none written. " +
+                          notOfferedSentence("the crop reaches past the 4 x 1 tiles the head of input file \"Map101\" "
+                                             "names") +
+                          keptExistingSentence("out"));
+  std::filesystem::remove(dir.file("out"));
+  EXPECT_EQ(run(map, -1, 0, 79, 40, 79), "41\r2 X Max\r1 Y Max\r&\r0\te\t1\r1\tf\t1\r#\r");
+  EXPECT_EQ(result(), "2 tiles expected, 2 tiles written.");
+}
+
 }  // namespace
 }  // namespace wendrake

@@ -122,13 +122,40 @@ TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex
   EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
   dialogs.messages.clear();
   // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
-  // tile they would take keeps the first file's line, and the run says so.
+  // tile they would take keeps the first file's line, and the run says so of a file that did not end
+  // early but lacks a tile line its head names.
   std::filesystem::remove(dir.file("out"));
   auto lines = linesOf(run(gridFile(2, 3, 3, "A"), gridFile(2, 2, 2, "B", {"3\tB record", "#"}, 3), 0, 0));
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 10),
             (std::vector<std::string>{"0\tB0", "1\tB1", "2\tA2", "3\tB2", "4\tA4"}));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence(
-                                  "second", "1 tile of the paste region kept the first file's line")});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{lacksSentence("second", "1 of the 4 tile lines its head names, and 1 tile of "
+                                                             "the paste region kept the first file's line")});
+}
+
+// A second file that holds all the tile lines its head names, but not numbered in order from 0 (here
+// numbered not at all): past the first map's right edge the join skips the rest of a row by the pasted
+// line's number, so its tile lines run out before the paste region is filled. The look before the
+// dialog pastes as the run does: it offers no replacing, the file that stood stays, and the message
+// says what is true of the second file.
+TEST_F(DataJoinTest, ASecondFileNumberedOutOfOrderIsSaidAndKnownBeforeTheDialog) {
+  std::string second = "41 B map\r3 X Max\r3 Y Max\r&\r";
+  for (int i = 0; i < 9; ++i) second += "\tB" + std::to_string(i) + "\r";
+  second += "#\r";
+  writeFile(dir.file("out"), "earlier");
+  EXPECT_EQ(run(gridFile(2, 2, 3, "A"), second, 0, 0), "earlier");
+  EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
+  const std::string said = "input file \"second\" does not number its tile lines in order from 0: skipped by their "
+                           "numbers past the first map's right edge, they ran out, and 1 tile of the paste region "
+                           "kept the first file's line.";
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{said + keptExistingSentence("out")});
+  // Where no file stands, the result goes there: rows 0 and 1 pasted, row 2's last tile the first file's.
+  dialogs.messages.clear();
+  std::filesystem::remove(dir.file("out"));
+  const auto lines = linesOf(run(gridFile(2, 2, 3, "A"), second, 0, 0));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+            (std::vector<std::string>{"0\tB0", "1\tB1", "2\tB4", "3\tB5", "4\tB8", "5\tA5", "#"}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{said});
 }
 
 TEST_F(DataJoinTest, ASecondFileEndingBeforeThePasteIsDoneIsSaid) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/textops.h"
@@ -15,13 +16,6 @@ namespace wendrake {
 namespace {
 
 using namespace fieldscan;
-
-// A padded copy, as the engines hand their lines over.
-struct Padded {
-  explicit Padded(const std::string& text) : bytes(text + std::string(kPadding, '\0')) {}
-  std::string_view text() const { return std::string_view(bytes).substr(0, bytes.size() - kPadding); }
-  std::string bytes;
-};
 
 // Lines of every length up to the longest marked one, of separators, digits and other bytes, with
 // runs of separators and bytes of the high half.
@@ -41,7 +35,7 @@ std::vector<std::string> lines() {
 TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
   for (const std::string& line : lines()) {
     SCOPED_TRACE(testing::PrintToString(line));
-    const Padded padded(line);
+    const PaddedString padded(line);
     // Separators, both ways of marking them, taken one by one and listed at once.
     Places marked = separatorPlaces(padded.text(), '\t', ' ');
     Places byWords = separatorPlacesByWords(padded.text(), '\t', ' ');
@@ -72,13 +66,13 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
         plain = plain * 10 + static_cast<uint32_t>(line[i] - '0');
       }
       uint32_t value = 0;
-      EXPECT_EQ(shortDigits(padded.bytes.data(), n, value), digits) << n;
+      EXPECT_EQ(shortDigits(padded.text().sub(0, n), value), digits) << n;
       if (digits) {
         EXPECT_EQ(value, plain) << n;
       }
       if (n <= 3) {
         value = 0;
-        EXPECT_EQ(fewDigits(padded.bytes.data(), n, value), digits) << n;
+        EXPECT_EQ(fewDigits(padded.text().sub(0, n), value), digits) << n;
         if (digits) {
           EXPECT_EQ(value, plain) << n;
         }
@@ -86,19 +80,35 @@ TEST(FieldScan, FieldsFoundAtOnceAreTheFieldsOfAPlainWalk) {
     }
   }
   uint32_t value = 0;
-  EXPECT_TRUE(shortDigits(Padded("9999999").bytes.data(), 7, value));
+  EXPECT_TRUE(shortDigits(PaddedString("9999999").text(), value));
   EXPECT_EQ(value, 9999999u);
-  EXPECT_TRUE(shortDigits(Padded("0042\t").bytes.data(), 4, value));
+  EXPECT_TRUE(shortDigits(PaddedString("0042\t").text().sub(0, 4), value));
   EXPECT_EQ(value, 42u);
   // Aligned digits of many fields add up byte by byte and are weighed once.
   uint32_t sum = 0, digits = 0;
   for (const char* field : {"999", "99", "9", "0", "120", "7"}) {
-    ASSERT_TRUE(alignedDigits(Padded(field).bytes.data(), std::strlen(field), digits)) << field;
+    ASSERT_TRUE(alignedDigits(PaddedString(field).text(), digits)) << field;
     sum += digits;
   }
   EXPECT_EQ(alignedValue(sum), 999u + 99 + 9 + 0 + 120 + 7);
   for (const char* field : {"/", ":", "0/", "9:", "/00", "99:", "\xB0", "1 ", "-1"})
-    EXPECT_FALSE(alignedDigits(Padded(field).bytes.data(), std::strlen(field), digits)) << field;
+    EXPECT_FALSE(alignedDigits(PaddedString(field).text(), digits)) << field;
+}
+
+// The scans read past a text's end: only a buffer that holds the bytes there makes a text they take,
+// and a copy on the stack takes no text longer than its room.
+TEST(FieldScan, OnlyAPaddedBufferMakesATextTheScansTake) {
+  static_assert(!std::is_constructible_v<PaddedText, const char*, size_t>);
+  static_assert(!std::is_constructible_v<PaddedText, std::string_view>);
+  static_assert(!std::is_constructible_v<PaddedText, const std::string&>);
+  PaddedCopy<4> copy;
+  EXPECT_EQ(copy.text().size(), 0u);
+  EXPECT_TRUE(copy.assign("1234"));
+  EXPECT_FALSE(copy.assign("12345"));
+  EXPECT_EQ(copy.text().view(), "1234");
+  uint32_t value = 0;
+  EXPECT_TRUE(shortDigits(copy.text(), value));
+  EXPECT_EQ(value, 1234u);
 }
 
 }  // namespace
