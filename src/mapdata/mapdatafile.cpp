@@ -312,12 +312,6 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing) {
-  return "input file \"" + inputName + "\" is no text from its line " + decimal(line) + " on (" +
-         (why == TextEnd::NulByte ? "a NUL byte stands in it" : "it has no line end within 64 KiB") + "): " + missing +
-         ".";
-}
-
 TileArea scanTileArea(const MapDataReader& in, int32_t inputForm, RecordLines records) {
   MapDataReader look = in;
   BinaryStream& stream = in.stream();
