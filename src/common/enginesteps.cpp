@@ -235,8 +235,16 @@ bool speaksOf(const CutInput& cut, const std::string& path) {
 // cut, and the stream's note for those that were cut or changed while the run read them.
 std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<OutputFile::InputNote>& notes) {
   std::vector<std::string> sentences;
-  for (const CutInput& cut : cuts)
-    sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
+  for (const CutInput& cut : cuts) {
+    // What an input lacks because another program cut it short while the run read it is said as
+    // that: the file may well have been whole when it was chosen.
+    bool cutWhileRead = false;
+    for (const OutputFile::InputNote& note : notes)
+      cutWhileRead = cutWhileRead || (note.change == InputChange::EndedEarly && speaksOf(cut, note.path));
+    const std::string missing = cut.endedEarly ? cut.missing : "it lacks " + cut.missing;
+    if (cutWhileRead) sentences.push_back(endedEarlySentence(cut.name, std::string(kCutWhileRead) + " (" + missing + ")"));
+    else sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
+  }
   std::vector<std::string> said;
   for (const OutputFile::InputNote& note : notes) {
     // One file read twice (a sidecar, read and then read again to be rewritten) is said once.

@@ -151,16 +151,6 @@ bool LineReader::next(std::string& line) {
   return nextAppend(line);
 }
 
-void LineReader::readLineAppend(std::string& out) {
-  if (!atEnd()) readInto(out);
-}
-
-std::string LineReader::readLine() {
-  std::string line;
-  readLineAppend(line);
-  return line;
-}
-
 void LineReader::skipLines(const std::function<bool(std::string_view line)>& line, bool wholeLines) {
   if (atEnd()) return;
   const LineEnds ends(code_);
@@ -261,16 +251,13 @@ void LineReader::copyRest(BinaryStream& out, int32_t outCode) {
   }
 }
 
-void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out) {
-  LineReader reader(stream, code);
-  reader.readLineAppend(out);
-  if (reader.gaveUp() != TextEnd::None && stream.position() < stream.length()) stream.setPosition(stream.length());
+std::string noTextClause(TextEnd why, int64_t line) {
+  return "is no text from its line " + std::to_string(line) + " on (" +
+         (why == TextEnd::NulByte ? "a NUL byte stands in it" : "it has no line end within 64 KiB") + ")";
 }
 
-std::string gmReadLine(BinaryStream& stream, int32_t code) {
-  std::string line;
-  gmReadLineAppend(stream, code, line);
-  return line;
+std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing) {
+  return "input file \"" + inputName + "\" " + noTextClause(why, line) + (missing.empty() ? "" : ": " + missing) + ".";
 }
 
 }  // namespace wendrake

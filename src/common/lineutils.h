@@ -18,7 +18,7 @@ constexpr int32_t kEolCR = 2;
 constexpr int32_t kEolCRLF = 3;
 constexpr int32_t kEolNone = -1;
 
-// The longest line gmReadLine keeps; the rest of a longer line is read and dropped. The longest line
+// The longest line a LineReader keeps; the rest of a longer line is read and dropped. The longest line
 // the game formats hold is a briefing of the later games' scenario text, which comes from a field of
 // 4,096 bytes; map data, battle, scenario and translation-table lines are far shorter.
 constexpr size_t kMaxLineBytes = 4096;
@@ -61,11 +61,14 @@ enum class TextEnd : uint8_t {
 // so a run can tell a text that stopped from one that ended; the stream stays where the reader gave
 // up, never moving back to bytes it read, so no loop meets the same place again. The stream reads
 // nothing past the length its file had when opened, so a file that grows meanwhile ends the reading
-// there too.
+// there too; one cut short meanwhile ends where it now ends, as at the end of the input, and its stream
+// notes the cut (endedEarly()). Every reader of a text of the game formats reads its lines through one,
+// so each can say where its input stopped being text.
 class LineReader {
  public:
   LineReader(BinaryStream& stream, int32_t code) : stream_(stream), code_(code) {}
-  // No further line: the input is at its end, or the reader gave up on it.
+  // No further line: the input is at its end (also where it was cut short since it was opened), or
+  // the reader gave up on it.
   bool atEnd() const { return gaveUp_ != TextEnd::None || stream_.eof(); }
   TextEnd gaveUp() const { return gaveUp_; }
   // The lines read or skipped so far; once the reader gave up, the number of the line it gave up on.
@@ -79,11 +82,6 @@ class LineReader {
   // The same, appended to `out`, for readers that gather many lines in one block; `out` is as it was
   // where there is no line.
   bool nextAppend(std::string& out);
-  // The next line with gmReadLine's rules: the empty text at the end, and the bytes before the place
-  // where the reader gives up.
-  std::string readLine();
-  void readLineAppend(std::string& out);
-
   // Reads lines by the same rules keeping none of them, as a look before a run does: one bulk pass
   // over the bytes. `line` gets each line as next() would return it, valid during the call (mostly
   // where it lies in the pass's own buffer), or, unless `wholeLines`, only its first byte (nothing for
@@ -108,12 +106,16 @@ class LineReader {
   int64_t lines_ = 0;
 };
 
-// The next line for the code, for readers that keep no reader of their own: where the reader gives up
-// on the input, the line ends with the bytes before that place and the stream moves on to its end
-// (never back), so every such reader meets the end of its input there, as it would at the end of a
-// file that held only the text before.
-std::string gmReadLine(BinaryStream& stream, int32_t code);
-// The same line appended to `out`.
-void gmReadLineAppend(BinaryStream& stream, int32_t code, std::string& out);
+// What a reader's give-up means to the user: "is no text from its line <n> on (a NUL byte stands in
+// it)", or "(it has no line end within 64 KiB)", said of the input by each reader in its own message.
+std::string noTextClause(TextEnd why, int64_t line);
+inline std::string noTextClause(const LineReader& in) { return noTextClause(in.gaveUp(), in.lineNumber()); }
+// "input file "<name>" is no text from its line <n> on (<why>): <missing>." (without the colon and
+// what is missing where `missing` is empty). A result that misses what followed is degraded like one
+// from an input that ended early.
+std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing);
+inline std::string noTextSentence(const std::string& inputName, const LineReader& in, const std::string& missing) {
+  return noTextSentence(inputName, in.gaveUp(), in.lineNumber(), missing);
+}
 
 }  // namespace wendrake

@@ -309,12 +309,6 @@ std::string missingTileLinesText(int64_t missingTileLines) {
          " and the tile end line (\"#\") are missing";
 }
 
-std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing) {
-  return "input file \"" + inputName + "\" is no text from its line " + decimal(line) + " on (" +
-         (why == TextEnd::NulByte ? "a NUL byte stands in it" : "it has no line end within 64 KiB") + "): " + missing +
-         ".";
-}
-
 TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
                       const std::function<bool(int64_t index)>& keeps) {
   ReadAhead look(in);

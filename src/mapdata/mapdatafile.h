@@ -211,13 +211,6 @@ inline constexpr const char* kNoTileLines = "no tile line follows its head";
 std::string missingTileLinesText(int64_t missingTileLines);
 // What a run lacks whose input stopped being text behind its tile end line.
 inline constexpr const char* kNotCarriedOver = "what follows was not carried over";
-// The report on an input whose reader gave up on its text: "input file "<name>" is no text from its
-// line <n> on (<why>): <missing>." A result that misses what followed is degraded like a cut one.
-std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing);
-inline std::string noTextSentence(const std::string& inputName, const MapDataReader& in, const std::string& missing) {
-  return noTextSentence(inputName, in.gaveUp(), in.lineNumber(), missing);
-}
-
 // How far the look before the dialog reads behind the tile end line, as the run reads it: nothing
 // (the run copies all behind it as it stands), the records up to a second "#" line (whose tail the run
 // copies), or every line to the end (the run takes each as a record).

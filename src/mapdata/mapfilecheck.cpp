@@ -31,15 +31,20 @@ MapFileCheck CheckMapDataFile(const FileItem& file) {
     check.status += " - error: empty file!";
     return check;
   }
-  check.format = DetermineHeaderIndicator(gmReadLine(*stream, check.eol));
+  // A line the reader gives up on (a NUL byte in it) is no line: its bytes before that place give no
+  // size, which the run, reading with the same reader, would not find either.
+  LineReader in(*stream, check.eol);
+  std::string line;
+  in.next(line);
+  check.format = DetermineHeaderIndicator(line);
   if (check.format == -1) {
     check.status += " - error: no valid CC2- or CC3-header found.";
     return check;
   }
-  if (check.format == 3) gmReadLine(*stream, check.eol);  // the first CC3+ extra line
-  if (!stream->eof()) {
-    check.maxx = leadingInt32(Wort(gmReadLine(*stream, check.eol), 1));
-    if (!stream->eof()) check.maxy = leadingInt32(Wort(gmReadLine(*stream, check.eol), 1));
+  if (check.format == 3) in.next(line);  // the first CC3+ extra line
+  if (in.next(line)) {
+    check.maxx = leadingInt32(Wort(line, 1));
+    if (in.next(line)) check.maxy = leadingInt32(Wort(line, 1));
   }
   stream->close();
 
@@ -48,6 +53,7 @@ MapFileCheck CheckMapDataFile(const FileItem& file) {
   check.status += "-file format detected.";
   if (check.maxx < 1 || check.maxy < 1 || check.maxx > kMaxMapTiles || check.maxy > kMaxMapTiles) {
     check.status += " - error: no valid map dimensions found!";
+    if (in.gaveUp() != TextEnd::None) check.status += " The file " + noTextClause(in) + ".";
     return check;
   }
   check.valid = true;

@@ -1,7 +1,9 @@
 #include "mapdata/translationtablefile.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/lineutils.h"
 #include "common/textops.h"
@@ -19,46 +21,80 @@ const char* const kDefaultHeadings[kColumns] = {"Input Element", "Input Value", 
 bool beginsWith(const std::string& line, char c) { return !line.empty() && line.front() == c; }
 }  // namespace
 
-bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
-  if (!f || !acceptInputFile(ctx, *f)) return false;
-  auto in = openInputFile(ctx, *f);
-  if (!in) return false;
-  auto readLine = [&] { return gmReadLine(*in, kEolCR); };
+namespace {
+// The table as its file holds it, read whole before the list box changes.
+struct TableText {
+  std::string name;
+  bool endsAfterName = false;
+  std::array<std::string, kColumns> headings;
+  std::vector<std::array<std::string, kColumns>> rows;
+};
 
-  ctx.removeAllRows(kTranslationListBox);
-  state.TranslationTableSize = 0;
-  if (in->eof()) {
-    ctx.message("empty file for input.");
-    return false;
+// Reads the lines a load uses: the name, the heading lines up to "&", the row lines up to "#" (the
+// trailer behind it is never read). False where the reader gave up on the text on the way.
+bool readTableText(LineReader& in, TableText& table) {
+  if (!in.next(table.name)) return in.gaveUp() == TextEnd::None;
+  if (in.atEnd()) {
+    table.endsAfterName = true;
+    return in.gaveUp() == TextEnd::None;
   }
-  state.TranslationTableName = readLine();
-  if (in->eof()) {
-    ctx.message("no header informations found.");
-    return false;
-  }
-
   // Each heading is the first non-empty text of its column over all heading lines; a placeholder
   // marks a heading that no line has given yet.
-  for (int c = 0; c < kColumns; ++c) ctx.setHeading(kTranslationListBox, c, decimal(c + 1));
+  for (int c = 0; c < kColumns; ++c) table.headings[c] = decimal(c + 1);
   std::string line;
-  do {
-    line = readLine();
+  while (in.next(line)) {
     if (beginsWith(line, '&')) break;
     for (int n = 1; n <= kColumns; ++n) {
       std::string column = Spalte(line, n);
-      if (!column.empty() && ctx.heading(kTranslationListBox, n - 1) == decimal(n))
-        ctx.setHeading(kTranslationListBox, n - 1, column);
+      if (!column.empty() && table.headings[n - 1] == decimal(n)) table.headings[n - 1] = std::move(column);
     }
-  } while (!in->eof());
-
-  while (!in->eof() && !beginsWith(line, '#')) {
-    line = readLine();
-    if (beginsWith(line, '#')) break;
-    int row = ctx.addRow(kTranslationListBox, Spalte(line, 1));
-    ++state.TranslationTableSize;
-    for (int n = 2; n <= kColumns; ++n) ctx.setCell(kTranslationListBox, row, n - 1, Spalte(line, n));
   }
-  return true;
+  if (beginsWith(line, '&')) {
+    while (in.next(line) && !beginsWith(line, '#')) {
+      auto& row = table.rows.emplace_back();
+      for (int n = 1; n <= kColumns; ++n) row[n - 1] = Spalte(line, n);
+    }
+  }
+  return in.gaveUp() == TextEnd::None;
+}
+}  // namespace
+
+bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
+  return loadTranslationTable(ctx, state, f) == TableLoad::Loaded;
+}
+
+TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
+  if (!f || !acceptInputFile(ctx, *f)) return TableLoad::NotLoaded;
+  auto in = openInputFile(ctx, *f);
+  if (!in) return TableLoad::NotLoaded;
+  const bool empty = in->eof();
+  LineReader reader(*in, kEolCR);
+  TableText table;
+  // A file that is no text from some line on would load as the rows before that line, the one it
+  // stops in cut short (a value of 24 read as 2): it is refused, and the table loaded before stays.
+  if (!readTableText(reader, table)) {
+    ctx.message("the translation table \"" + f->absolutePath() + "\" " + noTextClause(reader) + ".");
+    return TableLoad::Refused;
+  }
+
+  ctx.removeAllRows(kTranslationListBox);
+  state.TranslationTableSize = 0;
+  if (empty) {
+    ctx.message("empty file for input.");
+    return TableLoad::NotLoaded;
+  }
+  state.TranslationTableName = table.name;
+  if (table.endsAfterName) {
+    ctx.message("no header informations found.");
+    return TableLoad::NotLoaded;
+  }
+  for (int c = 0; c < kColumns; ++c) ctx.setHeading(kTranslationListBox, c, table.headings[c]);
+  for (const auto& cells : table.rows) {
+    const int row = ctx.addRow(kTranslationListBox, cells[0]);
+    ++state.TranslationTableSize;
+    for (int c = 1; c < kColumns; ++c) ctx.setCell(kTranslationListBox, row, c, cells[c]);
+  }
+  return TableLoad::Loaded;
 }
 
 void SaveTranslationTable(EngineContext& ctx, MapWindowState& state) {

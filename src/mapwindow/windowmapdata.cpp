@@ -405,10 +405,15 @@ bool WindowMapData::LoadTranslationTable() {
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
   if (!item || refusedFolder(*item)) return false;
+  // The table file is read whole before anything changes: one that is no text from some line on is
+  // refused, and the table loaded before stays, in use where it was, as after a cancelled dialog.
+  ui::WindowContext ctx(this);
+  const TableLoad load = loadTranslationTable(ctx, state_, &*item);
+  if (load == TableLoad::Refused) return true;
   auto* list = popup("PopupMenuTranslation");
   if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
   state_.UseTranslation = 0;
-  if (!ReadTranslationTable(&*item)) return true;
+  if (load != TableLoad::Loaded) return true;
   list->addRow(state_.TranslationTableName);
   state_.UseTranslation = list->rowCount() - 1;
   list->setSelectedRow(state_.UseTranslation);

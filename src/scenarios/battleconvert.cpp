@@ -56,12 +56,14 @@ void BattleConvertCC2(EngineContext& ctx) {
   // costs the user the folder dialog.
   auto in = openInputFile(ctx, *input);
   if (!in) return;
-  const int32_t eol = gmDetermineFileDelimiter(*in);
+  LineReader reader(*in, gmDetermineFileDelimiter(*in));
   BattleContent battle;
-  const std::string refusal = readBattleFile(*in, eol, battle);
+  const std::string refusal = readBattleFile(reader, battle);
   in->close();
+  // Where the reader gave up on the file, that is why it lacks what it lacks.
+  const bool noText = reader.gaveUp() != TextEnd::None;
   if (!refusal.empty()) {
-    ctx.message(refusal);
+    ctx.message(noText ? refusal + " " + noTextSentence(input->name(), reader, "") : refusal);
     return;
   }
 
@@ -92,7 +94,8 @@ void BattleConvertCC2(EngineContext& ctx) {
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
   const std::string lacking = lackingText(battle);
   if (lacking.empty()) return;
-  std::string report = endedEarlySentence(input->name(), "it lacks " + lacking);
+  std::string report = noText ? noTextSentence(input->name(), reader, "it lacks " + lacking)
+                              : endedEarlySentence(input->name(), "it lacks " + lacking);
   for (const std::string& name : kept.kept) report += keptExistingSentence(name);
   ctx.message(report);
 }

@@ -19,27 +19,32 @@ std::vector<std::string> teamWords(const std::string& line) {
 }
 }  // namespace
 
-std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& battle) {
-  auto next = [&] { return gmReadLine(in, eolCode); };  // the empty text at the end
+std::string readBattleFile(LineReader& in, BattleContent& battle) {
+  // The empty text where there is no further line.
+  auto next = [&] {
+    std::string line;
+    in.next(line);
+    return line;
+  };
   battle.BattleTitle = next();
   const std::string headerId = next();
-  if (headerId.size() < 2 || in.eof()) return kMsgHeaderIdLength;
+  if (headerId.size() < 2 || in.atEnd()) return kMsgHeaderIdLength;
   if (headerId.compare(0, 2, "41") != 0) return kMsgNoHeaderId;
 
   battle.BattleMapNumber = Wort(next(), 1);
-  battle.AlliedTeamsLacking = in.eof();
-  battle.AlliedTeams = teamWords(next());
-  battle.AxisTeamsLacking = in.eof();
-  battle.AxisTeams = teamWords(next());
+  std::string line;
+  battle.AlliedTeamsLacking = !in.next(line);
+  battle.AlliedTeams = teamWords(line);
+  battle.AxisTeamsLacking = !in.next(line);
+  battle.AxisTeams = teamWords(line);
 
-  while (!in.eof() && !beginsWith(next(), '&')) {
+  while (in.next(line) && !beginsWith(line, '&')) {
   }
 
   // Rows beyond the 40th are passed over up to the "#" line, so that the objectives after it are
   // read as objectives; a grid that the file does not close is closed here.
   bool closed = false;
-  while (!in.eof()) {
-    std::string line = next();
+  while (in.next(line)) {
     if (beginsWith(line, '#')) {
       battle.SetupGridLines.push_back(std::move(line));
       closed = true;
@@ -50,8 +55,12 @@ std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& bat
   if (!closed) battle.SetupGridLines.push_back("#");
 
   for (int32_t n = 1; n <= kBattleObjectives; ++n) {
-    if (in.eof()) ++battle.ObjectivesLacking;
-    battle.BattleObjectives[n] = in.eof() ? std::string(kDefaultBattleObjective) : next();
+    if (in.next(line)) {
+      battle.BattleObjectives[n] = line;
+    } else {
+      ++battle.ObjectivesLacking;
+      battle.BattleObjectives[n] = kDefaultBattleObjective;
+    }
   }
   return {};
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/binarystream.h"
+#include "common/lineutils.h"
 
 namespace wendrake {
 
@@ -46,10 +46,11 @@ struct BattleContent {
   int32_t SetupGridLineCount() const { return static_cast<int32_t>(SetupGridLines.size()); }
 };
 
-// Reads the battle file from its start with the end-of-line code found for it. Returns the message
-// of a failed header test (and leaves the rest unread), or the empty text when the file passed.
-// A file that ends early is no error: what is missing stays empty or takes its default, and is
-// noted as lacking.
-std::string readBattleFile(BinaryStream& in, int32_t eolCode, BattleContent& battle);
+// Reads the battle file from its start through a reader with the end-of-line code found for it.
+// Returns the message of a failed header test (and leaves the rest unread), or the empty text when the
+// file passed. A file that ends early, or that the reader gives up on (a NUL byte, a line without
+// end), is no error: what is missing stays empty or takes its default, and is noted as lacking; the
+// reader tells which of the two it was.
+std::string readBattleFile(LineReader& in, BattleContent& battle);
 
 }  // namespace wendrake

@@ -12,17 +12,19 @@ namespace {
 constexpr int64_t kValueScale = 5;
 }  // namespace
 
-void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine, const ScenarioCut& cut,
-                 ScenarioContent& content) {
-  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
+void readBtdText(LineReader& in, const std::string& dateLine, const ScenarioCut& cut, ScenarioContent& content) {
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, part, content); };
   content.ScenarioDate = dateLine;
   content.MapNumber = leadingInt32(Spalte(lineOf(kPartMapNumber), 1));
   content.MapName = mapNameOfNumber(content.MapNumber);
   const int32_t count = leadingInt32(Spalte(lineOf(kPartObjectives), 1));
   // A count larger than the file stops at its end: lines past it are no objectives.
-  if (count > 0 && in.eof()) content.Lacking |= kPartObjectives;
-  for (int32_t i = 0; i < count && !in.eof(); ++i) {
-    const std::string line = gmReadLine(in, eolCode);
+  std::string line;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!in.next(line)) {
+      content.Lacking |= kPartObjectives;
+      break;
+    }
     ColumnScan scan(line);
     const double value = leadingNumber(scan.next());
     const double x = leadingNumber(scan.next());
@@ -33,7 +35,6 @@ void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine,
       content.ObjectiveValue[n] = cc2ValueOfBtdValue(value);
       content.ObjectiveFlag[n] = flag;
     }
-    if (i + 1 < count && in.eof()) content.Lacking |= kPartObjectives;
   }
   content.BtdMapName = lineOf(kPartBtdMapName);
   content.AlliedBriefing = lineOf(kPartAlliedBriefing);

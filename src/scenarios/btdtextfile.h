@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/lineutils.h"
 #include "platform/io/binarystream.h"
 #include "scenarios/scenariocontent.h"
 
@@ -14,7 +15,7 @@ namespace wendrake {
 // Fields are found by the column scan, values map to 10, 20 or 40; MapName is made from the map
 // number; BridgeBlowTime and InitialSide become 0. The objective count is believed only as far as
 // the file holds lines.
-void readBtdText(BinaryStream& in, int32_t eolCode, const std::string& dateLine, const ScenarioCut& cut,
+void readBtdText(LineReader& in, const std::string& dateLine, const ScenarioCut& cut,
                  ScenarioContent& content);
 
 // Writes ScenarioDate, MapNumber, the kept objectives, the first 8 bytes of BtdMapName and the two

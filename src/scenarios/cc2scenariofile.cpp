@@ -47,15 +47,15 @@ constexpr const char* kAlliedTitle = "Allied Starting Setup";
 constexpr const char* kAxisTitle = "Axis Starting Setup";
 }  // namespace
 
-void readCC2Scenario(BinaryStream& in, int32_t eolCode, const ScenarioCut& cut, ScenarioContent& content) {
-  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, eolCode, part, content); };
+void readCC2Scenario(LineReader& in, const ScenarioCut& cut, ScenarioContent& content) {
+  auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, part, content); };
   content.MapName = Spalte(lineOf(kPartMapName), 1);
+  std::string line;
   for (int i = 0; i < kObjectiveLines; ++i) {
-    if (in.eof()) {
+    if (!in.next(line)) {
       content.Lacking |= kPartObjectives;  // a line the file does not hold is no objective
       continue;
     }
-    const std::string line = gmReadLine(in, eolCode);
     ColumnScan scan(line);
     const double x = leadingNumber(scan.next());
     const double y = leadingNumber(scan.next());

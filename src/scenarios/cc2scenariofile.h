@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/lineutils.h"
 #include "platform/io/binarystream.h"
 #include "scenarios/battlefile.h"
 #include "scenarios/scenariocontent.h"
@@ -19,7 +20,7 @@ namespace wendrake {
 // inside the cut (values held to 10..40), BridgeBlowTime and InitialSide. Objective lines past the
 // end of the file and empty slots ("None" at 0, 0 with value 0) are no objectives. The setup grids
 // are not read.
-void readCC2Scenario(BinaryStream& in, int32_t eolCode, const ScenarioCut& cut, ScenarioContent& content);
+void readCC2Scenario(LineReader& in, const ScenarioCut& cut, ScenarioContent& content);
 
 // Writes objectives 1 to 10 (the defaults above ObjectiveCount) and setup grids generated for the
 // cut's columns and rows. Line ends and TABs inside names become blanks.

@@ -95,9 +95,10 @@ std::string oneFieldText(std::string text) {
   return text;
 }
 
-std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content) {
-  if (in.eof()) content.Lacking |= part;
-  return gmReadLine(in, eolCode);
+std::string readScenarioLine(LineReader& in, ScenarioPart part, ScenarioContent& content) {
+  std::string line;
+  if (!in.next(line)) content.Lacking |= part;
+  return line;
 }
 
 std::string ColumnScan::next() {

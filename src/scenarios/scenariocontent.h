@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lineutils.h"
 #include "platform/io/binarystream.h"
 
 namespace wendrake {
@@ -107,9 +108,9 @@ std::string textBeforeZero(std::string_view field);
 // A name or briefing with CR, LF and TAB made blanks, so that it stays one field of one line.
 std::string oneFieldText(std::string text);
 
-// The next line of a text form, for `part`: a line the file no longer holds reads as empty and makes
-// the part lacking.
-std::string readScenarioLine(BinaryStream& in, int32_t eolCode, ScenarioPart part, ScenarioContent& content);
+// The next line of a text form, for `part`: a line the file no longer holds, or one the reader gives up
+// on (a NUL byte in it), reads as empty and makes the part lacking.
+std::string readScenarioLine(LineReader& in, ScenarioPart part, ScenarioContent& content);
 
 // The fields of an objective line taken in turn: each is the first non-empty TAB-separated column
 // after the previous field, searched no further than column 30 (a search that starts beyond it

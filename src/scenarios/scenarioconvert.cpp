@@ -1,5 +1,7 @@
 #include "scenarios/scenarioconvert.h"
 
+#include <optional>
+
 #include "common/enginesteps.h"
 #include "common/lineutils.h"
 #include "common/utilities.h"
@@ -69,6 +71,9 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   if (!out) return;
 
   const ScenarioCut cut = scenarioCut(left, right, top, bottom);
+  // The text forms' reader: where it gives up on the input (a NUL byte, a line without end), what it
+  // lacks from there on is said as that.
+  std::optional<LineReader> text;
   switch (form) {
     case 4:
     case 5:
@@ -79,10 +84,11 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
       readCC3Scenario(*in, cut, content);
       break;
     default: {
-      const int32_t eol = gmDetermineFileDelimiter(*in);
-      const std::string firstLine = gmReadLine(*in, eol);
-      if (form == 2) readCC2Scenario(*in, eol, cut, content);
-      else readBtdText(*in, eol, firstLine, cut, content);
+      text.emplace(*in, gmDetermineFileDelimiter(*in));
+      std::string firstLine;
+      text->next(firstLine);
+      if (form == 2) readCC2Scenario(*text, cut, content);
+      else readBtdText(*text, firstLine, cut, content);
     }
   }
   in->close();
@@ -94,6 +100,13 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   // Parts of the input the writer does not use may be missing without harm.
   const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
   std::vector<CutInput> cuts;
+  if (lacking != 0 && text && text->gaveUp() != TextEnd::None) {
+    const Finished f = finishOutputReport(ctx, *out, {}, true);
+    if (f.outcome == OutputOutcome::Failed) return;
+    const std::string said = noTextSentence(input->name(), *text, "it lacks " + partsText(lacking));
+    ctx.message(f.report.empty() ? said : said + " " + f.report);
+    return;
+  }
   if (lacking != 0) cuts.push_back({*input, "it lacks " + partsText(lacking)});
   finishOutput(ctx, *out, cuts);
 }

@@ -49,7 +49,13 @@ class App : public ui::Application {
   int32_t gmDetermineFileDelimiter(const FileItem* f) const { return wendrake::gmDetermineFileDelimiter(f); }
   std::string gmGetEOL(int32_t code) const { return wendrake::gmGetEOL(code); }
   void gmWriteLine(BinaryStream& s, int32_t code, const std::string& t) const { wendrake::gmWriteLine(s, code, t); }
-  std::string gmReadLine(BinaryStream& s, int32_t code) const { return wendrake::gmReadLine(s, code); }
+  // The next line of an input's reader (which holds its end-of-line code): the empty text where there is
+  // none. Whether the reader gave up on the input, and on which line, stays with the reader.
+  std::string gmReadLine(LineReader& in) const {
+    std::string line;
+    in.next(line);
+    return line;
+  }
   std::string gmGetAppVersionString() const { return wendrake::gmGetAppVersionString(); }
   int32_t DetermineBTDType(const FileItem& f) const { return wendrake::DetermineBTDType(f); }
 };

@@ -264,7 +264,8 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
          ASSERT_EQ(truncate(path("a/Roof101").c_str(), 1), 0);
          ASSERT_EQ(truncate(path("b/Roof101").c_str(), 1), 0);
        },
-       endedEarlySentence("Roof101", "its images") + " " + endedEarlySentence("Roof101", kCutWhileRead) +
+       endedEarlySentence("Roof101", std::string(kCutWhileRead) + " (its images)") + " " +
+           endedEarlySentence("Roof101", kCutWhileRead) +
            keptExistingSentence("plain")},
       {"a file appeared", "new", [&] { writeFile(path("new"), "theirs"); },
        "A file \"new\" appeared under the name during the run and was kept unchanged."},
@@ -300,7 +301,8 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
     second->read(100);
     c.meanwhile();
     std::vector<CutInput> cuts;
-    // The engine's own words on the first input; the second is said by its stream.
+    // The engine's own words on the first input, which its stream found cut while it was read too; the
+    // second is said by its stream.
     if (std::string(c.name) == "both inputs of one name cut") cuts.push_back({FileItem(path("a/Roof101")), "its images"});
     finishOutput(ctx, *out, cuts);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});

@@ -1,6 +1,7 @@
 #include "common/lineutils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/testfiles.h"
 
@@ -54,6 +55,26 @@ TEST(LineUtils, EndOfLineTextAndWriting) {
   EXPECT_EQ(readFile(dir.file("o")), std::string("41\r41\r\n41\r\n\r\na\0b\n", 17));
 }
 
+// Every line a reader gives, and whether it gave up on the input.
+struct Lines {
+  std::vector<std::string> lines;
+  TextEnd gaveUp = TextEnd::None;
+  bool operator==(const Lines&) const = default;
+};
+
+void PrintTo(const Lines& l, std::ostream* os) { *os << testing::PrintToString(l.lines) << " gave up " << int(l.gaveUp); }
+
+Lines linesOf(BinaryStream& s, int32_t code) {
+  LineReader reader(s, code);
+  Lines read;
+  std::string line;
+  while (reader.next(line)) read.lines.push_back(line);
+  EXPECT_EQ(line, "");  // where there is none: the empty text
+  EXPECT_TRUE(reader.atEnd());
+  read.gaveUp = reader.gaveUp();
+  return read;
+}
+
 TEST(LineUtils, ReadsLinesForEachCode) {
   struct Case { std::string bytes; int32_t code; std::vector<std::string> lines; };
   const std::string longLine(5000, 'x');
@@ -75,10 +96,8 @@ TEST(LineUtils, ReadsLinesForEachCode) {
   for (const auto& c : cases) {
     writeFile(dir.file("f"), c.bytes);
     auto s = BinaryStream::openForReading(dir.file("f"));
-    std::vector<std::string> lines;
-    while (!s->eof()) lines.push_back(gmReadLine(*s, c.code));
-    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes) << " code " << c.code;
-    EXPECT_EQ(gmReadLine(*s, c.code), "");  // at the end: the empty text
+    EXPECT_EQ(linesOf(*s, c.code), Lines{c.lines}) << testing::PrintToString(c.bytes) << " code " << c.code;
+    EXPECT_TRUE(s->eof());
   }
 }
 
@@ -86,8 +105,7 @@ TEST(LineUtils, ExactlyFourKibibytesKept) {
   TempDir dir;
   writeFile(dir.file("f"), std::string(4096, 'a') + "\r" + std::string(4097, 'b') + "\r");
   auto s = BinaryStream::openForReading(dir.file("f"));
-  EXPECT_EQ(gmReadLine(*s, 2).size(), 4096u);
-  EXPECT_EQ(gmReadLine(*s, 2), std::string(4096, 'b'));
+  EXPECT_EQ(linesOf(*s, kEolCR), (Lines{{std::string(4096, 'a'), std::string(4096, 'b')}}));
   EXPECT_TRUE(s->eof());
 }
 
@@ -113,21 +131,20 @@ TEST(LineUtils, WhereTheInputIsNoText) {
   writeFile(dir.file("f"), std::string("\0ab\rc", 6));
   EXPECT_EQ(eolCodeOf(*BinaryStream::openForReading(dir.file("f")), false), 2);
 
-  struct Reading { std::string bytes; int32_t code; std::vector<std::string> lines; };
+  // The line the reader gives up on is no line: its bytes before that place are not given.
+  struct Reading { std::string bytes; int32_t code; Lines read; };
   const Reading readings[] = {
-      {std::string("ab\rc\0d\re\r", 9), 2, {"ab", "c"}},
-      {longest + "\rnext\r", 2, {kept, "next"}},
-      {longest + "x\rnext\r", 2, {kept}},
+      {std::string("ab\rc\0d\re\r", 9), 2, {{"ab"}, TextEnd::NulByte}},
+      {longest + "\rnext\r", 2, {{kept, "next"}}},
+      {longest + "x\rnext\r", 2, {{}, TextEnd::EndlessLine}},
       // The CR bytes a line of LF text drops count too.
-      {std::string(kMaxTextLineBytes + 1, '\r') + "\nnext\n", 0, {""}},
-      {"a\n" + longest + "\nb", 3, {"a", kept, "b"}},
+      {std::string(kMaxTextLineBytes + 1, '\r') + "\nnext\n", 0, {{}, TextEnd::EndlessLine}},
+      {"a\n" + longest + "\nb", 3, {{"a", kept, "b"}}},
   };
   for (const auto& c : readings) {
     writeFile(dir.file("f"), c.bytes);
     auto s = BinaryStream::openForReading(dir.file("f"));
-    std::vector<std::string> lines;
-    while (!s->eof()) lines.push_back(gmReadLine(*s, c.code));
-    EXPECT_EQ(lines, c.lines) << c.bytes.size() << " code " << c.code;
+    EXPECT_EQ(linesOf(*s, c.code), c.read) << c.bytes.size() << " code " << c.code;
   }
 }
 
@@ -224,8 +241,7 @@ TEST(LineUtils, SkippingLinesInBulkAgreesWithReadingThem) {
 }
 
 // Where the reader gives up, it is not at the end of its input: a run tells the two apart. The stream
-// never moves back to bytes it has read, so no loop meets the same place again; a caller of
-// gmReadLine, which keeps no reader, meets the end of its input there.
+// never moves back to bytes it has read, so no loop meets the same place again.
 TEST(LineUtils, GivingUpIsAStateOfItsOwn) {
   TempDir dir;
   writeFile(dir.file("f"), std::string("ab\rc\0d\re\r", 9));
@@ -241,12 +257,44 @@ TEST(LineUtils, GivingUpIsAStateOfItsOwn) {
   EXPECT_TRUE(reader.atEnd());
   EXPECT_FALSE(s->eof());
   EXPECT_EQ(s->position(), 5);
-  EXPECT_EQ(reader.readLine(), "");
+  EXPECT_FALSE(reader.next(line));
   EXPECT_EQ(s->position(), 5);
-  s->setPosition(3);
-  EXPECT_EQ(gmReadLine(*s, kEolCR), "c");
-  EXPECT_TRUE(s->eof());
-  EXPECT_EQ(s->position(), 9);
+}
+
+// Another program cuts the input short while it is read, behind a line end or inside a line, past the
+// stream's buffer: the reader ends where the file now ends, as at the end of a file that held only
+// those bytes, takes no byte it did not read (no NUL byte, no give-up), and the stream notes the cut.
+TEST(LineUtils, AnInputCutWhileItIsReadEndsThere) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 700 * 1024; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  const size_t behindLineEnd = bytes.find("\r\n", 400 * 1024) + 2;
+  TempDir dir;
+  for (const size_t cut : {behindLineEnd, behindLineEnd - 4}) {
+    writeFile(dir.file("whole"), bytes.substr(0, cut));
+    auto whole = BinaryStream::openForReading(dir.file("whole"));
+    const Lines expected = linesOf(*whole, kEolCRLF);
+    for (const bool skip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "cut at " << cut << (skip ? ", skipped" : ", read"));
+      writeFile(dir.file("f"), bytes);
+      auto s = BinaryStream::openForReading(dir.file("f"));
+      LineReader reader(*s, kEolCRLF);
+      std::string first;
+      ASSERT_TRUE(reader.next(first));  // the stream's buffer holds the file's start
+      ASSERT_EQ(truncate(dir.file("f").c_str(), static_cast<off_t>(cut)), 0);
+      if (skip) {
+        size_t lines = 1;
+        reader.skipLines([&](std::string_view) { return ++lines > 0; });
+        EXPECT_EQ(lines, expected.lines.size());
+      } else {
+        Lines read{{first}};
+        for (std::string line; reader.next(line);) read.lines.push_back(line);
+        EXPECT_EQ(read, expected);
+      }
+      EXPECT_EQ(reader.gaveUp(), TextEnd::None);
+      EXPECT_TRUE(reader.atEnd());
+      EXPECT_TRUE(s->endedEarly());
+    }
+  }
 }
 
 // What a run carries as it stands is copied whole: NUL bytes, lines of any length and stray CR or LF
@@ -268,7 +316,8 @@ TEST(LineUtils, CopyingTheRestTakesEveryByte) {
     writeFile(dir.file("in"), "head" + gmGetEOL(c.code) + rest);
     auto in = BinaryStream::openForReading(dir.file("in"));
     LineReader reader(*in, c.code);
-    reader.readLine();
+    std::string head;
+    ASSERT_TRUE(reader.next(head));
     auto out = OutputFile::create(dir.file("out"), "", "");
     reader.copyRest(*out, c.outCode);
     ASSERT_EQ(out->replace().outcome, OutputOutcome::Written);

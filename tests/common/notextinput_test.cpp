@@ -1,6 +1,6 @@
 // A file that is no text (a disk image, an archive, a file of zeros) chosen where a text file of the
-// game formats belongs: every reader of the line utilities refuses it with its usual message after a
-// few pages, never reading gigabytes one line at a time while the window stands frozen.
+// game formats belongs: every reader of the line utilities refuses it after a few pages, saying where
+// it is no text, never reading gigabytes one line at a time while the window stands frozen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +52,7 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          BattleConvertCC2(ctx);
          return messages(dialogs);
        },
-       "invalid headerID length found."},
+       "invalid headerID length found. " + noTextSentence("zeros", TextEnd::NulByte, 1, "")},
       {"translation table",
        [](const std::string& path, ScopedScriptedDialogs& dialogs, const TempDir&) {
          ScriptedContext ctx;
@@ -61,7 +61,7 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          EXPECT_FALSE(ReadTranslationTable(ctx, state, &file));
          return messages(dialogs);
        },
-       "no header informations found."},
+       "the translation table \"" + FileItem(zeros).absolutePath() + "\" " + noTextClause(TextEnd::NulByte, 1) + "."},
       {"map data conversion",
        [](const std::string& path, ScopedScriptedDialogs& dialogs, const TempDir& dir) {
          ScriptedContext ctx;

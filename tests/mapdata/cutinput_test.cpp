@@ -2,6 +2,7 @@
 // degraded result never replaces a file that stood under the output's name, and the report names the
 // input and what it lacks, whether the result was written or the existing file kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,41 @@ TEST_F(MapDataCutInput, AnInputThatGrowsWhileTheDialogIsOpenNeverHangsARun) {
       std::filesystem::remove(dir.file("out"));
     }
   dialogs.whileOpen = nullptr;
+}
+
+
+// Another program cuts the input to half, or copies a shorter file over it, while the save dialog is
+// open, on a map larger than the stream's buffer so that the run meets the cut as it reads: every engine
+// says the input was cut while it was read, and nothing it did not read (no NUL byte, no records).
+TEST_F(MapDataCutInput, AnInputCutWhileTheDialogIsOpenIsSaidToBeCut) {
+  const std::string whole = mapFile(2, 120, 120);
+  ASSERT_GT(whole.size(), size_t{512} << 10);
+  struct Cut {
+    const char* what;
+    std::function<void(const std::string& path)> apply;
+  };
+  const Cut cuts[] = {
+      {"cut to half", [&](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), int64_t(whole.size() / 2)), 0); }},
+      {"a shorter copy written over it", [](const std::string& path) { writeFile(path, mapFile(2, 10, 10)); }},
+  };
+  for (const Engine& e : engines())
+    for (const Cut& c : cuts) {
+      SCOPED_TRACE(std::string(e.name) + ", " + c.what);
+      writeFile(dir.file("Map101"), whole);
+      writeFile(dir.file("out"), "earlier output");
+      dialogs.messages.clear();
+      ctx.texts.clear();
+      dialogs.whileOpen = [&](const DialogRecord& r) {
+        if (r.kind == DialogKind::SaveFile) c.apply(dir.file("Map101"));
+      };
+      e.run(*this, dir.file("out"));
+      dialogs.whileOpen = nullptr;
+      const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
+      EXPECT_EQ(readFile(dir.file("out")), "earlier output");
+      EXPECT_NE(report.find(kCutWhileRead), std::string::npos) << report;
+      EXPECT_EQ(report.find("NUL"), std::string::npos) << report;
+      EXPECT_EQ(report.find("additional datas"), std::string::npos) << report;
+    }
 }
 
 }  // namespace

@@ -131,6 +131,43 @@ TEST_F(TranslationTableFileTest, FilesThatHoldNoTable) {
   EXPECT_EQ(state.TranslationTableName, "only a name");
 }
 
+// A table that is no text from some line on would load the rows before it, the row it stops in cut
+// short (24 read as 2): it is refused whole, naming the file and the line, and the table loaded before
+// stays as it was.
+TEST_F(TranslationTableFileTest, ATableThatIsNoTextIsRefusedWhole) {
+  const std::string path = FileItem(dir.file("table")).absolutePath();
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string bytes;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"CC3 to CC2\r&\rWall\t7\t2\rTree\t8\t2" + nul + "4\rRock\t9\t1\r#\r",
+       "the translation table \"" + path + "\" is no text from its line 4 on (a NUL byte stands in it)."},
+      {"CC3 to CC2\rA\tB\r&\rWall\t7\t2\r" + std::string(70000, 'x') + "\rRock\t9\t1\r#\r",
+       "the translation table \"" + path + "\" is no text from its line 5 on (it has no line end within 64 KiB)."},
+      {"na" + nul + "me\r&\r#\r",
+       "the translation table \"" + path + "\" is no text from its line 1 on (a NUL byte stands in it)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    list().headings = {"a", "b", "c", "d"};
+    list().rows = {{"kept", "1", "2", "3"}};
+    state.TranslationTableName = "before";
+    state.TranslationTableSize = 1;
+    dialogs.messages.clear();
+    EXPECT_FALSE(load(c.bytes));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+    EXPECT_EQ(list().rows, (Rows{{"kept", "1", "2", "3"}}));
+    EXPECT_EQ(list().headings, (Headings{"a", "b", "c", "d"}));
+    EXPECT_EQ(state.TranslationTableName, "before");
+    EXPECT_EQ(state.TranslationTableSize, 1);
+  }
+  // What stands behind the "#" line is never read, whatever it holds.
+  ASSERT_TRUE(load("t\r&\rWall\t7\t2\r#\rtrailer " + nul + "\r"));
+  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));
+}
+
 TEST_F(TranslationTableFileTest, SavingFillsMissingHeadings) {
   list().headings = {"", "1", "X", "3"};
   dialogs.answer(dir.file("a"));

@@ -158,6 +158,18 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   dialogs.answer(dir.file("two"));
   list->choose(1);
   EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>", "second table"}));
+  // A table that is no text from some line on is refused: the table in use stays in use, as after a
+  // cancelled dialog.
+  writeFile(dir.file("notext"), "broken\r&\re\t2" + std::string(1, '\0') + "4\t1\tc\r#\r");
+  dialogs.answer(dir.file("notext"));
+  list->choose(1);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the translation table \"" + dir.file("notext") +
+                                                       "\" is no text from its line 3 on (a NUL byte stands in it)."});
+  EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>", "second table"}));
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  EXPECT_EQ(w->state().TranslationTableName, "second table");
+  EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "8");
+  dialogs.messages.clear();
   // A failed load leaves no table in use.
   dialogs.answer(dir.file("empty"));
   list->choose(1);

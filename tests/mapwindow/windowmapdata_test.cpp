@@ -138,6 +138,9 @@ TEST_F(MapWindowTest, FileCheckOfTheConvertShrinkPage) {
       {"largest", cc2Head(4800, 3), cr + cc2Mac, true, 4800, 3, 1600},
       {"too wide", cc2Head(4801, 3), cr + cc2Mac + noSize, false, 4801, 3, 0},
       {"beyond int32", "41\r99999999999\r3\r", cr + cc2Mac + noSize, false, INT32_MAX, 3, 0},
+      // A size line the reader gives up on gives no size, as the run would find none.
+      {"NUL in the height line", "41\r12 X Max\r1" + std::string(1, '\0') + " Y Max\r",
+       cr + cc2Mac + noSize + " The file is no text from its line 3 on (a NUL byte stands in it).", false, 12, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -172,8 +172,9 @@ TEST(BinaryStream, PositionsBeyondFourGibibytes) {
 }
 
 // Another program cuts the file short after the stream opened it: the reads end where the file now
-// ends, eof() holds there (a reader's loop until eof() must not spin for good), and the stream says
-// it ended early. Value reads, bulk reads and reads at a position all see it.
+// ends, handing out no byte they did not read, eof() holds there (a reader's loop until eof() must not
+// spin for good, nor take a zero for a byte of the file), and the stream says it ended early. Value
+// reads, bulk reads and reads at a position all see it.
 TEST(BinaryStream, AFileCutAfterOpeningEndsTheReadsAndSaysSo) {
   TempDir dir;
   const std::string bytes(600000, 'b');
@@ -183,6 +184,8 @@ TEST(BinaryStream, AFileCutAfterOpeningEndsTheReadsAndSaysSo) {
   };
   const Case cases[] = {
       {"values", [](BinaryStream& s) { while (!s.eof()) s.readUInt16(); }},
+      // Byte by byte up to eof(), as a line reader reads: only the bytes the file still holds.
+      {"bytes", [](BinaryStream& s) { std::string got; while (!s.eof()) got.push_back(char(s.readUInt8())); EXPECT_EQ(got, std::string(1000, 'b')); }},
       {"lines of bytes", [](BinaryStream& s) { while (!s.eof()) s.read(100); }},
       {"one bulk read", [](BinaryStream& s) { std::vector<char> all(600000); EXPECT_EQ(s.read(all.data(), all.size()), 1000u); }},
       {"at a position", [](BinaryStream& s) { char b[10]; EXPECT_EQ(s.readAt(995, b, 10), 5u); }},

@@ -123,6 +123,8 @@ TEST_F(BattleConvert, HeaderTest) {
       {"one character", "Title\r4\r7\r", "invalid headerID length found."},
       {"44", "Title\r44\r7\r", "no valid headerID found (should be 41)"},
       {"no line end at all", "Title 41 7", "invalid headerID length found."},
+      {"a NUL byte in the header ID line", std::string("Title\r4\0" "1\r7\r", 9),
+       "invalid headerID length found. input file \"battle\" is no text from its line 2 on (a NUL byte stands in it)."},
       {"41 and more", "Title\r41xyz\r7\r", nullptr},
   };
   for (const auto& c : cases) {
@@ -162,18 +164,24 @@ TEST_F(BattleConvert, ACutBattleFileKeepsTheOutputsItCannotFill) {
     std::string bytes;
     const char* lacking;
     std::vector<std::string> kept;
+    int64_t noTextFrom = 0;  // the line the reader gives up on, where it does
   };
+  Battle nul;
+  nul.objectives[3] = std::string("None\t0\0\t0\t0", 11);
   const Case cases[] = {
       {"after three objective lines", noObjectives, "7 of its ten objective lines", {"Scenario"}},
       {"before the Axis team line", noAxisLine, "its Axis team line and all ten objective lines",
        {"Scenario", "AxOOB"}},
+      {"a NUL byte in the fourth objective line", nul.bytes(), "7 of its ten objective lines", {"Scenario"}, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) writeFile(out() + "/" + name, "earlier");
     dialogs.messages.clear();
     convert(c.bytes);
-    std::string expected = endedEarlySentence("battle", std::string("it lacks ") + c.lacking);
+    const std::string said = c.noTextFrom ? noTextSentence("battle", TextEnd::NulByte, c.noTextFrom, std::string("it lacks ") + c.lacking)
+                                          : endedEarlySentence("battle", std::string("it lacks ") + c.lacking);
+    std::string expected = said;
     for (const std::string& name : c.kept) expected += keptExistingSentence(name);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected});
     for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
@@ -185,8 +193,7 @@ TEST_F(BattleConvert, ACutBattleFileKeepsTheOutputsItCannotFill) {
     std::filesystem::create_directory(out());
     dialogs.messages.clear();
     convert(c.bytes);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                    endedEarlySentence("battle", std::string("it lacks ") + c.lacking)});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{said});
     EXPECT_EQ(FileItem(out()).count(), 3);
   }
 }

@@ -16,8 +16,8 @@ using namespace test;
 class BtdText : public ScenarioEngineTest {
  protected:
   ScenarioContent read(const std::string& bytes) {
-    return readTextForm(bytes, [](BinaryStream& in, int32_t eol, const std::string& date, ScenarioContent& content) {
-      readBtdText(in, eol, date, ScenarioCut{}, content);
+    return readTextForm(bytes, [](LineReader& in, const std::string& date, ScenarioContent& content) {
+      readBtdText(in, date, ScenarioCut{}, content);
     });
   }
   // Converts `input` with the whole map kept into the form `outFormat`; the output's bytes.

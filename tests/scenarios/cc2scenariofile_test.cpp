@@ -18,8 +18,8 @@ class CC2Scenario : public ScenarioEngineTest {
  protected:
   // Reads a CC2 scenario file, the whole map kept.
   ScenarioContent read(const std::string& bytes) {
-    return readTextForm(bytes, [](BinaryStream& in, int32_t eol, const std::string&, ScenarioContent& content) {
-      readCC2Scenario(in, eol, ScenarioCut{}, content);
+    return readTextForm(bytes, [](LineReader& in, const std::string&, ScenarioContent& content) {
+      readCC2Scenario(in, ScenarioCut{}, content);
     });
   }
 };

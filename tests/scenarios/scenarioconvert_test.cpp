@@ -184,7 +184,13 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
     std::string input;
     int32_t outFormat;
     const char* lacking;  // "" for a complete result
+    int64_t noTextFrom = 0;  // the line the reader gives up on, where it does
   };
+  const std::string nul(1, '\0');
+  std::string cc2Nul = cc2;
+  cc2Nul.insert(cc2.find("\rB\t") + 2, nul);
+  std::string textNul = text;
+  textNul.insert(text.find("Allied") + 3, nul);
   const Case cases[] = {
       {"CC2 scenario cut in its objectives", cc2.substr(0, cc2.find("\rB\t") + 1), 2,
        "objectives and the bridge blow time and the side for the initial setup"},
@@ -211,6 +217,11 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
        "objectives, the BTD map name, the Allied briefing and the Axis briefing"},
       {"BTD text without its Axis briefing", text.substr(0, text.find("Axis")), 6, "the Axis briefing"},
       {"BTD text without its briefings, to a CC2 scenario", text.substr(0, text.find("Allied")), 2, ""},
+      // A NUL byte is said as such: the reader gives up on the text there.
+      {"CC2 scenario with a NUL byte in an objective line", cc2Nul, 2,
+       "objectives and the bridge blow time and the side for the initial setup", 4},
+      {"BTD text with a NUL byte in its Allied briefing", textNul, 6, "the Allied briefing and the Axis briefing", 7},
+      {"the same to a CC2 scenario, which has no briefings", textNul, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +234,9 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
       EXPECT_NE(readFile(dir.file("out")), "old scenario");
       continue;
     }
-    const std::string ended = endedEarlySentence("in", std::string("it lacks ") + c.lacking);
+    const std::string ended =
+        c.noTextFrom ? noTextSentence("in", TextEnd::NulByte, c.noTextFrom, std::string("it lacks ") + c.lacking)
+                     : endedEarlySentence("in", std::string("it lacks ") + c.lacking);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
     EXPECT_EQ(readFile(dir.file("out")), "old scenario");
     // Where no file stood the degraded result is written, and said to be so.

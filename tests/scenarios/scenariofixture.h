@@ -81,15 +81,17 @@ class ScenarioEngineTest : public EngineTest {
     return readFile(dir.file("written"));
   }
   // Reads a text form as the conversion does: the end-of-line code found for the file, the first
-  // line read, then `reader(stream, eol, firstLine, content)`.
+  // line read, then `reader(lines, firstLine, content)`.
   template <class Reader>
   ScenarioContent readTextForm(const std::string& bytes, Reader reader) {
     ScenarioContent content;
     const std::string path = put("in", bytes);
     const int32_t eol = gmDetermineFileDelimiter(FileItem(path));
     auto in = BinaryStream::openForReading(path);
-    const std::string firstLine = gmReadLine(*in, eol);
-    reader(*in, eol, firstLine, content);
+    LineReader lines(*in, eol);
+    std::string firstLine;
+    lines.next(firstLine);
+    reader(lines, firstLine, content);
     return content;
   }
   // A stream over `bytes`, for the readers.

@@ -198,6 +198,11 @@ bool BinaryStream::fillBuffer() {
   return true;
 }
 
+bool BinaryStream::readAhead() {
+  if (fd_ < 0 || position() >= length_) return false;
+  return fillBuffer();
+}
+
 size_t BinaryStream::readSlow(void* dst, size_t count) {
   if (fd_ < 0) return 0;
   auto* out = static_cast<uint8_t*>(dst);

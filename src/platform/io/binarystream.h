@@ -4,7 +4,9 @@
 // system call per value. A read at the end of the file returns fewer bytes (an integer read there
 // fills the missing bytes with zero); the caller decides what a short read means. A reader never
 // reads past the length its file had when it was opened: what another program appends meanwhile is
-// not read, so a reader's loop until eof() ends however long the file grows.
+// not read, so a reader's loop until eof() ends however long the file grows. A file cut short
+// meanwhile ends where it now ends: no read hands out a byte it did not read, eof() holds there, and
+// endedEarly() says so.
 #pragma once
 
 #include <bit>
@@ -77,7 +79,10 @@ class BinaryStream {
   // The length the file had when it was opened; once a read found the file ending before it, the
   // length at which it ended.
   int64_t length() const { return length_; }
-  bool eof() const { return rpos_ < rlen_ ? false : position() >= length_; }
+  // Whether no further byte can be read. Where the buffer holds no byte at the position, the stream
+  // reads ahead to know: a file cut short since it was opened ends where it now ends (noted as
+  // endedEarly()), so a reader never takes bytes it did not read for bytes of the file.
+  bool eof() { return rpos_ < rlen_ ? false : !readAhead(); }
   // Whether the file ended before the length it had when it was opened: a read returned fewer bytes
   // than asked before that length (another program cut it short, or it could not be read), or the
   // file is shorter now. What was read up to then stays valid; reads past it return nothing.
@@ -195,6 +200,8 @@ class BinaryStream {
   }
   size_t readSlow(void* dst, size_t count);
   bool fillBuffer();
+  // Fills the buffer at the position where the file has a byte there; false at its end.
+  bool readAhead();
   // Leaves the read buffer: the position moves back into pos_.
   void settle() {
     if (rlen_) {
