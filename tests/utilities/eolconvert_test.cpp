@@ -312,5 +312,37 @@ TEST(AskForThisFile, ARewriteThatLeavesTheTimesAsTheyWereIsNotLost) {
   EXPECT_TRUE(toldByItsBytes);
 }
 
+// Another program removes the file while its converted text is flushed: nothing stands to be kept,
+// so the converted text takes the name as a new file, and the message says the file was removed
+// rather than call it kept.
+TEST(AskForThisFile, AFileRemovedDuringTheRunGetsItsConversionAsANewFile) {
+  TempDir dir;
+  const std::string path = dir.file("Ops");
+  writeFile(path, "a\rb\r");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  bool removed = false;
+  EolConversion result;
+  {
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{.flushing = [&](const std::string& flushed) {
+      if (!removed && flushed.find("/.wendrake-") != std::string::npos) removed = unlink(path.c_str()) == 0;
+    }});
+    const FileItem file(path);
+    result = ConvertTextFile(&file, 3);
+  }
+  EXPECT_TRUE(removed);
+  EXPECT_TRUE(result.converted);
+  EXPECT_EQ(readFile(path), "a\r\nb\r\n");
+  EXPECT_EQ(result.message,
+            "input file \"Ops\" changed while it was read: another program replaced, moved or removed the file under "
+            "its name. The file \"Ops\" that stood under the name was removed during the run; the result took its "
+            "name as a new file.");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);  // a new file's mode, not the removed one's
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);
+}
+
 }  // namespace
 }  // namespace wendrake

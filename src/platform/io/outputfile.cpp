@@ -264,9 +264,15 @@ bool OutputFile::folderMoved() const {
          now.st_ino != held.st_ino;
 }
 
+bool OutputFile::nameStands() const {
+  struct stat st {};
+  return ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 OutputFile::Result OutputFile::finish(bool mayReplace) {
   // What is known before the flush spares it: a degraded result never replaces a file.
   std::vector<InputNote> notes = inputNotes(false);
+  const bool degraded = !mayReplace || !notes.empty();
   Result r;
   if (tempName_.empty() || descriptor() < 0) {
     r = failed(EBADF);
@@ -274,21 +280,21 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
     // The folder was moved or removed: the result goes nowhere, and the temporary file goes from
     // wherever the folder is now.
     r = failed(FileError{FileProblem::FolderMoved, 0, folder_});
-  } else if ((!mayReplace || !notes.empty()) && stood_) {
+  } else if (degraded && stood_ && nameStands()) {
     r = keep(Kept::Degraded);
   } else if (!flush()) {
     r = failed(writeErrno());
   } else {
-    r = commit(notes);
+    r = commit(degraded, notes);
   }
   r.inputs = std::move(notes);
   return r;
 }
 
-OutputFile::Result OutputFile::commit(std::vector<InputNote>& notes) {
+OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& notes) {
   // A replacement becomes what the old file is before it reaches the disk, so one flush carries both.
   bool inPlace = false;
-  if (stood_)
+  if (stood_ && !degraded)
     inPlace = !becomeReplacement();
   else
     stampMacInfo(tempPath(), macType_, macCreator_);
@@ -299,9 +305,13 @@ OutputFile::Result OutputFile::commit(std::vector<InputNote>& notes) {
   // The last look, after the flush, which takes the longest: whatever another program did until now
   // is seen, and only the few calls up to the rename are left.
   notes = inputNotes(true);
-  if (!notes.empty() && stood_) return keep(Kept::Degraded);
+  degraded = degraded || !notes.empty();
   if (folderMoved()) return failed(FileError{FileProblem::FolderMoved, 0, folder_});
   if (!stood_) return renameNew();
+  // A file removed meanwhile is replaced by nothing: the result takes the name as a new file, where
+  // a degraded one may too.
+  if (!nameStands()) return asNewFile();
+  if (degraded) return keep(Kept::Degraded);
   struct stat now {};
   for (int look = 0;; ++look) {
     if (::fstatat(folderFd_, name_.c_str(), &now, 0) != 0) return errno == ENOENT ? asNewFile() : failed(errno);

@@ -114,7 +114,9 @@ class OutputFile : public BinaryStream {
   OutputFile(int fd, int folderFd, std::string tempName, std::string target);
   Result finish(bool mayReplace);
   // Flushes the result, looks at the inputs and at what stands under the name, and gives it the name.
-  Result commit(std::vector<InputNote>& notes);
+  Result commit(bool degraded, std::vector<InputNote>& notes);
+  // Whether anything stands under the name now (a dangling link counts).
+  bool nameStands() const;
   // The inputs that ended early or changed.
   std::vector<InputNote> inputNotes(bool compareBytes) const;
   bool folderMoved() const;
