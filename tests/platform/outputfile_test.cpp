@@ -624,5 +624,43 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
   }
 }
 
+// A file system without the no-replace rename: a hard link takes the name instead, and where it has
+// no hard links either (the call missing or refused), a plain rename where nothing stands. A
+// temporary name that cannot be removed after the link is said, never left in silence.
+TEST_F(OutputFinish, WithoutTheNoReplaceRenameTheResultStillTakesItsNameAndSaysWhatItLeft) {
+  struct Case {
+    const char* name;
+    int link;    // what linkat fails with (0: it works)
+    int unlink;  // what unlinkat fails with
+  };
+  const Case cases[] = {
+      {"hard links", 0, 0}, {"no hard links", EPERM, 0}, {"linkat missing", ENOSYS, 0}, {"a name left", 0, EBUSY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string("new ") + c.name);
+    auto out = create(std::string("new ") + c.name);
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    OutputFile::Result r;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& p) {
+        if (call == "renameat2") return EINVAL;
+        if (call == "linkat") return c.link;
+        return call == "unlinkat" && isTemporary(p) ? c.unlink : 0;
+      }});
+      r = out->replace();
+    }
+    EXPECT_EQ(r.outcome, OutputOutcome::Written);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(r.leftover.empty(), c.unlink == 0);
+    if (c.unlink != 0) {
+      EXPECT_EQ(readFile(r.leftover), "new");
+      EXPECT_EQ(unlink(r.leftover.c_str()), 0);
+    }
+    EXPECT_EQ(unlink(path.c_str()), 0);
+    EXPECT_EQ(filesIn(dir.path()), 0);
+  }
+}
+
 }  // namespace
 }  // namespace wendrake

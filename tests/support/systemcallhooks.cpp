@@ -17,7 +17,17 @@ SystemCallHooks::Hook creating;
 SystemCallHooks::Hook flushing;
 SystemCallHooks::FailingHook writing;
 std::function<bool(const std::string&)> wholeSecondTimes;
+std::function<int(const std::string&, const std::string&)> refusing;
+
 bool running = false;  // a hook's own file operations pass on unhooked
+// 0, or the error number the refusing hook gives the call `call` on `path`.
+int refusal(const char* call, const std::string& path) {
+  if (!refusing || running) return 0;
+  running = true;
+  const int e = refusing(call, path);
+  running = false;
+  return e;
+}
 
 void run(const SystemCallHooks::Hook& hook, const char* path) {
   if (!hook || running || !path) return;
@@ -87,6 +97,7 @@ SystemCallHooks::SystemCallHooks(Hooks hooks) {
   flushing = std::move(hooks.flushing);
   writing = std::move(hooks.writing);
   wholeSecondTimes = std::move(hooks.wholeSecondTimes);
+  refusing = std::move(hooks.refusing);
 }
 
 SystemCallHooks::~SystemCallHooks() {
@@ -95,6 +106,7 @@ SystemCallHooks::~SystemCallHooks() {
   flushing = nullptr;
   writing = nullptr;
   wholeSecondTimes = nullptr;
+  refusing = nullptr;
 }
 
 }  // namespace wendrake::test
@@ -103,6 +115,7 @@ using wendrake::test::coarsen;
 using wendrake::test::creationMode;
 using wendrake::test::flushing;
 using wendrake::test::pathOf;
+using wendrake::test::refusal;
 using wendrake::test::runWriting;
 using wendrake::test::inFolder;
 using wendrake::test::naming;
@@ -125,6 +138,10 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) noe
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  if (const int e = refusal("renameat2", inFolder(toFolder, to))) {
+    errno = e;
+    return -1;
+  }
   if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
@@ -137,6 +154,10 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (const int e = refusal("linkat", inFolder(toFolder, to))) {
+    errno = e;
+    return -1;
+  }
   if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
@@ -208,6 +229,15 @@ int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
   const int r = real(folder, path, st, flags);
   if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(inFolder(folder, path), st);
   return r;
+}
+
+int unlinkat(int folder, const char* path, int flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  if (const int e = refusal("unlinkat", inFolder(folder, path))) {
+    errno = e;
+    return -1;
+  }
+  return real(folder, path, flags);
 }
 
 }  // extern "C"

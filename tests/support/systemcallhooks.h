@@ -26,6 +26,10 @@ class SystemCallHooks {
     Hook flushing;
     // Before bytes are written at a place of a file (pwrite), with the file's path.
     FailingHook writing;
+    // A file system that lacks some calls or refuses them: run with the call's name ("renameat2",
+    // "linkat", "unlinkat") and the path it is given; 0 lets the call go on, an error number makes it
+    // fail so.
+    std::function<int(const std::string& call, const std::string& path)> refusing;
     // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
     // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).
     std::function<bool(const std::string& path)> wholeSecondTimes;
