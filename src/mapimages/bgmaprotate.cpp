@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
-#include "platform/io/picturewords.h"
 #include "mapimages/rasterimage.h"
 
 namespace wendrake {
@@ -68,17 +66,29 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
     ctx.message(bgmap::namingRefusal(kNotReadCompletely, *inItem, bgmap::pictureTooShortReason(header, in->length())));
     return;
   }
+  const int64_t W = header.width, H = header.height;
+  // Output rows are made a band at a time beside the picture; both are held, and both are looked
+  // at before the output is named.
+  const int64_t bandRows =
+      std::clamp<int64_t>(kBandBytes / std::max<int64_t>(1, H * raster::kBytesPerPixel), 1, kBandRows);
+  // A picture without columns has no output rows, however high its header says it is.
+  const int64_t bandWords = std::min(bandRows, W) * H;
+  const std::string pixels = bgmap::pixelsText(W, H);
+  if (!bgmap::memoryFree(ctx, bytes + bandWords * raster::kBytesPerPixel, bgmap::kOutOfMemory, *inItem, pixels))
+    return;
   auto outItem = bgmap::chooseResult(ctx, *inItem, -1, "Background", phrase,
                                      bgmap::suggestResultName(inItem->name(), "ROTATED"));
   if (!outItem) return;
-  const int64_t W = header.width, H = header.height;
+  auto picture = bgmap::takePictureWords(ctx, bytes / raster::kBytesPerPixel, bgmap::kOutOfMemory, *inItem, pixels);
+  if (!picture) return;
+  auto band = bgmap::takePictureWords(ctx, bandWords, bgmap::kOutOfMemory, *inItem, pixels);
+  if (!band) return;
   // Read through the stream, never mapped: another program cutting the file short would end the
   // whole application, and only the pixels the header names are read. In one read, straight from
   // the file into memory that is not cleared first; a read that comes back short (the file was cut
   // after it was chosen) stops the run, so no word is used unread.
-  PictureWords pixels(static_cast<size_t>(bytes / raster::kBytesPerPixel));
   in->setPosition(raster::kHeaderSize);
-  if (in->read(pixels.data(), static_cast<size_t>(bytes)) != static_cast<size_t>(bytes)) {
+  if (in->read(picture->data(), static_cast<size_t>(bytes)) != static_cast<size_t>(bytes)) {
     ctx.message(bgmap::namingRefusal(kNotReadCompletely, *inItem, kCutWhileRead));
     return;
   }
@@ -88,17 +98,13 @@ void BGMapRotateAndFlip(EngineContext& ctx) {
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, header.form, header.height, header.width);
 
-  const int64_t bandRows =
-      std::clamp<int64_t>(kBandBytes / std::max<int64_t>(1, H * raster::kBytesPerPixel), 1, kBandRows);
-  // A picture without columns has no output rows, however high its header says it is.
-  std::vector<uint16_t> band(static_cast<size_t>(std::min(bandRows, W) * H));
   bgmap::showProgress(ctx, W, kBar);
   // Rows without pixels write nothing, however many the header declares.
   for (int64_t r0 = 0; H > 0 && r0 < W; r0 += bandRows) {
     const int64_t rows = std::min(bandRows, W - r0);
-    transposeBand(pixels.data(), W, H, r0, rows, band.data());
+    transposeBand(picture->data(), W, H, r0, rows, band->data());
     for (int64_t r = r0; r < r0 + rows; ++r) bgmap::stepProgress(ctx, r, kBar);
-    out->write(band.data(), static_cast<size_t>(rows * H * raster::kBytesPerPixel));
+    out->write(band->data(), static_cast<size_t>(rows * H * raster::kBytesPerPixel));
   }
   bgmap::hideProgress(ctx, kBar);
   finishOutput(ctx, *out);
