@@ -122,6 +122,10 @@ void expectOutputFor(const Run& run, bool accepted);
 // The whole of a file; empty when it cannot be read.
 std::string fileBytes(const FileItem& file);
 
+// A finding kept in fuzz/cases/ as the whole input it was (the target's choice bytes, then its
+// file), as a seed of the same bytes.
+Seed keptFinding(const std::string& name, const std::string& caseFile);
+
 // The file part of a seed for a target with `moreInputs`: the files put together with kFileMark.
 std::string joinFiles(const std::vector<std::string>& files);
 
