@@ -1,7 +1,10 @@
 #include "mapimages/bgmaprotate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <cstring>
 
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
@@ -17,31 +20,67 @@ constexpr const char* kNotReadCompletely = "file was not read completely into RA
 // Output rows are made and written this many at a time (fewer when a row is very long).
 constexpr int64_t kBandRows = 64;
 constexpr int64_t kBandBytes = 4 * 1024 * 1024;
-// The square the words are turned in: small enough to stay in the first-level cache, so that each
-// input row and each output row is touched once per tile in a piece of 128 bytes, not once per word.
-constexpr int64_t kTile = 64;
-constexpr int64_t kAhead = 8;
+// The words are turned in squares of 8 x 8, one 16-byte piece of each of 8 input rows in, one of
+// each of 8 output rows out: every input row is read once per band in a piece of 128 bytes, and the
+// band's rows are written in order.
+constexpr int64_t kBlock = 8;
+// Each input row lies on a page of its own: the rows this many ahead are asked for early, so that
+// their loads overlap instead of waiting one after the other.
+constexpr int64_t kAhead = 16;
 constexpr int64_t kWordsPerLine = 32;  // a 64-byte cache line
 
-// Transposes output rows [firstRow, firstRow + rows) (rows <= kTile) of a `width` x `height`
-// picture (`pixels`, row after row) into `band`, `height` words a row.
+// Turns the 8 x 8 words at `from` (rows `fromRow` words apart) into `into` (rows `intoRow` words
+// apart): word j of row i becomes word i of row j.
+inline void turnBlock(const uint16_t* from, int64_t fromRow, uint16_t* into, int64_t intoRow) {
+#if defined(__SSE2__)
+  // Rows paired word by word, those pairs paired two words at a time, and those four at a time: the
+  // columns come out whole in 24 steps instead of 64 moves of one word. The letters a to h are the
+  // rows, the digits the columns.
+  auto load = [&](int64_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * fromRow)); };
+  const __m128i a = load(0), b = load(1), c = load(2), d = load(3), e = load(4), f = load(5), g = load(6),
+                h = load(7);
+  const __m128i ab03 = _mm_unpacklo_epi16(a, b), ab47 = _mm_unpackhi_epi16(a, b);
+  const __m128i cd03 = _mm_unpacklo_epi16(c, d), cd47 = _mm_unpackhi_epi16(c, d);
+  const __m128i ef03 = _mm_unpacklo_epi16(e, f), ef47 = _mm_unpackhi_epi16(e, f);
+  const __m128i gh03 = _mm_unpacklo_epi16(g, h), gh47 = _mm_unpackhi_epi16(g, h);
+  const __m128i ad01 = _mm_unpacklo_epi32(ab03, cd03), ad23 = _mm_unpackhi_epi32(ab03, cd03);
+  const __m128i ad45 = _mm_unpacklo_epi32(ab47, cd47), ad67 = _mm_unpackhi_epi32(ab47, cd47);
+  const __m128i eh01 = _mm_unpacklo_epi32(ef03, gh03), eh23 = _mm_unpackhi_epi32(ef03, gh03);
+  const __m128i eh45 = _mm_unpacklo_epi32(ef47, gh47), eh67 = _mm_unpackhi_epi32(ef47, gh47);
+  auto store = [&](int64_t j, __m128i column) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into + j * intoRow), column);
+  };
+  store(0, _mm_unpacklo_epi64(ad01, eh01));
+  store(1, _mm_unpackhi_epi64(ad01, eh01));
+  store(2, _mm_unpacklo_epi64(ad23, eh23));
+  store(3, _mm_unpackhi_epi64(ad23, eh23));
+  store(4, _mm_unpacklo_epi64(ad45, eh45));
+  store(5, _mm_unpackhi_epi64(ad45, eh45));
+  store(6, _mm_unpacklo_epi64(ad67, eh67));
+  store(7, _mm_unpackhi_epi64(ad67, eh67));
+#else
+  for (int64_t i = 0; i < kBlock; ++i)
+    for (int64_t j = 0; j < kBlock; ++j) into[j * intoRow + i] = from[i * fromRow + j];
+#endif
+}
+
+// Transposes output rows [firstRow, firstRow + rows) of a `width` x `height` picture (`pixels`,
+// row after row) into `band`, `height` words a row.
 void transposeBand(const uint16_t* pixels, int64_t width, int64_t height, int64_t firstRow, int64_t rows,
                    uint16_t* band) {
-  uint16_t tile[kTile * kTile];
-  for (int64_t c0 = 0; c0 < height; c0 += kTile) {
-    const int64_t columns = std::min(kTile, height - c0);
-    // Input row c0 + i gives column i of the tile's rows.
-    for (int64_t i = 0; i < columns; ++i) {
-      const uint16_t* src = pixels + (c0 + i) * width + firstRow;
-      // Each input row lies on a page of its own: ask for the rows a few steps ahead early, so that
-      // their loads overlap instead of waiting one after the other.
-      if (i + kAhead < columns)
-        for (int64_t k = 0; k < rows; k += kWordsPerLine) __builtin_prefetch(src + kAhead * width + k);
-      for (int64_t j = 0; j < rows; ++j) tile[j * kTile + i] = src[j];
-    }
-    for (int64_t j = 0; j < rows; ++j)
-      std::memcpy(band + j * height + c0, tile + j * kTile, static_cast<size_t>(columns) * sizeof(uint16_t));
+  const int64_t wholeRows = rows / kBlock * kBlock, wholeColumns = height / kBlock * kBlock;
+  for (int64_t c0 = 0; c0 < wholeColumns; c0 += kBlock) {
+    // Input rows c0 .. c0 + 7 give the words c0 .. c0 + 7 of every output row of the band.
+    const uint16_t* from = pixels + c0 * width + firstRow;
+    if (c0 + kBlock + kAhead <= height)
+      for (int64_t i = 0; i < kBlock; ++i)
+        for (int64_t k = 0; k < rows; k += kWordsPerLine) __builtin_prefetch(from + (kAhead + i) * width + k);
+    for (int64_t j0 = 0; j0 < wholeRows; j0 += kBlock) turnBlock(from + j0, width, band + j0 * height + c0, height);
+    for (int64_t j = wholeRows; j < rows; ++j)
+      for (int64_t i = 0; i < kBlock; ++i) band[j * height + c0 + i] = from[i * width + j];
   }
+  for (int64_t c = wholeColumns; c < height; ++c)
+    for (int64_t j = 0; j < rows; ++j) band[j * height + c] = pixels[c * width + firstRow + j];
 }
 }  // namespace
 
