@@ -74,8 +74,7 @@ std::optional<size_t> imageLargerThanFile(const std::vector<SourceEntry>& source
 // What holds an image's memory, for the messages: its words, and their turned copy where the
 // writer turns them.
 std::string imageMemoryText(const ImageShape& shape, bool transpose) {
-  return std::string(transpose ? "the image and its turned copy, " : "the image, ") + decimal(shape.width) + " x " +
-         decimal(shape.height) + " pixels" + (transpose ? " each," : ",");
+  return bgmap::pixelsText(shape.width, shape.height) + (transpose ? " and their turned copy" : "");
 }
 int64_t imageMemory(const ImageShape& shape, bool transpose) { return (transpose ? 2 : 1) * shape.bytes(); }
 
@@ -158,10 +157,10 @@ bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEn
   }
   // The images fit an Int32's offsets together, so none needs more than a few gigabytes; the
   // largest is looked at once.
+  if (sources.empty()) return true;
   size_t largest = 0;
   for (size_t i = 1; i < sources.size(); ++i)
     if (sources[i].entry.storedImage().bytes() > sources[largest].entry.storedImage().bytes()) largest = i;
-  if (sources.empty()) return true;
   const ImageShape shape = sources[largest].entry.storedImage();
   return bgmap::memoryFree(ctx, imageMemory(shape, transpose), noRoomMessage(false, static_cast<int64_t>(largest)),
                            *sources[largest].file, imageMemoryText(shape, transpose));

@@ -144,8 +144,8 @@ TEST_F(PictureMemory, ARoofImageLargerThanTheFreeMemoryIsRefusedBeforeTheDialog)
   };
   const Case cases[] = {
       {"transposition", [](EngineContext& c) { RoofRotateAndFlip(c, "Roof"); }, 1,
-       "the image and its turned copy, 4096 x 4096 pixels each, need 64.0 MiB"},
-      {"join", [](EngineContext& c) { RoofJoin(c, "Roof", 0, 0); }, 2, "the image, 4096 x 4096 pixels, need 32.0 MiB"},
+       "its 4096 x 4096 pixels and their turned copy need 64.0 MiB"},
+      {"join", [](EngineContext& c) { RoofJoin(c, "Roof", 0, 0); }, 2, "its 4096 x 4096 pixels need 32.0 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
