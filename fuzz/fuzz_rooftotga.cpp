@@ -1,7 +1,8 @@
 // Splitting a CC2 roof or bridge file into a TGA set. Every TGA written must be a whole 16-bit TGA
 // of its entry's box whose pixels are the entry's image words, byte-swapped, in the chosen row
 // order (values past the end of the file read as 0); nothing else may be left in the folder, and a
-// run that wrote images from a directory the file cuts short must say so.
+// run that wrote images must say so exactly when the file ends inside what an image needs of its
+// directory entry.
 #include <algorithm>
 #include <filesystem>
 
@@ -24,6 +25,21 @@ int64_t be16s(const std::string& bytes, size_t at) { return static_cast<int16_t>
 int64_t be32s(const std::string& bytes, size_t at) { return static_cast<int32_t>(be(bytes, at, 4)); }
 int64_t le16(const std::string& bytes, size_t at) {
   return static_cast<uint8_t>(bytes[at]) | int64_t{static_cast<uint8_t>(bytes[at + 1])} << 8;
+}
+
+// Whether `roofFile` ends inside what an image needs of its directory entry: the box, and the
+// offset of its pixels where it has any (a roof's interior offset lies behind its exterior one; a
+// bridge entry's second value is its image number, which no image needs).
+bool directoryCut(const std::string& roofFile, bool bridge) {
+  const int64_t count = be32s(roofFile, 4);
+  for (int64_t i = 0; i < count; ++i) {
+    const size_t at = static_cast<size_t>(16 + 16 * i);
+    const int64_t width = be16s(roofFile, at + 2) - be16s(roofFile, at);
+    const int64_t height = be16s(roofFile, at + 6) - be16s(roofFile, at + 4);
+    const int64_t needed = width > 0 && height > 0 ? (bridge ? 12 : 16) : 8;
+    if (static_cast<int64_t>(at) + needed > static_cast<int64_t>(roofFile.size())) return true;
+  }
+  return false;
 }
 
 // The TGA `name` against the entry it names in `roofFile`.
@@ -77,14 +93,12 @@ const Target kTarget{
             written = true;
           }
           for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
-          // A file that ends inside the directory entries its images need is never met in silence.
-          const int64_t count = be32s(roofFile, 4);
-          const int64_t needed = 16 + 16 * (count - 1) + (bridge ? 12 : 16);
+          // A file that ends inside what its images need of the directory is never met in silence;
+          // one that ends after it has no cut to tell.
           const auto& said = run.dialogs.messages;
           const bool told = std::any_of(said.begin(), said.end(),
                                         [](const std::string& m) { return m.find("ends early") != std::string::npos; });
-          if (written && (needed > static_cast<int64_t>(roofFile.size())) != told)
-            finding("a cut directory was not said, or said wrongly");
+          if (written && directoryCut(roofFile, bridge) != told) finding("a cut directory was not said, or said wrongly");
         },
     .seeds =
         [] {
@@ -92,6 +106,8 @@ const Target kTarget{
               {"roof", {0, 0, 1, 0}, roofFileSeed(false, {box(0, 3, 0, 2), box(40, 41, 8, 12), box(5, 5, 0, 0)})},
               {"roof-bottom-to-top", {0, 1, 0, 2}, roofFileSeed(false, {box(10, 30, 20, 25)})},
               {"bridge", {1, 0, 1, 0}, roofFileSeed(true, {box(300, 302, 200, 203), box(300, 304, 260, 261)})},
+              // Its last entry stops inside its exterior offset and has no pixels: whole.
+              keptFinding("last-entry-without-offset", "rooftotga-last-entry-without-offset.bin"),
           };
         },
 };

@@ -102,6 +102,12 @@ void runOverStandingOutput(Run& run, const std::function<void()>& engine) {
     finding("a file the save dialog did not offer to replace was replaced");
 }
 
+Seed keptFinding(const std::string& name, const std::string& caseFile) {
+  const std::string input = readBytes(std::string(WENDRAKE_FUZZ_CASES) + "/" + caseFile);
+  const size_t split = std::min(input.size(), kTarget.choiceBytes);
+  return {name, input.substr(0, split), input.substr(split)};
+}
+
 std::string joinFiles(const std::vector<std::string>& files) {
   std::string joined;
   for (size_t i = 0; i < files.size(); ++i) {

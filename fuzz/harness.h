@@ -127,6 +127,10 @@ std::string fileBytes(const FileItem& file);
 // about is never replaced.
 void runOverStandingOutput(Run& run, const std::function<void()>& engine);
 
+// A finding kept in fuzz/cases/ as the whole input it was (the target's choice bytes, then its
+// file), as a seed of the same bytes.
+Seed keptFinding(const std::string& name, const std::string& caseFile);
+
 // The file part of a seed for a target with `moreInputs`: the files put together with kFileMark.
 std::string joinFiles(const std::vector<std::string>& files);
 

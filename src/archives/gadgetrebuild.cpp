@@ -95,16 +95,20 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
   for (int32_t k = 0; k <= gadget::kMaxRunningNumber; ++k)
     if (slot[size_t(k)] >= 0) highest = k;
 
-  // An image of another kind is named before the count is judged, as in a smaller set: the user
-  // learns which file to mend whatever the set's size.
+  // As in every rebuild of a set: an item that is no readable file is named before the count is
+  // judged, and the images' kinds after it.
   const tga::SetScan scan = tga::prescan(files);
-  if (!scan.kindRefusal.empty()) {
-    ctx.message(scan.kindRefusal);
+  if (!scan.stranger.empty()) {
+    ctx.message(scan.stranger);
     return;
   }
   // Running numbers 0 to 2000 make one entry more than an archive may hold.
   if (order.size() > size_t(gadget::kMaxEntries)) {
     ctx.message(tgaset::tooManyEntriesMessage(gadget::kMaxEntries));
+    return;
+  }
+  if (!scan.kindRefusal.empty()) {
+    ctx.message(scan.kindRefusal);
     return;
   }
   std::vector<int64_t> ids;

@@ -275,7 +275,17 @@ std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
     if (read.prefix == "EXT") set.exterior.push_back(record);
     if (read.prefix == "INT") set.interior.push_back(record);
   }
+  // As in every rebuild of a set: an item that is no readable file is named before the count is
+  // judged, and the images' names and kinds after it.
   const tga::SetScan scan = tga::prescan(taken);
+  if (!scan.stranger.empty()) {
+    ctx.message(scan.stranger);
+    return std::nullopt;
+  }
+  if (set.exterior.size() > size_t{roof::kMaxEntries}) {
+    ctx.message(roof::kTooManyEntries);
+    return std::nullopt;
+  }
   if (!noCorner.empty()) {
     ctx.message(noCornerMessage(noCorner));
     return std::nullopt;
@@ -312,10 +322,6 @@ std::optional<RoofSet> scanSet(EngineContext& ctx, const FileItem& folder) {
       ctx.message(sizeDiffersMessage(inner.file.absolutePath(), inner.index));
       return std::nullopt;
     }
-  }
-  if (set.exterior.size() > size_t{roof::kMaxEntries}) {
-    ctx.message(roof::kTooManyEntries);
-    return std::nullopt;
   }
   roof::ImagePlacement place(Form::CC2, static_cast<int64_t>(set.exterior.size()));
   for (const ImageRecord& ext : set.exterior) place.take(2 * ext.bytes());

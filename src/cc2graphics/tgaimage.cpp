@@ -98,7 +98,6 @@ int32_t numberBeforeExtension(const std::string& name) {
 
 SetScan prescan(const std::vector<FileItem>& files) {
   SetScan scan;
-  std::string firstStranger;
   std::string firstIncomplete;
   for (const FileItem& file : files) {
     ScannedImage image;
@@ -112,12 +111,12 @@ SetScan prescan(const std::vector<FileItem>& files) {
       } else if (!image.header.pixelsPresent(image.length) && firstIncomplete.empty()) {
         firstIncomplete = incompleteMessage(file.name());
       }
-    } else if (firstStranger.empty()) {
-      firstStranger = cannotReadMessage(file, image.problem);
+    } else if (scan.stranger.empty()) {
+      scan.stranger = cannotReadMessage(file, image.problem);
     }
     scan.images.push_back(std::move(image));
   }
-  if (scan.kindRefusal.empty()) scan.kindRefusal = firstStranger;
+  if (scan.kindRefusal.empty()) scan.kindRefusal = scan.stranger;
   scan.refusal = scan.kindRefusal.empty() ? firstIncomplete : scan.kindRefusal;
   return scan;
 }

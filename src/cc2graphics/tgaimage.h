@@ -140,9 +140,12 @@ struct ScannedImage {
 };
 struct SetScan {
   std::vector<ScannedImage> images;
+  // The first item that is no readable file, named with its reason; empty when there is none. A
+  // rebuild names it before it counts the images: counted among them, it would only show in a
+  // number one too high.
+  std::string stranger;
   // What no rebuild takes, whichever images it uses: message B for the first image that is not
-  // 16-bit; otherwise the first item that is no readable file, named with its reason. Empty when
-  // there is none.
+  // 16-bit; otherwise the stranger. Empty when there is none. Judged after the count.
   std::string kindRefusal;
   // The refusal of the set, empty when every image can be used: the kind refusal; otherwise the
   // first image that is incomplete.

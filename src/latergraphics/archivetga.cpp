@@ -164,12 +164,12 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   auto folder = chooseSetFolder(ctx, k, archiveName);
   if (!folder) return;
   const std::vector<FileItem> files = tga::listSet(*folder, 5);
-  // An item named like an image that is no readable file (a folder, a link to nothing) or an image
-  // of another kind is named before the count is judged, as in the gadget rebuild: counted among
-  // the images, a folder would show only in a count one too high, named by nothing.
+  // An item named like an image that is no readable file (a folder, a link to nothing) is named
+  // before the count is judged: counted among the images, it would show only in a count one too
+  // high, named by nothing. The images' kinds are judged after the count.
   const tga::SetScan scan = tga::prescan(files);
-  if (!scan.kindRefusal.empty()) {
-    ctx.message(scan.kindRefusal);
+  if (!scan.stranger.empty()) {
+    ctx.message(scan.stranger);
     return;
   }
   const auto n = static_cast<int64_t>(files.size());

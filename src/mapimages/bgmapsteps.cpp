@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <new>
 
 #include "common/enginesteps.h"
 #include "common/utilities.h"
@@ -48,6 +51,49 @@ std::string pictureTooShortReason(const raster::Header& header, int64_t length) 
   const int64_t bytes = header.pixelBytes();
   if (bytes < 0) return "its header names a width or height below 0";
   return holdsTooFewReason(length, raster::kHeaderSize + bytes);
+}
+
+std::string pixelsText(int64_t width, int64_t height) {
+  return "its " + decimal(width) + " x " + decimal(height) + " pixels";
+}
+
+std::string memoryText(int64_t bytes) {
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  if (bytes < 1024) return decimal(bytes) + (bytes == 1 ? " byte" : " bytes");
+  double value = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  // 1023.95 MiB would show as 1024.0 MiB: it is 1.0 GiB.
+  while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+bool memoryFree(EngineContext& ctx, int64_t bytes, const std::string& text, const FileItem& file,
+                const std::string& what) {
+  const int64_t free = freePictureMemory();
+  if (bytes <= free) return true;
+  ctx.message(namingRefusal(text, file,
+                            what + " need " + memoryText(bytes) + " of memory, but only " + memoryText(free) +
+                                " are free"));
+  return false;
+}
+
+std::string memoryRefusedReason(const std::string& what, int64_t bytes) {
+  return what + " need " + memoryText(bytes) + " of memory, which the system refused";
+}
+
+std::unique_ptr<PictureWords> takePictureWords(EngineContext& ctx, int64_t words, const std::string& text,
+                                               const FileItem& file, const std::string& what) {
+  try {
+    return std::make_unique<PictureWords>(static_cast<size_t>(words));
+  } catch (const std::bad_alloc&) {
+    ctx.message(namingRefusal(text, file, memoryRefusedReason(what, words * raster::kBytesPerPixel)));
+    return nullptr;
+  }
 }
 
 std::string rangeOutsideMessage(int32_t width, int32_t height) {

@@ -11,6 +11,7 @@
 
 #include "mapimages/rasterimage.h"
 #include "platform/io/enginecontext.h"
+#include "platform/io/picturewords.h"
 
 namespace wendrake::bgmap {
 
@@ -34,6 +35,25 @@ std::string endsAfterReason(int64_t length);
 // header names one.
 std::string holdsTooFewReason(int64_t length, int64_t named);
 std::string pictureTooShortReason(const raster::Header& header, int64_t length);
+
+// A picture held whole. The memory it takes is looked at before the dialog that names the output,
+// and taken after it: a picture the system has no room for, or memory it refuses after all, is a
+// message that names the file, never the end of the process. Roof painting's words serve every
+// engine that holds a background map.
+inline constexpr const char* kOutOfMemory = "out of memory, cannot allocate RAM to load BGM.";
+// What needs the memory, as the messages say it: "its 7200 x 3600 pixels".
+std::string pixelsText(int64_t width, int64_t height);
+// "1.5 GiB", "800.0 MiB", "512 bytes"
+std::string memoryText(int64_t bytes);
+// True when `bytes` fit into the memory the system has free now (freePictureMemory); otherwise
+// `text` naming `file`, with what needs how much memory and how much is free.
+bool memoryFree(EngineContext& ctx, int64_t bytes, const std::string& text, const FileItem& file,
+                const std::string& what);
+// The reason of memory the system refused when it was taken.
+std::string memoryRefusedReason(const std::string& what, int64_t bytes);
+// The words of a picture; nothing, after `text` naming `file`, when the system refuses them.
+std::unique_ptr<PictureWords> takePictureWords(EngineContext& ctx, int64_t words, const std::string& text,
+                                               const FileItem& file, const std::string& what);
 
 inline constexpr const char* kProgressBar = "ProgressBarShrink";
 

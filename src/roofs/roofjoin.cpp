@@ -89,9 +89,9 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
 
     std::vector<roof::SourceEntry> sources;
     std::vector<Entry> entries;
-    auto add = [&](BinaryStream& in, const roof::Header& head, bool moved) {
+    auto add = [&](BinaryStream& in, const FileItem& file, const roof::Header& head, bool moved) {
       for (const Entry& e : roof::readDirectory(in, head, false)) {
-        sources.push_back({&in, roof::offsetBase(head.form, head.count), e});
+        sources.push_back({&in, roof::offsetBase(head.form, head.count), e, &file});
         Entry out = e;
         // Each image is copied with its rows packed.
         out.stride = static_cast<int32_t>(e.storedImage().width * roof::kBytesPerPixel);
@@ -104,8 +104,8 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       }
       return true;
     };
-    if (!add(*first, h1, false) || !add(*second, h2, true)) return;
-    if (!roof::placePackedImages(ctx, h1.form, sources, entries)) return;
+    if (!add(*first, *firstItem, h1, false) || !add(*second, *secondItem, h2, true)) return;
+    if (!roof::placePackedImages(ctx, h1.form, sources, entries, false)) return;
     // One budget for the run: the zeros of both files' missing images within their joint length.
     const roof::Shortfall short1 = roof::shortfallOf(sources, *first), short2 = roof::shortfallOf(sources, *second);
     ZeroBudget zeros(first->length() + second->length());

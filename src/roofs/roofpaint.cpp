@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "common/enginesteps.h"
@@ -27,7 +26,6 @@ constexpr const char* kMsgNoValidInput =
     "no valid background graphics file found (MAPI header missing) or no roof entries found.";
 constexpr const char* kMsgEndAfterBgmHeader = "unexpected end after header of bgm file.";
 constexpr const char* kMsgEndAfterRoofHeader = "unexpected end after header of roof file.";
-constexpr const char* kMsgCannotAllocate = "out of memory, cannot allocate RAM to load BGM.";
 constexpr const char* kMsgCannotLoad = "out of memory, cannot load BGM into RAM.";
 // Refusals of inputs that would have been read past their end or painted from a foreign layout.
 constexpr const char* kMsgNoRoofFile = "no valid roof graphics file found (roof header missing).";
@@ -43,7 +41,7 @@ int64_t pixelCorrection(const EngineContext& ctx) {
 class Painter {
  public:
   Painter(BinaryStream& roofs, const roof::Header& head, Form mapForm, int64_t width, int64_t height,
-          std::vector<uint16_t>& map)
+          uint16_t* map)
       : roofs_(roofs),
         head_(head),
         width_(width),
@@ -68,7 +66,7 @@ class Painter {
   const roof::Header& head_;
   const int64_t width_;
   const int64_t height_;
-  std::vector<uint16_t>& map_;
+  uint16_t* const map_;
   const bool swap_;
   std::vector<uint16_t> row_;
   int64_t missing_ = 0;
@@ -101,7 +99,7 @@ void Painter::paint(int64_t position, int64_t x1, int64_t x2, int64_t y1, int64_
     // Words the file does not hold are not painted.
     const size_t words = roofs_.read(row_.data(), static_cast<size_t>(columns) * 2) / 2;
     countMissing(columns - static_cast<int64_t>(words));
-    uint16_t* into = map_.data() + y * width_ + xa;
+    uint16_t* into = map_ + y * width_ + xa;
     for (size_t i = 0; i < words; ++i) {
       const uint16_t stored = row_[i];
       const uint16_t value = roof::differsFromHost(head_.form) ? __builtin_bswap16(stored) : stored;
@@ -140,6 +138,9 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
       ctx.message(bgmap::namingRefusal(kMsgBgmTooShort, *mapItem, bgmap::pictureTooShortReason(mh, map->length())));
       return;
     }
+    const int64_t width = mh.width, height = mh.height;
+    if (!bgmap::memoryFree(ctx, mh.pixelBytes(), bgmap::kOutOfMemory, *mapItem, bgmap::pixelsText(width, height)))
+      return;
 
     auto roofItem = chooseInputFile(ctx, "Select Roof-Graphics-File to import the " + word,
                                       "select a CC-roof-graphics file to import the " + word + " from.");
@@ -178,19 +179,14 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
                                     bgmap::suggestResultName(mapItem->name(), word), *mapItem);
     if (!outItem) return;
 
-    const int64_t width = mh.width, height = mh.height;
-    std::vector<uint16_t> pixels;
-    try {
-      pixels.resize(static_cast<size_t>(width * height));
-    } catch (const std::bad_alloc&) {
-      ctx.message(bgmap::namingRefusal(kMsgCannotAllocate, *mapItem,
-                                       "the memory for its " + decimal(width) + " x " + decimal(height) +
-                                           " pixels could not be had"));
-      return;
-    }
+    auto pixels = bgmap::takePictureWords(ctx, width * height, bgmap::kOutOfMemory, *mapItem,
+                                          bgmap::pixelsText(width, height));
+    if (!pixels) return;
+    const auto bytes = static_cast<size_t>(mh.pixelBytes());
     bgmap::showProgress(ctx, rh.count, kBar);
     map->setPosition(raster::kHeaderSize);
-    if (map->read(pixels.data(), pixels.size() * 2) != pixels.size() * 2) {
+    // Every word is read over before it is painted or written: the memory is not cleared first.
+    if (map->read(pixels->data(), bytes) != bytes) {
       ctx.message(bgmap::namingRefusal(kMsgCannotLoad, *mapItem, kCutWhileRead));
       return;
     }
@@ -198,7 +194,7 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     // The directory is read first, in one pass: going back to it for each roof would read the
     // file's start again after every image.
     const std::vector<roof::Entry> entries = roof::readDirectory(*roofs, rh, false);
-    Painter painter(*roofs, rh, mh.form, width, height, pixels);
+    Painter painter(*roofs, rh, mh.form, width, height, pixels->data());
     for (size_t i = 0; i < entries.size(); ++i) {
       bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, kBar);
       const roof::Entry& e = entries[i];
@@ -217,7 +213,7 @@ void JoinBGMapWithRoofGraphics(EngineContext& ctx, bool interior) {
     auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, mh.form), {map.get(), roofs.get()});
     if (!out) return;
     raster::writeHeader(*out, Member::BackgroundMap, mh.form, mh.width, mh.height);
-    out->write(pixels.data(), pixels.size() * 2);
+    out->write(pixels->data(), bytes);
     bgmap::hideProgress(ctx, kBar);
     std::vector<CutInput> cut;
     if (painter.missingPixels() > 0)

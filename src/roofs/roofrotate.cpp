@@ -98,10 +98,10 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
         ctx.message(boxMessage(entries.size()));
         return;
       }
-      sources.push_back({in.get(), base, e});
+      sources.push_back({in.get(), base, e, &*inItem});
       entries.push_back(transposed(e));
     }
-    if (!roof::placePackedImages(ctx, head.form, sources, entries)) return;
+    if (!roof::placePackedImages(ctx, head.form, sources, entries, true)) return;
     const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
     ZeroBudget zeros(in->length());
     if (!zeros.take(shortfall.zeroBytes)) {

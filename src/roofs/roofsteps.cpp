@@ -1,5 +1,7 @@
 #include "roofs/roofsteps.h"
 
+#include <new>
+
 #include "common/enginesteps.h"
 #include "mapimages/bgmapsteps.h"
 #include "platform/io/textnumber.h"
@@ -16,6 +18,11 @@ std::string directoryCutMessage(const std::string& name) {
 
 std::string imageLargerThanFileMessage(size_t index) {
   return "Roof graphics #" + std::to_string(index) + " is larger than its whole file. No output file created.";
+}
+
+std::string noRoomMessage(bool interior, int64_t index) {
+  return std::string(interior ? "Roof interior graphics #" : "Roof exterior graphics #") + std::to_string(index) +
+         " does not fit into RAM. No output file created.";
 }
 
 std::string notReadCompletelyMessage(bool interior, int64_t index) {
@@ -64,6 +71,13 @@ std::optional<size_t> imageLargerThanFile(const std::vector<SourceEntry>& source
   return std::nullopt;
 }
 
+// What holds an image's memory, for the messages: its words, and their turned copy where the
+// writer turns them.
+std::string imageMemoryText(const ImageShape& shape, bool transpose) {
+  return bgmap::pixelsText(shape.width, shape.height) + (transpose ? " and their turned copy" : "");
+}
+int64_t imageMemory(const ImageShape& shape, bool transpose) { return (transpose ? 2 : 1) * shape.bytes(); }
+
 // Gives the output entries their image offsets, packed behind the directory in entry order: the
 // exterior image, then the interior image of an entry with two (an entry with one keeps its second
 // Int32: the bridge number, or the interior offset field as read). False when an offset would not
@@ -98,30 +112,41 @@ void transposeImage(const std::vector<uint16_t>& in, const ImageShape& shape, st
     for (int64_t c = 0; c < W; ++c) out[static_cast<size_t>(c * H + r)] = in[static_cast<size_t>(r * W + c)];
 }
 
-void writeImages(EngineContext& ctx, BinaryStream& out, const std::vector<SourceEntry>& sources, bool transpose,
+// False, after the message, when the system refuses the memory of an image.
+bool writeImages(EngineContext& ctx, BinaryStream& out, const std::vector<SourceEntry>& sources, bool transpose,
                  const char* bar) {
   std::vector<uint16_t> words, turned;
   auto copy = [&](const SourceEntry& s, int64_t at, bool interior, size_t index) {
     const ImageShape shape = s.entry.storedImage();
-    if (!readImage(*s.in, at, s.entry.stride, shape, words)) {
-      ctx.message(notReadCompletelyMessage(interior, static_cast<int64_t>(index)));
-      std::fill(words.begin(), words.end(), uint16_t{0});
+    try {
+      if (!readImage(*s.in, at, s.entry.stride, shape, words)) {
+        ctx.message(notReadCompletelyMessage(interior, static_cast<int64_t>(index)));
+        std::fill(words.begin(), words.end(), uint16_t{0});
+      }
+      if (transpose) transposeImage(words, shape, turned);
+    } catch (const std::bad_alloc&) {
+      // Another program took the memory after it was looked at.
+      ctx.message(bgmap::namingRefusal(noRoomMessage(interior, static_cast<int64_t>(index)), *s.file,
+                                       bgmap::memoryRefusedReason(imageMemoryText(shape, transpose),
+                                                                  imageMemory(shape, transpose))));
+      return false;
     }
-    if (transpose) transposeImage(words, shape, turned);
     const std::vector<uint16_t>& written = transpose ? turned : words;
     out.write(written.data(), written.size() * 2);
+    return true;
   };
   bgmap::showProgress(ctx, static_cast<int64_t>(sources.size()), bar);
   for (size_t i = 0; i < sources.size(); ++i) {
     bgmap::stepProgress(ctx, static_cast<int64_t>(i) + 1, bar);
-    copy(sources[i], sources[i].exteriorAt(), false, i);
-    if (sources[i].interior()) copy(sources[i], sources[i].interiorAt(), true, i);
+    if (!copy(sources[i], sources[i].exteriorAt(), false, i)) return false;
+    if (sources[i].interior() && !copy(sources[i], sources[i].interiorAt(), true, i)) return false;
   }
+  return true;
 }
 }  // namespace
 
 bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEntry>& sources,
-                       std::vector<Entry>& entries) {
+                       std::vector<Entry>& entries, bool transpose) {
   if (auto i = imageLargerThanFile(sources)) {
     ctx.message(imageLargerThanFileMessage(*i));
     return false;
@@ -130,7 +155,15 @@ bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEn
     ctx.message(kMsgImagesTooLarge);
     return false;
   }
-  return true;
+  // The images fit an Int32's offsets together, so none needs more than a few gigabytes; the
+  // largest is looked at once.
+  if (sources.empty()) return true;
+  size_t largest = 0;
+  for (size_t i = 1; i < sources.size(); ++i)
+    if (sources[i].entry.storedImage().bytes() > sources[largest].entry.storedImage().bytes()) largest = i;
+  const ImageShape shape = sources[largest].entry.storedImage();
+  return bgmap::memoryFree(ctx, imageMemory(shape, transpose), noRoomMessage(false, static_cast<int64_t>(largest)),
+                           *sources[largest].file, imageMemoryText(shape, transpose));
 }
 
 void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
@@ -142,7 +175,8 @@ void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& h
   for (const SourceEntry& source : sources) out->addInput(*source.in);
   writeHeader(*out, header.form, header.tag, static_cast<int32_t>(entries.size()), pair);
   writeDirectory(ctx, *out, header.form, entries, bar);
-  writeImages(ctx, *out, sources, transpose, bar);
+  // A file left unfinished is given up: the name keeps what it held.
+  if (!writeImages(ctx, *out, sources, transpose, bar)) return;
   finishOutput(ctx, *out, cutInputs);
 }
 

@@ -46,6 +46,7 @@ struct SourceEntry {
   BinaryStream* in = nullptr;
   int64_t base = 0;  // where the input's image offsets count from
   Entry entry;       // as read
+  const FileItem* file = nullptr;  // the input, as the messages name it
   bool interior() const { return entry.imageCount == 2; }
   int64_t exteriorAt() const { return base + entry.offset1; }
   int64_t interiorAt() const { return base + entry.offset2; }
@@ -75,14 +76,17 @@ Shortfall shortfallOf(const std::vector<SourceEntry>& sources, const BinaryStrea
 
 // Gives `entries` the offsets of a roof file whose images lie packed behind its directory in entry
 // order (exterior before interior). Refuses first, with a message, an entry whose image is larger
-// than its whole input and images whose offsets would not fit an Int32.
+// than its whole input, images whose offsets would not fit an Int32, and an image the memory the
+// system has free now cannot hold (with its turned copy where `transpose` is set): the writer holds
+// one image at a time.
 bool placePackedImages(EngineContext& ctx, Form form, const std::vector<SourceEntry>& sources,
-                       std::vector<Entry>& entries);
+                       std::vector<Entry>& entries, bool transpose);
 // Writes that file: `entries` as placed, then the images of `sources`, each transposed when
 // `transpose` is set. An image its input does not hold whole gets the note and is written as zeros
 // of its full size, and the file is then finished as degraded by the `cutInputs` given (see
-// finishOutput). `bar` counts
-// the entries (1-based) of the image pass and, in the CC3+ form, of the directory pass.
+// finishOutput). Memory the system refuses for an image after all gives up the file, with a
+// message. `bar` counts the entries (1-based) of the image pass and, in the CC3+ form, of the
+// directory pass.
 void writePackedFile(EngineContext& ctx, const FileItem& output, const Header& header,
                      const std::array<int32_t, 2>& pair, const std::vector<SourceEntry>& sources,
                      const std::vector<Entry>& entries, bool transpose, const char* bar,

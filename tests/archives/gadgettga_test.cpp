@@ -423,22 +423,26 @@ TEST_F(GadgetTga, RebuildRefusesAndKeepsTheOldFile) {
   EXPECT_EQ(rebuild(2), gadgetBytes({{1, p}}, true));
 }
 
-// One entry too many is refused; but an image of another kind is named first, as in a smaller set,
-// so the user learns which file to mend.
+// One entry too many is refused. As in every rebuild of a set, the count comes before each image's
+// kind.
 TEST_F(GadgetTga, RebuildRefusesMoreEntriesThanAnArchiveHolds) {
   struct Case {
     std::string image1500;
+    int highest;
     std::string message;
   };
+  const std::string twentyFourBit = tgaHeader({.width = 1, .height = 1, .depth = 24}) + "abc";
   const Case cases[] = {
-      {tgaHeader({}), "out of bounds: can handle only 2000 entries max."},
-      {tgaHeader({.width = 1, .height = 1, .depth = 24}) + "abc",
+      {tgaHeader({}), 2000, "out of bounds: can handle only 2000 entries max."},
+      {twentyFourBit, 2000, "out of bounds: can handle only 2000 entries max."},
+      {twentyFourBit, 1999,
        "one or more images are not in 16-bit encoded: file G-5DC-1500.tga is a 24-bit Uncompressed, True-color "
        "Image. Operation stopped."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     reset();
-    for (int k = 0; k <= 2000; ++k) {
+    for (int k = 0; k <= c.highest; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "G-%03X-%04d.tga", k & 0xFFF, k);
       putInSet(name, k == 1500 ? c.image1500 : tgaHeader({}));

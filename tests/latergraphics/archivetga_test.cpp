@@ -276,12 +276,18 @@ TEST_F(ArchiveTga, DirectoryCutByTheEndIsReportedAndReplacesNoFile) {
   }
 }
 
+// The count comes first, then each image's kind: a folder of too few images is told so, whatever
+// its images are.
 TEST_F(ArchiveTga, RebuildCountsTheSetsTgaFilesFirst) {
   struct Case {
     int32_t kind;
     size_t tgas;
     std::string message;  // empty: accepted
+    bool firstIs24Bit = false;
   };
+  const std::string notSixteenBit =
+      "one or more images are not in 16-bit encoded: file a0000.tga is a 24-bit Uncompressed, True-color Image. "
+      "Operation stopped.";
   const Case cases[] = {
       {kFxArchive, 24, "folder must contain 25 or more *.TGA files, but found: 24. Stopped."},
       {kFxArchive, 25, ""},
@@ -289,11 +295,15 @@ TEST_F(ArchiveTga, RebuildCountsTheSetsTgaFilesFirst) {
       {kPixArchive, 15, "folder must contain 16 or more *.TGA files, but found: 15. Stopped."},
       {kPixArchive, 16, ""},
       {kPixArchive, 251, "folder must contain 250 or fewer *.TGA files, but found: 251. Stopped."},
+      {kPixArchive, 1, "folder must contain 16 or more *.TGA files, but found: 1. Stopped.", true},
+      {kFxArchive, 101, "folder must contain 100 or fewer *.TGA files, but found: 101. Stopped.", true},
+      {kPixArchive, 17, notSixteenBit, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.kind << " " << c.tgas);
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.tgas << (c.firstIs24Bit ? " 24-bit" : ""));
     reset();
     makeSet(archiveImages(c.tgas, 1, 1), numbered(c.tgas % 2 ? "a" : "A", c.tgas));
+    if (c.firstIs24Bit) writeFile(dir.file("set/a0000.tga"), tgaHeader({.width = 1, .height = 1, .depth = 24}) + "abc");
     // Neither other files, nor the images of a sub-folder, nor a name of four characters count.
     writeFile(dir.file("set/notes.txt"), "x");
     writeFile(dir.file("set/.tga"), "x");

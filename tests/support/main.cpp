@@ -19,7 +19,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 // Windows and the Qt runtime keep some memory until exit by design; leak reports would only be noise.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// Memory the system refuses is handed back as none, as without the sanitizer, so that the tests see
+// how an engine takes a refusal.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
 
 int main(int argc, char** argv) {
   standardHandler = qInstallMessageHandler(quietHandler);

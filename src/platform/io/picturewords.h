@@ -1,5 +1,6 @@
 // Memory for the pixel words of a whole picture, for an engine that must hold one (a transposition
-// needs every input row before it can write its first output row).
+// needs every input row before it can write its first output row), and how much of it the system
+// can give.
 //
 // The words are not cleared: the engine reads the picture over them, and clearing a hundred
 // megabytes costs as much as reading them. A picture of some megabytes lies in the system's large
@@ -27,5 +28,13 @@ class PictureWords {
  private:
   uint16_t* words_ = nullptr;
 };
+
+// The bytes the system can give this process now without taking them from other programs: the
+// memory it has free or can free at once (its file cache) and its free swap, within the limits set
+// on the process (its control group's, its data and address-space limits). A header that names a
+// picture larger than this is refused before the user names an output: the system would refuse
+// the memory, or give it and then end a process when the picture is read into it. Where the
+// system says nothing of its memory, no limit (the largest value).
+int64_t freePictureMemory();
 
 }  // namespace wendrake
