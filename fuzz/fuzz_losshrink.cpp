@@ -42,7 +42,7 @@ const Target kTarget{
 
           // A run stopped by its zero budget gives its output up.
           const auto& messages = run.dialogs.messages;
-          if (!messages.empty() && messages.back() == zeroBudgetMessage(run.input.name())) {
+          if (!messages.empty() && messages.back() == zeroBudgetMessage(run.input)) {
             if (run.output.exists()) finding("a run stopped by its zero budget left an output");
             return;
           }

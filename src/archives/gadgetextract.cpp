@@ -44,10 +44,9 @@ std::optional<FileItem> chooseOutputFolder(EngineContext& ctx, const FileItem& i
 
 // The archive's head: its version test and its count, which must be the requested version's and
 // within bounds. Nothing after a message when the archive is refused.
-std::optional<int32_t> readCount(EngineContext& ctx, BinaryStream& in, const std::string& archiveName,
-                                 int32_t version) {
+std::optional<int32_t> readCount(EngineContext& ctx, BinaryStream& in, const FileItem& archive, int32_t version) {
   if (in.length() == 0) {
-    ctx.message(tga::emptyFileMessage(archiveName));
+    ctx.message(tga::emptyFileMessage(archive.name()));
     return std::nullopt;
   }
   in.setLittleEndian(false);
@@ -66,7 +65,7 @@ std::optional<int32_t> readCount(EngineContext& ctx, BinaryStream& in, const std
     return std::nullopt;
   }
   if (in.length() <= gadget::kCountOffset) {
-    ctx.message(endedEarlySentence(archiveName, "its entry count"));
+    ctx.message(endedEarlySentence(archive.absolutePath(), "its entry count"));
     return std::nullopt;
   }
   gadget::setByteOrder(in, version);
@@ -87,9 +86,7 @@ struct Shortfall {
   archivesteps::ShortEntries entries;
   int64_t unnamed = 0;  // names that would leave the chosen folder or name the archive: not written
 
-  std::string report(const std::string& archiveName) const {
-    return entries.report(archiveName, "the directory records");
-  }
+  std::string report(const FileItem& archive) const { return entries.report(archive, "the directory records"); }
 };
 
 enum class Written { Yes, Skipped, OverBudget, Stop };
@@ -122,8 +119,8 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
     out->writeUInt16(in.littleEndian() ? last : static_cast<uint16_t>(last << 8));
   }
   out->writeZeros(tga::kHeaderSize + bytes - out->position());
-  return finishSetFile(ctx, *out, name, degraded ? &shortfall.entries.images : nullptr, &progress) ? Written::Yes
-                                                                                                            : Written::Stop;
+  return finishSetFile(ctx, *out, degraded ? &shortfall.entries.images : nullptr, &progress) ? Written::Yes
+                                                                                             : Written::Stop;
 }
 
 }  // namespace
@@ -133,13 +130,12 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   auto input = chooseInputFile(ctx, "Select CC" + decimal(version) + " Gadget# File for Input",
                                "select a file named 'Gadget0' or 'Gadget1' for extracting the graphical content");
   if (!input) return;
-  const std::string archiveName = input->name();
   // The archive is checked before the folder is asked for, so a refused one asks for nothing more.
   auto in = openInputFile(ctx, *input);
   if (!in) return;
-  const std::optional<int32_t> count = readCount(ctx, *in, archiveName, version);
+  const std::optional<int32_t> count = readCount(ctx, *in, *input, version);
   if (!count) return;
-  const std::string prefix = gadget::namePrefix(archiveName);
+  const std::string prefix = gadget::namePrefix(input->name());
   auto folder = chooseOutputFolder(ctx, *input);
   if (!folder) return;
 
@@ -173,15 +169,14 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
     if (written == Written::Stop || written == Written::OverBudget) {
       ctx.setVisible(gadget::kProgressBar, false);
       if (written == Written::OverBudget)
-        ctx.message(zeroBudgetMessage(archiveName) +
-                    (shortfall.entries.any() ? " " + shortfall.report(archiveName) : ""));
+        ctx.message(zeroBudgetMessage(*input) + (shortfall.entries.any() ? " " + shortfall.report(*input) : ""));
       return;
     }
   }
   ctx.setVisible(gadget::kProgressBar, false);
   ctx.setText(gadget::kStatusText, decimal(*count) + " entries processed.");
   ctx.setVisible(gadget::kStatusText, true);
-  if (shortfall.entries.any()) ctx.message(shortfall.report(archiveName));
+  if (shortfall.entries.any()) ctx.message(shortfall.report(*input));
   if (shortfall.unnamed > 0)
     ctx.message(decimal(shortfall.unnamed) +
                 " entries were skipped: their names would leave the chosen folder or replace the archive.");

@@ -47,11 +47,12 @@ std::string entryRefusal(const tga::SetScan& scan, const std::vector<bool>& used
     if (!used[i]) continue;
     // An id the entry's 16 bits cannot hold would come back as another image's id.
     if (ids[i] > gadget::kMaxId)
-      return "file " + image.file.name() + " names an id above FFFF; a gadget archive holds ids of at most four " +
-             "hexadecimal digits. Operation stopped.";
-    if (!image.header.pixelsPresent(image.length)) return tga::incompleteMessage(image.file.name());
+      return "file \"" + image.file.absolutePath() +
+             "\" names an id above FFFF; a gadget archive holds ids of at most four hexadecimal digits. Operation "
+             "stopped.";
+    if (!image.header.pixelsPresent(image.length)) return tga::incompleteMessage(image.file.absolutePath());
     if (image.header.width > gadget::kMaxWidth)
-      return "file " + image.file.name() + " is " + decimal(image.header.width) +
+      return "file \"" + image.file.absolutePath() + "\" is " + decimal(image.header.width) +
              " pixels wide; a gadget archive holds rows of at most " + decimal(gadget::kMaxWidth) +
              " pixels. Operation stopped.";
   }
@@ -155,10 +156,10 @@ void CC2GadgetRebuild(EngineContext& ctx, int32_t version) {
     const gadget::Entry& e = entries[size_t(next++)];
     if (!image.file.isFile()) {
       writeGoneImage(*out, e.pixelBytes());
-      problems.push_back("file " + image.file.name() +
-                         " was gone when its pixels were copied; its image is filled with FFFF words.");
+      problems.push_back("file \"" + image.file.absolutePath() +
+                         "\" was gone when its pixels were copied; its image is filled with FFFF words.");
     } else if (!tga::copyScannedImage(image, *out)) {
-      problems.push_back(tga::changedWhileWritingMessage(image.file.name()));
+      problems.push_back(tga::changedWhileWritingMessage(image.file.absolutePath()));
     }
   }
   ctx.setVisible(gadget::kProgressBar, false);

@@ -53,7 +53,7 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int6
     toPixelWords(row.data(), row.size());
     out->write(row.data(), row.size());
   }
-  return finishSetFile(ctx, *out, file.name(), cut, &progress);
+  return finishSetFile(ctx, *out, cut, &progress);
 }
 
 constexpr const char* kTableValues = "the table values";
@@ -97,12 +97,11 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   auto input = chooseInputFile(ctx, "Select Intrface.cc2 File for Input",
                                "select a file named 'Intrface.cc2' for extracting the graphical content");
   if (!input) return;
-  const std::string archiveName = input->name();
   // The archive is checked before the folder is asked for, so a refused one asks for nothing more.
   auto in = openInputFile(ctx, *input);
   if (!in) return;
   if (in->eof()) {
-    ctx.message(tga::emptyFileMessage(archiveName));
+    ctx.message(tga::emptyFileMessage(input->name()));
     return;
   }
   const int32_t count = fixedtable::readCount(*in);
@@ -160,7 +159,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     // never claim gigabytes.
     if (!zeros.take(bytes - present)) {
       ctx.setVisible(kRunBar, false);
-      ctx.message(zeroBudgetMessage(archiveName) + (cut.any() ? " " + cut.report(archiveName, kTableValues) : ""));
+      ctx.message(zeroBudgetMessage(*input) + (cut.any() ? " " + cut.report(*input, kTableValues) : ""));
       return;
     }
     const bool degraded = cut.count(fixedtable::slotsCut(image, i, length), present < bytes);
@@ -178,7 +177,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setVisible(kRunBar, false);
   ctx.setText(kStatusText, decimal(count) + " entries processed.");
   ctx.setVisible(kStatusText, true);
-  if (cut.any()) ctx.message(cut.report(archiveName, kTableValues));
+  if (cut.any()) ctx.message(cut.report(*input, kTableValues));
   if (skipped > 0)
     ctx.message(decimal(skipped) + " entries were skipped: they are wider or higher than a TGA image can be.");
   if (unnamed > 0) ctx.message(decimal(unnamed) + " entries were skipped: their names would replace the archive.");
@@ -265,7 +264,8 @@ void RebuildIntrfaceCC2(EngineContext& ctx) {
     ctx.refresh();
     if (fileOf[size_t(k)] < 0) continue;
     const tga::ScannedImage& scanned = scan.images[size_t(fileOf[size_t(k)])];
-    if (!copyImage(ctx, scanned, k, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
+    if (!copyImage(ctx, scanned, k, *out))
+      changed.push_back(tga::changedWhileWritingMessage(scanned.file.absolutePath()));
   }
   ctx.setVisible(kRunBar, false);
   if (!archivesteps::finishArchive(ctx, *out, changed)) return;

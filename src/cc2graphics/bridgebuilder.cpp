@@ -23,23 +23,23 @@ constexpr const char* kTooLarge = "bridge images too large for one bridge file, 
 
 // An image checked for writing, its file held open from the check to the copy.
 struct CheckedImage {
-  std::string name;
+  FileItem file;
   std::unique_ptr<BinaryStream> in;
   tga::Header header;
 };
 
 // Opens and checks the TGA of an image; nothing (after the message) when it cannot be written.
 std::optional<CheckedImage> checkImage(EngineContext& ctx, const FileItem& file) {
-  CheckedImage image{file.name(), openInputFile(ctx, file), {}};
+  CheckedImage image{file, openInputFile(ctx, file), {}};
   if (!image.in) return std::nullopt;
   image.header = tga::readHeader(*image.in);
   const int64_t length = image.in->length();
   if (!image.header.accepted()) {
-    ctx.message(tga::notSixteenBitMessage(image.name, image.header));
+    ctx.message(tga::notSixteenBitMessage(file.name(), image.header));
   } else if (image.header.pixelOffset >= length) {
     ctx.message(tgasteps::endAfterHeaderMessage(file.absolutePath()));
   } else if (!image.header.pixelsPresent(length)) {
-    ctx.message(tga::incompleteMessage(image.name));
+    ctx.message(tga::incompleteMessage(file.absolutePath()));
   } else {
     return image;
   }
@@ -146,7 +146,7 @@ void SaveNewBridgeFile(EngineContext& ctx, BridgeState& state, const std::functi
     const tga::Header& h = image.header;
     // Only a file cut short since its check can end early; the output is then given up.
     if (!tga::copyRows(*image.in, h.pixelOffset, h.width, h.height, !h.topLeft(), *out, [](int64_t) {})) {
-      ctx.message(tga::incompleteMessage(image.name));
+      ctx.message(tga::incompleteMessage(image.file.absolutePath()));
       return;
     }
   }

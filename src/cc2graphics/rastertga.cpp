@@ -17,14 +17,13 @@ std::optional<Picture> openPicture(EngineContext& ctx, const std::string& title,
   if (!input) return std::nullopt;
   auto in = openInputFile(ctx, *input);
   if (!in) return std::nullopt;
-  const std::string name = input->name();
   if (in->eof()) {
-    ctx.message(tga::emptyFileMessage(name));
+    ctx.message(tga::emptyFileMessage(input->name()));
     return std::nullopt;
   }
   raster::Header header = raster::readHeaderInForm(*in, member, form);
   if (!tga::sameTag(header.tag, tag)) ctx.message(tga::tagWarning(header.tag));
-  if (!checkPicture(ctx, *in, header, member, name)) return std::nullopt;
+  if (!checkPicture(ctx, *in, header, member, *input)) return std::nullopt;
   return Picture{*input, std::move(in), header};
 }
 
@@ -34,7 +33,7 @@ std::optional<Tga> openTga(EngineContext& ctx, const std::string& prompt) {
   auto in = openInputFile(ctx, *input);
   if (!in) return std::nullopt;
   const tga::Header header = tga::readHeader(*in);
-  if (!checkTga(ctx, *in, header, input->name())) return std::nullopt;
+  if (!checkTga(ctx, *in, header, *input)) return std::nullopt;
   return Tga{*input, std::move(in), header};
 }
 
@@ -43,27 +42,27 @@ std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, 
 }
 
 bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,
-                  const std::string& name) {
+                  const FileItem& file) {
   // Every field up to the height must have begun inside the file.
   if (in.length() <= raster::kHeightOffset) {
     ctx.message(tga::kEndInHeader);
     return false;
   }
   if (!tga::sideFits(header.width) || !tga::sideFits(header.height)) {
-    ctx.message(tga::tooLargeMessage(name, header.width, header.height));
+    ctx.message(tga::tooLargeMessage(file.absolutePath(), header.width, header.height));
     return false;
   }
   const bool heightWhole = in.length() >= raster::kHeaderSize;
   if (!heightWhole || (header.pixelBytes() > 0 && !raster::pixelsPresent(header, member, in.length()))) {
-    ctx.message(tga::incompleteMessage(name));
+    ctx.message(tga::incompleteMessage(file.absolutePath()));
     return false;
   }
   return true;
 }
 
-bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const std::string& name) {
+bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const FileItem& file) {
   if (!header.accepted()) {
-    ctx.message(tga::notSixteenBitMessage(name, header));
+    ctx.message(tga::notSixteenBitMessage(file.name(), header));
     return false;
   }
   if (header.pixelOffset >= in.length()) {
@@ -71,14 +70,14 @@ bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& hea
     return false;
   }
   if (!header.pixelsPresent(in.length())) {
-    ctx.message(tga::incompleteMessage(name));
+    ctx.message(tga::incompleteMessage(file.absolutePath()));
     return false;
   }
   return true;
 }
 
 bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
-                   OutputFile& out, const std::string& inputName) {
+                   OutputFile& out, const FileItem& input) {
   out.addInput(in);
   ctx.setMaximum(kTextureProgressBar, height);
   ctx.setValue(kTextureProgressBar, 0);
@@ -89,7 +88,7 @@ bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t 
   });
   ctx.setVisible(kTextureProgressBar, false);
   if (!complete) {
-    ctx.message(tga::incompleteMessage(inputName));
+    ctx.message(tga::incompleteMessage(input.absolutePath()));
     return false;
   }
   return finishOutput(ctx, out) == OutputOutcome::Written;
@@ -122,7 +121,7 @@ void TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, con
   const raster::Header& header = picture->header;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
   rastertga::copyAndFinish(ctx, *picture->in, raster::pixelOffset(member, raster::Form::CC2), header.width,
-                           header.height, bottomToTop, *out, picture->file.name());
+                           header.height, bottomToTop, *out, picture->file);
 }
 
 void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& kind) {
@@ -136,7 +135,7 @@ void TGAToTxtr(EngineContext& ctx, const std::string& tag, const std::string& ki
   if (!out) return;
   raster::writeHeader(*out, member, raster::Form::CC2, header.width, header.height);
   rastertga::copyAndFinish(ctx, *image->in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out,
-                           image->file.name());
+                           image->file);
 }
 
 }  // namespace wendrake

@@ -56,18 +56,20 @@ std::optional<FileItem> chooseOutput(EngineContext& ctx, const FileItem& input, 
 // The checks of a raster file's head read in `header`, before anything is written: every field up
 // to the height begun inside the file ("unexpected end of file in header."), the height whole,
 // sides a TGA can name, and every pixel they declare present. A picture of no pixels needs none,
-// wherever they would start. False after the message that stops the run.
+// wherever they would start. False after the message that stops the run, naming `file` by its path.
 bool checkPicture(EngineContext& ctx, const BinaryStream& in, const raster::Header& header, raster::Member member,
-                  const std::string& name);
+                  const FileItem& file);
 // The checks of a TGA to be converted, before anything is written: 16-bit (message A), pixel data
 // behind the header ("unexpected end of file after header."), and every pixel present. False after
-// the message that stops the run.
-bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const std::string& name);
+// the message that stops the run (message A names `file` by its name, as the games' tools did; our
+// own by its path).
+bool checkTga(EngineContext& ctx, const BinaryStream& in, const tga::Header& header, const FileItem& file);
 // Copies the rows with ProgressBar1 running over them (1 to height when the rows go in stored
 // order, 0 to height - 1 when they go last first), then puts the output in place. A run whose input
-// shrank since its check gives its output up with a message. True when the output is in place.
+// shrank since its check gives its output up with a message naming `input`. True when the output
+// is in place.
 bool copyAndFinish(EngineContext& ctx, BinaryStream& in, int64_t start, int64_t width, int64_t height, bool reverse,
-                   OutputFile& out, const std::string& inputName);
+                   OutputFile& out, const FileItem& input);
 
 }  // namespace rastertga
 

@@ -33,8 +33,9 @@ std::string numberingMessage(int offsetDigit, int32_t count) {
          decimal(count) + ". Operation stopped.";
 }
 
-std::string replacesInputMessage(const std::string& image) {
-  return "the new file " + image + " would replace the input file; choose another folder. Operation stopped.";
+std::string replacesInputMessage(const FileItem& image) {
+  return "the new file \"" + image.absolutePath() +
+         "\" would replace the input file; choose another folder. Operation stopped.";
 }
 
 // An image of the set: where its pixels lie in the roof file, and the TGA it becomes.
@@ -95,9 +96,9 @@ int32_t firstCutEntry(const std::vector<PlannedImage>& images, int32_t count) {
 
 // Every image must fit a TGA and lie inside the file; the first that does not is refused (empty
 // when all are fine).
-std::string imagesRefusal(const std::vector<PlannedImage>& images, const std::string& inputName, int64_t fileLength) {
+std::string imagesRefusal(const std::vector<PlannedImage>& images, const FileItem& input, int64_t fileLength) {
   for (const PlannedImage& image : images) {
-    std::string refusal = tgasteps::imageRefusal(inputName, image.start, image.width, image.height, fileLength);
+    std::string refusal = tgasteps::imageRefusal(input, image.start, image.width, image.height, fileLength);
     if (!refusal.empty()) return refusal;
   }
   return {};
@@ -118,11 +119,10 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
       bridge ? "select a bridge-file to be splitted into TARGA graphics files."
              : "select a roof-file to be splitted into TARGA graphics files.");
   if (!input) return;
-  const std::string name = input->name();
   auto in = openInputFile(ctx, *input);
   if (!in) return;
   if (in->eof()) {
-    ctx.message(tga::emptyFileMessage(name));
+    ctx.message(tga::emptyFileMessage(input->name()));
     return;
   }
   roof::Header head;
@@ -149,14 +149,14 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
       planImages(readDirectory(*in, head.count, bridge), in->length(), bridge, offsetDigit, embedCoordinates);
   const int32_t firstCut = firstCutEntry(images, head.count);
   // Everything that needs the file alone is checked before the folder is asked for.
-  if (std::string refusal = imagesRefusal(images, name, in->length()); !refusal.empty()) {
+  if (std::string refusal = imagesRefusal(images, *input, in->length()); !refusal.empty()) {
     ctx.message(refusal);
     return;
   }
   auto folder = tgasteps::chooseSetFolder(ctx, *input);
   if (!folder) return;
   if (const std::string image = replacingInput(images, *input, *folder); !image.empty()) {
-    ctx.message(replacesInputMessage(image));
+    ctx.message(replacesInputMessage(folder->child(image)));
     return;
   }
   std::vector<std::string> names;
@@ -169,12 +169,12 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
-    if (!tgasteps::writeImage(ctx, *in, name, *folder, image.name, image.start, image.width, image.height,
+    if (!tgasteps::writeImage(ctx, *in, *input, *folder, image.name, image.start, image.width, image.height,
                               bottomToTop, image.cut ? &cut : nullptr, &progress))
       return;
   }
   if (firstCut < head.count)
-    ctx.message(tgasteps::cutReport(name, tgasteps::missingEntriesText(firstCut, head.count - 1), cut));
+    ctx.message(tgasteps::cutReport(*input, tgasteps::missingEntriesText(firstCut, head.count - 1), cut));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,7 +251,7 @@ std::string scanRefusal(const tga::SetScan& scan, const std::vector<bool>& paire
   if (!scan.kindRefusal.empty()) return scan.kindRefusal;
   for (size_t i = 0; i < scan.images.size(); ++i) {
     const tga::ScannedImage& image = scan.images[i];
-    if (paired[i] && !image.header.lacksNoPixel(image.length)) return tga::incompleteMessage(image.file.name());
+    if (paired[i] && !image.header.lacksNoPixel(image.length)) return tga::incompleteMessage(image.file.absolutePath());
   }
   return {};
 }
@@ -433,7 +433,7 @@ void buildRoofFile(EngineContext& ctx) {
     }
   }
   bgmap::hideProgress(ctx, kTextureProgressBar);
-  const Finished finished = finishOutputReport(ctx, *out, {}, degraded);
+  const Finished finished = finishOutputReport(ctx, *out, FileNaming::Path, {}, degraded);
   if (!finished.report.empty()) ctx.message(finished.report);
   if (finished.written() && !degraded && count == 0) ctx.message(noImageMessage(*folder));
 }

@@ -64,12 +64,12 @@ std::string setNotSixteenBitMessage(const std::string& fileName, const Header& h
   return "one or more images are not in 16-bit encoded: file " + refusalTail(fileName, header);
 }
 
-std::string incompleteMessage(const std::string& fileName) {
-  return "file " + fileName + " holds fewer pixels than its header names. Operation stopped.";
+std::string incompleteMessage(const std::string& path) {
+  return "file \"" + path + "\" holds fewer pixels than its header names. Operation stopped.";
 }
 
-std::string tooLargeMessage(const std::string& fileName, int64_t width, int64_t height) {
-  return "file " + fileName + " names a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+std::string tooLargeMessage(const std::string& path, int64_t width, int64_t height) {
+  return "file \"" + path + "\" names a picture of " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels; a TGA image holds 0 to 65535 in each direction. Operation stopped.";
 }
 
@@ -109,7 +109,7 @@ SetScan prescan(const std::vector<FileItem>& files) {
       if (!image.header.accepted()) {
         if (scan.kindRefusal.empty()) scan.kindRefusal = setNotSixteenBitMessage(file.name(), image.header);
       } else if (!image.header.pixelsPresent(image.length) && firstIncomplete.empty()) {
-        firstIncomplete = incompleteMessage(file.name());
+        firstIncomplete = incompleteMessage(file.absolutePath());
       }
     } else if (scan.stranger.empty()) {
       scan.stranger = cannotReadMessage(file, image.problem);
@@ -134,8 +134,8 @@ bool copyScannedImage(const ScannedImage& scanned, BinaryStream& out) {
   return complete;
 }
 
-std::string changedWhileWritingMessage(const std::string& fileName) {
-  return "file " + fileName + " changed while the archive was written; its image is filled with zeros.";
+std::string changedWhileWritingMessage(const std::string& path) {
+  return "file \"" + path + "\" changed while the archive was written; its image is filled with zeros.";
 }
 
 RowPieces::RowPieces(int64_t width, int64_t height) : rowBytes_(std::max<int64_t>(width, 0) * kBytesPerPixel) {

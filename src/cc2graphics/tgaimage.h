@@ -16,7 +16,7 @@
 // A typical reader:
 //   tga::Header h = tga::readHeader(*in);                   // sets little-endian
 //   if (!h.accepted()) -> tga::notSixteenBitMessage(name, h)
-//   if (!h.pixelsPresent(in->length())) -> tga::incompleteMessage(name)
+//   if (!h.pixelsPresent(in->length())) -> tga::incompleteMessage(path)
 //   ... create the game file ...
 //   tga::copyRows(*in, h.pixelOffset, h.width, h.height, !h.topLeft(), *out, onRow);
 #pragma once
@@ -109,9 +109,10 @@ std::string notSixteenBitMessage(const std::string& fileName, const Header& head
 std::string setNotSixteenBitMessage(const std::string& fileName, const Header& header);
 inline constexpr const char* kEndAfterHeader = "unexpected end of file after header.";
 // Refusals of pictures whose header promises more than the file holds or a TGA can name; they come
-// before any output exists, so a few bytes claiming 65535 x 65535 never produce gigabytes.
-std::string incompleteMessage(const std::string& fileName);
-std::string tooLargeMessage(const std::string& fileName, int64_t width, int64_t height);
+// before any output exists, so a few bytes claiming 65535 x 65535 never produce gigabytes. Each names
+// the file by its whole path.
+std::string incompleteMessage(const std::string& path);
+std::string tooLargeMessage(const std::string& path, int64_t width, int64_t height);
 // Texts the converters between game files and TGA images share.
 std::string emptyFileMessage(const std::string& fileName);
 inline constexpr const char* kEndInHeader = "unexpected end of file in header.";
@@ -156,8 +157,8 @@ SetScan prescan(const std::vector<FileItem>& files);
 // A file that changed since its pre-scan still takes its full size, the missing part as zeros, so
 // that the images after it stay at their offsets; false then.
 bool copyScannedImage(const ScannedImage& scanned, BinaryStream& out);
-// Said after the run for each image copyScannedImage filled with zeros.
-std::string changedWhileWritingMessage(const std::string& fileName);
+// Said after the run for each image copyScannedImage filled with zeros, naming its file by its path.
+std::string changedWhileWritingMessage(const std::string& path);
 
 // Copies the rows of a picture `width` pixels wide and `height` rows high whose rows lie one after
 // the other from `start` in `in` (first stored row first) to the end of `out`: in stored order, or

@@ -13,25 +13,24 @@ std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& inpu
   return folder;
 }
 
-std::string imageRefusal(const std::string& fileName, int64_t start, int64_t width, int64_t height,
-                         int64_t fileLength) {
-  if (!tga::sideFits(width) || !tga::sideFits(height)) return tga::tooLargeMessage(fileName, width, height);
+std::string imageRefusal(const FileItem& input, int64_t start, int64_t width, int64_t height, int64_t fileLength) {
+  if (!tga::sideFits(width) || !tga::sideFits(height)) return tga::tooLargeMessage(input.absolutePath(), width, height);
   const int64_t bytes = width * height * tga::kBytesPerPixel;
-  if (bytes > 0 && (start < 0 || start > fileLength - bytes)) return tga::incompleteMessage(fileName);
+  if (bytes > 0 && (start < 0 || start > fileLength - bytes)) return tga::incompleteMessage(input.absolutePath());
   return {};
 }
 
-bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutImages* cut, SetProgress* progress) {
+bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& input, const FileItem& folder,
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop, CutImages* cut,
+                SetProgress* progress) {
   auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
   if (!out) return false;
   tga::writeHeader(*out, width, height, bottomToTop);
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
-    ctx.message(tga::incompleteMessage(inputName) + (progress ? " " + setStoppedSentence(*progress) : ""));
+    ctx.message(tga::incompleteMessage(input.absolutePath()) + (progress ? " " + setStoppedSentence(*progress) : ""));
     return false;
   }
-  return finishSetFile(ctx, *out, name, cut, progress);
+  return finishSetFile(ctx, *out, cut, progress);
 }
 
 namespace {
@@ -39,8 +38,8 @@ namespace {
 constexpr size_t kNamedKept = 10;
 }  // namespace
 
-std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut) {
-  std::string text = endedEarlySentence(inputName, missing);
+std::string cutReport(const FileItem& input, const std::string& missing, const CutImages& cut) {
+  std::string text = endedEarlySentence(input.absolutePath(), missing);
   if (cut.written > 0)
     text += " " + decimal(cut.written) + (cut.written == 1 ? " image was" : " images were") +
             " written with zeros in place of what is missing.";

@@ -8,10 +8,11 @@
 //   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
 //   tgasteps::CutImages cut;
 //   for (...) {
-//     if (!tgasteps::writeImage(ctx, *in, input->name(), *folder, name, start, w, h, bottomToTop,
+//     if (!tgasteps::writeImage(ctx, *in, *input, *folder, name, start, w, h, bottomToTop,
 //                               degraded ? &cut : nullptr)) return;
 //   }
-//   if (the directory was cut) ctx.message(tgasteps::cutReport(input->name(), missing, cut));
+//   if (the directory was cut) ctx.message(tgasteps::cutReport(*input, missing, cut));
+// Their messages name every file by its whole path.
 #pragma once
 
 #include <cstdint>
@@ -30,28 +31,27 @@ namespace wendrake::tgasteps {
 std::optional<FileItem> chooseSetFolder(EngineContext& ctx, const FileItem& input);
 
 // The refusal of an image of `width` x `height` pixel words whose rows lie one after the other
-// from byte `start` of the game file `fileName` of `fileLength` bytes, or empty when it can be
+// from byte `start` of the game file `input` of `fileLength` bytes, or empty when it can be
 // written as a TGA: its sides fit the TGA header and every pixel it promises is in the file.
-std::string imageRefusal(const std::string& fileName, int64_t start, int64_t width, int64_t height,
-                         int64_t fileLength);
+std::string imageRefusal(const FileItem& input, int64_t start, int64_t width, int64_t height, int64_t fileLength);
 
 // What became of the degraded images of a run; each image of a set is its own output.
 using CutImages = DegradedFiles;
 
-// Writes one image of the game file `in` (named `inputName`) as the TGA `name` inside `folder`:
+// Writes one image of the game file `in` (the file `input`) as the TGA `name` inside `folder`:
 // `width` x `height` pixel words from byte `start`, rows one after the other, written bottom row
 // first when `bottomToTop` is set. An existing file of the name is replaced, so the caller first
 // makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
 // the TGA cannot be created or written or the input ended early (it shrank since its check): the
 // run stops there, and the images written before stay. `cut` and `progress`: see finishSetFile
 // (common/enginesteps).
-bool writeImage(EngineContext& ctx, BinaryStream& in, const std::string& inputName, const FileItem& folder,
+bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& input, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
                 CutImages* cut = nullptr, SetProgress* progress = nullptr);
 // The closing report on a game file that ended before the run had read all it needed: that the
-// file `inputName` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
-// degraded images were written, and which existing files were kept (the first few by name).
-std::string cutReport(const std::string& inputName, const std::string& missing, const CutImages& cut);
+// file `input` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
+// degraded images were written, and which existing files were kept (the first few by path).
+std::string cutReport(const FileItem& input, const std::string& missing, const CutImages& cut);
 // What a game file cut inside its directory lacks: "directory entry 3" or "directory entries 3 to
 // 9" (0-based, as the set's numbers count).
 std::string missingEntriesText(int64_t first, int64_t last);

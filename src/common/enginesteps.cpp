@@ -175,16 +175,20 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
   return out;
 }
 
-std::string endedEarlySentence(const std::string& inputName, const std::string& missing) {
-  return "input file \"" + inputName + "\" ends early: " + missing + ".";
+std::string fileNamed(const std::string& path, FileNaming naming) {
+  return naming == FileNaming::Path ? path : FileItem(path).name();
 }
 
-std::string lacksSentence(const std::string& inputName, const std::string& missing) {
-  return "input file \"" + inputName + "\" lacks " + missing + ".";
+std::string endedEarlySentence(const std::string& input, const std::string& missing) {
+  return "input file " + quoted(input) + " ends early: " + missing + ".";
 }
 
-std::string keptExistingSentence(const std::string& outputName) {
-  return " The existing file \"" + outputName + "\" was kept unchanged.";
+std::string lacksSentence(const std::string& input, const std::string& missing) {
+  return "input file " + quoted(input) + " lacks " + missing + ".";
+}
+
+std::string keptExistingSentence(const std::string& output) {
+  return " The existing file " + quoted(output) + " was kept unchanged.";
 }
 
 std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
@@ -199,7 +203,7 @@ std::string failureSentence(const FileError& error, bool fileStood, const std::s
   return text + (fileStood ? " The existing file was kept unchanged." : " No file was written under its name.");
 }
 
-std::string changedWhileReadSentence(const std::string& inputName, InputChange change) {
+std::string changedWhileReadSentence(const std::string& input, InputChange change) {
   std::string what;
   switch (change) {
     case InputChange::None:
@@ -220,20 +224,19 @@ std::string changedWhileReadSentence(const std::string& inputName, InputChange c
       what = "only its extended attributes or its access time changed";
       break;
   }
-  return "input file \"" + inputName + "\" changed while it was read: " + what + ".";
+  return "input file " + quoted(input) + " changed while it was read: " + what + ".";
 }
 
 namespace {
-std::string nameOfPath(const std::string& path) { return FileItem(path).name(); }
-
 // Whether the engine's own words on a cut input speak of the input at `path`.
 bool speaksOf(const CutInput& cut, const std::string& path) {
-  return cut.path.empty() ? cut.name == nameOfPath(path) : FileItem(cut.path).absolutePath() == FileItem(path).absolutePath();
+  return FileItem(cut.path).absolutePath() == FileItem(path).absolutePath();
 }
 
 // The sentences on the inputs that ended early or changed: the engine's own words for those it found
 // cut, and the stream's note for those that were cut or changed while the run read them.
-std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<OutputFile::InputNote>& notes) {
+std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<OutputFile::InputNote>& notes,
+                         FileNaming naming) {
   std::vector<std::string> sentences;
   for (const CutInput& cut : cuts) {
     // What an input lacks because another program cut it short while the run read it is said as
@@ -242,71 +245,77 @@ std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<Ou
     for (const OutputFile::InputNote& note : notes)
       cutWhileRead = cutWhileRead || (note.change == InputChange::EndedEarly && speaksOf(cut, note.path));
     const std::string missing = cut.endedEarly ? cut.missing : "it lacks " + cut.missing;
-    if (cutWhileRead) sentences.push_back(endedEarlySentence(cut.name, std::string(kCutWhileRead) + " (" + missing + ")"));
-    else sentences.push_back(cut.endedEarly ? endedEarlySentence(cut.name, cut.missing) : lacksSentence(cut.name, cut.missing));
+    const std::string input = fileNamed(cut.path, naming);
+    if (cutWhileRead)
+      sentences.push_back(endedEarlySentence(input, std::string(kCutWhileRead) + " (" + missing + ")"));
+    else
+      sentences.push_back(cut.endedEarly ? endedEarlySentence(input, cut.missing) : lacksSentence(input, cut.missing));
   }
   std::vector<std::string> said;
   for (const OutputFile::InputNote& note : notes) {
     // One file read twice (a sidecar, read and then read again to be rewritten) is said once.
     if (std::find(said.begin(), said.end(), note.path) != said.end()) continue;
     said.push_back(note.path);
-    const std::string name = nameOfPath(note.path);
+    const std::string input = fileNamed(note.path, naming);
     if (note.change != InputChange::EndedEarly) {
-      sentences.push_back(changedWhileReadSentence(name, note.change));
+      sentences.push_back(changedWhileReadSentence(input, note.change));
       continue;
     }
     bool spoken = false;
     for (const CutInput& cut : cuts) spoken = spoken || speaksOf(cut, note.path);
-    if (!spoken) sentences.push_back(endedEarlySentence(name, kCutWhileRead));
+    if (!spoken) sentences.push_back(endedEarlySentence(input, kCutWhileRead));
   }
   std::string text;
   for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
   return text;
 }
 
-// What the report says of the file under the output's name that was kept, and why.
-std::string keptSentence(const OutputFile::Result& result, const std::string& name) {
+// What the report says of the file under the output's name that was kept (`file`, as the report
+// names it), and why.
+std::string keptSentence(const OutputFile::Result& result, const std::string& file) {
+  const std::string named = quoted(file);
   switch (result.kept) {
     case OutputFile::Kept::Appeared:
-      return " A file \"" + name + "\" appeared under the name during the run and was kept unchanged.";
+      return " A file " + named + " appeared under the name during the run and was kept unchanged.";
     case OutputFile::Kept::Replaced:
       if (!result.resultKeptAt.empty())
-        return " Another program put a new file \"" + name +
-               "\" under the name while the result was written over the old one in place; the new file was kept "
+        return " Another program put a new file " + named +
+               " under the name while the result was written over the old one in place; the new file was kept "
                "unchanged, and the whole result is in " +
                quoted(result.resultKeptAt) + ".";
-      return " Another program put a new file \"" + name + "\" in the place of the old one during the run; it was kept unchanged.";
+      return " Another program put a new file " + named +
+             " in the place of the old one during the run; it was kept unchanged.";
     case OutputFile::Kept::Protected:
       switch (result.protection) {
         case FileProblem::Immutable:
-          return " The file \"" + name + "\" was marked immutable during the run and was kept unchanged.";
+          return " The file " + named + " was marked immutable during the run and was kept unchanged.";
         case FileProblem::AppendOnly:
-          return " The file \"" + name + "\" was marked append-only during the run and was kept unchanged.";
+          return " The file " + named + " was marked append-only during the run and was kept unchanged.";
         case FileProblem::ReadOnlyDisk:
-          return " The disk of the file \"" + name + "\" became read-only during the run; the file was kept unchanged.";
+          return " The disk of the file " + named + " became read-only during the run; the file was kept unchanged.";
         default:
-          return " The file \"" + name + "\" was made read-only during the run and was kept unchanged.";
+          return " The file " + named + " was made read-only during the run and was kept unchanged.";
       }
     case OutputFile::Kept::Degraded:
     case OutputFile::Kept::None:
       break;
   }
-  return keptExistingSentence(name);
+  return keptExistingSentence(file);
 }
 }  // namespace
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
-                          const std::vector<CutInput>& cuts) {
-  const std::string inputs = inputsReport(cuts, result.inputs);
-  const std::string name = nameOfPath(outputPath);
+                          FileNaming naming, const std::vector<CutInput>& cuts) {
+  const std::string inputs = inputsReport(cuts, result.inputs, naming);
+  const std::string output = fileNamed(outputPath, naming);
   std::string text;
   if (result.outcome == OutputOutcome::Failed)
     return failureSentence(result.error, fileStood, result.resultKeptAt) + (inputs.empty() ? "" : " " + inputs);
   text = inputs;
-  if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, name);
+  if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
   if (result.stoodRemoved)
-    text += " The file \"" + name +
-            "\" that stood under the name was removed during the run; the result took its name as a new file.";
+    text += " The file " + quoted(output) +
+            " that stood under the name was removed during the run; the result took its name as a new file.";
   if (!result.leftover.empty())
     text += " The temporary file " + quoted(result.leftover) + " could not be removed (" +
             problemReason(result.leftoverError) + "); it holds a copy of the result and can be deleted.";
@@ -318,19 +327,22 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 }
 
 namespace {
-// What a finish says: a failure with the output's name in front, otherwise the report.
-std::string finishText(const OutputFile& out, const OutputFile::Result& result, const std::vector<CutInput>& cuts) {
-  const std::string report = outcomeReport(result, out.targetPath(), out.fileStood(), cuts);
-  if (result.outcome == OutputOutcome::Failed) return "could not write the output file " + quoted(out.targetPath()) + ": " + report;
-  return report;
+// What a finish says: a failure, in a message box, with the output's path in front and every file by
+// its path; otherwise the report, naming the files as `naming` says.
+std::string finishText(const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
+                       const std::vector<CutInput>& cuts) {
+  if (result.outcome == OutputOutcome::Failed)
+    return "could not write the output file " + quoted(out.targetPath()) + ": " +
+           outcomeReport(result, out.targetPath(), out.fileStood(), FileNaming::Path, cuts);
+  return outcomeReport(result, out.targetPath(), out.fileStood(), naming, cuts);
 }
 
-Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result,
+Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
                   const std::vector<CutInput>& cuts) {
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
-  const std::string text = finishText(out, result, cuts);
+  const std::string text = finishText(out, result, naming, cuts);
   // A failure is said at once; the rest is the engine's to say.
   if (result.outcome == OutputOutcome::Failed)
     ctx.message(text);
@@ -340,13 +352,14 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
 }
 }  // namespace
 
-Finished finishOutputReport(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, bool degraded) {
+Finished finishOutputReport(EngineContext& ctx, OutputFile& out, FileNaming naming, const std::vector<CutInput>& cuts,
+                            bool degraded) {
   const OutputFile::Result result = cuts.empty() && !degraded ? out.replace() : out.neverReplace();
-  return reportOf(ctx, out, result, cuts);
+  return reportOf(ctx, out, result, naming, cuts);
 }
 
 OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts) {
-  const Finished f = finishOutputReport(ctx, out, cuts);
+  const Finished f = finishOutputReport(ctx, out, FileNaming::Path, cuts);
   if (!f.report.empty()) ctx.message(f.report);
   return f.outcome;
 }
@@ -362,9 +375,9 @@ bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vecto
   return true;
 }
 
-void DegradedFiles::add(OutputOutcome outcome, const std::string& name) {
+void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
   if (outcome == OutputOutcome::Written) ++written;
-  if (outcome == OutputOutcome::KeptExisting) kept.push_back(name);
+  if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
 }
 
 std::string setStoppedSentence(const SetProgress& progress) {
@@ -375,24 +388,25 @@ std::string setStoppedSentence(const SetProgress& progress) {
          " not (where an earlier run left files of their names, the set there is now partly old).";
 }
 
-bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded,
-                   SetProgress* progress) {
+bool finishSetFile(EngineContext& ctx, OutputFile& out, DegradedFiles* degraded, SetProgress* progress) {
   out.partOfSet();
   const OutputFile::Result result = degraded ? out.neverReplace() : out.replace();
   const bool written = result.outcome == OutputOutcome::Written;
   if (progress && written) ++progress->written;
-  if (degraded) degraded->add(result.outcome, name);
+  if (degraded) degraded->add(result.outcome, out.targetPath());
   // A degraded file is counted whether it was written or kept, for the engine's closing report; only
   // one that could not be written stops the run. A whole one stops it also where its input changed
   // unforeseen.
   const bool goOn = degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-  std::string text = degraded && goOn ? std::string() : finishText(out, result, {});
+  std::string text = degraded && goOn ? std::string() : finishText(out, result, FileNaming::Path, {});
   if (!goOn && progress) text += (text.empty() ? "" : " ") + setStoppedSentence(*progress);
   if (!text.empty()) ctx.message(text);
   return goOn;
 }
 
-Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) { return reportOf(ctx, out, out.neverReplace(), {}); }
+Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) {
+  return reportOf(ctx, out, out.neverReplace(), FileNaming::Path, {});
+}
 
 std::string listText(const std::vector<std::string>& parts) {
   std::string text;
@@ -400,9 +414,9 @@ std::string listText(const std::vector<std::string>& parts) {
   return text;
 }
 
-std::string zeroBudgetMessage(const std::string& inputName) {
-  return "input file \"" + inputName +
-         "\" names far more data than it holds: the run stopped rather than write more zeros than the file's own "
+std::string zeroBudgetMessage(const FileItem& input) {
+  return "input file " + quoted(input) +
+         " names far more data than it holds: the run stopped rather than write more zeros than the file's own "
          "size.";
 }
 

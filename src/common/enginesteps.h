@@ -75,20 +75,24 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
-// An input that ended before the run had read all it needed: its name and what it lacked, in the
+// How a text names the files it speaks of, chosen by where the text goes. A message box gives each
+// file's whole path: two files of one name in two folders stay apart, and the user finds the one
+// meant. A page's one-line status text gives the name alone, which fits its line.
+enum class FileNaming { Path, Name };
+// The file at `path` as a text of `naming` names it.
+std::string fileNamed(const std::string& path, FileNaming naming);
+inline std::string fileNamed(const FileItem& file, FileNaming naming) { return fileNamed(file.absolutePath(), naming); }
+
+// An input that ended before the run had read all it needed: the input and what it lacked, in the
 // engine's own words ("3 of its 8 roof images"). An input that lacks data without ending early (a
 // map data file with fewer tile lines than its head names) degrades a result alike.
 struct CutInput {
   CutInput(const FileItem& input, std::string what, bool ended = true)
-      : name(input.name()), missing(std::move(what)), endedEarly(ended), path(input.absolutePath()) {}
-  CutInput(std::string inputName, std::string what, bool ended = true)
-      : name(std::move(inputName)), missing(std::move(what)), endedEarly(ended) {}
-  std::string name;
-  std::string missing;
-  bool endedEarly = true;  // false: "input file "<name>" lacks <missing>."
-  // The input's path: two inputs of one name from two folders are two inputs. Where it is empty, the
-  // input is known by its name.
+      : path(input.absolutePath()), missing(std::move(what)), endedEarly(ended) {}
+  // The input's whole path: two inputs of one name from two folders are two inputs.
   std::string path;
+  std::string missing;
+  bool endedEarly = true;  // false: "input file "<path>" lacks <missing>."
 };
 
 // What became of a finished output, and what the engine is to say about it: which inputs ended
@@ -105,11 +109,12 @@ struct Finished {
 // Finishes an output. A whole result replaces a file of its name. A degraded one, by the `cuts`
 // the engine found, by a reason the engine says itself (`degraded`), or by an input of the output
 // that ended early while the run read it, is put in place only where no file stood, and an existing
-// file stays byte for byte. A failure is said at once: which file, the system's reason, that an
-// existing file stays, and the inputs that ended early.
-Finished finishOutputReport(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts = {},
-                            bool degraded = false);
-// The same, giving the report in a message box.
+// file stays byte for byte. A failure is said at once in a message box: which file, the system's
+// reason, that an existing file stays, and the inputs that ended early, each by its path. The report
+// names the files as `naming` says, for where the engine puts it.
+Finished finishOutputReport(EngineContext& ctx, OutputFile& out, FileNaming naming,
+                            const std::vector<CutInput>& cuts = {}, bool degraded = false);
+// The same, giving the report in a message box, so naming each file by its path.
 OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts = {});
 // Finishes an output that never replaces a file, not even a whole one (the patched copy of an
 // executable): Written, or KeptExisting where a file stood or appeared under its name.
@@ -124,9 +129,9 @@ bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vecto
 // file of a set is its own output.
 struct DegradedFiles {
   int64_t written = 0;            // where no file of their names stood
-  std::vector<std::string> kept;  // the names whose existing files stayed as they were
+  std::vector<std::string> kept;  // the paths of the existing files that stayed as they were
 
-  void add(OutputOutcome outcome, const std::string& name);
+  void add(OutputOutcome outcome, const std::string& path);
 };
 // How far the run of a set came: its files in all, and those written so far. A run that stops part
 // way says it, since files of the same names from an earlier run then stand beside the new ones.
@@ -138,20 +143,20 @@ struct SetProgress {
 // "<n> of the set's <total> files were written before the run stopped; the other <m> were not ...".
 std::string setStoppedSentence(const SetProgress& progress);
 
-// Finishes one file `name` of a set. With `degraded` given, the file is degraded (its input ended
-// before the file's description did): it is put in place only where no file of its name stood, and
-// `degraded` counts what became of it. Without, it replaces a file of its name, unless its input
+// Finishes one file of a set. With `degraded` given, the file is degraded (its input ended before the
+// file's description did): it is put in place only where no file of its name stood, and `degraded`
+// counts what became of it. Without, it replaces a file of its name, unless its input
 // ended early or changed while the run read it, which is said. False when the run is to stop: the
 // file could not be written, or its input ended early or changed unforeseen; the message then also
 // says how far the set came, where `progress` counts it.
-bool finishSetFile(EngineContext& ctx, OutputFile& out, const std::string& name, DegradedFiles* degraded,
-                   SetProgress* progress = nullptr);
+bool finishSetFile(EngineContext& ctx, OutputFile& out, DegradedFiles* degraded, SetProgress* progress = nullptr);
 
-// The sentences of a report on a cut input: "input file "<name>" ends early: <missing>." and, where
-// an existing output was kept, " The existing file "<name>" was kept unchanged."
-std::string endedEarlySentence(const std::string& inputName, const std::string& missing);
-std::string lacksSentence(const std::string& inputName, const std::string& missing);
-std::string keptExistingSentence(const std::string& outputName);
+// The sentences of a report on a cut input, each file named as the text that holds them names it (see
+// FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."
+// and, where an existing output was kept, " The existing file "<output>" was kept unchanged."
+std::string endedEarlySentence(const std::string& input, const std::string& missing);
+std::string lacksSentence(const std::string& input, const std::string& missing);
+std::string keptExistingSentence(const std::string& output);
 // What an input lacks whose stream found it ending before its length while the run read it.
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
 // "could not write the output file "<path>": <reason>." and what became of the file of its name
@@ -160,19 +165,20 @@ std::string cannotFinishMessage(const std::string& path, const FileError& error,
                                 const std::string& resultKeptAt = {});
 // The same without its lead: "<reason>." and what became of the file of its name.
 std::string failureSentence(const FileError& error, bool fileStood, const std::string& resultKeptAt = {});
-// "input file "<name>" changed while it was read: <what changed>." for an input another program
+// "input file "<input>" changed while it was read: <what changed>." for an input another program
 // changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
 // attributes (each taken as a change all the same).
-std::string changedWhileReadSentence(const std::string& inputName, InputChange change);
+std::string changedWhileReadSentence(const std::string& input, InputChange change);
 // What became of a finished output, in words: the one place where a finish is said. For a failure,
 // "<reason>." and what became of the file of its name (for the caller's own lead, such as
 // "could not write the output file "<path>": "); otherwise the sentences on the inputs that ended
 // early or changed (the engine's own `cuts` first), why a file under the name was kept, and what else
 // the finish met (the file that stood removed meanwhile, a temporary file left behind, a sidecar
 // that kept an older kind). Empty for a whole result put in place without a note; never begins with a
-// blank.
+// blank. The inputs and the file under the output's name are named as `naming` says; a temporary
+// file or a sidecar, which the user must find, always by its path.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
-                          const std::vector<CutInput>& cuts = {});
+                          FileNaming naming, const std::vector<CutInput>& cuts = {});
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 
@@ -194,7 +200,7 @@ class ZeroBudget {
  private:
   int64_t left_;
 };
-// The message of a run stopped by its zero budget.
-std::string zeroBudgetMessage(const std::string& inputName);
+// The message of a run stopped by its zero budget, naming the input by its path.
+std::string zeroBudgetMessage(const FileItem& input);
 
 }  // namespace wendrake

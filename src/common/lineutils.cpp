@@ -256,8 +256,8 @@ std::string noTextClause(TextEnd why, int64_t line) {
          (why == TextEnd::NulByte ? "a NUL byte stands in it" : "it has no line end within 64 KiB") + ")";
 }
 
-std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing) {
-  return "input file \"" + inputName + "\" " + noTextClause(why, line) + (missing.empty() ? "" : ": " + missing) + ".";
+std::string noTextSentence(const std::string& input, TextEnd why, int64_t line, const std::string& missing) {
+  return "input file \"" + input + "\" " + noTextClause(why, line) + (missing.empty() ? "" : ": " + missing) + ".";
 }
 
 }  // namespace wendrake

@@ -110,12 +110,13 @@ class LineReader {
 // it)", or "(it has no line end within 64 KiB)", said of the input by each reader in its own message.
 std::string noTextClause(TextEnd why, int64_t line);
 inline std::string noTextClause(const LineReader& in) { return noTextClause(in.gaveUp(), in.lineNumber()); }
-// "input file "<name>" is no text from its line <n> on (<why>): <missing>." (without the colon and
-// what is missing where `missing` is empty). A result that misses what followed is degraded like one
-// from an input that ended early.
-std::string noTextSentence(const std::string& inputName, TextEnd why, int64_t line, const std::string& missing);
-inline std::string noTextSentence(const std::string& inputName, const LineReader& in, const std::string& missing) {
-  return noTextSentence(inputName, in.gaveUp(), in.lineNumber(), missing);
+// "input file "<input>" is no text from its line <n> on (<why>): <missing>." (without the colon and
+// what is missing where `missing` is empty), the input named as the text that holds the sentence
+// names files: by its path in a message box, by its name in a status text. A result that misses what
+// followed is degraded like one from an input that ended early.
+std::string noTextSentence(const std::string& input, TextEnd why, int64_t line, const std::string& missing);
+inline std::string noTextSentence(const std::string& input, const LineReader& in, const std::string& missing) {
+  return noTextSentence(input, in.gaveUp(), in.lineNumber(), missing);
 }
 
 }  // namespace wendrake

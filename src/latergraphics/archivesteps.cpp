@@ -13,11 +13,11 @@ bool ShortEntries::count(bool recordCut, bool pixelsCut) {
   return recordCut || pixelsCut;
 }
 
-std::string ShortEntries::report(const std::string& archiveName, const std::string& recordsWord) const {
+std::string ShortEntries::report(const FileItem& archive, const std::string& recordsWord) const {
   std::vector<std::string> missing;
   if (records > 0) missing.push_back(recordsWord + " of " + tgasteps::entriesText(records));
   if (pixels > 0) missing.push_back("the pixel words of " + tgasteps::entriesText(pixels));
-  return tgasteps::cutReport(archiveName, listText(missing), images);
+  return tgasteps::cutReport(archive, listText(missing), images);
 }
 
 std::optional<FileItem> chooseNewArchive(EngineContext& ctx, const std::string& title, const std::string& prompt,
@@ -38,7 +38,7 @@ std::string noImageMessage(const std::string& what, const FileItem& folder) {
 }
 
 bool finishArchive(EngineContext& ctx, OutputFile& out, const std::vector<std::string>& problems) {
-  const Finished f = finishOutputReport(ctx, out, {}, !problems.empty());
+  const Finished f = finishOutputReport(ctx, out, FileNaming::Path, {}, !problems.empty());
   if (f.outcome == OutputOutcome::Failed) return false;
   if (problems.empty() && !f.report.empty()) ctx.message(f.report);
   for (size_t i = 0; i < problems.size(); ++i)

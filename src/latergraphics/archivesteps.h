@@ -23,9 +23,9 @@ struct ShortEntries {
   bool any() const { return records + pixels > 0; }
   // Counts an entry that is short in its record, else in its pixels; whether it is short at all.
   bool count(bool recordCut, bool pixelsCut);
-  // The report naming the archive and what it lacks, "the directory records of 2 entries and the
-  // pixel words of 1 entry", with `records` the archive's word for its records.
-  std::string report(const std::string& archiveName, const std::string& records) const;
+  // The report naming the archive by its path and what it lacks, "the directory records of 2 entries
+  // and the pixel words of 1 entry", with `records` the archive's word for its records.
+  std::string report(const FileItem& archive, const std::string& records) const;
 };
 
 // The save-file dialog of a rebuild ("Create"), starting in the folder that holds the set folder.

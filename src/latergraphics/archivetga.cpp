@@ -86,7 +86,7 @@ void extract(EngineContext& ctx, bool bottomToTop, const std::string& title, con
   // A cut entry whose image was skipped lacks nothing the run wrote: only the degraded images that
   // were written, or kept an existing file, are reported.
   const int64_t cutEntries = cut ? cut->written + static_cast<int64_t>(cut->kept.size()) : 0;
-  if (cutEntries > 0) ctx.message(archivesteps::ShortEntries{cutEntries, 0, *cut}.report(source->name, records));
+  if (cutEntries > 0) ctx.message(archivesteps::ShortEntries{cutEntries, 0, *cut}.report(source->file, records));
 }
 
 // ---- Rebuild ----------------------------------------------------------------------------------
@@ -131,7 +131,7 @@ std::optional<std::vector<Member>> membersOf(EngineContext& ctx, const std::vect
     if (pix) {
       const auto stored = pics::storedNameOf(m.name);
       if (!stored) {
-        ctx.message("the name of " + fileName + " holds characters that a " + archiveName +
+        ctx.message("the name of \"" + files[i].absolutePath() + "\" holds characters that a " + archiveName +
                     " entry cannot store. Stopped.");
         return std::nullopt;
       }
@@ -219,7 +219,8 @@ void TGAtoCCImagesOrTEX(EngineContext& ctx, int32_t archiveKind, const std::stri
   std::vector<std::string> changed;
   for (const Member& m : *members) {
     const tga::ScannedImage& scanned = scan.images[m.scanned];
-    if (!tga::copyScannedImage(scanned, *out)) changed.push_back(tga::changedWhileWritingMessage(scanned.file.name()));
+    if (!tga::copyScannedImage(scanned, *out))
+      changed.push_back(tga::changedWhileWritingMessage(scanned.file.absolutePath()));
   }
   archivesteps::finishArchive(ctx, *out, changed);
 }

@@ -73,11 +73,12 @@ void CC3TxtrToTGA(EngineContext& ctx, const std::string& tag, bool bottomToTop, 
   if (!out) return;
   tga::writeHeader(*out, header.width, header.height, bottomToTop);
   if (!rastertga::copyAndFinish(ctx, *picture->in, raster::pixelOffset(member, Form::CC3Plus), header.width,
-                                header.height, bottomToTop, *out, name))
+                                header.height, bottomToTop, *out, picture->file))
     return;
   // Only a texture of no pixels gets this far without its values; the name carries them as 0.
   if (const int64_t missing = raster::kTextureHeaderSize - picture->in->length(); texture && missing > 0)
-    ctx.message(endedEarlySentence(name, "the last " + decimal(missing) + " bytes of its two texture values, read as 0"));
+    ctx.message(endedEarlySentence(picture->file.absolutePath(),
+                                   "the last " + decimal(missing) + " bytes of its two texture values, read as 0"));
 }
 
 void TGAtoCC3Txtr(EngineContext& ctx, const std::string& tag, const std::string& kind) {
@@ -97,7 +98,7 @@ void TGAtoCC3Txtr(EngineContext& ctx, const std::string& tag, const std::string&
   if (!out) return;
   raster::writeHeader(*out, memberOfTag(tag, kind), Form::CC3Plus, header.width, header.height, fromName.values);
   rastertga::copyAndFinish(ctx, *image->in, header.pixelOffset, header.width, header.height, !header.topLeft(), *out,
-                           name);
+                           image->file);
 }
 
 }  // namespace wendrake

@@ -66,7 +66,7 @@ void CC3RoofsToTGA(EngineContext& ctx, bool bottomToTop, const std::string& ext)
   if (!tgaset::chooseFolder(ctx, *source, images)) return;
   const auto cut = tgaset::write(ctx, *source, images, head.count, bottomToTop);
   if (cut && firstCut < head.count)
-    ctx.message(tgasteps::cutReport(source->name, tgasteps::missingEntriesText(firstCut, head.count - 1), *cut));
+    ctx.message(tgasteps::cutReport(source->file, tgasteps::missingEntriesText(firstCut, head.count - 1), *cut));
 }
 
 }  // namespace wendrake

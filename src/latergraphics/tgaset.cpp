@@ -40,7 +40,7 @@ bool openGameFile(EngineContext& ctx, Source& source) {
   source.in = openInputFile(ctx, source.file);
   if (!source.in) return false;
   if (source.in->eof()) {
-    ctx.message(tga::emptyFileMessage(source.name));
+    ctx.message(tga::emptyFileMessage(source.file.name()));
     return false;
   }
   return true;
@@ -50,7 +50,7 @@ bool openGameFile(EngineContext& ctx, Source& source) {
 std::optional<Source> openInput(EngineContext& ctx, const std::string& title, const std::string& prompt) {
   auto input = chooseInputFile(ctx, title, prompt);
   if (!input) return std::nullopt;
-  Source source{*input, input->name(), {}, nullptr};
+  Source source{*input, {}, nullptr};
   if (!openGameFile(ctx, source)) return std::nullopt;
   return source;
 }
@@ -69,7 +69,7 @@ bool chooseFolder(EngineContext& ctx, Source& source, const std::vector<Image>& 
 std::string refusal(const Source& source, const std::vector<Image>& images) {
   for (const Image& image : images) {
     std::string refused =
-        tgasteps::imageRefusal(source.name, image.offset, image.width, image.height, source.in->length());
+        tgasteps::imageRefusal(source.file, image.offset, image.width, image.height, source.in->length());
     if (!refused.empty()) return refused;
   }
   return {};
@@ -124,7 +124,7 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
     for (; ok && next < images.size() && images[next].entry == entry; ++next)
       if (written[next]) {
         const Image& image = images[next];
-        ok = tgasteps::writeImage(ctx, *source.in, source.name, source.folder, image.name, image.offset, image.width,
+        ok = tgasteps::writeImage(ctx, *source.in, source.file, source.folder, image.name, image.offset, image.width,
                                   image.height, bottomToTop, image.cut ? &cut : nullptr, &progress);
       }
   }

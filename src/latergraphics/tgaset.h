@@ -13,7 +13,7 @@
 //   ... check the head of *source->in, read its directory into images ...
 //   if (!tgaset::chooseFolder(ctx, *source, images)) return;  // refusals first, then the folder
 //   auto cut = tgaset::write(ctx, *source, images, entryCount, bottomToTop);
-//   if (cut && a written image was cut) ctx.message(tgasteps::cutReport(source->name, missing, *cut));
+//   if (cut && a written image was cut) ctx.message(tgasteps::cutReport(source->file, missing, *cut));
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,6 @@ std::string tooManyEntriesMessage(int32_t maxEntries);
 // A game file chosen to be split, and the folder for its set.
 struct Source {
   FileItem file;
-  std::string name;  // the game file's name, for the messages
   FileItem folder;
   std::unique_ptr<BinaryStream> in;
 };

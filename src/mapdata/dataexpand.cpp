@@ -53,7 +53,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   const int64_t fillerLineBytes = static_cast<int64_t>(decimal(newWidth * newHeight).size() + filler.size() +
                                                        gmGetEOL(head.outputForm).size());
   if (!ZeroBudget(inStream->length()).take((t + b) * (X - heldWidth) * fillerLineBytes)) {
-    ctx.message(zeroBudgetMessage(input->name()));
+    ctx.message(zeroBudgetMessage(*input));
     return;
   }
 

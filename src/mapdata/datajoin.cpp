@@ -130,9 +130,8 @@ void addSecondInput(std::vector<CutInput>& cuts, std::string& said, const FileIt
       decimal(unpasted) + (unpasted == 1 ? " tile" : " tiles") + " of the paste region kept the first file's line";
   const int64_t lacking = look.named - look.area.lines;
   if (look.area.gaveUp != TextEnd::None) {
-    said += (said.empty() ? "" : " ") +
-            noTextSentence(input.name(), look.area.gaveUp, look.area.gaveUpLine,
-                           unpasted > 0 ? unpastedText : missingTileLinesText(lacking));
+    said += (said.empty() ? "" : " ") + noTextSentence(input.absolutePath(), look.area.gaveUp, look.area.gaveUpLine,
+                                                       unpasted > 0 ? unpastedText : missingTileLinesText(lacking));
   } else if (!look.area.endFound) {
     cuts.push_back({input, unpasted > 0 ? unpastedText : missingTileLinesText(lacking)});
   } else if (lacking > 0) {
@@ -141,16 +140,17 @@ void addSecondInput(std::vector<CutInput>& cuts, std::string& said, const FileIt
                         (unpasted > 0 ? ", and " + unpastedText : ""),
                     false});
   } else if (unpasted > 0) {
-    said += (said.empty() ? "" : " ") + std::string("input file \"") + input.name() +
+    said += (said.empty() ? "" : " ") + std::string("input file \"") + input.absolutePath() +
             "\" does not number its tile lines in order from 0: skipped by their numbers past the first map's right "
-            "edge, they ran out, and " + unpastedText + ".";
+            "edge, they ran out, and " +
+            unpastedText + ".";
   }
 }
 
-// Finishes the join's output and says what became of it, the inputs' lacks first.
+// Finishes the join's output and says what became of it in a message box, the inputs' lacks first.
 void finishJoin(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts, const std::string& said,
                 const LookVerdict& look, const std::string& lead = "") {
-  const Finished f = finishMapDataOutput(ctx, out, cuts, said, look);
+  const Finished f = finishMapDataOutput(ctx, out, FileNaming::Path, cuts, said, look);
   if (f.outcome == OutputOutcome::Failed) return;
   std::string text = lead;
   if (!f.report.empty()) text += (text.empty() ? "" : " ") + f.report;
@@ -238,7 +238,8 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
     if (reader1.gaveUp() == TextEnd::None) {
       finishJoin(ctx, *outStream, {{*first, kNoTileLines}}, "", look, kMsgFirstEnded);
     } else {
-      finishJoin(ctx, *outStream, {}, noTextSentence(first->name(), reader1, kNoTileLines), look, kMsgFirstEnded);
+      finishJoin(ctx, *outStream, {}, noTextSentence(first->absolutePath(), reader1, kNoTileLines), look,
+                 kMsgFirstEnded);
     }
     return;
   }
@@ -275,7 +276,7 @@ void DataJoin(EngineContext& ctx, int32_t left, int32_t top) {
   std::vector<CutInput> cuts;
   std::string said;
   if (reader1.gaveUp() != TextEnd::None)
-    said = noTextSentence(first->name(), reader1, missingTileLinesText(named1 - n));
+    said = noTextSentence(first->absolutePath(), reader1, missingTileLinesText(named1 - n));
   else if (!tileEndRead)
     cuts.push_back({*first, missingTileLinesText(named1 - n)});
   // A first file whose tile end line comes early gives a map short of tiles, like a cut one.

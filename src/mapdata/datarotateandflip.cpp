@@ -226,7 +226,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
     const int64_t emptyLineBytes =
         static_cast<int64_t>(decimal(X * Y).size()) + (singleHeight ? 17 : 32) + static_cast<int64_t>(eol.size());
     if (!ZeroBudget(inStream->length()).take((X * Y - store.count()) * emptyLineBytes)) {
-      ctx.message(zeroBudgetMessage(input->name()));
+      ctx.message(zeroBudgetMessage(*input));
       return;
     }
   }

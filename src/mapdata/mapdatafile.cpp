@@ -295,9 +295,9 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& o
   if (!in.atEnd()) return false;
   input.close();
   const bool noText = in.gaveUp() != TextEnd::None;
-  const Finished f =
-      noText ? finishMapDataOutput(ctx, output, {}, noTextSentence(inputItem.name(), in, kNoTileLines), {})
-             : finishMapDataOutput(ctx, output, {{inputItem, kNoTileLines}}, "", {});
+  const Finished f = noText ? finishMapDataOutput(ctx, output, FileNaming::Path, {},
+                                                  noTextSentence(inputItem.absolutePath(), in, kNoTileLines), {})
+                            : finishMapDataOutput(ctx, output, FileNaming::Path, {{inputItem, kNoTileLines}}, "", {});
   if (f.outcome == OutputOutcome::Failed) return true;
   ctx.message(std::string(kMsgUnexpectedEnd) + " " + f.report);
   return true;
@@ -345,10 +345,10 @@ std::string notOfferedSentence(const std::string& why) {
          (why.empty() ? std::string() : ": " + why) + ".";
 }
 
-Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, const std::vector<CutInput>& cuts,
-                             const std::string& said, const LookVerdict& look) {
+Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, FileNaming naming,
+                             const std::vector<CutInput>& cuts, const std::string& said, const LookVerdict& look) {
   const bool runFoundLack = !cuts.empty() || !said.empty();
-  Finished f = finishOutputReport(ctx, output, cuts, runFoundLack || !look.whole);
+  Finished f = finishOutputReport(ctx, output, naming, cuts, runFoundLack || !look.whole);
   if (f.outcome == OutputOutcome::Failed) return f;
   // Where the run found a lack, its report says why no file was replaced; where it found none, the
   // look's verdict is the reason.
@@ -362,10 +362,12 @@ Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, const std::
 
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts) {
+  // The report joins the page's one-line status text, which names files by their names alone.
+  constexpr FileNaming naming = FileNaming::Name;
   std::vector<CutInput> cuts;
   std::string noText;
   if (counts.gaveUp != TextEnd::None) {
-    noText = noTextSentence(inputItem.name(), counts.gaveUp, counts.gaveUpLine,
+    noText = noTextSentence(fileNamed(inputItem, naming), counts.gaveUp, counts.gaveUpLine,
                             counts.tileEndRead ? kNotCarriedOver : missingTileLinesText(counts.missing));
   } else if (!counts.tileEndRead) {
     cuts.push_back({inputItem, missingTileLinesText(counts.missing)});
@@ -375,7 +377,7 @@ void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inpu
                     decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which,
                     false});
   }
-  const Finished f = finishMapDataOutput(ctx, output, cuts, noText, counts.look);
+  const Finished f = finishMapDataOutput(ctx, output, naming, cuts, noText, counts.look);
   std::string text = decimal(counts.expected) + " tiles expected, " + decimal(counts.made) +
                      (f.written() ? " tiles written." : " tiles made, none written.") + counts.tail;
   if (!f.report.empty()) text += " " + f.report;

@@ -279,20 +279,22 @@ struct TileCounts {
   bool whole() const { return tileEndRead && missing <= 0 && gaveUp == TextEnd::None; }
 };
 // Ends the output after the tile area and says so in `resultText`: the counts ("<expected> tiles
-// expected, <made> tiles written."), the tail, and the report. Complete when the input was whole to
-// the run (TileCounts::whole) and to the look before the dialog; otherwise the result is degraded:
-// written only where no file of its name stood, and the report says which input ended early, stopped
-// being text or lacked tile lines, how many, or why the dialog did not offer to replace a file, and
-// whether an existing file was kept. The counts never say a file was written when none was.
+// expected, <made> tiles written."), the tail, and the report, which names files by their names, as
+// a status text does. Complete when the input was whole to the run (TileCounts::whole) and to the
+// look before the dialog; otherwise the result is degraded: written only where no file of its name
+// stood, and the report says which input ended early, stopped being text or lacked tile lines, how
+// many, or why the dialog did not offer to replace a file, and whether an existing file was kept.
+// The counts never say a file was written when none was.
 void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inputItem, const std::string& resultText,
                     const TileCounts& counts);
 // Finishes the output of a map data engine: it replaces a file only where the look before the dialog
 // offered to (`look`) and the run found nothing lacking, neither `cuts` nor what it says in its own
 // sentences (`said`: an input that stopped being text, ...). The report is `said`, then, where a file
 // stood that the dialog did not offer to replace and the run found nothing itself, why the dialog did
-// not offer it, then the finish's own report (the inputs that ended early, the file that was kept).
-Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, const std::vector<CutInput>& cuts,
-                             const std::string& said, const LookVerdict& look);
+// not offer it, then the finish's own report (the inputs that ended early, the file that was kept),
+// naming the files as `naming` says: by their paths for a message box, as `said` must too.
+Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, FileNaming naming,
+                             const std::vector<CutInput>& cuts, const std::string& said, const LookVerdict& look);
 // "The save dialog did not offer to replace a file, as the look before it found the map incomplete:
 // <why>."
 std::string notOfferedSentence(const std::string& why);

@@ -91,7 +91,7 @@ void BGMapConvertShrink(EngineContext& ctx, int32_t inKind, int32_t outFormat, i
   if (!copyRange(ctx, *in, *out, header, range, header.form != outForm)) {
     // The file shrank while it was read: give the output up rather than leave a picture shorter
     // than its header.
-    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
+    ctx.message(bgmap::inputTooShortMessage(*inItem));
     return;
   }
   finishOutput(ctx, *out);

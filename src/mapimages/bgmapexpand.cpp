@@ -31,7 +31,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   // Checked before anything is sized by them: a short or misdetected file (a CC3+ picture of 256
   // pixels reads as the CC2 form) would otherwise run through rows its file does not hold.
   if (!raster::pixelsPresent(header, Member::BackgroundMap, in->length())) {
-    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
+    ctx.message(bgmap::inputTooShortMessage(*inItem));
     return;
   }
   // Without pixels, nothing in the file bears out the other side, yet it would size every row or
@@ -80,7 +80,7 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
   if (rows.shortRead()) {
     // The file shrank while it was read: give the output up rather than leave it short.
     bgmap::hideProgress(ctx, kBar);
-    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
+    ctx.message(bgmap::inputTooShortMessage(*inItem));
     return;
   }
   zeroRows(b);

@@ -31,8 +31,8 @@ int64_t deploymentTiles(int32_t from, int32_t to) {
 }
 }  // namespace
 
-std::string inputTooShortMessage(const std::string& inputName) {
-  return "input file \"" + inputName + "\" too short for the width and height in its header.";
+std::string inputTooShortMessage(const FileItem& input) {
+  return "input file \"" + input.absolutePath() + "\" too short for the width and height in its header.";
 }
 
 std::string namingRefusal(const std::string& text, const FileItem& file, const std::string& reason) {
@@ -165,7 +165,7 @@ bool readPictureAndRange(EngineContext& ctx, const FileItem& input, BinaryStream
                          Range& range) {
   raster::readDimensions(in, header);
   if (!raster::pixelsPresent(header, raster::Member::BackgroundMap, in.length())) {
-    ctx.message(inputTooShortMessage(input.name()));
+    ctx.message(inputTooShortMessage(input));
     return false;
   }
   if (range.left == -1) range.left = 0;

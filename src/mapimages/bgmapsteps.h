@@ -19,8 +19,8 @@ inline constexpr const char* kEmptyInput = "empty input file.";
 inline constexpr const char* kNotBackgroundMap = "no valid background graphics file found (MAPI header missing).";
 inline constexpr const char* kEndOfHeader = "unexpected end of header.";
 // Refusals of inputs the games' own tools would have read past their end or outside the picture.
-// "input file "<name>" too short for the width and height in its header."
-std::string inputTooShortMessage(const std::string& inputName);
+// "input file "<path>" too short for the width and height in its header."
+std::string inputTooShortMessage(const FileItem& input);
 std::string rangeOutsideMessage(int32_t width, int32_t height);
 
 // An engine's own words for an input it refuses, followed by the file and why, as the shared steps

@@ -69,7 +69,7 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
       }
       if (!zeros.take(missing)) {
         bgmap::hideProgress(ctx);
-        ctx.message(zeroBudgetMessage(inItem->name()));
+        ctx.message(zeroBudgetMessage(*inItem));
         return;
       }
       los::keepBits(crop, record.data(), record.size(), kept);
@@ -99,7 +99,8 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
                                                             : decimal(lacking) + " of the " + decimal(keptRecords)) +
                                         " LOS records the crop keeps are missing or cut short"});
   }
-  const Finished f = finishOutputReport(ctx, *out, cuts);
+  // The report joins the page's one-line status text, which names files by their names alone.
+  const Finished f = finishOutputReport(ctx, *out, FileNaming::Name, cuts);
   ctx.appendText(kStatus, report + (f.report.empty() ? "" : " " + f.report));
 }
 

@@ -136,7 +136,7 @@ void MMMapOVMapGenerateFromBGMap(EngineContext& ctx, const std::string& kind, in
   bgmap::hideProgress(ctx);
   if (!ok) {
     // The file shrank while it was read: give the output up rather than leave it short.
-    ctx.message(bgmap::inputTooShortMessage(inItem->name()));
+    ctx.message(bgmap::inputTooShortMessage(*inItem));
     return;
   }
   finishOutput(ctx, *out);

@@ -426,7 +426,7 @@ void RoofConvertShrink(EngineContext& ctx, const std::string& kind, int32_t /*in
     const int64_t zeroBytes = crop.zeroBytes();
     ZeroBudget zeros(in->length());
     if (!zeros.take(zeroBytes)) {
-      ctx.message(zeroBudgetMessage(input->name()));
+      ctx.message(zeroBudgetMessage(*input));
       return;
     }
     if (!crop.prepareFill()) return;

@@ -41,7 +41,7 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
     // A negative count, or one beyond the join's reach, is refused below with both files' counts;
     // any other names a directory the first file must hold.
     if (h1.count >= 0 && h1.count <= roof::kMaxEntriesRotateJoin && !roof::directoryPresent(h1, first->length())) {
-      ctx.message(roof::directoryCutMessage(firstItem->name()));
+      ctx.message(roof::directoryCutMessage(firstItem->absolutePath()));
       return;
     }
 
@@ -83,7 +83,7 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
       return;
     }
     if (!roof::directoryPresent(h2, second->length())) {
-      ctx.message(roof::directoryCutMessage(secondItem->name()));
+      ctx.message(roof::directoryCutMessage(secondItem->absolutePath()));
       return;
     }
 
@@ -110,7 +110,7 @@ void RoofJoin(EngineContext& ctx, const std::string& kind, int32_t leftPx, int32
     const roof::Shortfall short1 = roof::shortfallOf(sources, *first), short2 = roof::shortfallOf(sources, *second);
     ZeroBudget zeros(first->length() + second->length());
     if (!zeros.take(short1.zeroBytes + short2.zeroBytes)) {
-      ctx.message(zeroBudgetMessage(short1.zeroBytes >= short2.zeroBytes ? firstItem->name() : secondItem->name()));
+      ctx.message(zeroBudgetMessage(short1.zeroBytes >= short2.zeroBytes ? *firstItem : *secondItem));
       return;
     }
     std::vector<CutInput> cut;

@@ -86,7 +86,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
       return;
     }
     if (!roof::directoryPresent(head, in->length())) {
-      ctx.message(roof::directoryCutMessage(inItem->name()));
+      ctx.message(roof::directoryCutMessage(inItem->absolutePath()));
       return;
     }
 
@@ -105,7 +105,7 @@ void RoofRotateAndFlip(EngineContext& ctx, const std::string& kind) {
     const roof::Shortfall shortfall = roof::shortfallOf(sources, *in);
     ZeroBudget zeros(in->length());
     if (!zeros.take(shortfall.zeroBytes)) {
-      ctx.message(zeroBudgetMessage(inItem->name()));
+      ctx.message(zeroBudgetMessage(*inItem));
       return;
     }
     std::vector<CutInput> cut;

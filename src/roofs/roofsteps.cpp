@@ -12,8 +12,8 @@ std::string emptyInputMessage(const std::string& name) { return "Empty input fil
 
 std::string noRoofHeaderMessage(const std::string& tag) { return "No roof file header found: " + tag; }
 
-std::string directoryCutMessage(const std::string& name) {
-  return "Roof directory cut short, no output file created: " + name;
+std::string directoryCutMessage(const std::string& path) {
+  return "Roof directory cut short, no output file created: " + path;
 }
 
 std::string imageLargerThanFileMessage(size_t index) {

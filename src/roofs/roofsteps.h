@@ -25,7 +25,8 @@ inline constexpr const char* kMsgImagesTooLarge = "roof images too large for one
 inline constexpr int32_t kMaxEntriesRotateJoin = 2000;
 std::string emptyInputMessage(const std::string& name);
 std::string noRoofHeaderMessage(const std::string& tag);
-std::string directoryCutMessage(const std::string& name);
+// "Roof directory cut short, no output file created: <path>".
+std::string directoryCutMessage(const std::string& path);
 std::string imageLargerThanFileMessage(size_t index);
 // The note of an image the file does not hold whole; `index` counts the output's entries from 0.
 std::string notReadCompletelyMessage(bool interior, int64_t index);

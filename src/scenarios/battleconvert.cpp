@@ -12,14 +12,14 @@
 
 namespace wendrake {
 
-std::string battleIsOutputMessage(const std::string& battlePath, const std::string& outputName) {
-  return "the battle file \"" + battlePath + "\" would be replaced by the new file \"" + outputName +
+std::string battleIsOutputMessage(const std::string& battlePath, const std::string& outputPath) {
+  return "the battle file \"" + battlePath + "\" would be replaced by the new file \"" + outputPath +
          "\": choose another folder for the new files. Nothing was written.";
 }
 
 namespace {
 // Creates `name` in the folder and writes it. A degraded one, whose part of the battle file is cut
-// short, is put in place only where no file of its name stood (`kept` names it where one did). The
+// short, is put in place only where no file of its name stood (`kept` holds its path where one did). The
 // message when it cannot be created or written; false then.
 bool writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
                  bool degraded, DegradedFiles& kept, const std::function<void(BinaryStream&)>& write) {
@@ -31,7 +31,7 @@ bool writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& 
     return false;
   }
   write(*out);
-  return finishSetFile(ctx, *out, name, degraded ? &kept : nullptr);
+  return finishSetFile(ctx, *out, degraded ? &kept : nullptr);
 }
 
 // What a battle file that ended early lacks, for the report: "its Axis team line and 7 of its ten
@@ -63,7 +63,7 @@ void BattleConvertCC2(EngineContext& ctx) {
   // Where the reader gave up on the file, that is why it lacks what it lacks.
   const bool noText = reader.gaveUp() != TextEnd::None;
   if (!refusal.empty()) {
-    ctx.message(noText ? refusal + " " + noTextSentence(input->name(), reader, "") : refusal);
+    ctx.message(noText ? refusal + " " + noTextSentence(input->absolutePath(), reader, "") : refusal);
     return;
   }
 
@@ -79,7 +79,7 @@ void BattleConvertCC2(EngineContext& ctx) {
   // The three outputs replace files of their names, which must never be the battle file itself.
   for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
     if (folder->child(name).isSameFile(*input)) {
-      ctx.message(battleIsOutputMessage(input->absolutePath(), name));
+      ctx.message(battleIsOutputMessage(input->absolutePath(), folder->child(name).absolutePath()));
       return;
     }
   }
@@ -94,9 +94,9 @@ void BattleConvertCC2(EngineContext& ctx) {
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
   const std::string lacking = lackingText(battle);
   if (lacking.empty()) return;
-  std::string report = noText ? noTextSentence(input->name(), reader, "it lacks " + lacking)
-                              : endedEarlySentence(input->name(), "it lacks " + lacking);
-  for (const std::string& name : kept.kept) report += keptExistingSentence(name);
+  std::string report = noText ? noTextSentence(input->absolutePath(), reader, "it lacks " + lacking)
+                              : endedEarlySentence(input->absolutePath(), "it lacks " + lacking);
+  for (const std::string& path : kept.kept) report += keptExistingSentence(path);
   ctx.message(report);
 }
 

@@ -12,8 +12,8 @@ inline constexpr const char* kMsgScenarioNotCreated = "new Scenario-file cannot 
 inline constexpr const char* kMsgAlOOBNotCreated = "new AlOOB-file cannot be created.";
 inline constexpr const char* kMsgAxOOBNotCreated = "new AxOOB-file cannot be created.";
 
-// The refusal of a battle file that one of the outputs would replace.
-std::string battleIsOutputMessage(const std::string& battlePath, const std::string& outputName);
+// The refusal of a battle file that one of the outputs would replace, naming both by their paths.
+std::string battleIsOutputMessage(const std::string& battlePath, const std::string& outputPath);
 
 // Refuses a battle file whose header ID line does not begin "41". Each output that cannot be
 // written is reported on its own; the next one is still written. No message on success.

@@ -101,9 +101,9 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
   std::vector<CutInput> cuts;
   if (lacking != 0 && text && text->gaveUp() != TextEnd::None) {
-    const Finished f = finishOutputReport(ctx, *out, {}, true);
+    const Finished f = finishOutputReport(ctx, *out, FileNaming::Path, {}, true);
     if (f.outcome == OutputOutcome::Failed) return;
-    const std::string said = noTextSentence(input->name(), *text, "it lacks " + partsText(lacking));
+    const std::string said = noTextSentence(input->absolutePath(), *text, "it lacks " + partsText(lacking));
     ctx.message(f.report.empty() ? said : said + " " + f.report);
     return;
   }

@@ -57,7 +57,7 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
   // Only a file that ended before the length it had when opened was cut short; one that grew is
   // read to that length, and what else changed the output object tells at the finish.
   if (in.endedEarly()) {
-    ctx.message(endedEarlySentence(from.name(), kCutWhileRead) + " Nothing was written.");
+    ctx.message(endedEarlySentence(from.absolutePath(), kCutWhileRead) + " Nothing was written.");
     return nullptr;
   }
   return out;
@@ -66,7 +66,7 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
 // Puts a finished copy in place, never over a file but a run's own leftover (`overLeftover`); false
 // after a message when it could not be.
 bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named, bool overLeftover = false) {
-  const Finished f = overLeftover ? finishOutputReport(ctx, out) : finishNewFileOnly(ctx, out);
+  const Finished f = overLeftover ? finishOutputReport(ctx, out, FileNaming::Path) : finishNewFileOnly(ctx, out);
   if (f.outcome == OutputOutcome::KeptExisting)
     ctx.message("Sorry, cannot overwrite an existing file " + named.name());
   else if (!f.report.empty())
@@ -77,9 +77,9 @@ bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named, bool
 // The refusal of an executable that ends before the team count of the chosen version.
 std::string tooShortMessage(const FileItem& executable, int64_t length, int64_t offset) {
   if (length == 0) return "Sorry, empty file: " + executable.name();
-  return "Sorry, the file " + executable.name() + " is too short to patch: it holds " + std::to_string(length) +
-         " bytes, and the team count of the chosen version lies at byte " + std::to_string(offset) +
-         ". Nothing was written.";
+  return "Sorry, the file \"" + executable.absolutePath() + "\" is too short to patch: it holds " +
+         std::to_string(length) + " bytes, and the team count of the chosen version lies at byte " +
+         std::to_string(offset) + ". Nothing was written.";
 }
 }  // namespace
 

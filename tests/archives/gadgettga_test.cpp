@@ -171,7 +171,7 @@ TEST_F(GadgetTga, VersionAndCountRefusalsWriteNothingAndAskForNoFolder) {
       {withCount(2001, true), 2, "out of bounds: can handle only 2000 entries max."},
       {withCount(0xFFFFFFFF, false), 3, "out of bounds: can handle only 2000 entries max."},
       {"", 2, "empty file: Gadget1"},
-      {"GADG", 2, "input file \"Gadget1\" ends early: its entry count."},
+      {"GADG", 2, "input file \"" + dir.file("Gadget1") + "\" ends early: its entry count."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -251,16 +251,19 @@ TEST_F(GadgetTga, TruncatedArchivePadsItsEntriesWhereNoFileStood) {
   EXPECT_EQ(set("Gadget1-00D-0002.tga"), "an older file");
   EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "input file \"Gadget1\" ends early: the pixel words of 2 entries. 1 image was "
-                                  "written with zeros in place of what is missing. The existing file "
-                                  "\"Gadget1-00D-0002.tga\" was kept unchanged."});
+                                  "input file \"" + dir.file("Gadget1") +
+                                  "\" ends early: the pixel words of 2 "
+                                  "entries. 1 image was written with zeros in place of what is missing. The existing "
+                                  "file \"" +
+                                  dir.file("set/Gadget1-00D-0002.tga") + "\" was kept unchanged."});
   // Without the older file the entry past the end is written too, all zeros.
   reset();
   extract(archive, 3);
   EXPECT_EQ(set("Gadget1-00D-0002.tga"), tgaHeader({.width = 2, .height = 1}) + std::string(4, '\0'));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "input file \"Gadget1\" ends early: the pixel words of 2 entries. 2 images were "
-                                  "written with zeros in place of what is missing."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
+                                     "\" ends early: the pixel words of 2 "
+                                     "entries. 2 images were written with zeros in place of what is missing."});
 }
 
 // The end cuts a pixel word in half: its byte present is data, the missing one 0.
@@ -285,10 +288,10 @@ TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   EXPECT_EQ(names.back(), "Gadget1-007-0007.tga");
   for (const std::string& name : names)
     EXPECT_EQ(set(name), tgaHeader({.width = 512, .height = 128}) + std::string(131072, '\0'));
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{zeroBudgetMessage("Gadget1") +
-                                     " input file \"Gadget1\" ends early: the pixel words of 8 entries. 8 images "
-                                     "were written with zeros in place of what is missing."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("Gadget1"))) +
+                                                       " input file \"" + dir.file("Gadget1") +
+                                                       "\" ends early: the pixel words of 8 entries. 8 images "
+                                                       "were written with zeros in place of what is missing."});
   EXPECT_FALSE(ctx.visible(kStatus));
   EXPECT_FALSE(ctx.visible(kBar));
 }
@@ -298,18 +301,20 @@ TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZerosAndIsReported) {
   extract("GADG" + be32(2) + gadgetEntry(0x5, 0, 0, 0, true) + "\x01", 2);
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Gadget1-005-0000.tga", "Gadget1-100-0001.tga"}));
   EXPECT_EQ(set("Gadget1-100-0001.tga"), tgaHeader({}));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "input file \"Gadget1\" ends early: the directory records of 1 entry. 1 image "
-                                  "was written with zeros in place of what is missing."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
+                                     "\" ends early: the directory records of 1 "
+                                     "entry. 1 image was written with zeros in place of what is missing."});
   // A count and no directory: every entry is short, and an image of no size.
   reset();
   extract(std::string("GADG\x03\0\0\0", 8), 3);
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Gadget1-000-0000.tga", "Gadget1-000-0001.tga",
                                                   "Gadget1-000-0002.tga"}));
   EXPECT_EQ(set("Gadget1-000-0002.tga"), tgaHeader({}));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "input file \"Gadget1\" ends early: the directory records of 3 entries. 3 images "
-                                  "were written with zeros in place of what is missing."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
+                                     "\" ends early: the directory records of 3 "
+                                     "entries. 3 images were written with zeros in place of what is missing."});
   EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
   // An entry without pixels needs no offset: a record cut in its offset alone is whole enough.
   reset();
@@ -375,9 +380,9 @@ TEST_F(GadgetTga, RebuildRefusesAnIdTheArchiveCannotHold) {
   writeFile(dir.file("new"), "old");
   putInSet("G-12345-0001.tga", tgaBytes(patterned(1, 1)));
   EXPECT_EQ(rebuild(3), "old");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file G-12345-0001.tga names an id above FFFF; a gadget "
-                                                       "archive holds ids of at most four hexadecimal digits. "
-                                                       "Operation stopped."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"file \"" + dir.file("set/G-12345-0001.tga") +
+                                                       "\" names an id above FFFF; a gadget archive holds ids of at "
+                                                       "most four hexadecimal digits. Operation stopped."});
   EXPECT_EQ(dialogs.requests.size(), 1u);
   // Leading zeros do not make an id larger.
   reset();
@@ -401,10 +406,12 @@ TEST_F(GadgetTga, RebuildRefusesAndKeepsTheOldFile) {
        "one or more images are not in 16-bit encoded: file Gadget1-002-0002.tga is a 16-bit RLE-compressed, "
        "True-color Image. Operation stopped.",
        true},
-      {tgaBytes(p).substr(0, 24), "file Gadget1-002-0002.tga holds fewer pixels than its header names. Operation stopped."},
-      {tgaHeader({.width = 32768, .height = 0}),
-       "file Gadget1-002-0002.tga is 32768 pixels wide; a gadget archive holds rows of at most 32767 pixels. "
-       "Operation stopped."},
+      {tgaBytes(p).substr(0, 24), "file \"" + dir.file("set/Gadget1-002-0002.tga") +
+                                      "\" holds fewer pixels than its header names. Operation "
+                                      "stopped."},
+      {tgaHeader({.width = 32768, .height = 0}), "file \"" + dir.file("set/Gadget1-002-0002.tga") +
+                                                     "\" is 32768 pixels wide; a gadget archive holds rows of at "
+                                                     "most 32767 pixels. Operation stopped."},
   };
   for (const Case& c : cases) {
     reset();
@@ -470,10 +477,10 @@ TEST_F(GadgetTga, ImagesGoneOrChangedByThePixelPassKeepTheirPlace) {
   const Picture a = patterned(2, 1, 1), b = patterned(1, 2, 2), c = patterned(2, 2, 3);
   const std::string expected = gadgetBytes({{1, a}, {2, b}, {3, c}}, false);
   const size_t pixels = 8 + 30;
-  const std::string gone = "file G-001-0000.tga was gone when its pixels were copied; its image is filled with FFFF "
-                           "words.";
-  const std::string changed = "file G-002-0001.tga changed while the archive was written; its image is filled "
-                              "with zeros.";
+  const std::string gone = "file \"" + dir.file("set/G-001-0000.tga") +
+                           "\" was gone when its pixels were copied; its image is filled with FFFF words.";
+  const std::string changed = "file \"" + dir.file("set/G-002-0001.tga") +
+                              "\" changed while the archive was written; its image is filled with zeros.";
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing);
     reset();
@@ -491,8 +498,8 @@ TEST_F(GadgetTga, ImagesGoneOrChangedByThePixelPassKeepTheirPlace) {
     CC2GadgetRebuild(changing, 3);
     if (existing) {
       EXPECT_EQ(readFile(dir.file("new")), "old");
-      EXPECT_EQ(dialogs.messages, (std::vector<std::string>{gone, changed + " The existing file \"new\" was kept "
-                                                                            "unchanged."}));
+      EXPECT_EQ(dialogs.messages, (std::vector<std::string>{gone, changed + " The existing file \"" + dir.file("new") +
+                                                                      "\" was kept unchanged."}));
       EXPECT_FALSE(changing.visible(kStatus));
     } else {
       EXPECT_EQ(readFile(dir.file("new")), expected.substr(0, pixels) + std::string(4, '\xFF') +

@@ -174,9 +174,10 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedWhereNoFileStoodOrSkipped) {
   EXPECT_EQ(set("Intrface-0003.tga"), "an older file");
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 5 - 19 entries expected.",
-                                      "input file \"Intrface.cc2\" ends early: the pixel words of 2 entries. 1 image "
-                                      "was written with zeros in place of what is missing. The existing file "
-                                      "\"Intrface-0003.tga\" was kept unchanged.",
+                                      "input file \"" + dir.file("Intrface.cc2") +
+                                          "\" ends early: the pixel words of 2 entries. 1 image was written with "
+                                          "zeros in place of what is missing. The existing file \"" +
+                                          dir.file("set/Intrface-0003.tga") + "\" was kept unchanged.",
                                       "1 entries were skipped: they are wider or higher than a TGA image can be."}));
   EXPECT_EQ(rec.text(intrface::kStatusText), "5 entries processed.");
 }
@@ -186,9 +187,10 @@ TEST_F(IntrfaceTga, TablesCutByTheEndAreReported) {
   extract(le32(19));
   EXPECT_EQ(setNames().size(), 19u);
   EXPECT_EQ(set("Intrface-0018.tga"), tgaHeader({}));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{
-                                  "input file \"Intrface.cc2\" ends early: the table values of 19 entries. 19 images "
-                                  "were written with zeros in place of what is missing."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + dir.file("Intrface.cc2") +
+                                     "\" ends early: the table values of "
+                                     "19 entries. 19 images were written with zeros in place of what is missing."});
   EXPECT_EQ(rec.text(intrface::kStatusText), "19 entries processed.");
 }
 
@@ -203,8 +205,9 @@ TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   EXPECT_EQ(set(expected.back()), tgaHeader({.width = 256, .height = 256}) + std::string(131072, '\0'));
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 100 - 19 entries expected.",
-                                      zeroBudgetMessage("Intrface.cc2") +
-                                          " input file \"Intrface.cc2\" ends early: the pixel words of 8 entries. 8 "
+                                      zeroBudgetMessage(FileItem(dir.file("Intrface.cc2"))) + " input file \"" +
+                                          dir.file("Intrface.cc2") +
+                                          "\" ends early: the pixel words of 8 entries. 8 "
                                           "images were written with zeros in place of what is missing."}));
   EXPECT_TRUE(barsHidden());
 }

@@ -95,23 +95,28 @@ TEST_F(RasterTga, ExportTagWarningsAndShortHeaders) {
     std::vector<std::string> messages;
   };
   const std::string head = cc2RasterBytes("MAPI", p).substr(0, 16);
+  const std::string in = "file \"" + dir.file("in") + "\"";
   const Case cases[] = {
       {"empty", "", {"empty file: in"}},
       {"two bytes", "MA", {"file format may be wrong, header found: MA", "unexpected end of file in header."}},
       {"ten bytes", head.substr(0, 10), {"unexpected end of file in header."}},
       {"twelve bytes", head.substr(0, 12), {"unexpected end of file in header."}},
       // Header values are checked before a byte is written.
-      {"height cut short", head.substr(0, 14), {"file in holds fewer pixels than its header names. Operation stopped."}},
-      {"last pixel byte missing", cc2RasterBytes("MAPI", p).substr(0, 16 + 23),
-       {"file in holds fewer pixels than its header names. Operation stopped."}},
-      {"claims 65535 x 65535", "MAPI" + std::string("\0\x02\0\0", 4) + be32(65535) + be32(65535) + "px",
-       {"file in holds fewer pixels than its header names. Operation stopped."}},
-      {"wider than a TGA", "MAPI" + std::string("\0\x02\0\0", 4) + be32(65536) + be32(1) + std::string(131072, 'p'),
-       {"file in names a picture of 65536 x 1 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
-        "stopped."}},
-      {"negative height", "MAPI" + std::string("\0\x02\0\0", 4) + be32(1) + be32(uint32_t(-2)),
-       {"file in names a picture of 1 x -2 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
-        "stopped."}},
+      {"height cut short", head.substr(0, 14), {in + " holds fewer pixels than its header names. Operation stopped."}},
+      {"last pixel byte missing",
+       cc2RasterBytes("MAPI", p).substr(0, 16 + 23),
+       {in + " holds fewer pixels than its header names. Operation stopped."}},
+      {"claims 65535 x 65535",
+       "MAPI" + std::string("\0\x02\0\0", 4) + be32(65535) + be32(65535) + "px",
+       {in + " holds fewer pixels than its header names. Operation stopped."}},
+      {"wider than a TGA",
+       "MAPI" + std::string("\0\x02\0\0", 4) + be32(65536) + be32(1) + std::string(131072, 'p'),
+       {in + " names a picture of 65536 x 1 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+             "stopped."}},
+      {"negative height",
+       "MAPI" + std::string("\0\x02\0\0", 4) + be32(1) + be32(uint32_t(-2)),
+       {in + " names a picture of 1 x -2 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+             "stopped."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +190,8 @@ TEST_F(RasterTga, ImportReadsEveryAcceptedLayoutAlike) {
 
 TEST_F(RasterTga, ImportRefusalsLeaveNoFile) {
   const Picture p = patterned(4, 3);
-  const std::string incomplete = "file in.tga holds fewer pixels than its header names. Operation stopped.";
+  const std::string incomplete =
+      "file \"" + dir.file("in.tga") + "\" holds fewer pixels than its header names. Operation stopped.";
   struct Case {
     const char* what;
     std::string bytes;

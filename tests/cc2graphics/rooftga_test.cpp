@@ -179,13 +179,15 @@ TEST_F(RoofTga, NumberingPastTheLastName) {
   files = split(cut, "BRDG", false, false, 9);
   EXPECT_TRUE(files.empty());
   EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"file in holds fewer pixels than its header names. Operation stopped."});
+            std::vector<std::string>{"file \"" + dir.file("in") +
+                                     "\" holds fewer pixels than its header names. Operation stopped."});
 }
 
 TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
   const std::vector<TestRoof> roofs = {roofAt(0, 4, 0, 4, 7), roofAt(8, 10, 0, 2, 8)};
   const std::string good = cc2RoofFile("ROOF", roofs);
-  const std::string notAll = "file in holds fewer pixels than its header names. Operation stopped.";
+  const std::string in = "file \"" + dir.file("in") + "\"";
+  const std::string notAll = in + " holds fewer pixels than its header names. Operation stopped.";
   std::string backwards = good;
   backwards.replace(16, 4, be16(4) + be16(0));  // x1 4, x2 0
   struct Case {
@@ -204,9 +206,10 @@ TEST_F(RoofTga, HeadersAndBoxesThatCannotBeSplit) {
       // Every box is checked before a TGA is written.
       {"last pixel missing", good.substr(0, good.size() - 1), {notAll}, 0},
       {"offset past the end", good.substr(0, 16 + 24) + be32(1 << 30) + good.substr(16 + 28), {notAll}, 0},
-      {"box ends before it starts", backwards,
-       {"file in names a picture of -4 x 4 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
-        "stopped."},
+      {"box ends before it starts",
+       backwards,
+       {in + " names a picture of -4 x 4 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+             "stopped."},
        0},
   };
   for (const Case& c : cases) {
@@ -247,9 +250,11 @@ TEST_F(RoofTga, ACutDirectoryNeverReplacesATga) {
       {"Ext0002.0.0.tga", tgaHeader({0, 0})}, {"Int0002.0.0.tga", tgaHeader({0, 0})},
   };
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"in\" ends early: directory entries 1 to 2. 3 images "
-                                                       "were written with zeros in place of what is missing. The "
-                                                       "existing file \"Ext0001.3.0.tga\" was kept unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("in") +
+                                                       "\" ends early: directory entries 1 to 2. 3 images were "
+                                                       "written with zeros in place of what is missing. The existing "
+                                                       "file \"" +
+                                                       set() + "/Ext0001.3.0.tga\" was kept unchanged."});
   EXPECT_FALSE(ctx.visible(kBar));
 
   // A bridge entry needs no image number: cut there, it is whole.
@@ -331,8 +336,8 @@ TEST_F(RoofTga, AFileInItsOwnFolderUnderAnImagesNameIsRefused) {
     answer(path, set());
     RoofToTGA(ctx, c.tag, false, "Roof", true);
     EXPECT_EQ(filesIn(set()), (std::map<std::string, std::string>{{c.inputName, c.bytes}}));
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{std::string("the new file ") + c.inputName +
-                                                         " would replace the input file; choose another folder. "
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the new file \"" + path +
+                                                         "\" would replace the input file; choose another folder. "
                                                          "Operation stopped."});
     EXPECT_FALSE(ctx.visible(kBar));
   }
@@ -363,10 +368,11 @@ TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
   answer(put("in", input), set());
   RoofToTGA(ctx, "ROOF", false, "Roof", true);
   EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"in\" changed while it was read: only its permissions, owner or "
-                                     "group changed. 3 of the set's 6 files were written before the run stopped; the "
-                                     "other 3 were not (where an earlier run left files of their names, the set there "
-                                     "is now partly old)."});
+            std::vector<std::string>{"input file \"" + dir.file("in") +
+                                     "\" changed while it was read: only its permissions, owner or group changed. 3 "
+                                     "of the set's 6 files were written before the run stopped; the other 3 were not "
+                                     "(where an earlier run left files of their names, the set there is now partly "
+                                     "old)."});
   EXPECT_EQ(filesIn(set()).size(), 3u);
   EXPECT_FALSE(ctx.visible(kBar));
 }
@@ -462,14 +468,20 @@ TEST_F(RoofTga, SetsThatCannotBeRebuilt) {
        "Image. Operation stopped."},
       {"pixels missing",
        {{"Ext0000.0.0.tga", good}, {"Int0000.0.0.tga", good.substr(0, good.size() - 1)}},
-       "file Int0000.0.0.tga holds fewer pixels than its header names. Operation stopped."},
+       "file \"" + path + "Int0000.0.0.tga\" holds fewer pixels than its header names. Operation stopped."},
       {"an exterior image without its interior image",
-       {{"Ext0000.0.0.tga", good}, {"Ext0001.0.0.tga", good}, {"Ext0002.0.0.tga", good},
-        {"Int0000.0.0.tga", good}, {"Int0002.0.0.tga", good}},
+       {{"Ext0000.0.0.tga", good},
+        {"Ext0001.0.0.tga", good},
+        {"Ext0002.0.0.tga", good},
+        {"Int0000.0.0.tga", good},
+        {"Int0002.0.0.tga", good}},
        path + "Ext0001.0.0.tga has no corresponding interior roof image with same index (1). Operation stopped."},
       {"more interior images",
-       {{"Ext0000.0.0.tga", good}, {"Ext0001.0.0.tga", good}, {"Int0000.0.0.tga", good},
-        {"Int0001.0.0.tga", good}, {"Int0002.0.0.tga", good}},
+       {{"Ext0000.0.0.tga", good},
+        {"Ext0001.0.0.tga", good},
+        {"Int0000.0.0.tga", good},
+        {"Int0001.0.0.tga", good},
+        {"Int0002.0.0.tga", good}},
        "Number of exterior images (2) differs from number of interior images (3). Operation stopped."},
       {"an interior image of another size",
        {{"Ext0004.0.0.tga", good}, {"Int0004.0.0.tga", tgaBytes(patterned(2, 3))}},
@@ -625,7 +637,7 @@ TEST_F(RoofTga, ImagesThatChangeWhileTheFileIsWrittenKeepTheOffsets) {
   writeFile(dir.file("out"), "old");
   EXPECT_EQ(rebuild(), "old");
   std::vector<std::string> kept = messages;
-  kept.push_back("The existing file \"out\" was kept unchanged.");
+  kept.push_back("The existing file \"" + dir.file("out") + "\" was kept unchanged.");
   EXPECT_EQ(dialogs.messages, kept);
 
   // An image that is no longer 16-bit stops the run: the file, whose directory already names every

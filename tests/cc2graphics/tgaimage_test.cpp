@@ -151,7 +151,8 @@ TEST(TgaImage, SetListingAndPreScan) {
   EXPECT_EQ(scan.refusal, scan.kindRefusal);
   scan = tga::prescan({set[0], set[1], set[3]});
   EXPECT_EQ(scan.kindRefusal, "");
-  EXPECT_EQ(scan.refusal, "file d.Tga holds fewer pixels than its header names. Operation stopped.");
+  EXPECT_EQ(scan.refusal,
+            "file \"" + dir.file("d.Tga") + "\" holds fewer pixels than its header names. Operation stopped.");
   scan = tga::prescan({set[0], set[1], FileItem(dir.file("gone.tga"))});
   EXPECT_EQ(scan.refusal, cannotReadMessage(FileItem(dir.file("gone.tga")), FileProblem::Missing));
   EXPECT_EQ(scan.images[2].problem, FileProblem::Missing);

@@ -231,13 +231,13 @@ TEST_F(BridgeWindow, ImagesAreCheckedBeforeTheFileIsNamed) {
   const Case cases[] = {
       {"no first image", 1, "", good, "no valid TARGA graphics file selected for first image."},
       {"no second image", 2, good, "", "no valid TARGA graphics file selected for second image."},
-      {"run-length encoded", 1, tgaBytes(p, {0, 0, 0x21, 10}),  "",
+      {"run-length encoded", 1, tgaBytes(p, {0, 0, 0x21, 10}), "",
        "image is not 16-bit encoded: file 1.tga is a 16-bit RLE-compressed, True-color Image. Operation stopped."},
       {"24-bit second image", 2, good, tgaBytes(p, {0, 0, 0x21, 2, 24}),
        "image is not 16-bit encoded: file 2.tga is a 24-bit Uncompressed, True-color Image. Operation stopped."},
       {"header alone", 1, tgaHeader({4, 3}), "", "unexpected end of file after header in " + dir.file("1.tga")},
       {"pixels missing", 1, good.substr(0, good.size() - 2), "",
-       "file 1.tga holds fewer pixels than its header names. Operation stopped."},
+       "file \"" + dir.file("1.tga") + "\" holds fewer pixels than its header names. Operation stopped."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -84,9 +84,11 @@ class CutWhileChosen : public testing::Test {
     state.InputFileName = dir.file("in");
     state.ValidFileSelected = true;
     e.run(ctx, state);
-    said.clear();
-    for (const std::string& m : dialogs.messages) said += m + "\n";
-    for (const auto& [control, text] : ctx.texts) said += text + "\n";
+    messages.clear();
+    statusTexts.clear();
+    for (const std::string& m : dialogs.messages) messages += m + "\n";
+    for (const auto& [control, text] : ctx.texts) statusTexts += text + "\n";
+    said = messages + statusTexts;
     dialogs.messages.clear();
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
@@ -98,7 +100,9 @@ class CutWhileChosen : public testing::Test {
 
   TempDir dir;
   ScopedScriptedDialogs dialogs;
-  std::string said;
+  std::string messages;     // the message boxes of the last run
+  std::string statusTexts;  // the window's status texts after it
+  std::string said;         // both
 };
 
 TEST_F(CutWhileChosen, TheFilesARunWouldReplaceStayAndTheInputIsNamed) {
@@ -135,7 +139,11 @@ TEST_F(CutWhileChosen, TheFilesARunWouldReplaceStayAndTheInputIsNamed) {
       for (const std::string& f : made) writeFile(dir.file(f), "old");
       run(e, &change);
       for (const std::string& f : made) EXPECT_EQ(readFile(dir.file(f)), "old") << f;
-      EXPECT_NE(said.find("\"in\""), std::string::npos) << said;
+      // A message box names the input by its whole path; a page's one-line status text may give its name.
+      const bool byPath = messages.find("\"" + dir.file("in") + "\"") != std::string::npos;
+      const bool byName = statusTexts.find("\"in\"") != std::string::npos;
+      EXPECT_TRUE(byPath || byName) << said;
+      EXPECT_EQ(messages.find("\"in\""), std::string::npos) << messages;
       EXPECT_NE(said.find(change.said), std::string::npos) << said;
     }
 }

@@ -36,7 +36,7 @@ TEST_F(DialogOrder, AFirstFileRefusedAloneIsRefusedBeforeTheSecondIsAskedFor) {
            "it holds 18 of the 24 bytes its header names."},
       {"roof join, a foreign tag", roofJoin, "XXXX" + be32(1) + be32(0) + be32(0), "No roof file header found: XXXX"},
       {"roof join, a directory cut short", roofJoin, "ROOF" + be32(1) + be32(0) + be32(0) + "\x01",
-       "Roof directory cut short, no output file created: first"},
+       "Roof directory cut short, no output file created: " + dir.file("first")},
       {"roof painting, an empty map", paint, "", "empty input file(s)." + first + "it is empty."},
       {"roof painting, a map shorter than its size", paint, "MAPI" + le32(0) + le32(2) + le32(2) + "xx",
        "bgm file too short for the width and height in its header." + first +

@@ -185,20 +185,71 @@ TEST_F(EngineSteps, FoldersAreCheckedForListingAndWriting) {
 // A degraded result (its input ended early) is written only where no file stood; an existing file,
 // the input itself included, stays byte for byte, and the report says which input lacked what.
 TEST_F(EngineSteps, ACutInputsResultNeverReplacesAFile) {
+  const FileItem in(path("in"));
   auto fresh = createOutput(ctx, FileItem(path("fresh")), "");
   fresh->write(std::string("partial"));
-  Finished f = finishOutputReport(ctx, *fresh, {{"in", "3 tile lines"}});
+  Finished f = finishOutputReport(ctx, *fresh, FileNaming::Path, {{in, "3 tile lines"}});
   EXPECT_EQ(f.outcome, OutputOutcome::Written);
-  EXPECT_EQ(f.report, "input file \"in\" ends early: 3 tile lines.");
+  EXPECT_EQ(f.report, "input file \"" + path("in") + "\" ends early: 3 tile lines.");
   EXPECT_EQ(readFile(path("fresh")), "partial");
 
   auto over = createOutput(ctx, FileItem(path("plain")), "");
   over->write(std::string("partial"));
-  f = finishOutputReport(ctx, *over, {{"in", "3 tile lines"}});
+  f = finishOutputReport(ctx, *over, FileNaming::Path, {{in, "3 tile lines"}});
   EXPECT_EQ(f.outcome, OutputOutcome::KeptExisting);
-  EXPECT_EQ(f.report, "input file \"in\" ends early: 3 tile lines. The existing file \"plain\" was kept unchanged.");
+  EXPECT_EQ(f.report, "input file \"" + path("in") + "\" ends early: 3 tile lines. The existing file \"" +
+                          path("plain") + "\" was kept unchanged.");
   EXPECT_EQ(readFile(path("plain")), "bytes");
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Where a report goes decides how it names the files: a message box gives their whole paths (the
+// same map name stands in every mod folder), a page's one-line status text their names alone. One
+// finish, said both ways: an input the engine found cut, one another program rewrote, the file kept.
+TEST_F(EngineSteps, AReportNamesFilesByPathInAMessageBoxAndByNameInAStatusText) {
+  std::filesystem::create_directories(path("maps/a"));
+  struct Case {
+    const char* where;
+    FileNaming naming;
+    std::string said;
+  };
+  const std::string map = path("maps/a/Map101");
+  const std::string roof = path("maps/a/Roof101");
+  const std::string out = path("maps/out");
+  const std::string rewritten =
+      " changed while it was read: another program wrote it (its length or its bytes changed).";
+  const Case cases[] = {
+      {"a message box", FileNaming::Path,
+       "input file \"" + map + "\" ends early: 3 tile lines. input file \"" + roof + "\"" + rewritten +
+           " The existing file \"" + out + "\" was kept unchanged."},
+      {"a status text", FileNaming::Name,
+       "input file \"Map101\" ends early: 3 tile lines. input file \"Roof101\"" + rewritten +
+           " The existing file \"out\" was kept unchanged."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    dialogs.messages.clear();
+    writeFile(map, "tile lines");
+    writeFile(roof, "roof bytes");
+    writeFile(out, "old map");
+    auto mapIn = openInputFile(ctx, FileItem(map));
+    auto roofIn = openInputFile(ctx, FileItem(roof));
+    auto output = createOutput(ctx, FileItem(out), "", {mapIn.get(), roofIn.get()});
+    ASSERT_TRUE(output);
+    output->write(std::string("new map"));
+    writeFile(roof, "roof bytes, more of them");
+    const std::vector<CutInput> cuts{{FileItem(map), "3 tile lines"}};
+    if (c.naming == FileNaming::Path) {
+      EXPECT_EQ(finishOutput(ctx, *output, cuts), OutputOutcome::KeptExisting);
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+    } else {
+      const Finished f = finishOutputReport(ctx, *output, c.naming, cuts);
+      EXPECT_EQ(f.outcome, OutputOutcome::KeptExisting);
+      EXPECT_EQ(f.report, c.said);
+      EXPECT_TRUE(dialogs.messages.empty());
+    }
+    EXPECT_EQ(readFile(out), "old map");
+  }
 }
 
 // An input another program cuts short after the run opened it degrades the result by itself: the
@@ -214,13 +265,14 @@ TEST_F(EngineSteps, AnInputCutWhileReadKeepsTheExistingFileAndIsNamed) {
   EXPECT_EQ(got.size(), 10u);
   EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::KeptExisting);
   EXPECT_EQ(readFile(path("plain")), "bytes");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("input", kCutWhileRead) +
-                                                       keptExistingSentence("plain")});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + path("input") + "\" ends early: " + kCutWhileRead +
+                                     ". The existing file \"" + path("plain") + "\" was kept unchanged."});
 }
 
 // What the finish says where another program changed an input or the file under the name during the
-// run, or moved the output's folder: the input or file, and what became of it. Two inputs of one
-// name from two folders are two inputs.
+// run, or moved the output's folder: the input or file by its path, and what became of it. Two inputs
+// of one name from two folders are two inputs, told apart by their paths.
 TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
   auto backdate = [](const std::string& p) {
     const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
@@ -235,48 +287,58 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
   std::filesystem::create_directories(path("a"));
   std::filesystem::create_directories(path("b"));
   std::filesystem::create_directories(path("maps"));
+  const std::string roof = path("a/Roof101");
   const Case cases[] = {
       {"an input rewritten", "plain", [&] { writeFile(path("a/Roof101"), "roof bytes, more of them"); },
-       "input file \"Roof101\" changed while it was read: another program wrote it (its length or its bytes "
-       "changed)." + keptExistingSentence("plain")},
+       "input file \"" + roof +
+           "\" changed while it was read: another program wrote it (its length or its bytes "
+           "changed)." +
+           keptExistingSentence(path("plain"))},
       // A change that leaves the bytes as they were is a change all the same, said as what it is.
       {"an input touched", "plain", [&] { ASSERT_EQ(utimensat(AT_FDCWD, path("a/Roof101").c_str(), nullptr, 0), 0); },
-       "input file \"Roof101\" changed while it was read: its modification time moved (another program wrote it, "
-       "or set its time as touch does)." + keptExistingSentence("plain")},
+       "input file \"" + roof +
+           "\" changed while it was read: its modification time moved (another program wrote it, "
+           "or set its time as touch does)." +
+           keptExistingSentence(path("plain"))},
       {"an input made read-only", "plain", [&] { ASSERT_EQ(chmod(path("a/Roof101").c_str(), 0444), 0); },
-       "input file \"Roof101\" changed while it was read: only its permissions, owner or group changed." +
-           keptExistingSentence("plain")},
+       "input file \"" + roof + "\" changed while it was read: only its permissions, owner or group changed." +
+           keptExistingSentence(path("plain"))},
       {"an input tagged", "plain",
        [&] {
          usleep(30000);  // past the tick of the clock in which it was backdated
          ASSERT_EQ(setxattr(path("a/Roof101").c_str(), "user.tag", "red", 3, 0), 0);
        },
-       "input file \"Roof101\" changed while it was read: only its extended attributes or its access time "
-       "changed." + keptExistingSentence("plain")},
+       "input file \"" + roof +
+           "\" changed while it was read: only its extended attributes or its access time "
+           "changed." +
+           keptExistingSentence(path("plain"))},
       {"an input moved away", "plain", [&] { std::filesystem::rename(path("a/Roof101"), path("a/Roof102")); },
-       "input file \"Roof101\" changed while it was read: another program replaced, moved or removed the file "
-       "under its name." + keptExistingSentence("plain")},
+       "input file \"" + roof +
+           "\" changed while it was read: another program replaced, moved or removed the file "
+           "under its name." +
+           keptExistingSentence(path("plain"))},
       {"the file removed", "plain", [&] { std::filesystem::remove(path("plain")); },
-       "The file \"plain\" that stood under the name was removed during the run; the result took its name as a "
-       "new file."},
+       "The file \"" + path("plain") +
+           "\" that stood under the name was removed during the run; the result took its name as a "
+           "new file."},
       {"both inputs of one name cut", "plain",
        [&] {
          ASSERT_EQ(truncate(path("a/Roof101").c_str(), 1), 0);
          ASSERT_EQ(truncate(path("b/Roof101").c_str(), 1), 0);
        },
-       endedEarlySentence("Roof101", std::string(kCutWhileRead) + " (its images)") + " " +
-           endedEarlySentence("Roof101", kCutWhileRead) +
-           keptExistingSentence("plain")},
+       endedEarlySentence(roof, std::string(kCutWhileRead) + " (its images)") + " " +
+           endedEarlySentence(path("b/Roof101"), kCutWhileRead) + keptExistingSentence(path("plain"))},
       {"a file appeared", "new", [&] { writeFile(path("new"), "theirs"); },
-       "A file \"new\" appeared under the name during the run and was kept unchanged."},
+       "A file \"" + path("new") + "\" appeared under the name during the run and was kept unchanged."},
       {"the file replaced", "plain",
        [&] {
          writeFile(path("other"), "theirs");
          ASSERT_EQ(rename(path("other").c_str(), path("plain").c_str()), 0);
        },
-       "Another program put a new file \"plain\" in the place of the old one during the run; it was kept unchanged."},
+       "Another program put a new file \"" + path("plain") +
+           "\" in the place of the old one during the run; it was kept unchanged."},
       {"the file protected", "plain", [&] { ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0); },
-       "The file \"plain\" was made read-only during the run and was kept unchanged."},
+       "The file \"" + path("plain") + "\" was made read-only during the run and was kept unchanged."},
       {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
        "could not write the output file \"" + path("maps/out") + "\": its folder \"" + path("maps") +
            "\" was moved or removed while the run wrote it. No file was written under its name."},
@@ -334,11 +396,15 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
   ASSERT_TRUE(degraded);
   degraded->write(std::string("new"));
   ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
-  EXPECT_EQ(finishOutputReport(ctx, *degraded, {{"in", "its last line"}}).outcome, OutputOutcome::Failed);
+  // The failure goes into a message box at once, so it names the input by its path even where the
+  // engine's report was meant for a status text.
+  EXPECT_EQ(finishOutputReport(ctx, *degraded, FileNaming::Name, {{FileItem(path("in")), "its last line"}}).outcome,
+            OutputOutcome::Failed);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("own/new") +
                                                        "\": its folder \"" + path("own") +
                                                        "\" may not be written: permission denied. No file was written "
-                                                       "under its name. input file \"in\" ends early: its last line."});
+                                                       "under its name. input file \"" +
+                                                       path("in") + "\" ends early: its last line."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
 }
 

@@ -52,7 +52,7 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          BattleConvertCC2(ctx);
          return messages(dialogs);
        },
-       "invalid headerID length found. " + noTextSentence("zeros", TextEnd::NulByte, 1, "")},
+       "invalid headerID length found. " + noTextSentence(zeros, TextEnd::NulByte, 1, "")},
       {"translation table",
        [](const std::string& path, ScopedScriptedDialogs& dialogs, const TempDir&) {
          ScriptedContext ctx;
@@ -72,7 +72,7 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
          return messages(dialogs);
        },
-       std::string(kMsgUnexpectedEnd) + " " + noTextSentence("zeros", TextEnd::NulByte, 1, kNoTileLines)},
+       std::string(kMsgUnexpectedEnd) + " " + noTextSentence(zeros, TextEnd::NulByte, 1, kNoTileLines)},
   };
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.what);

@@ -93,8 +93,8 @@ TEST(ProtectedFiles, AFileProtectedDuringTheRunIsKept) {
   struct stat st {};
   ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"The file \"out\" was made read-only during the run and was kept unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The file \"" + dir.file("out") +
+                                                       "\" was made read-only during the run and was kept unchanged."});
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
     std::string bytes;   // the archive, when not three whole images named by entryNames
     std::string report;  // the report on a cut archive, after the skips; empty for none
   };
-  const std::string whose = "input file \"Img0000.tga\" ends early: ";
+  const std::string whose = "input file \"" + dir.file("set/Img0000.tga") + "\" ends early: ";
   const Case cases[] = {
       {"Img0001.tga", false, {}, {"Img0000.tga", "Img0002.tga"},
        "entry 1 (Img0001.tga) was skipped: its name would replace the input file", "", ""},
@@ -177,7 +177,8 @@ TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
 TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
   const std::string pix = pixArchiveBytes(archiveImages(2, 2, 2, {"a", "b"}));
   const std::string fx = fxArchiveBytes(archiveImages(2, 2, 2));
-  const std::string incomplete = "file archive holds fewer pixels than its header names. Operation stopped.";
+  const std::string archive = "file \"" + dir.file("archive") + "\"";
+  const std::string incomplete = archive + " holds fewer pixels than its header names. Operation stopped.";
   std::string farOffset = pix;
   farOffset.replace(12 + 48 + 44, 4, le32(uint32_t(-8)));
   std::string wide = fx;
@@ -202,21 +203,30 @@ TEST_F(ArchiveTga, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
       {"fx count -1", false, le32(uint32_t(-1)) + fx.substr(4), {fxBounds}},
       {"pix of 4 bytes", true, "PICS", {"unexpected end of file in header."}},
       {"pix of 8 bytes", true, pix.substr(0, 8), {"unexpected end of file in header."}},
-      {"pix of 3 bytes", true, "PIC", {"file format may be wrong, header found: PIC", "unexpected end of file in header."}},
+      {"pix of 3 bytes",
+       true,
+       "PIC",
+       {"file format may be wrong, header found: PIC", "unexpected end of file in header."}},
       {"pix count 0", true, pix.substr(0, 8) + le32(0), {pixBounds}},
       {"pix count 1501", true, pix.substr(0, 8) + le32(1501), {pixBounds}},
       {"pix cut inside an image", true, pix.substr(0, pix.size() - 1), {incomplete}},
       {"fx cut inside an image", false, fx.substr(0, fx.size() - 2), {incomplete}},
       {"negative offset", true, farOffset, {incomplete}},
-      {"wider than a TGA", false, wide,
-       {"file archive names a picture of 70000 x 2 pixels; a TGA image holds 0 to 65535 in each direction. "
-        "Operation stopped."}},
-      {"taller than a TGA", true, tallPix,
-       {"file archive names a picture of 2 x 70000 pixels; a TGA image holds 0 to 65535 in each direction. "
-        "Operation stopped."}},
-      {"taller than a TGA and past the end", false, tall,
-       {"file archive names a picture of 4 x 2147483647 pixels; a TGA image holds 0 to 65535 in each direction. "
-        "Operation stopped."}},
+      {"wider than a TGA",
+       false,
+       wide,
+       {archive + " names a picture of 70000 x 2 pixels; a TGA image holds 0 to 65535 in each direction. "
+                  "Operation stopped."}},
+      {"taller than a TGA",
+       true,
+       tallPix,
+       {archive + " names a picture of 2 x 70000 pixels; a TGA image holds 0 to 65535 in each direction. "
+                  "Operation stopped."}},
+      {"taller than a TGA and past the end",
+       false,
+       tall,
+       {archive + " names a picture of 4 x 2147483647 pixels; a TGA image holds 0 to 65535 in each direction. "
+                  "Operation stopped."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,8 +281,9 @@ TEST_F(ArchiveTga, DirectoryCutByTheEndIsReportedAndReplacesNoFile) {
     EXPECT_EQ(setNames(), c.names);
     EXPECT_EQ(set(c.older), "older");
     EXPECT_EQ(set("Img0001.tga"), tgaHeader({.width = 0, .height = c.img1Height}));
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"archive\" ends early: " + c.report +
-                                                         " The existing file \"" + c.older + "\" was kept unchanged."});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("archive") +
+                                                         "\" ends early: " + c.report + " The existing file \"" +
+                                                         dir.file("set/" + c.older) + "\" was kept unchanged."});
   }
 }
 
@@ -407,16 +418,23 @@ TEST_F(ArchiveTga, RebuildRefusalsLeaveTheOldFile) {
     std::string message;
   };
   const Case cases[] = {
-      {"24-bit images", [&] {
+      {"24-bit images",
+       [&] {
          writeFile(dir.file("set/z0003.tga"), tgaHeader({1, 1, 0x21, 2, 24}) + "rgb");
          writeFile(dir.file("set/z0010.tga"), tgaHeader({1, 1, 0x21, 2, 24}) + "rgb");
        },
-       1, "one or more images are not in 16-bit encoded: file z0003.tga is a 24-bit Uncompressed, True-color Image. "
-          "Operation stopped."},
-      {"an image cut short", [&] { writeFile(dir.file("set/z0005.tga"), tgaHeader({2, 2}) + "pix"); }, 1,
-       "file z0005.tga holds fewer pixels than its header names. Operation stopped."},
-      {"a name the archive cannot store", [&] { writeFile(dir.file("set/\xE6\x97\xA5.tga"), tgaBytes(patterned(1, 1))); },
-       1, "the name of \xE6\x97\xA5.tga holds characters that a CCImages.pix entry cannot store. Stopped."},
+       1,
+       "one or more images are not in 16-bit encoded: file z0003.tga is a 24-bit Uncompressed, True-color Image. "
+       "Operation stopped."},
+      {"an image cut short",
+       [&] {
+         writeFile(dir.file("set/z0005.tga"), tgaHeader({2, 2}) + "pix");
+       },
+       1, "file \"" + dir.file("set/z0005.tga") + "\" holds fewer pixels than its header names. Operation stopped."},
+      {"a name the archive cannot store",
+       [&] { writeFile(dir.file("set/\xE6\x97\xA5.tga"), tgaBytes(patterned(1, 1))); }, 1,
+       "the name of \"" + dir.file("set/\xE6\x97\xA5.tga") +
+           "\" holds characters that a CCImages.pix entry cannot store. Stopped."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

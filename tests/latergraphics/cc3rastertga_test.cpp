@@ -79,7 +79,8 @@ TEST_F(CC3RasterTga, ExportAsksForTheInputThenSuggestsItsName) {
 
 TEST_F(CC3RasterTga, ExportRefusalsComeBeforeTheSaveDialog) {
   const Picture p = patterned(4, 3);
-  const std::string incomplete = "file in holds fewer pixels than its header names. Operation stopped.";
+  const std::string in = "file \"" + dir.file("in") + "\"";
+  const std::string incomplete = in + " holds fewer pixels than its header names. Operation stopped.";
   struct Case {
     const char* what;
     std::string bytes;
@@ -89,14 +90,19 @@ TEST_F(CC3RasterTga, ExportRefusalsComeBeforeTheSaveDialog) {
   const std::string bgm = cc3RasterBytes("MAPI", p);
   const Case cases[] = {
       {"empty", "", "bgm", {"empty file: in"}},
-      {"three bytes", "MAP", "bgm", {"file format may be wrong, header found: MAP", "unexpected end of file in header."}},
+      {"three bytes",
+       "MAP",
+       "bgm",
+       {"file format may be wrong, header found: MAP", "unexpected end of file in header."}},
       {"twelve bytes", bgm.substr(0, 12), "bgm", {"unexpected end of file in header."}},
       {"last pixel byte missing", bgm.substr(0, bgm.size() - 1), "bgm", {incomplete}},
       {"texture of no pixels, its height cut", cc3RasterBytes("txtf", Picture{}).substr(0, 14), "txtf", {incomplete}},
       {"claims 65535 x 65535", "MAPI" + le32(0) + le32(65535) + le32(65535) + "pp", "bgm", {incomplete}},
-      {"wider than a TGA", "MAPI" + le32(0) + le32(65536) + le32(1) + std::string(131072, 'p'), "bgm",
-       {"file in names a picture of 65536 x 1 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
-        "stopped."}},
+      {"wider than a TGA",
+       "MAPI" + le32(0) + le32(65536) + le32(1) + std::string(131072, 'p'),
+       "bgm",
+       {in + " names a picture of 65536 x 1 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+             "stopped."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,14 +121,16 @@ TEST_F(CC3RasterTga, ATextureOfNoPixelsIsNeverShort) {
   const std::string wall = "txtf" + std::string(12, '\0');
   EXPECT_EQ(toTga(wall, "txtf", false, "txtf", "wall"), tgaHeader({0, 0}));
   EXPECT_EQ(request(1).suggestedName, "wall.0.0.tga");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"wall\" ends early: the last 8 bytes of its two "
-                                                       "texture values, read as 0."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("wall") +
+                                                       "\" ends early: the last 8 bytes of its two texture values, "
+                                                       "read as 0."});
   // The first value whole, the second cut short.
   reset();
   EXPECT_EQ(toTga(wall + le32(5) + "\x07", "txtf", true, "txtf", "wall"), tgaHeader({0, 0, 0x01}));
   EXPECT_EQ(request(1).suggestedName, "wall.5.7.tga");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"wall\" ends early: the last 3 bytes of its two "
-                                                       "texture values, read as 0."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("wall") +
+                                                       "\" ends early: the last 3 bytes of its two texture values, "
+                                                       "read as 0."});
 }
 
 TEST_F(CC3RasterTga, ImportTakesTheTextureValuesAndNameFromTheTgaName) {
@@ -178,7 +186,8 @@ TEST_F(CC3RasterTga, ImportFileKindFollowsTheKind) {
 
 TEST_F(CC3RasterTga, ImportRefusalsLeaveTheOldFile) {
   const Picture p = patterned(4, 3);
-  const std::string incomplete = "file in.tga holds fewer pixels than its header names. Operation stopped.";
+  const std::string incomplete =
+      "file \"" + dir.file("in.tga") + "\" holds fewer pixels than its header names. Operation stopped.";
   struct Case {
     const char* what;
     std::string bytes;

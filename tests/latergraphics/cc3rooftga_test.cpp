@@ -81,7 +81,8 @@ TEST_F(CC3RoofTga, RefusalsWriteNothing) {
   const std::string good = cc3RoofFile({roofAt(0, 4, 0, 3, 1)});
   std::string negative = good;
   negative.replace(16 + 124 - 4, 4, le32(uint32_t(-2)));  // y2 above y1
-  const std::string incomplete = "file roofs.rfm holds fewer pixels than its header names. Operation stopped.";
+  const std::string roofs = "file \"" + dir.file("roofs.rfm") + "\"";
+  const std::string incomplete = roofs + " holds fewer pixels than its header names. Operation stopped.";
   struct Case {
     const char* what;
     std::string bytes;
@@ -92,13 +93,15 @@ TEST_F(CC3RoofTga, RefusalsWriteNothing) {
       {"twelve bytes", good.substr(0, 12), {"unexpected end of file in header."}},
       {"count 0", kCC3Tag + le32(0) + le32(0) + le32(0), {"empty roof file."}},
       {"count 1501", kCC3Tag + le32(1501) + le32(0) + le32(0), {"out of bounds: can handle only 1500 entries max."}},
-      {"a CC2 roof file", cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}),
+      {"a CC2 roof file",
+       cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}),
        {"file format may be wrong, header found: ROOF", "out of bounds: can handle only 1500 entries max."}},
       {"an image cut short", good.substr(0, good.size() - 1), {incomplete}},
       {"an image past the end", good.substr(0, 16 + 132), {incomplete}},
-      {"negative height", negative,
-       {"file roofs.rfm names a picture of 4 x -2 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
-        "stopped."}},
+      {"negative height",
+       negative,
+       {roofs + " names a picture of 4 x -2 pixels; a TGA image holds 0 to 65535 in each direction. Operation "
+                "stopped."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,10 +144,10 @@ TEST_F(CC3RoofTga, ACutDirectoryNeverReplacesATga) {
   EXPECT_EQ(set("Ext0001.tga"), "old");
   EXPECT_EQ(set("Int0001.tga"), tgaOf(0, 0, {}));
   EXPECT_EQ(FileItem(dir.file("sets")).count(), 3);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"roofs.rfm\" ends early: directory entries 1 to "
-                                                       "2. 1 image was written with zeros in place of what is "
-                                                       "missing. The existing file \"Ext0001.tga\" was kept "
-                                                       "unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("roofs.rfm") +
+                                                       "\" ends early: directory entries 1 to 2. 1 image was written "
+                                                       "with zeros in place of what is missing. The existing file \"" +
+                                                       dir.file("sets/Ext0001.tga") + "\" was kept unchanged."});
 
   // An entry of one image needs no interior offset: cut there, the file lacks nothing.
   dialogs.messages.clear();

@@ -56,6 +56,12 @@ struct Engine {
   const char* needed;  // which tile lines it needs, as its report says
   bool readsRecords;   // whether it reads the lines behind the tile end line (the join copies them)
   bool readsTail;      // whether it reads the lines behind a second "#" line too (the conversion does)
+
+  // The file `name` of the test's folder as the report names it: a page's status text by its name, a
+  // message box by its whole path.
+  std::string named(const MapDataCutInput& t, const std::string& name) const {
+    return *report ? name : t.dir.file(name);
+  }
 };
 
 std::vector<Engine> engines() {
@@ -91,19 +97,20 @@ std::vector<Engine> engines() {
 }
 
 TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
-  const std::string ended = endedEarlySentence("Map101", "10 tile lines and the tile end line (\"#\") are missing");
   for (const Engine& e : engines()) {
     SCOPED_TRACE(e.name);
+    const std::string ended =
+        endedEarlySentence(e.named(*this, "Map101"), "10 tile lines and the tile end line (\"#\") are missing");
     auto report = [&] { return *e.report ? ctx.text(e.report) : dialogs.messages.back(); };
     // Over a file that stood there: it stays byte for byte.
     writeFile(dir.file("out"), "earlier output");
     e.run(*this, dir.file("out"));
     EXPECT_EQ(readFile(dir.file("out")), "earlier output");
-    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence("out"))) << report();
+    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence(e.named(*this, "out")))) << report();
     // The input chosen as its own output.
     e.run(*this, dir.file("Map101"));
     EXPECT_EQ(readFile(dir.file("Map101")), cut);
-    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence("Map101"))) << report();
+    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence(e.named(*this, "Map101")))) << report();
     // Where no file stood the degraded result is written, and said to be so.
     std::filesystem::remove(dir.file("out"));
     e.run(*this, dir.file("out"));
@@ -130,8 +137,9 @@ TEST_F(MapDataCutInput, AFileLackingATileLineIsDegradedLikeACutOne) {
     // The look before the dialog counts as the run does: the dialog offers no replacing.
     EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
     const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
-    EXPECT_TRUE(report.ends_with(lacksSentence("Map101", std::string("1 of the 36 tile lines ") + e.needed) +
-                                 keptExistingSentence("out")))
+    EXPECT_TRUE(
+        report.ends_with(lacksSentence(e.named(*this, "Map101"), std::string("1 of the 36 tile lines ") + e.needed) +
+                         keptExistingSentence(e.named(*this, "out"))))
         << report;
     EXPECT_EQ(report.find("36 tiles written"), std::string::npos) << report;
   }
@@ -159,7 +167,9 @@ TEST_F(MapDataCutInput, ExpansionFillerForTilesTheFileDoesNotHoldIsBounded) {
   writeFile(dir.file("out"), "earlier output");
   dialogs.answer(dir.file("out"));
   DataExpand(ctx, state, -1, -1, 480, 480, 480, 480, "0", 10);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Map101")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("Map101") +
+                                                       "\" names far more data than it holds: the run stopped rather "
+                                                       "than write more zeros than the file's own size."});
   EXPECT_EQ(dialogs.requests.size(), 0u);  // refused before the output is named
   EXPECT_EQ(readFile(dir.file("out")), "earlier output");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
@@ -190,7 +200,7 @@ TEST_F(MapDataCutInput, TransposedPlaceholdersAreBoundedByTheInputsSize) {
   writeFile(dir.file("out"), "earlier output");
   dialogs.answer(dir.file("out"));
   DataRotateAndFlip(ctx, state);
-  EXPECT_EQ(dialogs.messages.back(), zeroBudgetMessage("Map101"));
+  EXPECT_EQ(dialogs.messages.back(), zeroBudgetMessage(FileItem(dir.file("Map101"))));
   EXPECT_EQ(readFile(dir.file("out")), "earlier output");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
 }
@@ -238,7 +248,8 @@ TEST_F(MapDataCutInput, WhereTheTextStopsTheResultIsDegradedAndSaid) {
       }
       EXPECT_EQ(readFile(dir.file("out")), "earlier output");
       const std::string missing = c.inRecords ? kNotCarriedOver : c.missing;
-      EXPECT_TRUE(report.ends_with(noTextSentence("Map101", c.why, c.line, missing) + keptExistingSentence("out")))
+      EXPECT_TRUE(report.ends_with(noTextSentence(e.named(*this, "Map101"), c.why, c.line, missing) +
+                                   keptExistingSentence(e.named(*this, "out"))))
           << report;
       EXPECT_EQ(report.find("4 tiles written"), std::string::npos) << report;
     }
@@ -262,7 +273,7 @@ TEST_F(MapDataCutInput, TheLookBeforeTheDialogReadsNoFurtherThanTheRun) {
     EXPECT_LT(readBeforeDialog, int64_t{1} << 20);
     EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
     const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
-    EXPECT_TRUE(report.ends_with(noTextSentence("Map101", TextEnd::EndlessLine, 6,
+    EXPECT_TRUE(report.ends_with(noTextSentence(e.named(*this, "Map101"), TextEnd::EndlessLine, 6,
                                                 "4 tile lines and the tile end line (\"#\") are missing")))
         << report;
     std::filesystem::remove(dir.file("out"));

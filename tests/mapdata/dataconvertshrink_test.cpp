@@ -146,7 +146,7 @@ TEST_F(DataConvertShrinkTest, AppliesTheTranslationTableInUse) {
 }
 
 TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
-  const std::string ended = "unexpected end of input file. " + endedEarlySentence("Map101", kNoTileLines);
+  const std::string ended = "unexpected end of input file. " + endedEarlySentence(dir.file("Map101"), kNoTileLines);
   ctx.setText("StaticTextShrinkResult", "earlier result");
   std::string out = run("10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n", 2);
   EXPECT_EQ(out, "41 t\r5 X Max\r5 Y Max\rIdx\r");
@@ -164,7 +164,7 @@ TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
 
 TEST_F(DataConvertShrinkTest, RunStoppedEarlyNeverReplacesAnExistingFile) {
   const std::string shortInput = "10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n";
-  const std::string ended = "unexpected end of input file. " + endedEarlySentence("Map101", kNoTileLines);
+  const std::string ended = "unexpected end of input file. " + endedEarlySentence(dir.file("Map101"), kNoTileLines);
   // The input chosen as the output.
   writeFile(dir.file("Map101"), shortInput);
   state.InputFileName = dir.file("Map101");
@@ -172,11 +172,11 @@ TEST_F(DataConvertShrinkTest, RunStoppedEarlyNeverReplacesAnExistingFile) {
   dialogs.answer(dir.file("Map101"));
   DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
   EXPECT_EQ(readFile(dir.file("Map101")), shortInput);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("Map101")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence(dir.file("Map101"))});
   // Another file that stood under the chosen name.
   writeFile(dir.file("out"), "earlier output");
   EXPECT_EQ(run(shortInput, 2), "earlier output");
-  EXPECT_EQ(dialogs.messages.back(), ended + keptExistingSentence("out"));
+  EXPECT_EQ(dialogs.messages.back(), ended + keptExistingSentence(dir.file("out")));
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
 }
 

@@ -155,7 +155,7 @@ TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
   ctx.setText("StaticTextExpandResult", "earlier");
   EXPECT_EQ(run("41\r2 X Max\r2 Y Max\rIdx\r", 1, 0, 0, 0), "41\r3 X Max\r2 Y Max\rIdx\r");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
-                                                       endedEarlySentence("Map101", kNoTileLines)});
+                                                       endedEarlySentence(dir.file("Map101"), kNoTileLines)});
   EXPECT_EQ(result(), "earlier");
   // A file emptied since its check: LF line ends, two blanks, sizes of the margins alone.
   std::filesystem::remove(dir.file("out"));

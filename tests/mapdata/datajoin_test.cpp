@@ -118,7 +118,8 @@ TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex
   const std::string first = "41\r2 X Max\r2 Y Max\rIdx\r&\r0\ta0\r1\ta1\r2\ta2\r3\ta3\r#\r";
   const std::string second = "41\r3 X Max\r2 Y Max\rIdx\r&\r0\tb0\r2\tb2\r3\tb3\r4\tb4\r5\tb5\r#\r";
   EXPECT_EQ(run(first, second, 0, 0), "41\r2 X Max\r2 Y Max\rIdx\r&\r0\tb0\r1\tb2\r2\tb3\r3\tb4\r#\r");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacksSentence("second", "1 of the 6 tile lines its head names")});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{lacksSentence(dir.file("second"), "1 of the 6 tile lines its head names")});
   EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
   dialogs.messages.clear();
   // Three of four tile lines: the second file's "#" and its records are never pasted as tiles; the
@@ -129,8 +130,9 @@ TEST_F(DataJoinTest, SecondFileTilesAreTakenInFileOrderAndRowsLineUpByTheirIndex
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 10),
             (std::vector<std::string>{"0\tB0", "1\tB1", "2\tA2", "3\tB2", "4\tA4"}));
   EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{lacksSentence("second", "1 of the 4 tile lines its head names, and 1 tile of "
-                                                             "the paste region kept the first file's line")});
+            std::vector<std::string>{lacksSentence(dir.file("second"),
+                                                   "1 of the 4 tile lines its head names, and 1 tile of "
+                                                   "the paste region kept the first file's line")});
 }
 
 // A second file that holds all the tile lines its head names, but not numbered in order from 0 (here
@@ -145,10 +147,11 @@ TEST_F(DataJoinTest, ASecondFileNumberedOutOfOrderIsSaidAndKnownBeforeTheDialog)
   writeFile(dir.file("out"), "earlier");
   EXPECT_EQ(run(gridFile(2, 2, 3, "A"), second, 0, 0), "earlier");
   EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
-  const std::string said = "input file \"second\" does not number its tile lines in order from 0: skipped by their "
+  const std::string said = "input file \"" + dir.file("second") +
+                           "\" does not number its tile lines in order from 0: skipped by their "
                            "numbers past the first map's right edge, they ran out, and 1 tile of the paste region "
                            "kept the first file's line.";
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{said + keptExistingSentence("out")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{said + keptExistingSentence(dir.file("out"))});
   // Where no file stands, the result goes there: rows 0 and 1 pasted, row 2's last tile the first file's.
   dialogs.messages.clear();
   std::filesystem::remove(dir.file("out"));
@@ -164,14 +167,14 @@ TEST_F(DataJoinTest, ASecondFileEndingBeforeThePasteIsDoneIsSaid) {
   const std::string joined = "41 A map\r3 X Max\r3 Y Max\rA heading\r&\r0\tB0\r1\tA1\r2\tA2\r3\tA3\r4\tA4\r"
                              "5\tA5\r6\tA6\r7\tA7\r8\tA8\r#\r";
   const std::string report =
-      endedEarlySentence("second", "3 tiles of the paste region kept the first file's line");
+      endedEarlySentence(dir.file("second"), "3 tiles of the paste region kept the first file's line");
   EXPECT_EQ(run(gridFile(2, 3, 3, "A"), second, 0, 0), joined);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{report});
   // Over an existing file the degraded result is given up.
   dialogs.messages.clear();
   writeFile(dir.file("out"), "earlier");
   EXPECT_EQ(run(gridFile(2, 3, 3, "A"), second, 0, 0), "earlier");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{report + keptExistingSentence("out")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{report + keptExistingSentence(dir.file("out"))});
 }
 
 TEST_F(DataJoinTest, FormsAndLineEnds) {
@@ -197,7 +200,7 @@ TEST_F(DataJoinTest, FormsAndLineEnds) {
 }
 
 TEST_F(DataJoinTest, FirstFileEndingEarly) {
-  const std::string ended = "unexpected end of first input file. " + endedEarlySentence("Map1", kNoTileLines);
+  const std::string ended = "unexpected end of first input file. " + endedEarlySentence(dir.file("Map1"), kNoTileLines);
   // An empty first file: the second file's header text behind two blanks, LF line ends, sizes 0.
   EXPECT_EQ(run("", gridFile(3, 1, 1, "B"), 0, 0), "   B map\n0 X Max\n0 Y Max\n");
   EXPECT_EQ(dialogs.messages,
@@ -219,7 +222,7 @@ TEST_F(DataJoinTest, FirstFileEndingEarly) {
   dialogs.messages.clear();
   writeFile(dir.file("out"), "earlier");
   EXPECT_EQ(run("10 short\r\n", gridFile(3, 1, 1, "B"), 0, 0), "earlier");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence(dir.file("out"))});
 }
 
 // A head with a side below 1 names no tiles: its join is whole, whatever the two sides multiply to,

@@ -203,7 +203,7 @@ TEST_F(DataRotateTest, EarlyEndsAndRefusals) {
   EXPECT_EQ(run("10 m\r\nextra\r\n3 X Max\r\n2 Y Max\r\nsecond\r\nthird\r\n&\r\n"),
             "10 m\r\nextra\r\n2 X Max\r\n3 Y Max\r\nsecond\r\nthird\r\n&\r\n");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
-                                                       endedEarlySentence("Map123", kNoTileLines)});
+                                                       endedEarlySentence(dir.file("Map123"), kNoTileLines)});
   EXPECT_EQ(result(), "earlier");
   // No tile end line: the tile lines are held but never written.
   std::filesystem::remove(dir.file("out"));

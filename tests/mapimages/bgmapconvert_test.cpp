@@ -108,7 +108,8 @@ TEST_F(BGMapConvert, RefusedInputsLeaveNoFile) {
   const Picture p = patterned(120, 80);
   const std::string good = bgmBytes(p, false);
   const std::string outside = "selected area lies outside the background graphics (120 x 80 pixels).";
-  const std::string tooShort = "input file \"in\" too short for the width and height in its header.";
+  const std::string tooShort =
+      "input file \"" + dir.file("in") + "\" too short for the width and height in its header.";
   struct Case {
     const char* what;
     std::string bytes;

@@ -77,7 +77,8 @@ TEST_F(BGMapExpandTest, RowsOfSeveralReadsKeepTheirPlaces) {
 
 TEST_F(BGMapExpandTest, RefusedInputsLeaveNoFile) {
   const std::string good = bgmBytes(patterned(4, 3), false);
-  const std::string tooShort = "input file \"in\" too short for the width and height in its header.";
+  const std::string tooShort =
+      "input file \"" + dir.file("in") + "\" too short for the width and height in its header.";
   struct Case {
     const char* what;
     std::string bytes;

@@ -142,8 +142,8 @@ TEST_F(BGMapRotateTest, AnInputCutMidRunIsSaidAndReplacesNothing) {
   answer(in, dir.file("out"));
   BGMapRotateAndFlip(ctx);
   EXPECT_EQ(readFile(dir.file("out")), "old");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("in", kCutWhileRead) +
-                                                       keptExistingSentence("out")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence(dir.file("in"), kCutWhileRead) +
+                                                       keptExistingSentence(dir.file("out"))});
 }
 
 // Only the header and the pixels it names are read: a valid map followed by a hole of gigabytes

@@ -218,7 +218,7 @@ TEST_F(LOSShrinkTest, ZerosPastTheGridStopAtTheInputsSize) {
   put("out", "earlier output");
   answer(put("los", losBody(Grid{4, 4, 0, 3, 0, 3})), dir.file("out"));
   LOSShrink(ctx, 480, 480, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("los")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("los")))});
   EXPECT_EQ(readFile(dir.file("out")), "earlier output");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
   // Past the grid within the budget the records are filled up as before.

@@ -225,7 +225,8 @@ TEST_F(OverviewMaps, RefusedInputsLeaveNoFile) {
   const std::string notBgm =
       "no valid background graphics file found (MAPI header missing). YOU MUST SELECT A BGM-FILE for input, not a "
       "MMM/OVM-file !";
-  const std::string tooShort = "input file \"in\" too short for the width and height in its header.";
+  const std::string tooShort =
+      "input file \"" + dir.file("in") + "\" too short for the width and height in its header.";
   struct Case {
     const char* what;
     std::string bytes;

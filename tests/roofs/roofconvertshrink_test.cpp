@@ -430,8 +430,8 @@ TEST_F(RoofConvertShrinkTest, MissingInputPixelsAreZeroAndReported) {
   EXPECT_EQ(out.substr(0, cut), input.substr(0, cut));
   EXPECT_EQ(out.substr(cut), std::string(34, '\0'));
   EXPECT_EQ(ctx.text(kStatus), "checked. --- error Roof: 17 pixels missing in input file.");
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"map.rfm\" ends early: 17 pixels of its roof images."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("map.rfm") +
+                                                       "\" ends early: 17 pixels of its roof images."});
 
   // A clipped roof counts every position of its box past the end, also those outside the bounds.
   ctx.setText(kStatus, "");
@@ -445,8 +445,8 @@ TEST_F(RoofConvertShrinkTest, MissingInputPixelsAreZeroAndReported) {
   c.interior.assign(4, 0);
   EXPECT_EQ(out, cc2RoofFile("ROOF", {c}));
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 13 pixels missing in input file.");
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"map.rfm\" ends early: 13 pixels of its roof images."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("map.rfm") +
+                                                       "\" ends early: 13 pixels of its roof images."});
 
   // Pixels missing only outside the bounds leave the output whole: it replaces the old file, and
   // only the status text counts them.
@@ -467,14 +467,15 @@ TEST_F(RoofConvertShrinkTest, ACutInputNeverReplacesAnExistingFile) {
   const std::string cut =
       std::string("ROOF") + be32(1) + be32(0) + be32(0) + be16(0) + be16(5) + be16(0) + be16(7) + be16(0);
   ASSERT_EQ(cut.size(), 26u);
-  const std::string lacks =
-      "input file \"Roof107.cut\" ends early: 1 of the 1 entries of its roof directory and 70 pixels of its roof "
-      "images.";
+  const std::string lacks = "input file \"" + dir.file("Roof107.cut") +
+                            "\" ends early: 1 of the 1 entries of its roof directory and 70 pixels of its roof "
+                            "images.";
   writeFile(dir.file("Roof107"), "the old roof file");
   answer(put("Roof107.cut", cut), dir.file("Roof107"));
   run("ROOF", -1, kWhole);
   EXPECT_EQ(readFile(dir.file("Roof107")), "the old roof file");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacks + " The existing file \"Roof107\" was kept unchanged."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{lacks + " The existing file \"" + dir.file("Roof107") + "\" was kept unchanged."});
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 70 pixels missing in input file.");
   // The run knew before it asked: its save dialog does not offer to replace a file.
   EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
@@ -484,8 +485,8 @@ TEST_F(RoofConvertShrinkTest, ACutInputNeverReplacesAnExistingFile) {
   answer(dir.file("Roof107.cut"), dir.file("Roof107.cut"));
   run("ROOF", -1, kWhole);
   EXPECT_EQ(readFile(dir.file("Roof107.cut")), cut);
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{lacks + " The existing file \"Roof107.cut\" was kept unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{lacks + " The existing file \"" + dir.file("Roof107.cut") +
+                                                       "\" was kept unchanged."});
 
   // A new name gets the degraded result, one roof of zero pixels, and the same report.
   dialogs.messages.clear();
@@ -504,7 +505,7 @@ TEST_F(RoofConvertShrinkTest, ZerosForMissingPixelsStayWithinTheInputsSize) {
   ASSERT_EQ(tiny.size(), 148u);
   writeFile(dir.file("Roof107"), "the old roof file");
   refuse(tiny, -1, kWhole, "huge.rfm");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("huge.rfm")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("huge.rfm")))});
   EXPECT_EQ(readFile(dir.file("Roof107")), "the old roof file");
   EXPECT_EQ(ctx.text(kStatus), "");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
@@ -515,8 +516,8 @@ TEST_F(RoofConvertShrinkTest, ZerosForMissingPixelsStayWithinTheInputsSize) {
   answer(put("small.rfm", small), dir.file("out"));
   run("ROOF", -1, kWhole);
   EXPECT_EQ(readFile(dir.file("out")).size(), 148u + 2 * 512 * 512 * 2);
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"small.rfm\" ends early: 524288 pixels of its roof images."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("small.rfm") +
+                                                       "\" ends early: 524288 pixels of its roof images."});
 }
 
 TEST_F(RoofConvertShrinkTest, AnAbsurdBoxCostsNoMoreThanTheFileHolds) {
@@ -529,8 +530,8 @@ TEST_F(RoofConvertShrinkTest, AnAbsurdBoxCostsNoMoreThanTheFileHolds) {
   EXPECT_EQ(out.size(), 16u + 132 + 16);
   EXPECT_EQ(out.substr(148), std::string(16, '\0'));
   EXPECT_EQ(ctx.text(kStatus), " --- error Roof: 15999999992 pixels missing in input file.");
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"map.rfm\" ends early: 15999999992 pixels of its roof images."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("map.rfm") +
+                                                       "\" ends early: 15999999992 pixels of its roof images."});
 }
 
 // Bounds that cross each other keep a roof without pixels; what its images lack still counts.
@@ -651,7 +652,8 @@ TEST_F(RoofConvertShrinkTest, EntryCountsUpTo1500AndAShortDirectory) {
   out = crop(input.substr(0, 16 + 48), 2, kWhole);
   EXPECT_EQ(be32At(out, 4), 3);
   EXPECT_EQ(out.size(), 16u + 48 + 12);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"map.rfm\" ends early: 2 of the 5 entries of "
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("map.rfm") +
+                                                       "\" ends early: 2 of the 5 entries of "
                                                        "its roof directory and 6 pixels of its roof images."});
 }
 

@@ -123,14 +123,17 @@ TEST_F(RoofExpandTest, AFileThatEndsBeforeItsImagesIsSaid) {
   const std::string cut = whole.substr(0, whole.size() - 12);  // the second roof's interior image
   writeFile(dir.file("out"), "old");
   EXPECT_EQ(expand(cut, 40, 0), "old");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"Roof12\" ends early: 1 of its 4 roof images. The "
-                                                       "existing file \"out\" was kept unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("Roof12") +
+                                                       "\" ends early: 1 of its 4 roof images. The "
+                                                       "existing file \"" +
+                                                       dir.file("out") + "\" was kept unchanged."});
   dialogs.messages.clear();
   std::filesystem::remove(dir.file("out"));
   EXPECT_EQ(expand(cut, 40, 0),
             cc2RoofFile("ROOF", {moved(roofAt(0, 2, 0, 2, 1), 40, 0), moved(roofAt(4, 6, 0, 3, 2), 40, 0)})
                 .substr(0, cut.size()));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"Roof12\" ends early: 1 of its 4 roof images."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"input file \"" + dir.file("Roof12") + "\" ends early: 1 of its 4 roof images."});
 
   // A CC3+ image is read at its stride: rows padded past its last row need not be there.
   TestRoof padded = roofAt(0, 2, 0, 2, 3, false);

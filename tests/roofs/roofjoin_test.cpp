@@ -115,7 +115,7 @@ TEST_F(RoofJoinTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   const std::string out = join(cc2RoofFile("ROOF", a), second, 0, 0);
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
                                   "Roof exterior graphics #1 was not read completely into RAM. Filled with zero bytes.",
-                                  "input file \"second\" ends early: 1 of its 4 roof images."}));
+                                  "input file \"" + dir.file("second") + "\" ends early: 1 of its 4 roof images."}));
   TestRoof zeros = lost;
   zeros.exterior.assign(3, 0);
   EXPECT_EQ(out, cc2RoofFile("ROOF", {a[0], zeros, kept}));
@@ -125,9 +125,10 @@ TEST_F(RoofJoinTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   std::string first = cc2RoofFile("ROOF", a);
   first.resize(first.size() - 2);
   EXPECT_EQ(join(first, second, 0, 0), out);
-  EXPECT_EQ(dialogs.messages.back(), "input file \"Map12.rfm\" ends early: 1 of its 2 roof images. input file "
-                                     "\"second\" ends early: 1 of its 4 roof images. The existing file \"out\" "
-                                     "was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), "input file \"" + dir.file("Map12.rfm") +
+                                         "\" ends early: 1 of its 2 roof images. input file \"" + dir.file("second") +
+                                         "\" ends early: 1 of its 4 roof images. The existing file \"" +
+                                         dir.file("out") + "\" was kept unchanged.");
 }
 
 // One zero budget for the run, within the two files' joint size (a mebibyte at least): 300 entries
@@ -136,7 +137,7 @@ TEST_F(RoofJoinTest, ZerosForMissingImagesStayWithinTheInputsSize) {
   std::string input = std::string("ROOF") + be32(300) + be32(0) + be32(0);
   for (int i = 0; i < 300; ++i) input += be16(0) + be16(40) + be16(0) + be16(30) + be32(0) + be32(2400);
   refuse(input, input, 0, 0);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Map12.rfm")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("Map12.rfm")))});
 }
 
 TEST_F(RoofJoinTest, RefusesBeforeWritingAnything) {
@@ -164,7 +165,7 @@ TEST_F(RoofJoinTest, RefusesBeforeWritingAnything) {
        head("ROOF", 501), 0,
        "Operation stopped, we can handle only 2000 entries, but there have been 1500 + 501 entries found."},
       {"second directory cut short", one, head("ROOF", 1) + "\x01", 0,
-       "Roof directory cut short, no output file created: second"},
+       "Roof directory cut short, no output file created: " + dir.file("second")},
       {"a moved CC2 coordinate beyond 16 bits", one, cc2RoofFile("ROOF", {roofAt(32000, 32001, 0, 1, 2)}), 800,
        "Operation stopped, roof #1 would be moved beyond the coordinates a roof file can hold. No output file "
        "created."},

@@ -123,7 +123,8 @@ TEST_F(RoofPaintTest, PixelCorrectionMovesTheRightAndBottomEdges) {
     EXPECT_EQ(paint(bgmBytes(map, false), roofs, false), bgmBytes(expected, false));
     std::vector<std::string> said;
     if (c.missing > 0)
-      said.push_back("input file \"roofs\" ends early: " + std::to_string(c.missing) + " pixels of its roof images.");
+      said.push_back("input file \"" + dir.file("roofs") + "\" ends early: " + std::to_string(c.missing) +
+                     " pixels of its roof images.");
     EXPECT_EQ(dialogs.messages, said);
   }
 }
@@ -140,13 +141,15 @@ TEST_F(RoofPaintTest, ACutRoofFileNeverReplacesAnExistingFile) {
   answer(put("roofs", roofs), mapPath);
   JoinBGMapWithRoofGraphics(ctx, false);
   EXPECT_EQ(readFile(mapPath), bgmBytes(map, false));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"roofs\" ends early: 2 pixels of its roof images. "
-                                                       "The existing file \"Alamo.bgm\" was kept unchanged."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("roofs") +
+                                                       "\" ends early: 2 pixels of its roof images. "
+                                                       "The existing file \"" +
+                                                       dir.file("Alamo.bgm") + "\" was kept unchanged."});
   // The interiors, none of which are there, under a new name.
   dialogs.messages.clear();
   EXPECT_EQ(paint(bgmBytes(map, false), roofs, true), bgmBytes(map, false));
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"roofs\" ends early: 6 pixels of its roof images."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("roofs") +
+                                                       "\" ends early: 6 pixels of its roof images."});
 }
 
 TEST_F(RoofPaintTest, RefusesBeforeWritingAnything) {

@@ -139,10 +139,9 @@ TEST_F(RoofRotateTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   // The second roof's interior image lies past the end of the file.
   input.replace(16 + 16 + 12, 4, be32(5000));
   const std::string out = rotate(input);
-  EXPECT_EQ(dialogs.messages,
-            (std::vector<std::string>{
-                "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
-                "input file \"Roof12\" ends early: 1 of its 6 roof images."}));
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
+                                  "input file \"" + dir.file("Roof12") + "\" ends early: 1 of its 6 roof images."}));
   // Packed: 12 + 12 bytes for the first roof, 6 + 6 for the second, 4 + 4 for the third.
   const size_t images = 16 + 3 * 16;
   ASSERT_EQ(out.size(), images + 44);
@@ -159,17 +158,19 @@ TEST_F(RoofRotateTest, ACutInputLeavesAnExistingOutputAsItWas) {
   writeFile(dir.file("out"), "old");
   rotate(input);
   EXPECT_EQ(readFile(dir.file("out")), "old");
-  EXPECT_EQ(dialogs.messages,
-            (std::vector<std::string>{
-                "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
-                "input file \"Roof12\" ends early: 1 of its 4 roof images. The existing file \"out\" was kept "
-                "unchanged."}));
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{
+                                  "Roof interior graphics #1 was not read completely into RAM. Filled with zero bytes.",
+                                  "input file \"" + dir.file("Roof12") +
+                                      "\" ends early: 1 of its 4 roof images. The existing file \"" + dir.file("out") +
+                                      "\" was kept "
+                                      "unchanged."}));
   dialogs.messages.clear();
   answer(dir.file("Roof12"), dir.file("Roof12"));
   RoofRotateAndFlip(ctx, "Roof");
   EXPECT_EQ(readFile(dir.file("Roof12")), input);
-  EXPECT_EQ(dialogs.messages.back(), "input file \"Roof12\" ends early: 1 of its 4 roof images. The existing file "
-                                     "\"Roof12\" was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), "input file \"" + dir.file("Roof12") +
+                                         "\" ends early: 1 of its 4 roof images. The existing file \"" +
+                                         dir.file("Roof12") + "\" was kept unchanged.");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);
 }
 
@@ -180,7 +181,7 @@ TEST_F(RoofRotateTest, ZerosForMissingImagesStayWithinTheInputsSize) {
   std::string input = std::string("ROOF") + be32(300) + be32(0) + be32(0);
   for (int i = 0; i < 300; ++i) input += be16(0) + be16(40) + be16(0) + be16(30) + be32(0) + be32(2400);
   refuse(input);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage("Roof12")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("Roof12")))});
 }
 
 // A turned entry's stride is twice its new width, the stored image's height, also where the image
@@ -252,7 +253,7 @@ TEST_F(RoofRotateTest, RefusesBeforeWritingAnything) {
       {"2001 entries", std::string("BRDG") + be32(2001),
        "Operation stopped, we can handle only 2000 entries, but there have been 2001 entries found."},
       {"directory cut short", cc2RoofFile("ROOF", {roofAt(0, 1, 0, 1, 1), roofAt(0, 1, 0, 1, 2)}).substr(0, 40),
-       "Roof directory cut short, no output file created: Roof12"},
+       "Roof directory cut short, no output file created: " + dir.file("Roof12")},
       {"rows more than a word shorter than the box", cc3RoofFile({roofAt(0, 2, 0, 2, 2), tooShort}),
        "Roof graphics #1: box and stride do not match. No output file created."},
       {"an image larger than the file", hugeImage,

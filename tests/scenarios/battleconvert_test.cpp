@@ -105,7 +105,11 @@ TEST_F(BattleConvert, NeverReplacesItsOwnInput) {
     dialogs.messages.clear();
     answer(battle, folder);
     BattleConvertCC2(ctx);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{battleIsOutputMessage(battle, name)});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"the battle file \"" + battle + "\" would be replaced by the new file \"" +
+                                       folder + "/" + name +
+                                       "\": choose another folder for the new files. Nothing was "
+                                       "written."});
     EXPECT_EQ(readFile(battle), b.bytes());
     EXPECT_EQ(FileItem(folder).count(), 1) << name;  // nothing was written beside it
   }
@@ -115,7 +119,7 @@ TEST_F(BattleConvert, HeaderTest) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* message;  // nullptr: accepted
+    std::string message;  // empty: accepted
   };
   const Case cases[] = {
       {"empty file", "", "invalid headerID length found."},
@@ -123,9 +127,13 @@ TEST_F(BattleConvert, HeaderTest) {
       {"one character", "Title\r4\r7\r", "invalid headerID length found."},
       {"44", "Title\r44\r7\r", "no valid headerID found (should be 41)"},
       {"no line end at all", "Title 41 7", "invalid headerID length found."},
-      {"a NUL byte in the header ID line", std::string("Title\r4\0" "1\r7\r", 9),
-       "invalid headerID length found. input file \"battle\" is no text from its line 2 on (a NUL byte stands in it)."},
-      {"41 and more", "Title\r41xyz\r7\r", nullptr},
+      {"a NUL byte in the header ID line",
+       std::string("Title\r4\0"
+                   "1\r7\r",
+                   9),
+       "invalid headerID length found. input file \"" + dir.file("battle") +
+           "\" is no text from its line 2 on (a NUL byte stands in it)."},
+      {"41 and more", "Title\r41xyz\r7\r", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,18 +142,19 @@ TEST_F(BattleConvert, HeaderTest) {
     std::filesystem::remove_all(out());
     std::filesystem::create_directory(out());
     dialogs.answer(put("battle", c.bytes));
-    if (!c.message) dialogs.answer(out());
+    if (c.message.empty()) dialogs.answer(out());
     BattleConvertCC2(ctx);
-    if (c.message) {
+    if (!c.message.empty()) {
       // Refused before the folder is asked for.
       EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
       EXPECT_EQ(dialogs.requests.size(), 1u);
       EXPECT_TRUE(std::filesystem::is_empty(out()));
     } else {
       // It passes, and is cut short after its map number line.
-      EXPECT_EQ(dialogs.messages,
-                std::vector<std::string>{endedEarlySentence(
-                    "battle", "it lacks its Allied team line, its Axis team line and all ten objective lines")});
+      EXPECT_EQ(
+          dialogs.messages,
+          std::vector<std::string>{endedEarlySentence(
+              dir.file("battle"), "it lacks its Allied team line, its Axis team line and all ten objective lines")});
       EXPECT_TRUE(fileExists(out() + "/AxOOB"));
     }
   }
@@ -179,10 +188,12 @@ TEST_F(BattleConvert, ACutBattleFileKeepsTheOutputsItCannotFill) {
     for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) writeFile(out() + "/" + name, "earlier");
     dialogs.messages.clear();
     convert(c.bytes);
-    const std::string said = c.noTextFrom ? noTextSentence("battle", TextEnd::NulByte, c.noTextFrom, std::string("it lacks ") + c.lacking)
-                                          : endedEarlySentence("battle", std::string("it lacks ") + c.lacking);
+    const std::string battle = dir.file("battle");
+    const std::string said =
+        c.noTextFrom ? noTextSentence(battle, TextEnd::NulByte, c.noTextFrom, std::string("it lacks ") + c.lacking)
+                     : endedEarlySentence(battle, std::string("it lacks ") + c.lacking);
     std::string expected = said;
-    for (const std::string& name : c.kept) expected += keptExistingSentence(name);
+    for (const std::string& name : c.kept) expected += keptExistingSentence(out() + "/" + name);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected});
     for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();

@@ -234,10 +234,10 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
       EXPECT_NE(readFile(dir.file("out")), "old scenario");
       continue;
     }
-    const std::string ended =
-        c.noTextFrom ? noTextSentence("in", TextEnd::NulByte, c.noTextFrom, std::string("it lacks ") + c.lacking)
-                     : endedEarlySentence("in", std::string("it lacks ") + c.lacking);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence("out")});
+    const std::string ended = c.noTextFrom ? noTextSentence(dir.file("in"), TextEnd::NulByte, c.noTextFrom,
+                                                            std::string("it lacks ") + c.lacking)
+                                           : endedEarlySentence(dir.file("in"), std::string("it lacks ") + c.lacking);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{ended + keptExistingSentence(dir.file("out"))});
     EXPECT_EQ(readFile(dir.file("out")), "old scenario");
     // Where no file stood the degraded result is written, and said to be so.
     std::filesystem::remove(dir.file("out"));

@@ -216,16 +216,20 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
        "a\r"},
       {"taken", true, "could not convert \"%\": it is a folder, not a file. The existing file was kept unchanged.",
        nullptr},
-      {"saved", true, "could not convert \"%\": input file \"saved\" changed while it was read: another program "
-                      "replaced, moved or removed the file under its name. The existing file \"saved\" was kept "
-                      "unchanged.",
+      {"saved", true,
+       "could not convert \"%\": input file \"%\" changed while it was read: another program "
+       "replaced, moved or removed the file under its name. The existing file \"%\" was kept "
+       "unchanged.",
        "the editor's text\r\n"},
-      {"flushed", true, "could not convert \"%\": input file \"flushed\" changed while it was read: another program "
-                        "replaced, moved or removed the file under its name. The existing file \"flushed\" was kept "
-                        "unchanged.",
+      {"flushed", true,
+       "could not convert \"%\": input file \"%\" changed while it was read: another program "
+       "replaced, moved or removed the file under its name. The existing file \"%\" was kept "
+       "unchanged.",
        "the editor's text\r\n"},
-      {"cut", false, "could not convert \"%\": input file \"cut\" ends early: it was cut short while it was read. "
-                     "The existing file \"cut\" was kept unchanged.", "xxxx"},
+      {"cut", false,
+       "could not convert \"%\": input file \"%\" ends early: it was cut short while it was read. "
+       "The existing file \"%\" was kept unchanged.",
+       "xxxx"},
   };
   if (readOnlyDisk.ok())
     cases.push_back({"read-only disk/Teams", true,
@@ -274,7 +278,7 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
         cases[i].read ? std::vector<std::string>{"ok", "err", path} : std::vector<std::string>{"err", "", path};
     EXPECT_EQ(ctx.lists[kListFilesDone].rows[i], row);
     std::string message = cases[i].why;
-    message.replace(message.find('%'), 1, path);
+    for (size_t at; (at = message.find('%')) != std::string::npos;) message.replace(at, 1, path);
     if (const size_t folder = message.find('@'); folder != std::string::npos) message.replace(folder, 1, dir.file("locked"));
     EXPECT_EQ(dialogs.messages[i], message);
     if (cases[i].after) {

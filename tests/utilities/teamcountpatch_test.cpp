@@ -188,10 +188,12 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
 TEST_F(TeamCountPatch, AnExecutableTooShortIsRefusedBeforeTheCopyIsNamed) {
   ui::Window* w = open(kTargets[1]);
   const std::pair<int64_t, std::string> cases[] = {
-      {1000, "Sorry, the file exe is too short to patch: it holds 1000 bytes, and the team count of the chosen "
-             "version lies at byte 395623. Nothing was written."},
-      {395623, "Sorry, the file exe is too short to patch: it holds 395623 bytes, and the team count of the chosen "
-               "version lies at byte 395623. Nothing was written."},
+      {1000, "Sorry, the file \"" + dir.file("exe") +
+                 "\" is too short to patch: it holds 1000 bytes, and the team "
+                 "count of the chosen version lies at byte 395623. Nothing was written."},
+      {395623, "Sorry, the file \"" + dir.file("exe") +
+                   "\" is too short to patch: it holds 395623 bytes, and the "
+                   "team count of the chosen version lies at byte 395623. Nothing was written."},
       {0, "Sorry, empty file: exe"},
   };
   for (const auto& [length, message] : cases) {
@@ -220,8 +222,8 @@ TEST_F(TeamCountPatch, AnExecutableCutWhileTheCopyIsNamedLeavesNothing) {
   };
   run(w, "exe", "copy");
   EXPECT_FALSE(test::fileExists(dir.file("copy")));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{endedEarlySentence("exe", kCutWhileRead) +
-                                                       " Nothing was written."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{endedEarlySentence(dir.file("exe"), kCutWhileRead) + " Nothing was written."});
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file stays either
 
   // One that grows meanwhile is read as far as it reached when it was chosen: that much is the

@@ -220,9 +220,10 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
                                       });
     patch(path);
   }
-  EXPECT_EQ(dialogs.messages.back(),
-            start + "input file \"._A Bridge Too Far\" changed while it was read: another program replaced, moved or "
-                    "removed the file under its name. The existing file \"._A Bridge Too Far\" was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), start + "input file \"" + sidecarPath +
+                                         "\" changed while it was read: another program replaced, moved "
+                                         "or removed the file under its name. The existing file \"" +
+                                         sidecarPath + "\" was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), theirs);
 }
 
