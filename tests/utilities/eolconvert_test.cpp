@@ -337,9 +337,10 @@ TEST(AskForThisFile, AFileRemovedDuringTheRunGetsItsConversionAsANewFile) {
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(readFile(path), "a\r\nb\r\n");
   EXPECT_EQ(result.message,
-            "input file \"Ops\" changed while it was read: another program replaced, moved or removed the file under "
-            "its name. The file \"Ops\" that stood under the name was removed during the run; the result took its "
-            "name as a new file.");
+            "input file \"" + path +
+                "\" changed while it was read: another program replaced, moved or removed the file under its name. "
+                "The file \"" + path +
+                "\" that stood under the name was removed during the run; the result took its name as a new file.");
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   const mode_t mask = umask(0);
