@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/io/fileitem.h"
 #include "platform/io/filekinds.h"
@@ -248,6 +249,15 @@ std::string aclGrantingUser1234() {
   return acl;
 }
 
+// The test's user belongs to the group `gid` besides its own while the object lives.
+struct AlsoInGroup {
+  explicit AlsoInGroup(gid_t gid) : ok(setgroups(1, &gid) == 0) {}
+  ~AlsoInGroup() { setgroups(0, nullptr); }
+  AlsoInGroup(const AlsoInGroup&) = delete;
+  AlsoInGroup& operator=(const AlsoInGroup&) = delete;
+  const bool ok;
+};
+
 // A replaced file keeps its owner, group, mode, ACL and extended attributes: by a rename where the
 // user may give them to the new file (root; a group of the user's), written over in place where not
 // (another user's file the user may write; one in a folder with the sticky bit, which could not be
@@ -272,11 +282,8 @@ TEST_F(OutputFinish, AReplacedFileKeepsItsOwnerGroupACLAndAttributes) {
   };
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   // The user belongs to the group "users" besides its own.
-  const gid_t users[] = {kUsers};
-  ASSERT_EQ(setgroups(1, users), 0);
-  struct Restore {
-    ~Restore() { setgroups(0, nullptr); }
-  } restore;
+  const AlsoInGroup users(kUsers);
+  ASSERT_TRUE(users.ok);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = dir.file("shared");
@@ -407,11 +414,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesWhileTheResultIsFlushedIsSeen) {
       {"removed", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, OutputOutcome::Written,
        OutputFile::Kept::None, "new"},
   };
-  const gid_t users[] = {SharedFile::kUsers};
-  ASSERT_EQ(setgroups(1, users), 0);
-  struct Restore {
-    ~Restore() { setgroups(0, nullptr); }
-  } restore;
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
   for (const bool inPlace : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ", by a rename"));
@@ -463,11 +467,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesWhileTheResultIsFlushedIsSeen) {
 // place: the other program's file stays, and the whole result stays in the temporary file, named;
 // it is never called written, since no name reaches the file written.
 TEST_F(OutputFinish, AFileSavedUnderTheNameDuringTheInPlaceCopyStaysAndTheResultIsKept) {
-  const gid_t users[] = {SharedFile::kUsers};
-  ASSERT_EQ(setgroups(1, users), 0);
-  struct Restore {
-    ~Restore() { setgroups(0, nullptr); }
-  } restore;
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
   const SharedFile file(dir, true);
   WithoutRootRights unprivileged;
   if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
@@ -494,6 +495,97 @@ TEST_F(OutputFinish, AFileSavedUnderTheNameDuringTheInPlaceCopyStaysAndTheResult
   EXPECT_EQ(readFile(file.path), "the editor's text");
   ASSERT_FALSE(r.resultKeptAt.empty());
   EXPECT_EQ(readFile(r.resultKeptAt), "the whole result");
+}
+
+// Another program saves a new file under the name at each step of the finish in turn, before each call
+// the finish makes on the files: flushing, taking the old file's attributes, looking, copying in place,
+// renaming. The finish looks last, so the other program's save is lost only where it comes right
+// before the rename itself; written over in place, it is never lost, and where the finish went on into
+// the file no name reaches any more, the whole result stays in its temporary file, named.
+TEST_F(OutputFinish, AnotherProgramsSaveAtEveryStepOfTheFinishIsSeen) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  struct Step {
+    std::string call;
+    std::string path;
+  };
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by a rename");
+    // Runs a finish, with the other program's save before the step `saveAt` (none where it is -1),
+    // and gives the steps it made.
+    auto finish = [&](int saveAt, OutputFile::Result& r, std::string& after) {
+      const SharedFile file(dir, inPlace);
+      std::optional<WithoutRootRights> unprivileged;
+      if (inPlace) {
+        unprivileged.emplace();
+        if (!unprivileged->ok()) return std::vector<Step>{};
+      }
+      auto out = FileItem(file.path).createBinaryFile("test/kind");
+      EXPECT_TRUE(out);
+      if (!out) return std::vector<Step>{};
+      out->write(std::string("new"));
+      std::vector<Step> steps;
+      {
+        const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
+                                                                           const std::string& path) {
+          if (static_cast<int>(steps.size()) == saveAt) {
+            const AsRoot root;
+            writeFile(file.path + ".new", "theirs");
+            EXPECT_EQ(rename((file.path + ".new").c_str(), file.path.c_str()), 0);
+          }
+          steps.push_back({call, path});
+        }});
+        r = out->replace();
+      }
+      unprivileged.reset();
+      after = readFile(file.path);
+      return steps;
+    };
+    OutputFile::Result r;
+    std::string after;
+    const std::vector<Step> steps = finish(-1, r, after);
+    if (steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
+    ASSERT_EQ(r.outcome, OutputOutcome::Written);
+    ASSERT_EQ(r.inPlace, inPlace);
+    // The rename that gives the result its name, and the finish's last look at the name before that
+    // rename (or, in place, after the copy).
+    int rename = -1, lastLook = -1;
+    for (int k = 0; k < static_cast<int>(steps.size()); ++k) {
+      const bool atName = steps[size_t(k)].path.ends_with("/shared/map");
+      if (atName && steps[size_t(k)].call.starts_with("rename")) rename = k;
+      if (atName && steps[size_t(k)].call == "fstatat" && (rename < 0 || inPlace)) lastLook = k;
+    }
+    ASSERT_EQ(rename < 0, inPlace);
+    ASSERT_GE(lastLook, 0);
+    if (!inPlace) {
+      EXPECT_EQ(lastLook, rename - 1) << "nothing stands between the last look and the rename";
+    }
+    for (int k = 0; k < static_cast<int>(steps.size()); ++k) {
+      SCOPED_TRACE("the save before " + steps[size_t(k)].call + " " + steps[size_t(k)].path + ", step " +
+                   std::to_string(k));
+      finish(k, r, after);
+      if (k == rename) {
+        // The one place no look can close: the other program saved after the last look.
+        EXPECT_EQ(after, "new");
+        EXPECT_EQ(r.outcome, OutputOutcome::Written);
+        continue;
+      }
+      EXPECT_EQ(after, "theirs");
+      if (k > lastLook) {
+        // Saved after the finish was done with the name: a later save, which stays.
+        EXPECT_EQ(r.outcome, OutputOutcome::Written);
+        continue;
+      }
+      EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+      EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+      // Where the copy in place had begun, the old file no name reaches holds the result; its whole
+      // copy stays, named.
+      if (!r.resultKeptAt.empty()) {
+        EXPECT_EQ(readFile(r.resultKeptAt), "new");
+      }
+      EXPECT_EQ(filesIn(dir.file("shared")), r.resultKeptAt.empty() ? 1 : 2);
+    }
+  }
 }
 
 // A replacement never gives more access than the old file did: a folder's default ACL does not

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -18,6 +19,7 @@ SystemCallHooks::Hook flushing;
 SystemCallHooks::FailingHook writing;
 std::function<bool(const std::string&)> wholeSecondTimes;
 std::function<int(const std::string&, const std::string&)> refusing;
+std::function<void(const std::string&, const std::string&)> stepping;
 
 bool running = false;  // a hook's own file operations pass on unhooked
 // 0, or the error number the refusing hook gives the call `call` on `path`.
@@ -41,6 +43,18 @@ std::string pathOf(int fd) {
   char where[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), where, sizeof where - 1);
   return n <= 0 ? std::string() : std::string(where, static_cast<size_t>(n));
+}
+
+// Runs the stepping hook before the call `call` on `path`.
+void step(const char* call, const std::string& path) {
+  if (!stepping || running) return;
+  running = true;
+  stepping(call, path);
+  running = false;
+}
+// The same for a call on an open descriptor; its path is looked up only where a hook is armed.
+void stepOn(const char* call, int fd) {
+  if (stepping && !running) step(call, pathOf(fd));
 }
 
 // Runs the writing hook for `fd`: 0, or the error number the call is to fail with.
@@ -80,8 +94,20 @@ F next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// What runs before a call that gives a file the name `to` in the folder `folder`: the stepping hook,
+// then the refusing hook, whose error number the call then fails with, then the naming hook; 0 where
+// the call is to go on.
+int beforeNaming(const char* call, int folder, const char* to) {
+  const std::string path = inFolder(folder, to);
+  step(call, path);
+  if (const int e = refusal(call, path)) return e;
+  if (naming) run(naming, path.c_str());
+  return 0;
+}
+
 // The mode an open passes where it creates a file (the hook runs first), 0 where it does not.
 mode_t creationMode(int folder, const char* path, int flags, va_list args) {
+  if (stepping) step("open", inFolder(folder, path));
   if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return 0;
   if (creating) run(creating, inFolder(folder, path).c_str());
   return static_cast<mode_t>(va_arg(args, int));
@@ -89,7 +115,7 @@ mode_t creationMode(int folder, const char* path, int flags, va_list args) {
 }  // namespace
 
 SystemCallHooks::SystemCallHooks(Hook beforeNaming, Hook beforeCreating)
-    : SystemCallHooks(Hooks{std::move(beforeNaming), std::move(beforeCreating), {}, {}}) {}
+    : SystemCallHooks(Hooks{.naming = std::move(beforeNaming), .creating = std::move(beforeCreating)}) {}
 
 SystemCallHooks::SystemCallHooks(Hooks hooks) {
   naming = std::move(hooks.naming);
@@ -98,6 +124,7 @@ SystemCallHooks::SystemCallHooks(Hooks hooks) {
   writing = std::move(hooks.writing);
   wholeSecondTimes = std::move(hooks.wholeSecondTimes);
   refusing = std::move(hooks.refusing);
+  stepping = std::move(hooks.stepping);
 }
 
 SystemCallHooks::~SystemCallHooks() {
@@ -107,6 +134,7 @@ SystemCallHooks::~SystemCallHooks() {
   writing = nullptr;
   wholeSecondTimes = nullptr;
   refusing = nullptr;
+  stepping = nullptr;
 }
 
 }  // namespace wendrake::test
@@ -116,6 +144,10 @@ using wendrake::test::creationMode;
 using wendrake::test::flushing;
 using wendrake::test::pathOf;
 using wendrake::test::refusal;
+using wendrake::test::step;
+using wendrake::test::stepping;
+using wendrake::test::stepOn;
+using wendrake::test::beforeNaming;
 using wendrake::test::runWriting;
 using wendrake::test::inFolder;
 using wendrake::test::naming;
@@ -132,17 +164,19 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-  if (naming) run(naming, inFolder(toFolder, to).c_str());
+  if (const int e = beforeNaming("renameat", toFolder, to)) {
+    errno = e;
+    return -1;
+  }
   return real(fromFolder, from, toFolder, to);
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-  if (const int e = refusal("renameat2", inFolder(toFolder, to))) {
+  if (const int e = beforeNaming("renameat2", toFolder, to)) {
     errno = e;
     return -1;
   }
-  if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
 
@@ -154,11 +188,10 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  if (const int e = refusal("linkat", inFolder(toFolder, to))) {
+  if (const int e = beforeNaming("linkat", toFolder, to)) {
     errno = e;
     return -1;
   }
-  if (naming) run(naming, inFolder(toFolder, to).c_str());
   return real(fromFolder, from, toFolder, to, flags);
 }
 
@@ -182,18 +215,21 @@ int openat(int folder, const char* path, int flags, ...) {
 
 int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
+  stepOn("fsync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
   return real(fd);
 }
 
 int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
+  stepOn("fdatasync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
   return real(fd);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  stepOn("pwrite", fd);
   if (const int e = runWriting(fd)) {
     errno = e;
     return -1;
@@ -203,6 +239,7 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off64_t at) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  stepOn("pwrite", fd);
   if (const int e = runWriting(fd)) {
     errno = e;
     return -1;
@@ -212,6 +249,7 @@ ssize_t pwrite64(int fd, const void* data, size_t count, off64_t at) {
 
 int stat(const char* path, struct stat* st) noexcept {
   static const auto real = next<int (*)(const char*, struct stat*)>("stat");
+  if (stepping) step("stat", path);
   const int r = real(path, st);
   if (r == 0) coarsen(path, st);
   return r;
@@ -219,6 +257,7 @@ int stat(const char* path, struct stat* st) noexcept {
 
 int fstat(int fd, struct stat* st) noexcept {
   static const auto real = next<int (*)(int, struct stat*)>("fstat");
+  stepOn("fstat", fd);
   const int r = real(fd, st);
   if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(pathOf(fd), st);
   return r;
@@ -226,6 +265,7 @@ int fstat(int fd, struct stat* st) noexcept {
 
 int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  if (stepping) step("fstatat", inFolder(folder, path));
   const int r = real(folder, path, st, flags);
   if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(inFolder(folder, path), st);
   return r;
@@ -233,11 +273,73 @@ int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
 
 int unlinkat(int folder, const char* path, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  if (stepping) step("unlinkat", inFolder(folder, path));
   if (const int e = refusal("unlinkat", inFolder(folder, path))) {
     errno = e;
     return -1;
   }
   return real(folder, path, flags);
+}
+
+// The calls an output's finish makes on its files besides those above, for the stepping hook alone.
+int fchown(int fd, uid_t owner, gid_t group) noexcept {
+  static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
+  stepOn("fchown", fd);
+  return real(fd, owner, group);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+  static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  stepOn("fchmod", fd);
+  return real(fd, mode);
+}
+
+ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
+  static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("listxattr");
+  if (stepping) step("listxattr", path);
+  return real(path, list, size);
+}
+
+ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+  static const auto real = next<ssize_t (*)(int, char*, size_t)>("flistxattr");
+  stepOn("flistxattr", fd);
+  return real(fd, list, size);
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  static const auto real = next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+  if (stepping) step("getxattr", path);
+  return real(path, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+  stepOn("fsetxattr", fd);
+  return real(fd, name, value, size, flags);
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+  static const auto real = next<int (*)(int, const char*)>("fremovexattr");
+  stepOn("fremovexattr", fd);
+  return real(fd, name);
+}
+
+int statx(int folder, const char* path, int flags, unsigned mask, struct statx* st) noexcept {
+  static const auto real = next<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+  if (stepping) step("statx", inFolder(folder, path));
+  return real(folder, path, flags, mask, st);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags) noexcept {
+  static const auto real = next<int (*)(int, const char*, int, int)>("faccessat");
+  if (stepping) step("faccessat", inFolder(folder, path));
+  return real(folder, path, mode, flags);
+}
+
+int posix_fallocate(int fd, off_t at, off_t length) {
+  static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
+  stepOn("posix_fallocate", fd);
+  return real(fd, at, length);
 }
 
 }  // extern "C"

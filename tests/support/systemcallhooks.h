@@ -33,6 +33,10 @@ class SystemCallHooks {
     // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
     // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).
     std::function<bool(const std::string& path)> wholeSecondTimes;
+    // Before each step of a finish: every call above, and the other calls an output makes on its files
+    // (fstat, fchown, fchmod, the extended attributes' calls, statx, faccessat, posix_fallocate), with
+    // the call's name and the path it reaches. Another program's act there shows what each step sees.
+    std::function<void(const std::string& call, const std::string& path)> stepping;
   };
   explicit SystemCallHooks(Hook beforeNaming, Hook beforeCreating = {});
   explicit SystemCallHooks(Hooks hooks);

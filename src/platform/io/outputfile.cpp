@@ -314,9 +314,10 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   if (degraded) return keep(Kept::Degraded);
   struct stat now {};
   for (int look = 0;; ++look) {
+    // Its protection first and which file it is last: only the rename follows that look.
+    FileProblem protection = replaceProblemAt(folderFd_, name_);
     if (::fstatat(folderFd_, name_.c_str(), &now, 0) != 0) return errno == ENOENT ? asNewFile() : failed(errno);
     if (!stampOf(now).sameFile(stoodStamp_)) return keep(Kept::Replaced);
-    FileProblem protection = replaceProblemAt(folderFd_, name_);
     if (protection == FileProblem::None && hasWriteBits(stoodStamp_.mode) && !hasWriteBits(now.st_mode))
       protection = FileProblem::ReadOnlyFile;
     if (protection != FileProblem::None) {
@@ -435,7 +436,14 @@ OutputFile::Result OutputFile::writeInPlace() {
   const int64_t size = length();
   // The whole result is on the disk already: a crash during the copy leaves it there, beside the file.
   const int fd = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? asNewFile() : failed(errno);
+  if (fd < 0) {
+    // Another program's file under the name may refuse what the old one allowed: it stays, and is
+    // said as what it is.
+    const int e = errno;
+    struct stat named {};
+    if (::fstatat(folderFd_, name_.c_str(), &named, 0) != 0) return errno == ENOENT ? asNewFile() : failed(e);
+    return stampOf(named).sameFile(stoodStamp_) ? failed(e) : keep(Kept::Replaced);
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !stampOf(st).sameFile(stoodStamp_)) {
     ::close(fd);
@@ -456,11 +464,12 @@ OutputFile::Result OutputFile::writeInPlace() {
   if (e == 0 && fsync(fd) != 0) e = errno;
   // Another program may have put a new file under the name while the copy ran: then no name reaches
   // the file written, and the whole result stays in the temporary file.
+  // The name is looked at last, so that only the close and the temporary file's removal follow.
   struct stat written {}, named {};
+  const bool known = fstat(fd, &written) == 0;
   const bool standing = ::fstatat(folderFd_, name_.c_str(), &named, 0) == 0;
   const bool removed = !standing && errno == ENOENT;
-  const bool reached = standing && fstat(fd, &written) == 0 && written.st_dev == named.st_dev &&
-                       written.st_ino == named.st_ino;
+  const bool reached = known && standing && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
   if (::close(fd) != 0 && e == 0) e = errno;
   // Removed while it was written: the result takes the name as a new file.
   if (e == 0 && removed) return asNewFile();
