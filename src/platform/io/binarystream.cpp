@@ -95,17 +95,18 @@ InputChange changeOf(const FileStamp& opened, const std::optional<FileStamp>& no
 
 constexpr int64_t kSecond = 1000000000;
 
-// Whether a file's times may not show a rewrite of the same length made now: it changed within the
-// last tick of its file system's clock. Times of whole seconds (ext2/3, ext4 of small inodes, FAT
-// with its two seconds, many network mounts) are taken as that coarse; finer ones still move only
-// with the kernel's coarse clock, a few milliseconds.
+// Whether a file's times may not show a rewrite of the same length made now: its times are whole
+// seconds (ext2/3, ext4 of small inodes, FAT with its two seconds, many network mounts) and it was
+// written within the last such tick. A rewrite sets the modification time, so the change time (a
+// chmod, an attribute) does not count. Finer times move with the kernel's clock, a few milliseconds,
+// which no rewrite after the user started a run shares: those cost no read.
 bool racy(const FileStamp& stamp) {
+  const bool wholeSeconds = stamp.modifiedNs % kSecond == 0 && stamp.changedNs % kSecond == 0;
+  if (!wholeSeconds) return false;
   timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * kSecond + now.tv_nsec;
-  const bool wholeSeconds = stamp.modifiedNs % kSecond == 0 && stamp.changedNs % kSecond == 0;
-  const int64_t tick = wholeSeconds ? 3 * kSecond : kSecond / 10;
-  return std::max(stamp.modifiedNs, stamp.changedNs) >= nowNs - tick;
+  return stamp.modifiedNs >= nowNs - 3 * kSecond;
 }
 
 // A hash of the first `length` bytes of the open file `fd`; nothing where they cannot all be read.

@@ -93,9 +93,9 @@ class BinaryStream {
   std::shared_ptr<const InputState> inputState() const { return end_; }
   // For an input whose result is to take its own place (a text converted where it stands): where the
   // file was written so recently that a rewrite of the same length could leave its times as they are
-  // (a file system of whole-second or coarse times, or a rewrite within one tick of the clock), its
-  // bytes are noted now, and the output's finish compares them with what stands under the name then.
-  // That costs one read of the file where it is so recent, and nothing otherwise.
+  // (a file system of whole-second times, written within the last seconds), its bytes are noted now,
+  // and the output's finish compares them with what stands under the name then. That costs one read
+  // of the file where it is so recent, and nothing where its times are fine or old.
   void keepContentCheck();
   // The path the stream was opened with.
   const std::string& path() const { return path_; }
