@@ -677,7 +677,7 @@ TEST_F(OutputFinish, AnAppendOnlyOrImmutableFileIsRefusedAndOneMarkedSoDuringThe
 
 // On a file system of whole-second times, a text rewritten at the same length within the second of
 // its own writing keeps its times: an output that takes such a file's place compares its bytes at the
-// finish, and keeps the other program's text. A file whose times are older costs no such read.
+// finish, and keeps the other program's text. A file whose times are older, or fine, costs no such read.
 TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
   const std::string path = dir.file("text");
   std::optional<SystemCallHooks> hooks;
@@ -702,17 +702,21 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
     EXPECT_EQ(readFile(path), "another's texts\r");
   }
   EXPECT_TRUE(sameTimes) << "no rewrite came within the second";
-  hooks.reset();
 
-  writeFile(path, std::string(1 << 20, 'x'));
-  backdate(path);
-  usleep(200000);
-  auto in = FileItem(path).openForReading();
-  ASSERT_TRUE(in);
-  const int64_t before = bytesReadSoFar();
-  in->keepContentCheck();
-  if (before >= 0) {
-    EXPECT_LT(bytesReadSoFar() - before, 4096);
+  // No read where the times tell a rewrite: whole seconds written long ago, or fine times, however
+  // recent the file's last write.
+  for (const bool wholeSeconds : {true, false}) {
+    SCOPED_TRACE(wholeSeconds ? "whole seconds, an hour old" : "fine times, written just now");
+    if (!wholeSeconds) hooks.reset();
+    writeFile(path, std::string(1 << 20, 'x'));
+    if (wholeSeconds) backdate(path);
+    auto in = FileItem(path).openForReading();
+    ASSERT_TRUE(in);
+    const int64_t before = bytesReadSoFar();
+    in->keepContentCheck();
+    if (before >= 0) {
+      EXPECT_LT(bytesReadSoFar() - before, 4096);
+    }
   }
 }
 
