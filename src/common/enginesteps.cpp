@@ -191,16 +191,20 @@ std::string keptExistingSentence(const std::string& output) {
   return " The existing file " + quoted(output) + " was kept unchanged.";
 }
 
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStands,
                                 const std::string& resultKeptAt) {
-  return "could not write the output file \"" + path + "\": " + failureSentence(error, fileStood, resultKeptAt);
+  return "could not write the output file \"" + path + "\": " + failureSentence(error, fileStands, resultKeptAt);
 }
 
-std::string failureSentence(const FileError& error, bool fileStood, const std::string& resultKeptAt) {
+std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt, bool cutFailed) {
   const std::string text = problemReason(error) + ".";
+  if (!resultKeptAt.empty() && cutFailed)
+    return text + " The whole result was written over the file in place, but the file could not be cut to its "
+                  "length, so the old file's last bytes remain behind it; the whole result is in \"" +
+           resultKeptAt + "\".";
   if (!resultKeptAt.empty())
     return text + " The file was written over in part; the whole result is in \"" + resultKeptAt + "\".";
-  return text + (fileStood ? " The existing file was kept unchanged." : " No file was written under its name.");
+  return text + (fileStands ? " The existing file was kept unchanged." : " No file was written under its name.");
 }
 
 std::string changedWhileReadSentence(const std::string& input, InputChange change) {
@@ -221,7 +225,7 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
       what = "only its permissions, owner or group changed";
       break;
     case InputChange::Attributes:
-      what = "only its extended attributes or its access time changed";
+      what = "only its change time moved (its permissions, owner, links or extended attributes were touched)";
       break;
   }
   return "input file " + quoted(input) + " changed while it was read: " + what + ".";
@@ -285,6 +289,17 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
                quoted(result.resultKeptAt) + ".";
       return " Another program put a new file " + named +
              " in the place of the old one during the run; it was kept unchanged.";
+    case OutputFile::Kept::Rewritten:
+      if (!result.resultKeptAt.empty())
+        return " Another program wrote to the file " + named +
+               " while the result was written over it in place; the copy stopped there, so the file holds parts of "
+               "both, and the whole result is in " +
+               quoted(result.resultKeptAt) + ".";
+      return " Another program wrote to the file " + named + " during the run; it was kept unchanged.";
+    case OutputFile::Kept::Unsettled:
+      return " The permissions, owner or attributes of the file " + named +
+             " changed while the run put its result in place, so the result could not take them as they are; the "
+             "file was kept unchanged.";
     case OutputFile::Kept::Protected:
       switch (result.protection) {
         case FileProblem::Immutable:
@@ -304,21 +319,49 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
 }
 }  // namespace
 
-std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
-                          FileNaming naming, const std::vector<CutInput>& cuts) {
+namespace {
+// How a file was protected, as "The file <file> was <how>".
+std::string protectedHow(FileProblem protection) {
+  switch (protection) {
+    case FileProblem::Immutable:
+      return "marked immutable";
+    case FileProblem::AppendOnly:
+      return "marked append-only";
+    default:
+      return "made read-only";
+  }
+}
+}  // namespace
+
+std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
+                          const std::vector<CutInput>& cuts) {
   const std::string inputs = inputsReport(cuts, result.inputs, naming);
   const std::string output = fileNamed(outputPath, naming);
   std::string text;
-  if (result.outcome == OutputOutcome::Failed)
-    return failureSentence(result.error, fileStood, result.resultKeptAt) + (inputs.empty() ? "" : " " + inputs);
+  if (result.outcome == OutputOutcome::Failed) {
+    // What it says of the file under the name is what stands there at the end.
+    text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed);
+    if (result.stoodRemoved && result.resultKeptAt.empty())
+      text += " The file " + quoted(output) + " that stood under the name was removed during the run.";
+    return text + (inputs.empty() ? "" : " " + inputs);
+  }
   text = inputs;
   if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
+  if (result.outcome == OutputOutcome::Written && result.protection != FileProblem::None)
+    text += " The file " + quoted(output) + " was " + protectedHow(result.protection) +
+            " while the result was written over it in place, too late to keep it: it now holds the result, and a "
+            "copy of the whole result is in " +
+            quoted(result.resultKeptAt) + ".";
+  if (!result.theirsKeptAt.empty())
+    text += " The file that stood under the name at that moment could not be put back (" +
+            problemReason(result.theirsError) + "); it is in " + quoted(result.theirsKeptAt) + ".";
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";
   if (!result.leftover.empty())
     text += " The temporary file " + quoted(result.leftover) + " could not be removed (" +
-            problemReason(result.leftoverError) + "); it holds a copy of the result and can be deleted.";
+            problemReason(result.leftoverError) + "); it holds " +
+            (result.leftoverIsOld ? "the old file" : "a copy of the result") + " and can be deleted.";
   if (!result.sidecar.empty())
     text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
             problemReason(result.sidecarError) + ".";
@@ -333,8 +376,8 @@ std::string finishText(const OutputFile& out, const OutputFile::Result& result, 
                        const std::vector<CutInput>& cuts) {
   if (result.outcome == OutputOutcome::Failed)
     return "could not write the output file " + quoted(out.targetPath()) + ": " +
-           outcomeReport(result, out.targetPath(), out.fileStood(), FileNaming::Path, cuts);
-  return outcomeReport(result, out.targetPath(), out.fileStood(), naming, cuts);
+           outcomeReport(result, out.targetPath(), FileNaming::Path, cuts);
+  return outcomeReport(result, out.targetPath(), naming, cuts);
 }
 
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,

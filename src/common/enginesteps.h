@@ -161,10 +161,13 @@ std::string keptExistingSentence(const std::string& output);
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
 // "could not write the output file "<path>": <reason>." and what became of the file of its name
 // (where it was written over in place and that failed part way, where the whole result is).
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStood,
+std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStands,
                                 const std::string& resultKeptAt = {});
-// The same without its lead: "<reason>." and what became of the file of its name.
-std::string failureSentence(const FileError& error, bool fileStood, const std::string& resultKeptAt = {});
+// The same without its lead: "<reason>." and what became of the file of its name: kept where one
+// stands there (`fileStands`), written over in part where the whole result is kept elsewhere, or cut
+// short of its length (`cutFailed`).
+std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt = {},
+                            bool cutFailed = false);
 // "input file "<input>" changed while it was read: <what changed>." for an input another program
 // changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
 // attributes (each taken as a change all the same).
@@ -177,8 +180,8 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // that kept an older kind). Empty for a whole result put in place without a note; never begins with a
 // blank. The inputs and the file under the output's name are named as `naming` says; a temporary
 // file or a sidecar, which the user must find, always by its path.
-std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, bool fileStood,
-                          FileNaming naming, const std::vector<CutInput>& cuts = {});
+std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
+                          const std::vector<CutInput>& cuts = {});
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

@@ -94,7 +94,7 @@ std::string cannotConvert(const FileItem& file, const std::string& why) {
 
 // The sentence on a new content that could not take the file's place (a link's target, `target`).
 std::string notReplaced(const FileItem& file, const FileItem& target, const OutputFile::Result& result) {
-  return cannotConvert(file, outcomeReport(result, target.absolutePath(), true, FileNaming::Path));
+  return cannotConvert(file, outcomeReport(result, target.absolutePath(), FileNaming::Path));
 }
 
 // Why a new content for `file` cannot even be begun (a folder that takes no new file is named).
@@ -137,7 +137,7 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     const OutputFile::Result result = out->replace();
     // What else the finish met (the file removed meanwhile and written anew, say) is said too.
     if (result.outcome == OutputOutcome::Written)
-      return {true, true, outcomeReport(result, target.absolutePath(), true, FileNaming::Path)};
+      return {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
     // A file cut short after its last piece was read was not read whole either.
     for (const OutputFile::InputNote& input : result.inputs)
       if (input.change == InputChange::EndedEarly) read = false;

@@ -86,7 +86,7 @@ std::string forkNotSavedMessage(const std::string& sidecarPath, const ForkSave& 
       return start + ": with these strings the fork would pass the bounds of its format (a resource fork holds at "
                      "most 16 MiB, its sidecar 18 MiB). The old sidecar was kept unchanged.";
     case ForkSave::Status::NotWritten:
-      return start + ": " + outcomeReport(save.output, sidecarPath, true, FileNaming::Path);
+      return start + ": " + outcomeReport(save.output, sidecarPath, FileNaming::Path);
   }
   return start + ". The old sidecar was kept unchanged.";
 }
@@ -134,7 +134,7 @@ void SaveStriResource(EngineContext& ctx) {
   const std::string sidecar = appledouble::sidecarPath(chosen->file.absolutePath());
   if (!save.written())
     ctx.message(forkNotSavedMessage(sidecar, save));
-  else if (const std::string note = outcomeReport(save.output, sidecar, true, FileNaming::Path); !note.empty())
+  else if (const std::string note = outcomeReport(save.output, sidecar, FileNaming::Path); !note.empty())
     ctx.message(note);
 }
 

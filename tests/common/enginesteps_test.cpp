@@ -309,8 +309,17 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
          ASSERT_EQ(setxattr(path("a/Roof101").c_str(), "user.tag", "red", 3, 0), 0);
        },
        "input file \"" + roof +
-           "\" changed while it was read: only its extended attributes or its access time "
-           "changed." +
+           "\" changed while it was read: only its change time moved (its permissions, owner, links or "
+           "extended attributes were touched)." +
+           keptExistingSentence(path("plain"))},
+      {"an input given a new hard link", "plain",
+       [&] {
+         usleep(30000);
+         ASSERT_EQ(link(path("a/Roof101").c_str(), path("a/hard").c_str()), 0);
+       },
+       "input file \"" + roof +
+           "\" changed while it was read: only its change time moved (its permissions, owner, links or "
+           "extended attributes were touched)." +
            keptExistingSentence(path("plain"))},
       {"an input moved away", "plain", [&] { std::filesystem::rename(path("a/Roof101"), path("a/Roof102")); },
        "input file \"" + roof +
@@ -337,6 +346,16 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
        },
        "Another program put a new file \"" + path("plain") +
            "\" in the place of the old one during the run; it was kept unchanged."},
+      // Saved where it stands, or removed and made again (which on ext4 gives it the freed number).
+      {"the file rewritten", "plain", [&] { writeFile(path("plain"), "their bytes"); },
+       "Another program wrote to the file \"" + path("plain") + "\" during the run; it was kept unchanged."},
+      {"the file removed and made again", "plain",
+       [&] {
+         std::filesystem::remove(path("plain"));
+         writeFile(path("plain"), "bytes");
+       },
+       "Another program put a new file \"" + path("plain") +
+           "\" in the place of the old one during the run; it was kept unchanged."},
       {"the file protected", "plain", [&] { ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0); },
        "The file \"" + path("plain") + "\" was made read-only during the run and was kept unchanged."},
       {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
@@ -347,6 +366,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
     SCOPED_TRACE(c.name);
     dialogs.messages.clear();
     std::filesystem::remove(path("a/Roof102"));
+    std::filesystem::remove(path("a/hard"));
     for (const char* input : {"a/Roof101", "b/Roof101"}) {
       writeFile(path(input), "roof bytes");
       backdate(path(input));
@@ -406,6 +426,82 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "under its name. input file \"" +
                                                        path("in") + "\" ends early: its last line."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
+}
+
+// What the finish met is said as what it is: a file rewritten or whose permissions moved during the
+// run, a mark set at any step, a file protected while the copy in place ran, a file that could not be
+// put back after the exchange, the old file left under the temporary name, and a failure said by what
+// stands under the name at the end.
+TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
+  using Kept = OutputFile::Kept;
+  auto kept = [](Kept why, FileProblem protection = FileProblem::None) {
+    OutputFile::Result r;
+    r.outcome = OutputOutcome::KeptExisting;
+    r.fileStands = true;
+    r.kept = why;
+    r.protection = protection;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    OutputFile::Result result;
+    std::string said;
+  };
+  OutputFile::Result rewrittenInPlace = kept(Kept::Rewritten);
+  rewrittenInPlace.resultKeptAt = "/m/.wendrake-abcdef";
+  OutputFile::Result protectedDuringCopy;
+  protectedDuringCopy.outcome = OutputOutcome::Written;
+  protectedDuringCopy.inPlace = true;
+  protectedDuringCopy.protection = FileProblem::Immutable;
+  protectedDuringCopy.resultKeptAt = "/m/.wendrake-abcdef";
+  OutputFile::Result notPutBack = kept(Kept::Replaced);
+  notPutBack.theirsKeptAt = "/m/.wendrake-abcdef";
+  notPutBack.theirsError = FileError{FileProblem::IOError, EIO};
+  OutputFile::Result oldLeft;
+  oldLeft.outcome = OutputOutcome::Written;
+  oldLeft.leftover = "/m/.wendrake-abcdef";
+  oldLeft.leftoverError = FileError{FileProblem::NoPermission, EPERM};
+  oldLeft.leftoverIsOld = true;
+  OutputFile::Result removedThenFull;
+  removedThenFull.error = FileError{FileProblem::DiskFull, ENOSPC};
+  removedThenFull.stoodRemoved = true;
+  OutputFile::Result notCut;
+  notCut.error = FileError{FileProblem::Immutable, EPERM};
+  notCut.fileStands = true;
+  notCut.resultKeptAt = "/m/.wendrake-abcdef";
+  notCut.cutFailed = true;
+  const Case cases[] = {
+      {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was kept unchanged."},
+      {"rewritten during the copy", rewrittenInPlace,
+       "Another program wrote to the file \"/m/map\" while the result was written over it in place; the copy stopped "
+       "there, so the file holds parts of both, and the whole result is in \"/m/.wendrake-abcdef\"."},
+      {"permissions moving", kept(Kept::Unsettled),
+       "The permissions, owner or attributes of the file \"/m/map\" changed while the run put its result in place, so "
+       "the result could not take them as they are; the file was kept unchanged."},
+      {"marked immutable", kept(Kept::Protected, FileProblem::Immutable),
+       "The file \"/m/map\" was marked immutable during the run and was kept unchanged."},
+      {"marked during the copy", protectedDuringCopy,
+       "The file \"/m/map\" was marked immutable while the result was written over it in place, too late to keep it: "
+       "it now holds the result, and a copy of the whole result is in \"/m/.wendrake-abcdef\"."},
+      {"not put back", notPutBack,
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "The file that stood under the name at that moment could not be put back (the disk reported an input/output "
+       "error); it is in \"/m/.wendrake-abcdef\"."},
+      {"the old file left", oldLeft,
+       "The temporary file \"/m/.wendrake-abcdef\" could not be removed (permission denied); it holds the old file and "
+       "can be deleted."},
+      {"removed, then the disk full", removedThenFull,
+       "the disk is full. No file was written under its name. The file \"/m/map\" that stood under the name was "
+       "removed during the run."},
+      {"not cut", notCut,
+       "it is marked immutable (chattr +i), so nobody may change or replace it. The whole result was written over the "
+       "file in place, but the file could not be cut to its length, so the old file's last bytes remain behind it; "
+       "the whole result is in \"/m/.wendrake-abcdef\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcomeReport(c.result, "/m/map", FileNaming::Path), c.said);
+  }
 }
 
 TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {

@@ -497,95 +497,411 @@ TEST_F(OutputFinish, AFileSavedUnderTheNameDuringTheInPlaceCopyStaysAndTheResult
   EXPECT_EQ(readFile(r.resultKeptAt), "the whole result");
 }
 
-// Another program saves a new file under the name at each step of the finish in turn, before each call
-// the finish makes on the files: flushing, taking the old file's attributes, looking, copying in place,
-// renaming. The finish looks last, so the other program's save is lost only where it comes right
-// before the rename itself; written over in place, it is never lost, and where the finish went on into
-// the file no name reaches any more, the whole result stays in its temporary file, named.
-TEST_F(OutputFinish, AnotherProgramsSaveAtEveryStepOfTheFinishIsSeen) {
+// Sets (or clears) a file's chattr flags; false where the file system or the user's rights refuse.
+bool setFileFlags(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
+// The Mac type and creator a file carries in its attribute.
+std::string kindOf(const std::string& path) { return attribute(path, kFinderInfo).substr(0, 8); }
+
+// What another program does to the file under the name, at one step of the finish.
+enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable };
+struct ActCase {
+  const char* name;
+  Act act;
+};
+void actOn(Act act, const std::string& path) {
+  switch (act) {
+    case Act::Save: {
+      // An editor's save, with its own Mac kind.
+      writeFile(path + ".new", "theirs");
+      std::string info(32, '\0');
+      info.replace(0, 8, "OTHRothr");
+      EXPECT_EQ(setxattr((path + ".new").c_str(), kFinderInfo, info.data(), info.size(), 0), 0);
+      EXPECT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+      break;
+    }
+    case Act::RemoveAndCreate:
+      // A checkout, or rm then cp: on ext4 the new file gets the freed number back, where it is free.
+      EXPECT_EQ(unlink(path.c_str()), 0);
+      writeFile(path, "theirs");
+      break;
+    case Act::RewriteInput:
+    case Act::Rewrite:
+      writeFile(path, "theirs");
+      break;
+    case Act::Protect:
+      EXPECT_EQ(chmod(path.c_str(), 0444), 0);
+      break;
+    case Act::Remove:
+      EXPECT_EQ(unlink(path.c_str()), 0);
+      break;
+    case Act::MarkImmutable:
+      EXPECT_TRUE(setFileFlags(path, FS_IMMUTABLE_FL));
+      break;
+  }
+}
+
+// Another program acts on the file under the name at each step of the finish in turn, before each call
+// the finish makes on the files: flushing, taking the old file's attributes, looking, exchanging,
+// looking at what came out, copying in place. It saves a new file there (with its own Mac kind),
+// removes the file and creates it again, rewrites it in place (the output's own input, as a text
+// converted where it stands, or not), protects it, removes it or marks it immutable. The finish
+// commits, then looks, then undoes: no act made before the commit is lost or left unsaid, by an
+// exchange or in place, but for the in-place copy's own writes; one made after it is a later act,
+// which stays.
+TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
   const AlsoInGroup users(SharedFile::kUsers);
   ASSERT_TRUE(users.ok);
   struct Step {
     std::string call;
     std::string path;
   };
+  const std::string old = "old bytes, longer than the new ones";
+  const ActCase acts[] = {{"an editor's save", Act::Save},
+                          {"removed and created again", Act::RemoveAndCreate},
+                          {"its own input rewritten in place", Act::RewriteInput},
+                          {"rewritten in place", Act::Rewrite},
+                          {"chmod a-w", Act::Protect},
+                          {"removed", Act::Remove},
+                          {"chattr +i", Act::MarkImmutable}};
+  {
+    const std::string probe = dir.file("probe");
+    writeFile(probe, "x");
+    const bool marks = setFileFlags(probe, FS_IMMUTABLE_FL);
+    setFileFlags(probe, 0);
+    unlink(probe.c_str());
+    if (!marks) GTEST_SKIP() << "cannot mark files with chattr here";
+  }
   for (const bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "in place" : "by a rename");
-    // Runs a finish, with the other program's save before the step `saveAt` (none where it is -1),
-    // and gives the steps it made.
-    auto finish = [&](int saveAt, OutputFile::Result& r, std::string& after) {
-      const SharedFile file(dir, inPlace);
-      std::optional<WithoutRootRights> unprivileged;
-      if (inPlace) {
-        unprivileged.emplace();
-        if (!unprivileged->ok()) return std::vector<Step>{};
+    for (const ActCase& a : acts) {
+      SCOPED_TRACE(std::string(a.name) + (inPlace ? ", in place" : ", by an exchange"));
+      // Runs a finish with the act before the step `actAt` (none where it is -1), and gives the steps
+      // it made, the result and what stands under the name afterwards.
+      struct Run {
+        std::vector<Step> steps;
+        OutputFile::Result r;
+        bool stands = false;
+        std::string after;
+        std::string kind;
+        mode_t mode = 0;
+        int files = 0;
+        bool ok = false;
+      };
+      auto finish = [&](int actAt) {
+        Run run;
+        const SharedFile file(dir, inPlace);
+        backdate(file.path);
+        std::optional<WithoutRootRights> unprivileged;
+        if (inPlace) {
+          unprivileged.emplace();
+          if (!unprivileged->ok()) return run;
+        }
+        auto in = a.act == Act::RewriteInput ? FileItem(file.path).openForReading() : nullptr;
+        auto out = FileItem(file.path).createBinaryFile("test/kind");
+        EXPECT_TRUE(out);
+        if (!out) return run;
+        if (in) out->addInput(*in);
+        out->write(std::string("new"));
+        {
+          const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
+                                                                             const std::string& path) {
+            if (static_cast<int>(run.steps.size()) == actAt) {
+              const AsRoot root;
+              actOn(a.act, file.path);
+            }
+            run.steps.push_back({call, path});
+          }});
+          run.r = out->replace();
+        }
+        out.reset();
+        in.reset();
+        unprivileged.reset();
+        for (const auto& e : fs::directory_iterator(file.folder)) setFileFlags(e.path().string(), 0);
+        struct stat st {};
+        run.stands = stat(file.path.c_str(), &st) == 0;
+        run.mode = st.st_mode & 0777;
+        run.after = readFile(file.path);
+        run.kind = kindOf(file.path);
+        run.files = filesIn(file.folder);
+        run.ok = true;
+        return run;
+      };
+      const Run plain = finish(-1);
+      if (!plain.ok) GTEST_SKIP() << "cannot give up root's rights";
+      ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
+      ASSERT_EQ(plain.r.inPlace, inPlace);
+      ASSERT_EQ(plain.after, "new");
+      if (getenv("SHOW_STEPS"))
+        for (size_t k = 0; k < plain.steps.size(); ++k)
+          printf("%zu %s %s\n", k, plain.steps[k].call.c_str(), plain.steps[k].path.c_str());
+      // The call that commits (the exchange; in place, the copy's first write), and the last look at
+      // the name: after it, an act is a later one.
+      int commit = -1, lastLook = -1;
+      std::vector<bool> ownWrite(plain.steps.size());
+      for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
+        const Step& step = plain.steps[size_t(k)];
+        const bool atName = step.path.ends_with("/shared/map");
+        ownWrite[size_t(k)] = atName && (step.call == "pwrite" || step.call == "posix_fallocate");
+        if (commit < 0 && atName && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
+        if (atName && (step.call == "fstatat" || step.call == "statx") && (inPlace || commit < 0)) lastLook = k;
       }
-      auto out = FileItem(file.path).createBinaryFile("test/kind");
-      EXPECT_TRUE(out);
-      if (!out) return std::vector<Step>{};
-      out->write(std::string("new"));
-      std::vector<Step> steps;
-      {
-        const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
-                                                                           const std::string& path) {
-          if (static_cast<int>(steps.size()) == saveAt) {
-            const AsRoot root;
-            writeFile(file.path + ".new", "theirs");
-            EXPECT_EQ(rename((file.path + ".new").c_str(), file.path.c_str()), 0);
-          }
-          steps.push_back({call, path});
-        }});
-        r = out->replace();
+      ASSERT_GE(commit, 0);
+      ASSERT_GE(lastLook, 0);
+      if (!inPlace) {
+        EXPECT_EQ(lastLook, commit - 1) << "nothing stands between the last look and the exchange";
       }
-      unprivileged.reset();
-      after = readFile(file.path);
-      return steps;
-    };
-    OutputFile::Result r;
-    std::string after;
-    const std::vector<Step> steps = finish(-1, r, after);
-    if (steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
-    ASSERT_EQ(r.outcome, OutputOutcome::Written);
-    ASSERT_EQ(r.inPlace, inPlace);
-    // The rename that gives the result its name, and the finish's last look at the name before that
-    // rename (or, in place, after the copy).
-    int rename = -1, lastLook = -1;
-    for (int k = 0; k < static_cast<int>(steps.size()); ++k) {
-      const bool atName = steps[size_t(k)].path.ends_with("/shared/map");
-      if (atName && steps[size_t(k)].call.starts_with("rename")) rename = k;
-      if (atName && steps[size_t(k)].call == "fstatat" && (rename < 0 || inPlace)) lastLook = k;
-    }
-    ASSERT_EQ(rename < 0, inPlace);
-    ASSERT_GE(lastLook, 0);
-    if (!inPlace) {
-      EXPECT_EQ(lastLook, rename - 1) << "nothing stands between the last look and the rename";
-    }
-    for (int k = 0; k < static_cast<int>(steps.size()); ++k) {
-      SCOPED_TRACE("the save before " + steps[size_t(k)].call + " " + steps[size_t(k)].path + ", step " +
-                   std::to_string(k));
-      finish(k, r, after);
-      if (k == rename) {
-        // The one place no look can close: the other program saved after the last look.
-        EXPECT_EQ(after, "new");
-        EXPECT_EQ(r.outcome, OutputOutcome::Written);
-        continue;
+      const int decisive = inPlace ? lastLook : commit;
+      for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
+        SCOPED_TRACE("the act before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path +
+                     ", step " + std::to_string(k));
+        const Run run = finish(k);
+        ASSERT_TRUE(run.ok);
+        const OutputFile::Result& r = run.r;
+        // Nothing is left behind but what the result says it left.
+        EXPECT_EQ(run.files, (run.stands ? 1 : 0) + !r.resultKeptAt.empty() + !r.theirsKeptAt.empty() +
+                                 !r.leftover.empty());
+        EXPECT_TRUE(r.theirsKeptAt.empty());
+        if (!r.resultKeptAt.empty()) {
+          EXPECT_EQ(readFile(r.resultKeptAt), "new");
+        }
+        const bool later = k > decisive;
+        switch (a.act) {
+          case Act::Save:
+          case Act::RemoveAndCreate:
+            EXPECT_EQ(run.after, "theirs");
+            if (a.act == Act::Save) {
+              EXPECT_EQ(run.kind, "OTHRothr") << "their file keeps its own kind";
+            }
+            if (later) {
+              EXPECT_EQ(r.outcome, OutputOutcome::Written);
+            } else {
+              EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+              EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+            }
+            break;
+          case Act::RewriteInput:
+          case Act::Rewrite:
+            // The one window left: the copy's own writes over the file in place.
+            if (inPlace && ownWrite[size_t(k)]) break;
+            EXPECT_EQ(run.after, "theirs");
+            if (later) {
+              EXPECT_EQ(r.outcome, OutputOutcome::Written);
+              break;
+            }
+            // Written over in place, a write that came after the copy's own last one is a later save
+            // too, which stays.
+            if (inPlace && k > commit && r.outcome == OutputOutcome::Written) break;
+            EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+            if (a.act == Act::RewriteInput && r.kept == OutputFile::Kept::Degraded) {
+              // An input change, said as one.
+              ASSERT_EQ(r.inputs.size(), 1u);
+              EXPECT_NE(r.inputs[0].change, InputChange::None);
+            } else {
+              EXPECT_EQ(r.kept, OutputFile::Kept::Rewritten);
+            }
+            break;
+          case Act::Protect:
+            EXPECT_EQ(run.mode, 0444u);
+            if (later) break;
+            if (r.outcome == OutputOutcome::Written) {
+              // Protected while the copy ran: too late to keep it, and said.
+              EXPECT_TRUE(inPlace && k >= commit);
+              EXPECT_EQ(r.protection, FileProblem::ReadOnlyFile);
+              EXPECT_FALSE(r.resultKeptAt.empty());
+            } else {
+              EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+              EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
+              EXPECT_EQ(r.protection, FileProblem::ReadOnlyFile);
+              EXPECT_EQ(run.after, old);
+            }
+            break;
+          case Act::Remove:
+            if (later) break;
+            EXPECT_EQ(r.outcome, OutputOutcome::Written);
+            EXPECT_TRUE(r.stoodRemoved);
+            EXPECT_EQ(run.after, "new");
+            break;
+          case Act::MarkImmutable:
+            if (later) break;
+            // Said as what it is, whatever the step: never a folder that may not be written, nor a
+            // file made read-only.
+            if (r.outcome == OutputOutcome::Failed) {
+              EXPECT_TRUE(inPlace);
+              EXPECT_EQ(r.error.problem, FileProblem::Immutable);
+              EXPECT_FALSE(r.resultKeptAt.empty());
+            } else {
+              EXPECT_EQ(r.protection, FileProblem::Immutable);
+              if (r.outcome == OutputOutcome::KeptExisting) {
+                EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
+                EXPECT_EQ(run.after, old);
+              } else {
+                EXPECT_TRUE(inPlace && k >= commit);
+              }
+            }
+            break;
+        }
       }
-      EXPECT_EQ(after, "theirs");
-      if (k > lastLook) {
-        // Saved after the finish was done with the name: a later save, which stays.
-        EXPECT_EQ(r.outcome, OutputOutcome::Written);
-        continue;
-      }
-      EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
-      EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
-      // Where the copy in place had begun, the old file no name reaches holds the result; its whole
-      // copy stays, named.
-      if (!r.resultKeptAt.empty()) {
-        EXPECT_EQ(readFile(r.resultKeptAt), "new");
-      }
-      EXPECT_EQ(filesIn(dir.file("shared")), r.resultKeptAt.empty() ? 1 : 2);
     }
   }
+}
+
+// A file whose permissions move at every look of the finish (640, 644, 600) is never replaced with
+// what it was a moment ago: after the last time the result takes them again, it is kept, said.
+TEST_F(OutputFinish, AFileWhosePermissionsKeepMovingIsKeptNeverReplacedStale) {
+  const std::string path = dir.file("map");
+  writeFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  auto out = create("map");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  const mode_t modes[] = {0640, 0644, 0600};
+  size_t changed = 0;
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& p) {
+      // Before each look at the name's protection.
+      if (call == "statx" && p == path && changed < std::size(modes)) {
+        EXPECT_EQ(chmod(path.c_str(), modes[changed++]), 0);
+      }
+    }});
+    r = out->replace();
+  }
+  EXPECT_EQ(changed, std::size(modes));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(r.kept, OutputFile::Kept::Unsettled);
+  EXPECT_EQ(readFile(path), "old");
+  EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+// A sandbox that refuses statx (older container profiles do): a file the user protected is still
+// refused when the output is created, and still kept when it is protected during the run. The look
+// falls back to what it can learn, and where it can learn nothing, it says no.
+TEST_F(OutputFinish, ALookThatCannotLookNeverSaysYes) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.file("map");
+  auto refuseStatx = [](const std::string& call, const std::string&) { return call == "statx" ? EPERM : 0; };
+  for (const bool duringRun : {false, true}) {
+    SCOPED_TRACE(duringRun ? "protected during the run" : "protected before");
+    writeFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // the user's own file
+    ASSERT_EQ(chmod(path.c_str(), duringRun ? 0666 : 0444), 0);
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = refuseStatx});
+    FileError why;
+    auto out = FileItem(path).createBinaryFile("test/kind", &why);
+    if (!duringRun) {
+      EXPECT_FALSE(out);
+      EXPECT_EQ(why.problem, FileProblem::ReadOnlyFile);
+      continue;
+    }
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
+    EXPECT_EQ(readFile(path), "old");
+  }
+  // Nothing can be learned where the access check is refused too: the output is refused, for why.
+  writeFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [](const std::string& call, const std::string&) {
+    return call == "statx" || call == "faccessat" ? EPERM : 0;
+  }});
+  FileError why;
+  EXPECT_FALSE(FileItem(path).createBinaryFile("test/kind", &why));
+  EXPECT_EQ(why.problem, FileProblem::NoPermission);
+  EXPECT_EQ(why.error, EPERM);
+}
+
+// A file removed and made again under the name during the run (rm then cp, a checkout) is not the
+// file that stood, though ext4 gives it the freed number back: it stays, by an exchange and in place.
+TEST_F(OutputFinish, AFileRemovedAndMadeAgainIsNotTheFileThatStood) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by an exchange");
+    const SharedFile file(dir, inPlace);
+    std::optional<WithoutRootRights> unprivileged;
+    if (inPlace) {
+      unprivileged.emplace();
+      if (!unprivileged->ok()) GTEST_SKIP() << "cannot give up root's rights";
+    }
+    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    {
+      const AsRoot root;
+      ASSERT_EQ(unlink(file.path.c_str()), 0);
+      writeFile(file.path, "theirs");
+      if (inPlace) {
+        ASSERT_EQ(chown(file.path.c_str(), SharedFile::kOther, SharedFile::kUsers), 0);
+      }
+      ASSERT_EQ(chmod(file.path.c_str(), 0664), 0);
+    }
+    const OutputFile::Result r = out->replace();
+    unprivileged.reset();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+    EXPECT_EQ(readFile(file.path), "theirs");
+    EXPECT_EQ(filesIn(file.folder), 1);
+  }
+}
+
+// What the disk refuses says what stands under the name at the end: a file removed during the run
+// whose new file the full disk refused leaves nothing, said; a copy in place that fills the disk part
+// way leaves the file written over in part, and the whole result named.
+TEST_F(OutputFinish, AFullDiskSaysWhatStandsUnderTheNameAtTheEnd) {
+  const std::string path = dir.file("map");
+  writeFile(path, "old");
+  auto out = create("map");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.writing = [](const std::string& p) { return isTemporary(p) ? ENOSPC : 0; }});
+    r = out->replace();
+  }
+  EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+  EXPECT_FALSE(r.fileStands);
+  EXPECT_TRUE(r.stoodRemoved);
+  EXPECT_FALSE(fileExists(path));
+  EXPECT_EQ(filesIn(dir.path()), 0);
+
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  const SharedFile file(dir, true);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+  auto big = FileItem(file.path).createBinaryFile("test/kind");
+  ASSERT_TRUE(big);
+  const std::string result(3 << 20, 'r');
+  big->write(result);
+  int writes = 0;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.writing = [&](const std::string& p) {
+      return p == file.path && ++writes == 2 ? ENOSPC : 0;
+    }});
+    r = big->replace();
+  }
+  EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+  EXPECT_TRUE(r.fileStands);
+  EXPECT_EQ(r.error.problem, FileProblem::DiskFull);
+  ASSERT_FALSE(r.resultKeptAt.empty());
+  EXPECT_EQ(readFile(r.resultKeptAt), result);
+  EXPECT_EQ(readFile(file.path).substr(0, 1 << 20), result.substr(0, 1 << 20));
 }
 
 // A replacement never gives more access than the old file did: a folder's default ACL does not
@@ -624,15 +940,6 @@ TEST_F(OutputFinish, AReplacementHasTheOldFilesACLExactlyAndKeepsItsCapabilities
   }
   EXPECT_EQ(attribute(plain, "system.posix_acl_access"), "");
   EXPECT_EQ(attribute(program, "security.capability"), capabilityBefore);
-}
-
-// Sets (or clears) a file's chattr flags; false where the file system or the user's rights refuse.
-bool setFileFlags(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
 }
 
 // A file marked append-only or immutable cannot be replaced, not even by root: it is refused before

@@ -327,12 +327,20 @@ int fremovexattr(int fd, const char* name) noexcept {
 int statx(int folder, const char* path, int flags, unsigned mask, struct statx* st) noexcept {
   static const auto real = next<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
   if (stepping) step("statx", inFolder(folder, path));
+  if (const int e = refusal("statx", inFolder(folder, path))) {
+    errno = e;
+    return -1;
+  }
   return real(folder, path, flags, mask, st);
 }
 
 int faccessat(int folder, const char* path, int mode, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, int)>("faccessat");
   if (stepping) step("faccessat", inFolder(folder, path));
+  if (const int e = refusal("faccessat", inFolder(folder, path))) {
+    errno = e;
+    return -1;
+  }
   return real(folder, path, mode, flags);
 }
 

@@ -28,7 +28,7 @@ class SystemCallHooks {
     FailingHook writing;
     // A file system that lacks some calls or refuses them: run with the call's name ("renameat2",
     // "linkat", "unlinkat") and the path it is given; 0 lets the call go on, an error number makes it
-    // fail so.
+    // fail so; "statx" and "faccessat" as a sandbox that refuses them.
     std::function<int(const std::string& call, const std::string& path)> refusing;
     // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
     // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).

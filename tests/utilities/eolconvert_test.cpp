@@ -1,5 +1,6 @@
 #include "utilities/eolconvert.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -214,7 +215,9 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
       {"locked/Ops", true,
        "could not convert \"%\": its folder \"@\" may not be written: permission denied. It was left as it was.",
        "a\r"},
-      {"taken", true, "could not convert \"%\": it is a folder, not a file. The existing file was kept unchanged.",
+      {"taken", true,
+       "could not convert \"%\": it is a folder, not a file. No file was written under its name. The file \"%\" "
+       "that stood under the name was removed during the run.",
        nullptr},
       {"saved", true,
        "could not convert \"%\": input file \"%\" changed while it was read: another program "
@@ -248,6 +251,7 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
         .naming =
             [&](const std::string& name) {
               if (current != "taken") return;
+              current.clear();  // once: another program acts once
               unlink(name.c_str());
               mkdir(name.c_str(), 0777);
             },
@@ -347,6 +351,94 @@ TEST(AskForThisFile, AFileRemovedDuringTheRunGetsItsConversionAsANewFile) {
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);  // a new file's mode, not the removed one's
   EXPECT_EQ(FileItem(dir.path()).count(), 1);
+}
+
+// An editor rewrites the text in its place (as `cp` over it does) before each call the conversion
+// makes, from opening it to putting the converted text in its place, whether the result goes by an
+// exchange (the user's own file) or is written over the file in place (another user's file in a
+// shared folder). The editor's text is never lost, but to the copy's own writes in place, and where
+// it came before the commit, the run says the file changed while it was read.
+TEST(AskForThisFile, AnEditorsRewriteAtEveryStepStays) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.file("Scenario.txt");
+  const std::string theirs = "their text\r\n";
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by an exchange");
+    struct Step {
+      std::string call;
+      std::string path;
+    };
+    // Converts the text with the editor's rewrite before step `actAt` (none where it is -1).
+    auto convert = [&](int actAt, std::vector<Step>& steps, std::vector<std::string>& messages) {
+      writeFile(path, "a\rb\r");
+      const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+      EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+      EXPECT_EQ(chown(path.c_str(), inPlace ? 1234 : 65534, 100), 0);
+      EXPECT_EQ(chmod(path.c_str(), 0664), 0);
+      ScopedScriptedDialogs dialogs;
+      ScriptedContext ctx;
+      {
+        test::WithoutRootRights unprivileged;
+        if (!unprivileged.ok()) return false;
+        const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+            .stepping = [&](const std::string& call, const std::string& p) {
+              if (static_cast<int>(steps.size()) == actAt) {
+                if (seteuid(0) != 0) std::abort();
+                writeFile(path, theirs);
+                if (seteuid(65534) != 0) std::abort();
+              }
+              steps.push_back({call, p});
+            }});
+        dialogs.answer(path);
+        AskForThisFile(ctx, 3);
+      }
+      messages = dialogs.messages;
+      return true;
+    };
+    std::vector<Step> plain;
+    std::vector<std::string> said;
+    if (!convert(-1, plain, said)) GTEST_SKIP() << "cannot give up root's rights";
+    ASSERT_EQ(readFile(path), "a\r\nb\r\n");
+    // The look at the text as it was opened (its stamp, after its descriptor was reopened for reading),
+    // and the call that commits the result.
+    int opened = -1, commit = -1;
+    for (int k = 0; k < static_cast<int>(plain.size()) && commit < 0; ++k) {
+      const Step& step = plain[size_t(k)];
+      if (opened < 0 && step.call == "fstat" && step.path == path && k > 0 && plain[size_t(k) - 1].call == "open" &&
+          plain[size_t(k) - 1].path.starts_with("/proc/self/fd/"))
+        opened = k;
+      if (step.path == path && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
+    }
+    ASSERT_GE(opened, 0);
+    ASSERT_GE(commit, 0);
+    for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
+      SCOPED_TRACE("the rewrite before " + plain[size_t(k)].call + " " + plain[size_t(k)].path + ", step " +
+                   std::to_string(k));
+      std::vector<Step> steps;
+      std::vector<std::string> messages;
+      ASSERT_TRUE(convert(k, steps, messages));
+      // No temporary file stays but one the message names, which holds the whole result.
+      const std::string named = "the whole result is in \"";
+      if (const size_t at = messages.empty() ? std::string::npos : messages.back().find(named); at != std::string::npos) {
+        const std::string kept = messages.back().substr(at + named.size(), messages.back().find('"', at + named.size()) - at - named.size());
+        EXPECT_EQ(readFile(kept), "a\r\nb\r\n");
+        EXPECT_EQ(unlink(kept.c_str()), 0);
+      }
+      EXPECT_EQ(FileItem(dir.path()).count(), 1);
+      const bool ownWrite = inPlace && plain[size_t(k)].path == path && plain[size_t(k)].call == "pwrite";
+      if (ownWrite) continue;
+      EXPECT_EQ(readFile(path), theirs);
+      if (k > opened && k <= commit) {
+        // Read before it was rewritten: the run says so.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find("changed while it was read"), std::string::npos) << messages.back();
+      }
+    }
+  }
+  setgroups(0, nullptr);
 }
 
 }  // namespace

@@ -195,14 +195,17 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   EXPECT_EQ(readFile(sidecarPath), sidecar);
 
   {
+    bool acted = false;
     const test::SystemCallHooks hooks([&](const std::string& name) {
-      if (name != sidecarPath) return;
+      if (name != sidecarPath || acted) return;
+      acted = true;
       ASSERT_EQ(rename(name.c_str(), dir.file("kept").c_str()), 0);
       ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
     });
     patch(path);
   }
-  EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. The existing file was kept unchanged.");
+  EXPECT_EQ(dialogs.messages.back(), start + "it is a folder, not a file. No file was written under its name. The file \"" +
+                                         sidecarPath + "\" that stood under the name was removed during the run.");
   EXPECT_EQ(readFile(dir.file("kept")), sidecar);
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // the file and "kept": no temporary file stays
 
@@ -230,10 +233,11 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
 // Another user's sidecar, which the user may write but not own, is written over in place; where the
 // disk fills up part way, the sidecar is damaged, and the message says so and names the temporary
 // file that holds the whole new sidecar, rather than call the old one kept.
-TEST_F(StriEditor, ASidecarWrittenInPartSaysWhereTheWholeOneIs) {
+TEST_F(StriEditor, ASidecarTheDiskRefusesBeforeItsFirstByteStaysAsItWas) {
   const std::string path = game(striData(kStrings));
   const std::string sidecarPath = dir.file("._A Bridge Too Far");
   load(path);
+  const std::string sidecar = readFile(sidecarPath);
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(chown(sidecarPath.c_str(), 1234, 100), 0);
@@ -248,14 +252,12 @@ TEST_F(StriEditor, ASidecarWrittenInPartSaysWhereTheWholeOneIs) {
     patch(path);
   }
   setgroups(0, nullptr);
-  const std::string start = "the resource fork could not be written into \"" + sidecarPath +
-                            "\": the disk is full. The file was written over in part; the whole result is in \"";
-  const std::string& said = dialogs.messages.back();
-  ASSERT_TRUE(said.starts_with(start)) << said;
-  const std::string kept = said.substr(start.size(), said.size() - start.size() - 2);
-  EXPECT_TRUE(said.ends_with("\"."));
-  EXPECT_EQ(FileItem(kept).parent().absolutePath(), dir.path());
-  EXPECT_NE(readFile(kept).find("CC Strings"), std::string::npos);
+  // Another user's sidecar is written over in place; the disk refused its first byte, so nothing of
+  // it changed, and no temporary file is left to name.
+  EXPECT_EQ(dialogs.messages.back(), "the resource fork could not be written into \"" + sidecarPath +
+                                         "\": the disk is full. The existing file was kept unchanged.");
+  EXPECT_EQ(readFile(sidecarPath), sidecar);
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the game file (a listing passes over sidecars): no temporary file
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {

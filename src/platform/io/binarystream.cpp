@@ -156,6 +156,13 @@ InputChange InputState::change(bool compareBytes) const {
   return now == contentHash_ ? InputChange::None : InputChange::Contents;
 }
 
+std::optional<bool> InputState::sameBytesIn(int fd) const {
+  if (!contentHash_) return std::nullopt;
+  const std::optional<FileStamp> now = stampOfDescriptor(fd);
+  if (!now || now->size != openedLength_) return false;
+  return hashOfBytes(fd, openedLength_) == contentHash_;
+}
+
 void BinaryStream::keepContentCheck() {
   if (fd_ < 0 || !end_->opened_ || !racy(*end_->opened_)) return;
   // A file that cannot be read whole now is judged by its times alone; its reader notes the end.

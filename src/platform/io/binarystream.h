@@ -30,7 +30,7 @@ enum class InputChange {
   Modified,     // its modification time moved at the same length: written, or its time set (touch)
   Replaced,     // its name names another file now, or nothing: replaced, moved or removed
   Permissions,  // only its permissions, owner or group changed
-  Attributes,   // only its change time moved: an extended attribute or its access time was set
+  Attributes,   // only its change time moved: its permissions, owner, links or attributes were touched
 };
 
 // What a reader notes of its file, kept apart so that it outlives the stream: an output asks its
@@ -44,6 +44,13 @@ class InputState {
   // bytes were noted (BinaryStream::keepContentCheck) is read again under its name and compared.
   InputChange change(bool compareBytes = false) const;
   bool endedEarly() const;
+  // The stamp the file had when it was opened; nothing where it could not be looked at.
+  const std::optional<FileStamp>& openedStamp() const { return opened_; }
+  // Whether the file open as `fd` (the same file, reached another way) still holds the bytes noted
+  // when it was opened (BinaryStream::keepContentCheck); nothing where none were noted.
+  std::optional<bool> sameBytesIn(int fd) const;
+  // Whether its bytes were noted when it was opened.
+  bool notedBytes() const { return contentHash_.has_value(); }
 
  private:
   friend class BinaryStream;

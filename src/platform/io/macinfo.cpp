@@ -53,6 +53,17 @@ bool stampMacInfo(const std::string& path, const std::string& type, const std::s
   return stampSidecarMacInfo(path, type, creator);
 }
 
+void stampMacInfoOn(int fd, const std::string& path, const std::string& type, const std::string& creator) {
+  if (type.empty() && creator.empty()) return;
+  FinderInfo info{};
+  if (fgetxattr(fd, kFinderInfo, info.data(), info.size()) != static_cast<ssize_t>(info.size()) &&
+      !readSidecarInfo(appledouble::readSidecar(path), info))
+    info.fill(0);
+  put4(info, 0, type);
+  put4(info, 4, creator);
+  fsetxattr(fd, kFinderInfo, info.data(), info.size(), 0);
+}
+
 bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
   if (type.empty() && creator.empty()) return true;
   auto sidecar = appledouble::readSidecar(path);

@@ -17,6 +17,10 @@ struct MacInfo {
 // takes no extended attribute. False where the file has a sidecar that could not take them (a
 // read-only one).
 bool stampMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// The same through an open descriptor of the file, so the stamp reaches that very file whatever its
+// name names by then; the codes it had are read from it, or else from the sidecar of `path` (the
+// name it has or is to have), which is not written. Nothing where the file takes no attribute.
+void stampMacInfoOn(int fd, const std::string& path, const std::string& type, const std::string& creator);
 // Stamps the codes in the file's sidecar only, where it has one (for a file that got its attribute
 // before it was renamed into place); false where the sidecar could not be written.
 bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -97,6 +98,43 @@ bool mayTakeGroup(gid_t gid) {
 
 bool hasWriteBits(unsigned mode) { return (mode & 0222) != 0; }
 
+// The chattr marks that keep a file from being replaced (immutable, append-only) of the file `name`
+// in the folder `folderFd`, or of the descriptor `folderFd` itself where `name` is empty; none where
+// they cannot be looked at.
+FileProblem markedAt(int folderFd, const std::string& name) {
+  struct statx st {};
+  const int flags = (name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW) | AT_STATX_SYNC_AS_STAT;
+  if (::statx(folderFd, name.c_str(), flags, STATX_TYPE, &st) != 0) return FileProblem::None;
+  const uint64_t marks = st.stx_attributes_mask & st.stx_attributes;
+  if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
+  if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+  return FileProblem::None;
+}
+
+// Whether a problem of replaceProblemAt is the file's own protection, rather than a look that
+// could not look.
+bool isProtection(FileProblem problem) {
+  return problem == FileProblem::ReadOnlyFile || problem == FileProblem::Immutable ||
+         problem == FileProblem::AppendOnly || problem == FileProblem::ReadOnlyDisk;
+}
+
+// Whether a file system refused a call for a flag it does not know.
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+
+bool sameBytesStamp(const FileStamp& a, const FileStamp& b) { return a.size == b.size && a.modifiedNs == b.modifiedNs; }
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  explicit Descriptor(int d) : fd(d) {}
+  ~Descriptor() { close(); }
+  int close() {
+    const int e = fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    fd = -1;
+    return e;
+  }
+  int fd;
+};
+
 // The names of a file's extended attributes (the ACL among them, as system.posix_acl_access), listed
 // by `list`; nothing where they cannot be listed, none on a file system without them.
 std::optional<std::vector<std::string>> attributeNames(const std::function<ssize_t(char*, size_t)>& list) {
@@ -116,24 +154,108 @@ std::optional<std::vector<std::string>> attributeNames(const std::function<ssize
   return result;
 }
 
-// Writes `count` bytes of `from` (from its start) over `to` and cuts `to` there; 0 or the error.
-int copyOver(int from, int to, int64_t count) {
-  std::vector<char> piece(size_t{1} << 20);
-  for (int64_t at = 0; at < count;) {
-    const size_t want = static_cast<size_t>(std::min<int64_t>(count - at, static_cast<int64_t>(piece.size())));
-    const ssize_t n = pread(from, piece.data(), want, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = pwrite(to, piece.data() + done, static_cast<size_t>(n - done), at + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : EIO;
-      done += w;
+// The copy of a result over a file (in place, or into a new temporary file), call by call, which sees
+// another program's writes between its own: after each of its own calls it notes the file's length
+// and modification time, and before the next it looks whether they are still what its call left.
+class InPlaceCopy {
+ public:
+  // `looked`: the file as the last look before the copy saw it.
+  InPlaceCopy(int from, int to, const struct stat& looked) : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode) {}
+  // Another program wrote to the file between two of the copy's calls.
+  bool interrupted() const { return interrupted_; }
+  // Its write permission was taken away during the copy (which goes on: the file is open for writing).
+  bool lostWriteBits() const { return lostWriteBits_; }
+  // Whether the copy cut the file; false where the old file was longer and could not be cut.
+  bool cut() const { return cut_; }
+  // Whether any byte of the file was changed.
+  bool touched() const { return touched_; }
+  // Writes `count` bytes of `from` over `to` and cuts `to` there; 0 or the error.
+  int run(int64_t count) {
+    // Room first, so a full disk refuses before a byte of the old file is changed.
+    if (count > own_.st_size) {
+      if (!stillOwn()) return 0;
+      const int e = posix_fallocate(to_, own_.st_size, count - own_.st_size);
+      noteOwn(e == 0 ? count : own_.st_size);
+      if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
+        // The old length is restored where it can be; the bytes themselves were not touched.
+        if (ftruncate(to_, looked_.st_size) == 0) noteOwn(looked_.st_size);
+        return e;
+      }
     }
-    at += n;
+    std::vector<char> piece(size_t{1} << 20);
+    for (int64_t at = 0; at < count;) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(count - at, static_cast<int64_t>(piece.size())));
+      const ssize_t n = pread(from_, piece.data(), want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      for (ssize_t done = 0; done < n;) {
+        if (!stillOwn()) return 0;
+        const ssize_t w = pwrite(to_, piece.data() + done, static_cast<size_t>(n - done), at + done);
+        noteOwn(w > 0 ? std::max<int64_t>(own_.st_size, at + done + w) : own_.st_size);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w < 0 ? errno : EIO;
+        touched_ = true;
+        done += w;
+      }
+      at += n;
+    }
+    // An old file of the result's length needs no cut, which a mark set meanwhile would refuse.
+    if (own_.st_size == count) return 0;
+    if (!stillOwn()) return 0;
+    const int e = ftruncate(to_, count) == 0 ? 0 : errno;
+    noteOwn(e == 0 ? count : own_.st_size);
+    cut_ = e == 0;
+    touched_ = touched_ || cut_;
+    return e;
   }
-  return ftruncate(to, count) == 0 ? 0 : errno;
-}
+  // Gives back the room taken for the copy where it stopped before its first byte: the old file
+  // stays as it was.
+  void restoreLength() {
+    if (!touched_ && !interrupted_ && own_.st_size != looked_.st_size && ftruncate(to_, looked_.st_size) == 0)
+      noteOwn(looked_.st_size);
+  }
+  // Looks once more, after the copy's last call, giving what it saw; false where it could not look.
+  bool lookAfter(struct stat& now) {
+    stillOwn();
+    now = seen_;
+    return seenOk_;
+  }
+
+ private:
+  // Notes the file as the copy's own call left it, which left it `length` bytes long: another
+  // program's write that came between the call and this look shows in its length.
+  void noteOwn(int64_t length) {
+    const int e = errno;
+    if (fstat(to_, &own_) != 0) own_ = {};
+    if (own_.st_size != length) interrupted_ = true;
+    errno = e;
+  }
+  // Whether the copy may go on: nobody else wrote to the file since its own last call, and, before
+  // its first byte, the file was not protected meanwhile (after that, the copy is finished rather
+  // than leave the file half written).
+  bool stillOwn() {
+    struct stat& now = seen_;
+    seenOk_ = fstat(to_, &now) == 0;
+    if (!seenOk_) return true;
+    if (hasWriteBits(startMode_) && !hasWriteBits(now.st_mode)) lostWriteBits_ = true;
+    if (now.st_size != own_.st_size || now.st_mtim.tv_sec != own_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != own_.st_mtim.tv_nsec)
+      interrupted_ = true;
+    return !interrupted_ && !(lostWriteBits_ && !touched_);
+  }
+
+  int from_;
+  int to_;
+  struct stat looked_ {};
+  struct stat own_ {};  // the file as the copy's last own call left it
+  mode_t startMode_ = 0;
+  bool interrupted_ = false;
+  bool lostWriteBits_ = false;
+  bool cut_ = true;
+  bool touched_ = false;
+  struct stat seen_ {};  // what the last look saw
+  bool seenOk_ = false;
+};
 
 }  // namespace
 
@@ -147,10 +269,17 @@ OutputFile::OutputFile(int fd, int folderFd, std::string tempName, std::string t
 
 OutputFile::~OutputFile() {
   giveUp();
+  if (stoodFd_ >= 0) ::close(stoodFd_);
   if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
+
+std::string OutputFile::stoodPath() const {
+  // Without /proc, the name, which the looks then check is still that file's.
+  static const bool proc = ::access("/proc/self/fd", F_OK) == 0;
+  return proc ? "/proc/self/fd/" + std::to_string(stoodFd_) : target_;
+}
 
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const std::string& macType,
                                                const std::string& macCreator, FileError* error) {
@@ -181,28 +310,37 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
     ::close(folderFd);
     return refuse(problem, number, std::move(where));
   };
+  // The file that stands under the name is held from here to the finish (a descriptor that opens
+  // nothing), and what it is is looked at through that descriptor.
   struct stat existing {};
-  const bool stood = ::fstatat(folderFd, name.c_str(), &existing, 0) == 0;
-  if (!stood && errno != ENOENT) return refuseClosing(problemOfErrno(errno), errno);
-  if (stood && S_ISDIR(existing.st_mode)) return refuseClosing(FileProblem::Folder, EISDIR);
-  if (stood && !S_ISREG(existing.st_mode)) return refuseClosing(FileProblem::NotAFile, 0);
-  if (const FileProblem protectedFile = replaceProblemAt(folderFd, name); protectedFile != FileProblem::None)
-    return refuseClosing(protectedFile, protectedFile == FileProblem::ReadOnlyDisk ? EROFS
-                                        : protectedFile == FileProblem::ReadOnlyFile ? EACCES
-                                                                                     : EPERM);
+  const int held = ::openat(folderFd, name.c_str(), O_PATH | O_CLOEXEC);
+  if (held < 0 && errno != ENOENT) return refuseClosing(problemOfErrno(errno), errno);
+  const bool stood = held >= 0;
+  auto refuseHeld = [&](FileProblem problem, int number) {
+    if (held >= 0) ::close(held);
+    return refuseClosing(problem, number);
+  };
+  if (stood && fstat(held, &existing) != 0) return refuseHeld(problemOfErrno(errno), errno);
+  if (stood && S_ISDIR(existing.st_mode)) return refuseHeld(FileProblem::Folder, EISDIR);
+  if (stood && !S_ISREG(existing.st_mode)) return refuseHeld(FileProblem::NotAFile, 0);
+  int number = 0;
+  if (const FileProblem protectedFile = replaceProblemAt(folderFd, name, &number); protectedFile != FileProblem::None)
+    return refuseHeld(protectedFile, number);
   // The temporary name is short, so a name too long would fail only at the rename, after the run.
-  if (name.size() > longestName(folder)) return refuseClosing(FileProblem::NameTooLong, ENAMETOOLONG);
+  if (name.size() > longestName(folder)) return refuseHeld(FileProblem::NameTooLong, ENAMETOOLONG);
 
   std::string tempName;
   const int fd = createTemporary(folderFd, stood, tempName);
   if (fd < 0) {
     const int number = errno;
+    if (held >= 0) ::close(held);
     // The file itself may be writable: it is the folder that refuses the new file.
     if (number == EACCES || number == EPERM) return refuseClosing(FileProblem::FolderNotWritable, number, folder);
     return refuseClosing(problemOfErrno(number), number);
   }
   auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, folderFd, tempName, target));
   out->stood_ = stood;
+  out->stoodFd_ = held;
   if (stood) out->stoodStamp_ = stampOf(existing);
   out->macType_ = macType;
   out->macCreator_ = macCreator;
@@ -239,15 +377,72 @@ OutputFile::Result OutputFile::failed(FileError error) {
   Result r;
   r.outcome = OutputOutcome::Failed;
   r.error = std::move(error);
+  // What the message says of the file under the name is what stands there now.
+  struct stat st {};
+  r.fileStands = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
+  r.stoodRemoved = stood_ && !r.fileStands;
   return r;
 }
 
+namespace {
+OutputFile::Result keptResult(OutputFile::Kept why, FileProblem protection = FileProblem::None) {
+  OutputFile::Result r;
+  r.outcome = OutputOutcome::KeptExisting;
+  r.fileStands = true;
+  r.kept = why;
+  r.protection = protection;
+  return r;
+}
+}  // namespace
+
 OutputFile::Result OutputFile::keep(Kept why) {
   giveUp();
-  Result r;
-  r.outcome = OutputOutcome::KeptExisting;
-  r.kept = why;
-  return r;
+  return keptResult(why);
+}
+
+OutputFile::Result OutputFile::keepProtected(FileProblem how) {
+  giveUp();
+  return keptResult(Kept::Protected, how);
+}
+
+bool OutputFile::stoodIsInput() const {
+  for (const auto& input : inputs_)
+    if (input->openedStamp() && input->openedStamp()->sameFile(stoodStamp_)) return true;
+  return false;
+}
+
+OutputFile::Result OutputFile::rewrittenResult(const FileStamp& before, const FileStamp& now,
+                                               std::vector<InputNote>& notes) const {
+  if (!stoodIsInput()) return keptResult(Kept::Rewritten);
+  // A file that is its own input stays an input to the last call: this is an input change.
+  for (const auto& input : inputs_)
+    if (input->openedStamp() && input->openedStamp()->sameFile(stoodStamp_))
+      notes.push_back({input->path(), now.size != before.size || now.modifiedNs == before.modifiedNs
+                                          ? InputChange::Contents
+                                          : InputChange::Modified});
+  return keptResult(Kept::Degraded);
+}
+
+bool OutputFile::ownBytesDiffer() const {
+  for (const auto& input : inputs_) {
+    if (!input->notedBytes() || !input->openedStamp() || !input->openedStamp()->sameFile(stoodStamp_)) continue;
+    Descriptor bytes(::open(stoodPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (bytes.fd >= 0 && input->sameBytesIn(bytes.fd) == false) return true;
+  }
+  return false;
+}
+
+std::optional<OutputFile::Result> OutputFile::movedSinceLook(const FileStamp& looked, const FileStamp& now,
+                                                             FileProblem marks, bool bytesDiffer,
+                                                             std::vector<InputNote>& notes) const {
+  if (!now.sameFile(stoodStamp_)) return keptResult(Kept::Replaced);
+  if (marks != FileProblem::None) return keptResult(Kept::Protected, marks);
+  if (hasWriteBits(looked.mode) && !hasWriteBits(now.mode)) return keptResult(Kept::Protected, FileProblem::ReadOnlyFile);
+  if (bytesDiffer || !sameBytesStamp(looked, now)) return rewrittenResult(looked, now, notes);
+  // Its permissions, owner or group moved since the temporary file took them: the result would bring
+  // back what the file was a moment ago.
+  if (now.mode != looked.mode || now.uid != looked.uid || now.gid != looked.gid) return keptResult(Kept::Unsettled);
+  return std::nullopt;
 }
 
 std::vector<OutputFile::InputNote> OutputFile::inputNotes(bool compareBytes) const {
@@ -297,13 +492,13 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   if (stood_ && !degraded)
     inPlace = !becomeReplacement();
   else
-    stampMacInfo(tempPath(), macType_, macCreator_);
+    stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
   // Its bytes reach the disk before it takes the name: a crash could otherwise leave the name
   // holding an empty file, where a good one stood or where the next run refuses to write.
   if ((stood_ || !partOfSet_) && fsync(descriptor()) != 0) return failed(errno);
 
   // The last look, after the flush, which takes the longest: whatever another program did until now
-  // is seen, and only the few calls up to the rename are left.
+  // is seen, and only the few calls up to the exchange are left, which the look after it covers.
   notes = inputNotes(true);
   degraded = degraded || !notes.empty();
   if (folderMoved()) return failed(FileError{FileProblem::FolderMoved, 0, folder_});
@@ -313,43 +508,131 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   if (!nameStands()) return asNewFile();
   if (degraded) return keep(Kept::Degraded);
   struct stat now {};
+  FileStamp looked;
   for (int look = 0;; ++look) {
-    // Its protection first and which file it is last: only the rename follows that look.
-    FileProblem protection = replaceProblemAt(folderFd_, name_);
-    if (::fstatat(folderFd_, name_.c_str(), &now, 0) != 0) return errno == ENOENT ? asNewFile() : failed(errno);
-    if (!stampOf(now).sameFile(stoodStamp_)) return keep(Kept::Replaced);
-    if (protection == FileProblem::None && hasWriteBits(stoodStamp_.mode) && !hasWriteBits(now.st_mode))
-      protection = FileProblem::ReadOnlyFile;
-    if (protection != FileProblem::None) {
-      Result r = keep(Kept::Protected);
-      r.protection = protection;
-      return r;
+    // A file that is its own input stays an input to the last call: its stamp is looked at again.
+    if (look > 0) {
+      notes = inputNotes(false);
+      if (!notes.empty()) return keep(Kept::Degraded);
     }
+    // Its protection first and which file it is last: only the exchange follows that look.
+    int why = 0;
+    FileProblem protection = replaceProblemAt(folderFd_, name_, &why);
+    if (::fstatat(folderFd_, name_.c_str(), &now, 0) != 0) return errno == ENOENT ? asNewFile() : failed(errno);
+    looked = stampOf(now);
+    if (!looked.sameFile(stoodStamp_)) return keep(Kept::Replaced);
+    // Written to since the output was created: another program saved it in its place, which stays
+    // as a save under a new file would (an input's change is said as such by the looks above).
+    if (!sameBytesStamp(looked, stoodStamp_)) {
+      giveUp();
+      return rewrittenResult(stoodStamp_, looked, notes);
+    }
+    if (protection == FileProblem::None && hasWriteBits(stoodStamp_.mode) && !hasWriteBits(looked.mode))
+      protection = FileProblem::ReadOnlyFile;
+    if (isProtection(protection)) return keepProtected(protection);
+    // A look that could not look says no.
+    if (protection != FileProblem::None) return failed(FileError{protection, why});
+    if (inPlace || looked == attributesStamp_) break;
     // Its permissions, owner or attributes changed since the temporary file took them: it takes them
-    // again, so the replacement is what the file is now.
-    if (inPlace || stampOf(now) == attributesStamp_ || look == 2) break;
+    // again, so the replacement is what the file is now; a file whose attributes still move after
+    // that is kept, never replaced with what it was a moment ago.
+    if (look == 2) return keep(Kept::Unsettled);
     inPlace = !becomeReplacement();
   }
-  if (inPlace) return writeInPlace();
-  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
-    // The folder refuses the rename: the file's own permissions may well allow writing.
-    if (errno == EACCES || errno == EPERM) return failed(FileError{FileProblem::FolderNotWritable, errno, folder_});
-    return failed(errno);
+  return inPlace ? writeInPlace(looked, notes) : exchange(looked, notes);
+}
+
+OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<InputNote>& notes) {
+  if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+    const int e = errno;
+    return unsupported(e) ? renameOver() : namingRefused(e);
   }
+  // The old file now stands under the temporary name. Another program may have acted between the
+  // last look and the exchange: what came out is looked at, and the exchange undone where it is not
+  // the file the last look saw, as it saw it.
+  std::optional<Result> stays;
+  struct stat out {};
+  if (::fstatat(folderFd_, tempName_.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) stays = keptResult(Kept::Unsettled);
+    // Gone: another program removed what came out, and there is nothing to put back.
+  } else if (S_ISDIR(out.st_mode)) {
+    // A folder another program made under the name: it goes back, and nothing is written.
+    Result r;
+    r.error = fileErrorOf(EISDIR);
+    r.stoodRemoved = true;
+    stays = r;
+  } else {
+    // A file rewritten at the same length within its clock's tick keeps its times: where an input's
+    // bytes were noted for that, they are compared once more.
+    const bool bytesDiffer = ownBytesDiffer();
+    stays = movedSinceLook(looked, stampOf(out), markedAt(folderFd_, tempName_), bytesDiffer, notes);
+  }
+  if (!stays) {
+    Result r;
+    if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
+      r.leftover = tempPath();
+      r.leftoverError = fileErrorOf(errno);
+      r.leftoverIsOld = true;
+    }
+    return placed(std::move(r));
+  }
+  // Undone only where the name still holds the result: a file a third program put there meanwhile
+  // is not exchanged away.
+  struct stat named {}, mine {};
+  const bool ours = ::fstatat(folderFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    fstat(descriptor(), &mine) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+  const int undone = !ours ? EEXIST
+                     : ::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) == 0
+                         ? 0
+                         : errno;
+  if (undone == 0) {
+    giveUp();
+    return *stays;
+  }
+  // It could not be put back: it stays under the temporary name, said.
+  Result r = *stays;
+  r.theirsKeptAt = tempPath();
+  r.theirsError = fileErrorOf(undone);
+  if (ours) r.outcome = OutputOutcome::Written;
+  tempName_.clear();
+  closeDescriptor();
+  return r;
+}
+
+OutputFile::Result OutputFile::renameOver() {
+  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) return namingRefused(errno);
+  return placed(Result{});
+}
+
+OutputFile::Result OutputFile::namingRefused(int error) {
+  if (error == ENOENT && !nameStands()) return asNewFile();
+  if (error == EACCES || error == EPERM) {
+    // The folder may allow it, and the file refuse it: marked immutable or append-only, which no
+    // rename or exchange may move, since the last look.
+    int why = 0;
+    const FileProblem protection = replaceProblemAt(folderFd_, name_, &why);
+    if (isProtection(protection)) return keepProtected(protection);
+    return failed(FileError{FileProblem::FolderNotWritable, error, folder_});
+  }
+  return failed(error);
+}
+
+OutputFile::Result OutputFile::placed(Result r) {
   tempName_.clear();
   closeDescriptor();
   fsync(folderFd_);
-  Result r;
   r.outcome = OutputOutcome::Written;
+  r.fileStands = true;
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
   return r;
 }
 
 bool OutputFile::becomeReplacement() {
+  // What the file that stood is, through the descriptor that holds it: a file another program put
+  // under the name meanwhile is met by the look that follows.
   struct stat old {};
-  // A file removed meanwhile is met by the look that follows.
-  if (::fstatat(folderFd_, name_.c_str(), &old, 0) != 0) return true;
+  if (fstat(stoodFd_, &old) != 0) return false;
   attributesStamp_ = stampOf(old);
   // Only root may give a file to another user, and a user only a group of the user's: another user's
   // file, which this user may write, keeps its owner only when it is written over in place. (In a
@@ -364,7 +647,7 @@ bool OutputFile::becomeReplacement() {
   if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && fchown(fd, uid, gid) != 0) return false;
   // Then exactly the old file's extended attributes: an ACL the temporary file took from its folder's
   // default ACL would give others access the old file never gave.
-  const std::string& path = target_;
+  const std::string path = stoodPath();
   const auto theirs = attributeNames([&](char* list, size_t size) { return ::listxattr(path.c_str(), list, size); });
   const auto ours = attributeNames([&](char* list, size_t size) { return ::flistxattr(fd, list, size); });
   if (!theirs || !ours) return false;
@@ -381,7 +664,7 @@ bool OutputFile::becomeReplacement() {
   }
   // The kind comes after the old file's attributes, which it replaces, and while the file is still
   // the owner's to write: a read-only replacement takes its mode only afterwards.
-  stampMacInfo(tempPath(), macType_, macCreator_);
+  stampMacInfoOn(fd, tempPath(), macType_, macCreator_);
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -404,6 +687,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   tempName_.clear();
   if (!partOfSet_ || stood_) fsync(folderFd_);
   r.outcome = OutputOutcome::Written;
+  r.fileStands = true;
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
   return r;
 }
@@ -412,15 +696,16 @@ OutputFile::Result OutputFile::asNewFile() {
   // The temporary file was made private, and may have taken the old file's owner and attributes: a
   // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
   std::string newName;
-  const int fd = createTemporary(folderFd_, false, newName);
-  if (fd < 0) return failed(errno);
-  int e = copyOver(descriptor(), fd, length());
-  if (e == 0 && fsync(fd) != 0) e = errno;
-  if (::close(fd) != 0 && e == 0) e = errno;
+  Descriptor fresh(createTemporary(folderFd_, false, newName));
+  if (fresh.fd < 0) return failed(errno);
+  struct stat empty {};
+  int e = fstat(fresh.fd, &empty) == 0 ? InPlaceCopy(descriptor(), fresh.fd, empty).run(length()) : errno;
+  if (e == 0) stampMacInfoOn(fresh.fd, folder_ + "/" + newName, macType_, macCreator_);
+  if (e == 0 && fsync(fresh.fd) != 0) e = errno;
+  if (const int closed = fresh.close(); e == 0) e = closed;
   giveUp();
   tempName_ = newName;
   if (e != 0) return failed(e);
-  stampMacInfo(tempPath(), macType_, macCreator_);
   Result r;
   r.stoodRemoved = true;
   return renameNew(std::move(r));
@@ -432,55 +717,130 @@ void OutputFile::noteSidecar(Result& r) const {
                                                           : FileError{FileProblem::Other, 0};
 }
 
-OutputFile::Result OutputFile::writeInPlace() {
+namespace {
+// What stands under a name, in one look: which file, its mode and its chattr marks.
+struct NameLook {
+  bool standing = false;
+  bool removed = false;  // nothing stands there
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;
+  FileProblem marks = FileProblem::None;
+};
+NameLook lookAtName(int folderFd, const std::string& name) {
+  NameLook look;
+  struct statx sx {};
+  if (::statx(folderFd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) == 0) {
+    look.standing = true;
+    look.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    look.inode = sx.stx_ino;
+    look.mode = sx.stx_mode;
+    const uint64_t marks = sx.stx_attributes_mask & sx.stx_attributes;
+    look.marks = marks & STATX_ATTR_IMMUTABLE ? FileProblem::Immutable
+                 : marks & STATX_ATTR_APPEND  ? FileProblem::AppendOnly
+                                              : FileProblem::None;
+    return look;
+  }
+  if (errno == ENOENT) {
+    look.removed = true;
+    return look;
+  }
+  // A sandbox that refuses statx: which file it is, without its marks.
+  struct stat st {};
+  look.standing = ::fstatat(folderFd, name.c_str(), &st, 0) == 0;
+  look.removed = !look.standing && errno == ENOENT;
+  look.device = st.st_dev;
+  look.inode = st.st_ino;
+  look.mode = st.st_mode;
+  return look;
+}
+}  // namespace
+
+OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector<InputNote>& notes) {
   const int64_t size = length();
   // The whole result is on the disk already: a crash during the copy leaves it there, beside the file.
-  const int fd = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
+  Descriptor file(::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (file.fd < 0) {
     // Another program's file under the name may refuse what the old one allowed: it stays, and is
-    // said as what it is.
+    // said as what it is; so is the file that stood, protected since the last look.
     const int e = errno;
     struct stat named {};
     if (::fstatat(folderFd_, name_.c_str(), &named, 0) != 0) return errno == ENOENT ? asNewFile() : failed(e);
-    return stampOf(named).sameFile(stoodStamp_) ? failed(e) : keep(Kept::Replaced);
+    if (!stampOf(named).sameFile(stoodStamp_)) return keep(Kept::Replaced);
+    return e == EACCES || e == EPERM ? namingRefused(e) : failed(e);
   }
+  // The last look before the first byte of the copy, through the descriptor that writes it; its
+  // stamp last, so that the copy sees whatever comes after it.
+  const FileProblem marks = markedAt(file.fd, "");
+  const bool bytesDiffer = ownBytesDiffer();
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !stampOf(st).sameFile(stoodStamp_)) {
-    ::close(fd);
-    return keep(Kept::Replaced);
+  if (fstat(file.fd, &st) != 0) return failed(errno);
+  if (auto stays = movedSinceLook(looked, stampOf(st), marks, bytesDiffer, notes)) {
+    giveUp();
+    return *stays;
   }
-  // Room first, so a full disk refuses before a byte of the old file is changed.
-  if (size > st.st_size) {
-    const int e = posix_fallocate(fd, st.st_size, size - st.st_size);
-    if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
-      if (ftruncate(fd, st.st_size) != 0) {
-        // The old length could not be restored; the bytes themselves were not touched.
-      }
-      ::close(fd);
-      return failed(e);
-    }
-  }
-  int e = copyOver(descriptor(), fd, size);
-  if (e == 0 && fsync(fd) != 0) e = errno;
-  // Another program may have put a new file under the name while the copy ran: then no name reaches
-  // the file written, and the whole result stays in the temporary file.
-  // The name is looked at last, so that only the close and the temporary file's removal follow.
-  struct stat written {}, named {};
-  const bool known = fstat(fd, &written) == 0;
-  const bool standing = ::fstatat(folderFd_, name_.c_str(), &named, 0) == 0;
-  const bool removed = !standing && errno == ENOENT;
-  const bool reached = known && standing && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
-  if (::close(fd) != 0 && e == 0) e = errno;
+  InPlaceCopy copy(descriptor(), file.fd, st);
+  int e = copy.run(size);
+  if (!copy.touched()) copy.restoreLength();
+  if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;
+  // The kind goes to the very file written, before the look that follows: nothing is written by its
+  // name after that look.
+  if (e == 0 && !copy.interrupted()) stampMacInfoOn(file.fd, target_, macType_, macCreator_);
+  // The last look: whether another program wrote to the file between the copy's own calls, then, in
+  // one call on the name, which file it reaches and how that file is protected now. Another program
+  // may have put a new file under the name while the copy ran: then no name reaches the file
+  // written, and the whole result stays in the temporary file. Only the close and the temporary
+  // file's removal follow.
+  struct stat written {};
+  const bool known = copy.lookAfter(written);
+  const NameLook named = lookAtName(folderFd_, name_);
+  const bool reached = known && named.standing && written.st_dev == named.device && written.st_ino == named.inode;
+  const FileProblem marked = reached ? named.marks : FileProblem::None;
+  const bool lostWriteBits = copy.lostWriteBits() || (reached && hasWriteBits(st.st_mode) && !hasWriteBits(named.mode));
+  if (const int closed = file.close(); e == 0) e = closed;
   // Removed while it was written: the result takes the name as a new file.
-  if (e == 0 && removed) return asNewFile();
+  if (e == 0 && !copy.interrupted() && named.removed) return asNewFile();
   Result r;
   r.inPlace = true;
-  if (e != 0 || !reached) {
-    // The old file is damaged, or no name reaches it; the complete result stays in the temporary
-    // file, for the user to put in its place.
-    r.outcome = e != 0 ? OutputOutcome::Failed : OutputOutcome::KeptExisting;
-    if (e != 0) r.error = fileErrorOf(e);
-    else r.kept = Kept::Replaced;
+  r.fileStands = named.standing;
+  const FileProblem protection = marked != FileProblem::None ? marked
+                                 : lostWriteBits              ? FileProblem::ReadOnlyFile
+                                                              : FileProblem::None;
+  // Another program wrote to it before the copy's first byte: as if the look before the copy had
+  // seen it.
+  if (copy.interrupted() && !copy.touched()) {
+    giveUp();
+    return rewrittenResult(looked, stampOf(written), notes);
+  }
+  if (copy.interrupted() || e != 0 || !reached || protection != FileProblem::None) {
+    // The old file is damaged, no name reaches it, or another program wrote to it or protected it
+    // while the copy ran; the complete result stays in the temporary file, for the user to put in its
+    // place.
+    if (copy.interrupted()) {
+      r.outcome = OutputOutcome::KeptExisting;
+      r.kept = Kept::Rewritten;
+    } else if (!copy.touched() && e == 0) {
+      // Protected before the first byte: it stays as it was.
+      giveUp();
+      return keptResult(Kept::Protected, protection);
+    } else if (e != 0 && !copy.touched()) {
+      // Refused before a byte changed: the file stays as it was, said as what refused it.
+      giveUp();
+      if ((e == EPERM || e == EACCES) && marked != FileProblem::None) return keptResult(Kept::Protected, marked);
+      return failed(e);
+    } else if (e != 0) {
+      r.outcome = OutputOutcome::Failed;
+      // A write refused by a mark set during the copy is said as that mark.
+      r.error = (e == EPERM || e == EACCES) && marked != FileProblem::None ? FileError{marked, e} : fileErrorOf(e);
+      r.cutFailed = !copy.cut();
+    } else if (!reached) {
+      r.outcome = OutputOutcome::KeptExisting;
+      r.kept = Kept::Replaced;
+    } else {
+      // Protected while the copy ran, which cannot be undone: it holds the result, said.
+      r.outcome = OutputOutcome::Written;
+      r.protection = protection;
+    }
     r.resultKeptAt = tempPath();
     closeDescriptor();
     tempName_.clear();
@@ -488,7 +848,7 @@ OutputFile::Result OutputFile::writeInPlace() {
   }
   giveUp();
   r.outcome = OutputOutcome::Written;
-  if (!stampMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
+  if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
   return r;
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class OutputFile : public BinaryStream {
     Appeared,   // no file stood when the output was created; another program put one there since
     Replaced,   // another program put another file in the place of the one that stood
     Protected,  // the file that stood was protected during the run (Result::protection says how)
+    Rewritten,  // another program wrote to the file that stood while the finish put the result in place
+    Unsettled,  // its permissions, owner or attributes kept changing while the finish took them
   };
   // An input that ended early or changed while the run read it.
   struct InputNote {
@@ -55,22 +58,37 @@ class OutputFile : public BinaryStream {
   struct Result {
     OutputOutcome outcome = OutputOutcome::Failed;
     FileError error;                 // why it failed
+    // Whether a file stands under the name at the end (a failure keeps the one that stood, or there
+    // is none: removed during the run, or never there).
+    bool fileStands = false;
     Kept kept = Kept::None;          // why a file under the name was kept (KeptExisting)
-    FileProblem protection = FileProblem::None;  // how the file was protected (Kept::Protected)
+    // How the file was protected: during the run (Kept::Protected), or, where it was written over in
+    // place (Written), while the copy ran, too late to keep it.
+    FileProblem protection = FileProblem::None;
     std::vector<InputNote> inputs;   // the inputs that ended early or changed, in their order
     // The way a replacement went: written over the existing file in place, where a rename could not
     // keep what the file was (its owner, group, ACL or extended attributes); renamed over it otherwise.
     bool inPlace = false;
     // The file that stood under the name was removed during the run: the result took the name as a
-    // new file would (Written).
+    // new file would (Written), or nothing stands there (Failed).
     bool stoodRemoved = false;
     // Where the complete result stays: writing it over the file in place failed part way (Failed),
-    // or another program put a new file under the name while it was written there (KeptExisting,
-    // Kept::Replaced), so no name reaches the file written.
+    // another program put a new file under the name while it was written there (KeptExisting,
+    // Kept::Replaced) or wrote to the file meanwhile (Kept::Rewritten), so the file does not hold it;
+    // or the file was protected while the copy ran (Written, `protection`).
     std::string resultKeptAt;
-    // A temporary file that could not be removed after the result took its name, and why.
+  // Written over in place, the file could not be cut to the result's length: it holds the whole
+  // result, followed by the old file's last bytes (Failed).
+  bool cutFailed = false;
+    // Where the file another program put under the name stays: it was exchanged for the result in
+    // the very moment it came, and could not be put back (`theirsError` says why).
+    std::string theirsKeptAt;
+    FileError theirsError;
+    // A temporary file that could not be removed after the result took its name, and why; it holds
+    // a copy of the result, or the old file where `leftoverIsOld`.
     std::string leftover;
     FileError leftoverError;
+    bool leftoverIsOld = false;
     // A sidecar ("._name") beside the output that could not take the new kind, and why.
     std::string sidecar;
     FileError sidecarError;
@@ -99,9 +117,12 @@ class OutputFile : public BinaryStream {
   // Puts the result in place, replacing the file that stood under the name; where an input ended
   // early or changed, as neverReplace(). The finish looks last: the result reaches the disk first
   // (with what the old file was), then the inputs and the file under the name are looked at, and the
-  // rename follows at once. It keeps the file (KeptExisting) where another program put another file
-  // under the name or protected it during the run; a file that appeared where none stood is never
-  // replaced, and where the file that stood was removed, the result takes the name as a new file.
+  // result is exchanged with the file at once, in one step where the file system offers it. What came
+  // out is then looked at: where it is not the file the last look saw (another file, rewritten,
+  // protected), the exchange is undone and that file stays. It keeps the file (KeptExisting) where
+  // another program put another file under the name, wrote to it or protected it during the run; a
+  // file that appeared where none stood is never replaced, and where the file that stood was
+  // removed, the result takes the name as a new file.
   Result replace();
   // Puts the result in place only where no file stood under the name when the output was created,
   // by a rename that cannot replace a file that appeared there since.
@@ -119,25 +140,57 @@ class OutputFile : public BinaryStream {
   bool nameStands() const;
   // The inputs that ended early or changed.
   std::vector<InputNote> inputNotes(bool compareBytes) const;
+  // Whether the file that stood is one of the inputs (a file converted in its own place).
+  bool stoodIsInput() const;
   bool folderMoved() const;
   Result failed(int error);
   Result failed(FileError error);
   Result keep(Kept why);
-  // Makes the temporary file what the file under the name is: owner and group, then its extended
+  Result keepProtected(FileProblem how);
+  // What the file that stood shows now (`now`, `marks`: its chattr marks; `bytesDiffer`: see
+  // ownBytesDiffer) beside what the last look saw of it: nothing, or why it stays. A change of its
+  // bytes is an input change where it is an input (added to `notes`).
+  std::optional<Result> movedSinceLook(const FileStamp& looked, const FileStamp& now, FileProblem marks,
+                                       bool bytesDiffer, std::vector<InputNote>& notes) const;
+  // Whether the file that stood, where it is an input whose bytes were noted (a file of whole-second
+  // times written just before the run), holds other bytes now.
+  bool ownBytesDiffer() const;
+  // The file that stood, written to by another program (`before` and `now` its stamps): kept, and
+  // where it is an input, said as an input change in `notes`.
+  Result rewrittenResult(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
+  // Where a rename or exchange onto the name was refused (`error`): the file under the name gone, or
+  // protected meanwhile, or the folder that refuses.
+  Result namingRefused(int error);
+  // The plain rename over the file, where the file system offers no exchange.
+  Result renameOver();
+  // The result in place under the name: the temporary name and the descriptor go, the folder is
+  // flushed, and the sidecar takes the kind.
+  Result placed(Result r);
+  // Makes the temporary file what the file that stood is: owner and group, then its extended
   // attributes exactly (its ACL among them: none where it has none), then the Mac kind, then its
   // mode. False where the system does not let the user give it all: the result must then be written
   // over the file in place. The one place where the way of a replacement is decided.
   bool becomeReplacement();
   Result renameNew(Result r);
   Result renameNew() { return renameNew(Result{}); }
-  Result writeInPlace();
+  // Exchanges the result with the file under the name, looks at what came out and undoes the
+  // exchange where it is not what the last look saw; a plain rename where the file system offers
+  // no exchange.
+  Result exchange(const FileStamp& looked, std::vector<InputNote>& notes);
+  Result writeInPlace(const FileStamp& looked, std::vector<InputNote>& notes);
   // The result under the name as a new file, where the file that stood was removed during the run.
   Result asNewFile();
   // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
   void noteSidecar(Result& r) const;
   std::string tempPath() const;
+  // A path that reaches the file that stood, whatever its name names now.
+  std::string stoodPath() const;
 
   int folderFd_ = -1;
+  // The file that stood under the name when the output was created, held from then to the finish:
+  // while it is held, no other file can get its number, so a file removed and created again under
+  // the name is never taken for it.
+  int stoodFd_ = -1;
   std::string folder_;
   std::string name_;      // the target's name in its folder
   std::string tempName_;  // the temporary file's name in the folder; empty once it is gone

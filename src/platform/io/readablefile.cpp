@@ -151,20 +151,63 @@ FileProblem readableFileProblem(const std::string& path) {
   return FileProblem::None;
 }
 
-FileProblem replaceProblemAt(int folderFd, const std::string& name) {
+namespace {
+// The chattr marks of the file `name`, where statx tells them: nothing where it cannot.
+std::optional<uint64_t> fileMarks(int folderFd, const std::string& name, int flags) {
   struct statx st {};
-  if (::statx(folderFd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) != 0 || !S_ISREG(st.stx_mode))
-    return FileProblem::None;
+  if (::statx(folderFd, name.c_str(), flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) != 0) return std::nullopt;
+  return st.stx_attributes_mask & st.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
+}
+
+FileProblem problemOfMarks(uint64_t marks) {
   // Marked so with chattr: a rename over such a file fails only at the end of the run, and in the
   // folder's name, unless it is refused by what it is.
-  if (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
-  if (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+  if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
+  if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+  return FileProblem::None;
+}
+}  // namespace
+
+FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error) {
+  int ignored = 0;
+  int& why = error ? *error : ignored;
+  why = 0;
+  auto cannotLook = [&](int e) {
+    why = e;
+    return problemOfErrno(e);
+  };
+  // A sandbox may refuse statx (older container profiles do): the marks are then unknown, but the
+  // type and the access are still looked at; a look that cannot look never says yes.
+  const std::optional<uint64_t> marks = fileMarks(folderFd, name, 0);
+  struct stat st {};
+  if (::fstatat(folderFd, name.c_str(), &st, 0) != 0) return errno == ENOENT ? FileProblem::None : cannotLook(errno);
+  if (!S_ISREG(st.st_mode)) return FileProblem::None;
+  if (marks && *marks) return problemOfMarks(*marks);
   // A rename needs only the folder's permission, so a file the user protected would be replaced
   // unless it is refused.
   if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) == 0) return FileProblem::None;
-  return errno == EROFS ? FileProblem::ReadOnlyDisk : FileProblem::ReadOnlyFile;
+  const int e = errno;
+  switch (e) {
+    case ENOENT:
+      return FileProblem::None;
+    case EROFS:
+      why = e;
+      return FileProblem::ReadOnlyDisk;
+    case EACCES:
+      why = e;
+      return FileProblem::ReadOnlyFile;
+    case EPERM:
+      // What refuses writing to a file the user's permissions allow: a mark set since the first look.
+      if (const auto now = fileMarks(folderFd, name, 0); now && *now) {
+        why = e;
+        return problemOfMarks(*now);
+      }
+      return cannotLook(e);
+    default:
+      return cannotLook(e);
+  }
 }
 
-FileProblem replaceProblem(const std::string& path) { return replaceProblemAt(AT_FDCWD, path); }
+FileProblem replaceProblem(const std::string& path, int* error) { return replaceProblemAt(AT_FDCWD, path, error); }
 
 }  // namespace wendrake

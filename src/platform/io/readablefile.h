@@ -86,9 +86,11 @@ FileProblem readableFileProblem(const std::string& path);
 // Why the existing file `name` (in the folder of descriptor `folderFd`, or AT_FDCWD for a path) may
 // not be replaced by this user: Immutable or AppendOnly for a file so marked (which not even root may
 // replace), ReadOnlyFile for a file the user may not write, ReadOnlyDisk on a read-only disk; None
-// where it may, or where no file stands. The one decision every output and every
-// set writer takes.
-FileProblem replaceProblemAt(int folderFd, const std::string& name);
-FileProblem replaceProblem(const std::string& path);
+// where it may, or where no file stands. Where the system refuses to tell (a sandbox that refuses
+// statx is met by fstatat, but one that refuses the access check too), the problem of its refusal,
+// never None. `error`, where given, gets the system's error number behind a problem. The one
+// decision every output and every set writer takes.
+FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error = nullptr);
+FileProblem replaceProblem(const std::string& path, int* error = nullptr);
 
 }  // namespace wendrake

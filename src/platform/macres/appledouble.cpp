@@ -1,5 +1,7 @@
 #include "platform/macres/appledouble.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/io/binarystream.h"
@@ -163,7 +165,11 @@ OutputFile::Result writeSidecar(const std::string& path, const AppleDouble& side
                                 std::shared_ptr<const InputState> readFirst) {
   OutputFile::Result refused;
   auto out = OutputFile::create(sidecarPath(path), std::string(), std::string(), &refused.error);
-  if (!out) return refused;
+  if (!out) {
+    struct stat st {};
+    refused.fileStands = ::lstat(sidecarPath(path).c_str(), &st) == 0;
+    return refused;
+  }
   out->addInput(sidecar.source());
   out->addInput(std::move(readFirst));
   out->write(sidecar.bytes());
