@@ -158,9 +158,33 @@ void expectDrawnWhole(const BoxSeen& seen, const QString& text) {
   EXPECT_EQ(QString(seen.shown).remove(QChar(0x200B)), text);
 }
 
+// How far a message box opens from the centre of the window or dialog it belongs to, as the user
+// sees them: by their frames.
+struct Placement {
+  const QWidget* parent = nullptr;
+  QPoint offCentre;
+};
+
+Placement placementOf(QMessageBox* box) {
+  QApplication::processEvents();
+  Placement placement;
+  placement.parent = box->parentWidget();
+  if (placement.parent)
+    placement.offCentre = box->frameGeometry().center() - placement.parent->frameGeometry().center();
+  return placement;
+}
+
+// Both halves are rounded down, the box's and its window's: a pixel either way is still the centre.
+void expectCentred(const Placement& seen, const QWidget* parent) {
+  EXPECT_EQ(seen.parent, parent);
+  EXPECT_LE(std::abs(seen.offCentre.x()), 1) << "off the centre by " << seen.offCentre.x() << ", " << seen.offCentre.y();
+  EXPECT_LE(std::abs(seen.offCentre.y()), 1) << "off the centre by " << seen.offCentre.x() << ", " << seen.offCentre.y();
+}
+
 // The question whether to replace a taken name is the application's box, with Qt's words: a name too
-// long for its widest line wraps as in the messages. "No" keeps the dialog open for another name.
-TEST(QtDialogs, TheReplaceQuestionWrapsALongName) {
+// long for its widest line wraps as in the messages, and the box opens centred on the dialog. "No"
+// keeps the dialog open for another name.
+TEST(QtDialogs, TheReplaceQuestionWrapsALongNameCentredOnTheDialog) {
   TempDir dir;
   const QString name = QString(199, 'a') + 'z';
   writeFile(dir.file(name.toStdString()), "x");
@@ -176,10 +200,11 @@ TEST(QtDialogs, TheReplaceQuestionWrapsALongName) {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(d);
     for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-      QTimer::singleShot(0, [&, answer] {
+      QTimer::singleShot(0, [&, d, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         seen.push_back(lookAt(box));
+        expectCentred(placementOf(box), d);
         titles.push_back(box->windowTitle());
         box->button(answer)->click();
       });
@@ -241,6 +266,41 @@ TEST(QtDialogs, AMessageWrapsANameTooLongForItsLineAndNothingElse) {
     EXPECT_EQ(seen.shown != text, c.wraps);
     EXPECT_FALSE(seen.shown.contains(QRegularExpression("\\x{200B}\\p{M}"))) << "an accent torn from its letter";
     EXPECT_EQ(copied.toStdString(), text.toStdString());
+  }
+}
+
+// A message box opens centred on the window it belongs to, whatever its text: one that the box wraps
+// at its spaces, and one whose name it must break anywhere (it first sized itself for the unbroken
+// line, far wider than it then is), open where a one-line box does.
+TEST(QtDialogs, AMessageBoxOpensCentredOnItsWindowHoweverItsTextWraps) {
+  const std::string refusal = "\": it is marked append-only (chattr +a), so it may only grow and never be replaced";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one line", "the map has no tiles."},
+      {"wrapped at its spaces", "could not write the output file \"/home/user/CC2/Map101" + refusal},
+      {"a 200-letter name broken anywhere",
+       "could not write the output file \"/home/user/CC2/" + std::string(199, 'a') + "z" + refusal},
+  };
+  QWidget window;
+  window.setGeometry(150, 100, 500, 400);
+  window.show();
+  ui::QtDialogs dialogs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Placement seen;
+    QTimer::singleShot(0, [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      seen = placementOf(box);
+      box->accept();
+    });
+    dialogs.message(c.text);
+    expectCentred(seen, &window);
   }
 }
 

@@ -136,7 +136,10 @@ class MessageBox : public QMessageBox {
     layout()->activate();  // the label takes the width the box just chose
     breakable_ = breakableEverywhere(text_, label_->fontMetrics(), label_->contentsRect().width());
     if (breakable_.shown == text_) return;
+    // The box was placed for the unbroken text, wider than it now is: placed again for its own size,
+    // it opens centred on its window as a box that needed no breaks does.
     setText(breakable_.shown);
+    if (!testAttribute(Qt::WA_Moved)) adjustPosition(parentWidget());
     // The text stays selectable; what is copied from it (also as X11's selection, for a middle click)
     // must be the engine's words: a path pasted with invisible breaks in it names no file.
     QClipboard* clipboard = QGuiApplication::clipboard();
