@@ -40,8 +40,9 @@ const Target kTarget{
           return std::vector<Seed>{
               {"table", {}, "CC3 to CC2\rElement\tValue\tNew\tComment\r\r&\rWall\t7\t2\tstone\rTree\t8\t-1\tkept\r"
                             "\t1.5\t3\r\t1e400\t-2\t\r#\rcreated with Veln's Wendrake at: 1/2/03\r"},
-              {"short", {}, "t\r&\rA\tB\tC\tD\tE\r\r"},
-              {"headings-only", {}, "t\rA\t\tC\r\tB\r#\r"},
+              {"short", {}, "t\r&\rA\tB\tC\tD\tE\r\r#\r"},
+              {"headings-only", {}, "t\rA\t\tC\r\tB\r&\r#\r"},
+              {"cut", {}, "t\r&\rWall\t7\t2"},
           };
         },
 };

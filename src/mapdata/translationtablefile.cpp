@@ -28,6 +28,9 @@ struct TableText {
   bool endsAfterName = false;
   std::array<std::string, kColumns> headings;
   std::vector<std::array<std::string, kColumns>> rows;
+  // Whether the file held the "&" line that begins the rows, and the "#" line that ends them.
+  bool rowsBegin = false;
+  bool rowsEnd = false;
 };
 
 // Reads the lines a load uses: the name, the heading lines up to "&", the row lines up to "#" (the
@@ -49,13 +52,27 @@ bool readTableText(LineReader& in, TableText& table) {
       if (!column.empty() && table.headings[n - 1] == decimal(n)) table.headings[n - 1] = std::move(column);
     }
   }
-  if (beginsWith(line, '&')) {
-    while (in.next(line) && !beginsWith(line, '#')) {
+  table.rowsBegin = beginsWith(line, '&');
+  if (table.rowsBegin) {
+    while (in.next(line)) {
+      table.rowsEnd = beginsWith(line, '#');
+      if (table.rowsEnd) break;
       auto& row = table.rows.emplace_back();
       for (int n = 1; n <= kColumns; ++n) row[n - 1] = Spalte(line, n);
     }
   }
   return in.gaveUp() == TextEnd::None;
+}
+
+// What a table that ends before its "#" line lacks, and where it ends.
+std::string endedEarlyClause(const TableText& table, const LineReader& in) {
+  return "ends early, after its line " + decimal(in.lineNumber()) + ": it lacks " +
+         (table.rowsBegin ? "its end line \"#\"" : "the line \"&\" that begins its rows, and its end line \"#\"");
+}
+
+// What a refusal leaves in use: the table loaded before stays as it was, in use or not.
+std::string tableInUseSentence(const MapWindowState& state) {
+  return state.UseTranslation == 2 ? " The table loaded before stays in use." : " No table is in use.";
 }
 }  // namespace
 
@@ -70,10 +87,13 @@ TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const 
   const bool empty = in->eof();
   LineReader reader(*in, kEolCR);
   TableText table;
-  // A file that is no text from some line on would load as the rows before that line, the one it
-  // stops in cut short (a value of 24 read as 2): it is refused, and the table loaded before stays.
-  if (!readTableText(reader, table)) {
-    ctx.message("the translation table \"" + f->absolutePath() + "\" " + noTextClause(reader) + ".");
+  // A file that is no text from some line on, or that ends before its "#" line (a cut download),
+  // would load as the rows before that place, the one it stops in cut short (a value of 24 read as
+  // 2): it is refused, and the table loaded before stays.
+  const bool text = readTableText(reader, table);
+  if (!text || (!empty && !table.endsAfterName && !table.rowsEnd)) {
+    ctx.message("the translation table \"" + f->absolutePath() + "\" " +
+                (text ? endedEarlyClause(table, reader) : noTextClause(reader)) + "." + tableInUseSentence(state));
     return TableLoad::Refused;
   }
 

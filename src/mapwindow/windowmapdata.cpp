@@ -405,12 +405,16 @@ bool WindowMapData::LoadTranslationTable() {
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
   if (!item || refusedFolder(*item)) return false;
-  // The table file is read whole before anything changes: one that is no text from some line on is
-  // refused, and the table loaded before stays, in use where it was, as after a cancelled dialog.
+  // The table file is read whole before anything changes: one that is no text from some line on or
+  // ends early is refused, and the table loaded before stays, in use where it was. The list shows
+  // what is in use rather than the row the user chose to load.
   ui::WindowContext ctx(this);
   const TableLoad load = loadTranslationTable(ctx, state_, &*item);
-  if (load == TableLoad::Refused) return true;
   auto* list = popup("PopupMenuTranslation");
+  if (load == TableLoad::Refused) {
+    list->setSelectedRow(state_.UseTranslation == 2 ? list->rowCount() - 1 : 0);
+    return true;
+  }
   if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
   state_.UseTranslation = 0;
   if (load != TableLoad::Loaded) return true;

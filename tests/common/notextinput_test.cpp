@@ -61,7 +61,8 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          EXPECT_FALSE(ReadTranslationTable(ctx, state, &file));
          return messages(dialogs);
        },
-       "the translation table \"" + FileItem(zeros).absolutePath() + "\" " + noTextClause(TextEnd::NulByte, 1) + "."},
+       "the translation table \"" + FileItem(zeros).absolutePath() + "\" " + noTextClause(TextEnd::NulByte, 1) +
+           ". No table is in use."},
       {"map data conversion",
        [](const std::string& path, ScopedScriptedDialogs& dialogs, const TempDir& dir) {
          ScriptedContext ctx;

@@ -96,12 +96,10 @@ TEST_F(TranslationTableFileTest, RowLines) {
   ASSERT_TRUE(load("t\r&\r\rWall\t7\rA\tB\tC\tD\tE\r#\rLater\t1\t2\t3\r"));
   EXPECT_EQ(list().rows, (Rows{{"", "", "", ""}, {"Wall", "7", "", ""}, {"A", "B", "C", "D"}}));
   EXPECT_EQ(state.TranslationTableSize, 3);
-  ASSERT_TRUE(load("t\r&\rWall\t7\t2"));
-  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));
-  // Without "&" every line after the name is a heading line.
-  ASSERT_TRUE(load("t\rWall\t7\t2\r#\r"));
+  // No rows between "&" and "#": an empty table.
+  ASSERT_TRUE(load("t\rA\r&\r#\r"));
   EXPECT_TRUE(list().rows.empty());
-  EXPECT_EQ(list().headings, (Headings{"Wall", "7", "2", "4"}));
+  EXPECT_EQ(list().headings, (Headings{"A", "2", "3", "4"}));
 }
 
 TEST_F(TranslationTableFileTest, FilesThatHoldNoTable) {
@@ -131,12 +129,19 @@ TEST_F(TranslationTableFileTest, FilesThatHoldNoTable) {
   EXPECT_EQ(state.TranslationTableName, "only a name");
 }
 
-// A table that is no text from some line on would load the rows before it, the row it stops in cut
-// short (24 read as 2): it is refused whole, naming the file and the line, and the table loaded before
-// stays as it was.
-TEST_F(TranslationTableFileTest, ATableThatIsNoTextIsRefusedWhole) {
+// A table that is no text from some line on, or that ends before its end line (a cut download), would
+// load the rows before that place, the row it stops in cut short (24 read as 2): it is refused whole,
+// naming the file and what it lacks, and the table loaded before stays as it was, in use where it was.
+TEST_F(TranslationTableFileTest, ATableNotWholeIsRefused) {
   const std::string path = FileItem(dir.file("table")).absolutePath();
   const std::string nul(1, '\0');
+  // Ten rows mapping 0 .. 9 to 20 .. 29; row 4 stands in line 9.
+  std::string whole = "CC3 to CC2\rInput Element\tInput Value\tNew Value\tComment\t\r\r&\r";
+  for (int i = 0; i < 10; ++i) whole += "e\t" + std::to_string(i) + "\t" + std::to_string(20 + i) + "\tc\r";
+  whole += "#\rcreated with Veln's Wendrake at: 1/2/03\r";
+  auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text) + text.size()); };
+  const std::string noEndLine = ": it lacks its end line \"#\".";
+  const std::string noRows = ": it lacks the line \"&\" that begins its rows, and its end line \"#\".";
   struct Case {
     std::string bytes;
     std::string said;
@@ -148,6 +153,14 @@ TEST_F(TranslationTableFileTest, ATableThatIsNoTextIsRefusedWhole) {
        "the translation table \"" + path + "\" is no text from its line 5 on (it has no line end within 64 KiB)."},
       {"na" + nul + "me\r&\r#\r",
        "the translation table \"" + path + "\" is no text from its line 1 on (a NUL byte stands in it)."},
+      // Cut after row 4, inside its New Value, after "&", and among the heading lines.
+      {upTo("e\t4\t24\tc\r"), "the translation table \"" + path + "\" ends early, after its line 9" + noEndLine},
+      {upTo("e\t4\t2"), "the translation table \"" + path + "\" ends early, after its line 9" + noEndLine},
+      {upTo("&\r"), "the translation table \"" + path + "\" ends early, after its line 4" + noEndLine},
+      {"t\r&\rWall\t7\t2", "the translation table \"" + path + "\" ends early, after its line 3" + noEndLine},
+      {upTo("Comment\t"), "the translation table \"" + path + "\" ends early, after its line 2" + noRows},
+      // Without "&" the "#" line is one more heading line.
+      {"t\rWall\t7\t2\r#\r", "the translation table \"" + path + "\" ends early, after its line 3" + noRows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -155,14 +168,27 @@ TEST_F(TranslationTableFileTest, ATableThatIsNoTextIsRefusedWhole) {
     list().rows = {{"kept", "1", "2", "3"}};
     state.TranslationTableName = "before";
     state.TranslationTableSize = 1;
+    state.UseTranslation = 2;
     dialogs.messages.clear();
     EXPECT_FALSE(load(c.bytes));
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said + " The table loaded before stays in use."});
     EXPECT_EQ(list().rows, (Rows{{"kept", "1", "2", "3"}}));
     EXPECT_EQ(list().headings, (Headings{"a", "b", "c", "d"}));
     EXPECT_EQ(state.TranslationTableName, "before");
     EXPECT_EQ(state.TranslationTableSize, 1);
+    EXPECT_EQ(state.UseTranslation, 2);
   }
+  // Where no table is in use, the message says so rather than speak of one.
+  state.UseTranslation = 0;
+  dialogs.messages.clear();
+  EXPECT_FALSE(load(upTo("e\t4\t2")));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the translation table \"" + path +
+                                                       "\" ends early, after its line 9" + noEndLine +
+                                                       " No table is in use."});
+  // The whole file, which the cases cut, loads: row 4 maps 4 to 24.
+  ASSERT_TRUE(load(whole));
+  EXPECT_EQ(state.TranslationTableSize, 10);
+  EXPECT_EQ(list().rows[4], (std::vector<std::string>{"e", "4", "24", "c"}));
   // What stands behind the "#" line is never read, whatever it holds.
   ASSERT_TRUE(load("t\r&\rWall\t7\t2\r#\rtrailer " + nul + "\r"));
   EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));

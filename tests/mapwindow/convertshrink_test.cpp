@@ -164,7 +164,8 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   dialogs.answer(dir.file("notext"));
   list->choose(1);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the translation table \"" + dir.file("notext") +
-                                                       "\" is no text from its line 3 on (a NUL byte stands in it)."});
+                                                       "\" is no text from its line 3 on (a NUL byte stands in it). "
+                                                       "The table loaded before stays in use."});
   EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>", "second table"}));
   EXPECT_EQ(w->state().UseTranslation, 2);
   EXPECT_EQ(w->state().TranslationTableName, "second table");
@@ -198,6 +199,55 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   EXPECT_EQ(readFile(dir.file("saved")).substr(0, 8), "renamed\r");
   EXPECT_EQ(list->rowText(2), "CC3 to CC2");
   EXPECT_EQ(w->state().TranslationTableName, "renamed");
+}
+
+// After a refused table the drop-down shows what is in use, whichever row the user chose to load it:
+// the table loaded before where it is in use, "<none>" where none is.
+TEST_F(ConvertShrinkPage, ARefusedTableLeavesTheDropDownOnWhatIsInUse) {
+  writeFile(dir.file("one"), table("CC3 to CC2", {{1, 7}}));
+  writeFile(dir.file("notext"), "no text\r&\re\t4" + std::string(1, '\0') + "\t2\r#\r");
+  writeFile(dir.file("cut"), "cut table\r&\re\t4\t2");
+  const std::string said = "the translation table \"" + dir.file("notext") +
+                           "\" is no text from its line 3 on (a NUL byte stands in it).";
+  auto* list = popup("PopupMenuTranslation");
+  const std::vector<std::string> noTable{"<none>", "<select external table>"};
+  const std::vector<std::string> withTable{"<none>", "<select external table>", "CC3 to CC2"};
+  struct Step {
+    const char* what;
+    int before;  // the row chosen before the load; -1 to load the table "one"
+    std::vector<std::string> rows;
+    int shown;
+    int32_t use;
+    std::string said;
+  };
+  const Step steps[] = {
+      {"no table loaded", 0, noTable, 0, 0, said + " No table is in use."},
+      {"the table in use", -1, withTable, 2, 2, said + " The table loaded before stays in use."},
+      {"the table loaded, \"<none>\" chosen", 0, withTable, 0, 0, said + " No table is in use."},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.before < 0) {
+      dialogs.answer(dir.file("one"));
+      ASSERT_TRUE(list->choose(1));
+    } else {
+      list->choose(s.before);
+    }
+    dialogs.messages.clear();
+    dialogs.answer(dir.file("notext"));
+    ASSERT_TRUE(list->choose(1));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{s.said});
+    EXPECT_EQ(rows("PopupMenuTranslation"), s.rows);
+    EXPECT_EQ(list->selectedRow(), s.shown);
+    EXPECT_EQ(w->state().UseTranslation, s.use);
+  }
+  // A table cut short is refused alike; "Open..." leaves the drop-down as it stood.
+  list->choose(2);
+  dialogs.answer(dir.file("cut"));
+  ASSERT_TRUE(button("PushButtonOpen")->push());
+  EXPECT_EQ(list->selectedRow(), 2);
+  EXPECT_EQ(w->state().UseTranslation, 2);
+  EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "7");
 }
 
 TEST_F(ConvertShrinkPage, OutputFormatDecidesTheFileFormButtons) {
