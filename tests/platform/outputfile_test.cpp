@@ -752,6 +752,29 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
   }
 }
 
+// A file system without the exchange (NFS, SMB, exFAT): a replacement takes the name by a plain rename,
+// keeping what the file was.
+TEST_F(OutputFinish, WithoutTheExchangeAReplacementIsRenamedOverTheFile) {
+  const std::string path = dir.file("map");
+  writeFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  auto out = create("map");
+  ASSERT_TRUE(out);
+  out->write(std::string("new"));
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{
+        .refusing = [](const std::string& call, const std::string&) { return call == "renameat2" ? EINVAL : 0; }});
+    r = out->replace();
+  }
+  EXPECT_EQ(r.outcome, OutputOutcome::Written);
+  EXPECT_EQ(readFile(path), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
 // A file whose permissions move at every look of the finish (640, 644, 600) is never replaced with
 // what it was a moment ago: after the last time the result takes them again, it is kept, said.
 TEST_F(OutputFinish, AFileWhosePermissionsKeepMovingIsKeptNeverReplacedStale) {
