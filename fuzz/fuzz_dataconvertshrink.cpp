@@ -45,6 +45,9 @@ const Target kTarget{
               // Row 2 of a head naming 4 x 1 tiles over 6 tile lines, over a file that stood there.
               {"past-the-head-over-a-file", {2, 0, 0, 1, 1, 1},
                "41\r4 X Max\r1 Y Max\r&\r0\ta\t1\r1\tb\t1\r2\tc\t1\r3\td\t1\r4\te\t1\r5\tf\t1\r#\r"},
+              // Tile 0 numbered twice and tile 3 missing, the whole map, over a file that stood there.
+              {"a-tile-twice-over-a-file", {2, 0, (char)255, (char)255, (char)255, (char)255},
+               "41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r0\tb\t1\r1\tc\t1\r2\td\t1\r#\r"},
           };
         },
 };

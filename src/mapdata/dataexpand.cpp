@@ -131,7 +131,7 @@ void DataExpand(EngineContext& ctx, MapWindowState& state, int32_t /*unused*/, i
   finishTileArea(ctx, *outStream, *input, kResult,
                  {newWidth * newHeight, written, tileEndRead, named, named - copied, "its head names",
                   "  = " + decimal(newWidth * 40) + "x" + decimal(newHeight * 40) + " pixels.", in.gaveUp(),
-                  in.lineNumber(), look});
+                  in.lineNumber(), look, {}});
 }
 
 }  // namespace wendrake

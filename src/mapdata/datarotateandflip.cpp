@@ -235,7 +235,7 @@ void DataRotateAndFlip(EngineContext& ctx, MapWindowState& state) {
   TileCounts counts{X * Y, 0, tileEndRead, X * Y, X * Y - store.count(), "its head names",
                     "  New dimensions  = " + decimal(Y * 40) + "x" + decimal(X * 40) +
                         " pixels. Sorry, the graphics must be rotated with an external tool.",
-                    in.gaveUp(), in.lineNumber(), {}};
+                    in.gaveUp(), in.lineNumber(), {}, {}};
   counts.look.whole = counts.whole();
   std::optional<FileItem> chosen = askMapDataOutput(
       ctx, state, *input, "Set Name for rotated File", "enter name for the resulting rotated and flipped map data file.",

@@ -310,7 +310,7 @@ std::string missingTileLinesText(int64_t missingTileLines) {
 }
 
 TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
-                      const std::function<bool(int64_t index)>& keeps) {
+                      const std::function<void(int64_t index)>& tileLine) {
   ReadAhead look(in);
   TileArea area;
   // The parts of the input as the run reads them: the two CC3+ extra lines are taken whatever they
@@ -325,7 +325,7 @@ TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
     } else if (!area.endFound) {
       if (!isTileEndLine(line)) {
         ++area.lines;
-        if (keeps && keeps(tileLineParts(line).index)) ++area.kept;
+        if (tileLine) tileLine(tileLineParts(line).index);
       } else {
         area.endFound = true;
         return records != RecordLines::None;
@@ -334,7 +334,7 @@ TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
       return records == RecordLines::ToTheEnd;
     }
     return true;
-  }, keeps != nullptr);
+  }, tileLine != nullptr);
   area.gaveUp = look.reader.gaveUp();
   area.gaveUpLine = look.reader.lineNumber();
   return area;
@@ -374,7 +374,8 @@ void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inpu
   }
   if (counts.tileEndRead && counts.missing > 0) {
     cuts.push_back({inputItem,
-                    decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which,
+                    decimal(counts.missing) + " of the " + decimal(counts.needed) + " tile lines " + counts.which +
+                        counts.firstMissing,
                     false});
   }
   const Finished f = finishMapDataOutput(ctx, output, naming, cuts, noText, counts.look);

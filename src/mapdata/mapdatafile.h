@@ -233,12 +233,10 @@ class ReadAhead {
 };
 
 // The tile area of an input as the look before the dialog finds it, read with the run's own reader
-// keeping no line: the lines before its tile end line, those of them a run keeps by their index,
-// whether there is a tile end line, and whether the reader gives up on the text before the run would
-// be done with it.
+// keeping no line: the lines before its tile end line, whether there is a tile end line, and whether
+// the reader gives up on the text before the run would be done with it.
 struct TileArea {
   int64_t lines = 0;
-  int64_t kept = 0;  // the tile lines whose index the look's `keeps` took
   bool endFound = false;
   TextEnd gaveUp = TextEnd::None;
   int64_t gaveUpLine = 0;  // the line the reader gave up on
@@ -248,10 +246,10 @@ struct TileArea {
 };
 // Looks from behind the size lines of an input of form `inputForm` (the CC3+ extra lines, the heading
 // lines to "&", the tile lines, and `records`), in one bulk pass, reading ahead of `in`, whose stream
-// is back where it stood afterwards. Where `keeps` is given, it is asked about the index of every
-// tile line, read as the run reads it.
+// is back where it stood afterwards. Where `tileLine` is given, it is told the index of every tile
+// line, read as the run reads it.
 TileArea scanTileArea(MapDataReader& in, int32_t inputForm, RecordLines records,
-                      const std::function<bool(int64_t index)>& keeps = nullptr);
+                      const std::function<void(int64_t index)>& tileLine = nullptr);
 
 // What the look before the save dialog decided: whether the result will be whole, so that the dialog
 // offers to replace a file. The run finishes by it: where the dialog did not offer to replace, no file
@@ -274,6 +272,7 @@ struct TileCounts {
   TextEnd gaveUp = TextEnd::None;  // where the input's reader gave up on its text
   int64_t gaveUpLine = 0;
   LookVerdict look;  // what the look before the dialog decided
+  std::string firstMissing;  // where the run knows them, the needed tile lines it lacks: " (tile 3)"
   // Whether the input gave all the run needed: its tile end line read, no needed tile line missing and
   // the text read to where the run was done with it.
   bool whole() const { return tileEndRead && missing <= 0 && gaveUp == TextEnd::None; }

@@ -53,7 +53,7 @@ struct Engine {
   const char* name;
   std::function<void(MapDataCutInput&, const std::string& out)> run;
   const char* report;  // its status text, or "" for its last message
-  const char* needed;  // which tile lines it needs, as its report says
+  const char* needed;  // which tile lines it needs (and lacks), as its report says
   bool readsRecords;   // whether it reads the lines behind the tile end line (the join copies them)
   bool readsTail;      // whether it reads the lines behind a second "#" line too (the conversion does)
 
@@ -71,7 +71,7 @@ std::vector<Engine> engines() {
          t.dialogs.answer(out);
          DataConvertShrink(t.ctx, t.state, -1, -1, -1, -1, -1, -1);
        },
-       "StaticTextShrinkResult", "the crop keeps", true, true},
+       "StaticTextShrinkResult", "the crop keeps (tile 7)", true, true},
       {"expand",
        [](MapDataCutInput& t, const std::string& out) {
          t.dialogs.answer(out);

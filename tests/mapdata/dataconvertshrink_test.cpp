@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <filesystem>
@@ -241,7 +242,8 @@ TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
   EXPECT_EQ(linesOf(out)[4], "0\ta\t1");
   EXPECT_EQ(linesOf(out)[6], "5764607641145836\tr");
   EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written. input file \"Map101\" lacks "
-                                 "11529214960169123 of the 11529214960169124 tile lines the crop keeps."))
+                                 "11529214960169123 of the 11529214960169124 tile lines the crop keeps (the first: the "
+                                 "tile in column -53687090, row -53687090, which no tile index names)."))
       << result();
   std::remove(dir.file("out").c_str());
   run("41\r2147483647 X Max\r2147483647 Y Max\r&\r2147483646\ta\t1\r#\r", -1);
@@ -252,7 +254,7 @@ TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
   out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
   EXPECT_EQ(out, "old");
   EXPECT_EQ(result(), "4 tiles expected, 2 tiles made, none written. input file \"Map101\" lacks 2 of the 4 tile "
-                      "lines the crop keeps. The existing file \"out\" was kept unchanged.");
+                      "lines the crop keeps (the first: tile 1). The existing file \"out\" was kept unchanged.");
   std::remove(dir.file("out").c_str());
   out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
   EXPECT_EQ(out, "41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r1\tc\t3\r#\r");
@@ -274,6 +276,8 @@ TEST_F(DataConvertShrinkTest, TheDialogOffersToReplaceExactlyWhereTheRunReplaces
       {"a number twice, one missing in the crop", {0, 1, 3, 3}, 39, false},
       {"a misnumbered line in the crop", {0, 1, 9, 3}, 39, false},
       {"a misnumbered line outside the crop", {0, 9, 2, 3}, 39, true},
+      {"a number twice, another missing", {0, 0, 1, 2}, -1, false},
+      {"a number twice, none missing", {0, 1, 1, 2, 3}, -1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,6 +287,51 @@ TEST_F(DataConvertShrinkTest, TheDialogOffersToReplaceExactlyWhereTheRunReplaces
     run(map + "#\r", -1, c.right == -1 ? -1 : 0, c.right);
     EXPECT_EQ(dialogs.requests.back().request.offersReplacing, c.whole);
     EXPECT_EQ(readFile(dir.file("out")) != "earlier output", c.whole) << result();
+  }
+}
+
+// Each kept tile counts once, by its index: a tile line whose tile an earlier line gave is left out and
+// said, so the output holds one line per tile, numbered in the order read; a kept tile without a line
+// leaves the result incomplete, named. Each case runs over a file that stood, then where none did.
+TEST_F(DataConvertShrinkTest, EachKeptTileCountsOnceByItsIndex) {
+  struct Case {
+    const char* what;
+    std::vector<int> indices;  // of the tile lines of a 2 x 2 map, in file order
+    int32_t right;             // the kept rectangle's right pixel: -1 for the whole map, 39 for the left column
+    std::string tiles;         // the tile lines written, each ended by CR
+    std::string result;
+  };
+  const std::string keptOut = keptExistingSentence("out");
+  const Case cases[] = {
+      {"tile 3 missing, tile 0 twice", {0, 0, 1, 2}, -1, "0\tt0\t1\r1\tt1\t1\r2\tt2\t1\r",
+       "4 tiles expected, 3 tiles made, none written. input file \"Map101\" has 1 more tile line for a tile the crop "
+       "keeps (tile 0, in line 6): only the first line of each tile was taken. input file \"Map101\" lacks 1 of the "
+       "4 tile lines the crop keeps (tile 3)." + keptOut},
+      {"tile 1 twice", {0, 1, 1, 2, 3}, -1, "0\tt0\t1\r1\tt1\t1\r2\tt2\t1\r3\tt3\t1\r",
+       "4 tiles expected, 4 tiles written. input file \"Map101\" has 1 more tile line for a tile the crop keeps "
+       "(tile 1, in line 7): only the first line of each tile was taken."},
+      {"the left column out of order, each tile twice", {2, 0, 2, 1, 0, 3}, 39, "0\tt2\t1\r1\tt0\t1\r",
+       "2 tiles expected, 2 tiles written. input file \"Map101\" has 2 more tile lines for tiles the crop keeps (the "
+       "first for tile 2, in line 7): only the first line of each tile was taken."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string map = "41\r2 X Max\r2 Y Max\r&\r";
+    std::vector<int> seen;
+    for (int i : c.indices) {
+      // A later line of a tile has a body of its own: "b" behind the first's.
+      const bool again = std::find(seen.begin(), seen.end(), i) != seen.end();
+      map += std::to_string(i) + "\tt" + std::to_string(i) + (again ? "b" : "") + "\t1\r";
+      seen.push_back(i);
+    }
+    map += "#\r";
+    const std::string whole = "41\r" + std::string(c.right == -1 ? "2" : "1") + " X Max\r2 Y Max\r&\r" + c.tiles + "#\r";
+    const bool complete = c.result.find(keptOut) == std::string::npos;
+    writeFile(dir.file("out"), "earlier output");
+    EXPECT_EQ(run(map, -1, c.right == -1 ? -1 : 0, c.right), complete ? whole : "earlier output");
+    EXPECT_EQ(result(), c.result);
+    std::filesystem::remove(dir.file("out"));
+    EXPECT_EQ(run(map, -1, c.right == -1 ? -1 : 0, c.right), whole);
   }
 }
 

@@ -67,6 +67,41 @@ TEST_F(ConvertShrinkPage, ShrinkCropsToTheKeptRectangleInTheChosenForm) {
   EXPECT_FALSE(w->find("ProgressBarShrink")->visible());
 }
 
+// "Shrink..." counts each kept tile once, by its index, over a file that stood under the chosen name:
+// a map lacking tile 3 (tile 0 given twice) is incomplete, so the dialog does not offer to replace the
+// file and it stays, and the status names the missing tile; a map giving tile 1 twice is whole, its
+// later line left out and said.
+TEST_F(ConvertShrinkPage, ShrinkCountsEachKeptTileOnceByItsIndex) {
+  struct Case {
+    const char* what;
+    std::string tiles;
+    std::string written;  // the output's bytes
+    std::string result;
+  };
+  const std::string head = "41\r2 X Max\r2 Y Max\r&\r";
+  const Case cases[] = {
+      {"tile 3 missing", "0\ta\t1\r0\tb\t1\r1\tc\t1\r2\td\t1\r", "earlier output",
+       "4 tiles expected, 3 tiles made, none written. input file \"Map2\" has 1 more tile line for a tile the crop "
+       "keeps (tile 0, in line 6): only the first line of each tile was taken. input file \"Map2\" lacks 1 of the 4 "
+       "tile lines the crop keeps (tile 3)." + keptExistingSentence("out")},
+      {"tile 1 twice", "0\ta\t1\r1\tb\t1\r1\tc\t1\r2\td\t1\r3\te\t1\r",
+       head + "0\ta\t1\r1\tb\t1\r2\td\t1\r3\te\t1\r#\r",
+       "4 tiles expected, 4 tiles written. input file \"Map2\" has 1 more tile line for a tile the crop keeps (tile 1, "
+       "in line 7): only the first line of each tile was taken."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check("Map2", head + c.tiles + "#\r");
+    writeFile(dir.file("out"), "earlier output");
+    dialogs.answer(dir.file("out"));
+    ASSERT_TRUE(button("PushButton4")->push());
+    EXPECT_EQ(dialogs.requests.back().request.offersReplacing, c.written != "earlier output");
+    EXPECT_EQ(readFile(dir.file("out")), c.written);
+    EXPECT_EQ(text("StaticTextShrinkResult")->text(), c.result);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+}
+
 // A map with records behind its "#" gives a result of four lines in a box of three, and each
 // "Shrink LOS..." adds two lines to the error text. Each scrolls in its own box to its latest line,
 // which holds what the user must see (the counts: fewer tiles written than expected is the only sign
