@@ -45,7 +45,7 @@ inline constexpr const char* kOutOfMemory = "out of memory, cannot allocate RAM 
 std::string pixelsText(int64_t width, int64_t height);
 // "1.5 GiB", "800.0 MiB", "512 bytes"
 std::string memoryText(int64_t bytes);
-// True when `bytes` fit into the memory the system has free now (freePictureMemory); otherwise
+// True when `bytes` fit into the memory a picture may take now (freePictureMemory); otherwise
 // `text` naming `file`, with what needs how much memory and how much is free.
 bool memoryFree(EngineContext& ctx, int64_t bytes, const std::string& text, const FileItem& file,
                 const std::string& what);
