@@ -17,6 +17,8 @@
 #include <functional>
 #include <sstream>
 
+#include "mapimages/bgmapexpand.h"
+#include "mapimages/bgmapjoin.h"
 #include "mapimages/bgmaprotate.h"
 #include "mapimages/bgmapsteps.h"
 #include "platform/io/picturewords.h"
@@ -139,6 +141,8 @@ class PictureMemory : public EngineTest {
 
 const std::function<void(EngineContext&)> kTranspose = [](EngineContext& c) { BGMapRotateAndFlip(c); };
 const std::function<void(EngineContext&)> kPaint = [](EngineContext& c) { JoinBGMapWithRoofGraphics(c, false); };
+const std::function<void(EngineContext&)> kExpand = [](EngineContext& c) { BGMapExpand(c, -1, -1, 0, 0, 0, 0); };
+const std::function<void(EngineContext&)> kJoin = [](EngineContext& c) { BGMapJoin(c, 0, 0); };
 
 // A sparse file of 4 TiB whose every check passes once ended the application after the save dialog.
 TEST_F(PictureMemory, APictureLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
@@ -160,29 +164,75 @@ TEST_F(PictureMemory, APictureLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// A header may name one row of a thousand million pixels, all of them in a file that takes no disk:
+// the expansion and the join hold a row whole, and the system once ended the application for it
+// after the save dialog.
+TEST_F(PictureMemory, ARowLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
+  struct Case {
+    const char* what;
+    std::function<void(EngineContext&)> run;
+    int64_t width, height;
+    std::string need;
+  };
+  const Case cases[] = {
+      {"expansion", kExpand, int64_t{1} << 30, 1, "its 1073741824 x 1 pixels need 2.0 GiB"},
+      {"join", kJoin, int64_t{1} << 30, 1, "its 1073741824 x 1 pixels need 2.0 GiB"},
+      // One row is held, however many the picture has.
+      {"expansion of three rows", kExpand, int64_t{1} << 29, 3,
+       "its 536870912 x 3 pixels, read a row at a time, need 1.0 GiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    dialogs.answer(sparseMap("wide.bgm", false, c.width, c.height));
+    DataLimit limit(16 * kMiB);
+    if (!limit.ok()) GTEST_SKIP() << "the data limit cannot be lowered";
+    c.run(ctx);
+    // Neither the output nor the join's second map is asked for.
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    expectNoRoom("out of memory, cannot allocate RAM to load BGM. \"" + dir.file("wide.bgm") + "\": " + c.need +
+                 " of memory, but only ");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
 // Another program may take the memory while the dialog is open: the system refuses it, and the run
 // says so and writes nothing.
 TEST_F(PictureMemory, MemoryRefusedAfterTheDialogIsAMessage) {
   const std::string map = sparseMap("map.bgm", false, 4096, 8192);
+  // A row of 64 MiB, which the expansion and the join hold whole.
+  const std::string wide = sparseMap("wide.bgm", false, int64_t{1} << 25, 1);
   const std::string roofs = put("roofs", cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}));
-  for (const auto& [what, run] : {std::pair{"transposition", kTranspose}, std::pair{"roof painting", kPaint}}) {
-    SCOPED_TRACE(what);
+  const std::string small = put("small.bgm", bgmBytes(patterned(2, 2), false));
+  struct Case {
+    const char* what;
+    std::function<void(EngineContext&)> run;
+    std::string input, second, pixels;
+  };
+  const Case cases[] = {
+      {"transposition", kTranspose, map, "", "its 4096 x 8192 pixels"},
+      {"roof painting", kPaint, map, roofs, "its 4096 x 8192 pixels"},
+      {"expansion", kExpand, wide, "", "its 33554432 x 1 pixels"},
+      {"join", kJoin, wide, small, "its 33554432 x 1 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     reset();
     writeFile(dir.file("out"), "old");
-    dialogs.answer(map);
-    if (what == std::string("roof painting")) dialogs.answer(roofs);
+    dialogs.answer(c.input);
+    if (!c.second.empty()) dialogs.answer(c.second);
     dialogs.answer(dir.file("out"));
     std::unique_ptr<DataLimit> limit;
     dialogs.whileOpen = [&](const DialogRecord& r) {
       if (r.kind == DialogKind::SaveFile) limit = std::make_unique<DataLimit>(16 * kMiB);
     };
-    run(ctx);
+    c.run(ctx);
     const bool limited = limit && limit->ok();
     limit.reset();
     if (!limited) GTEST_SKIP() << "the data limit cannot be lowered";
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of memory, cannot allocate RAM to load BGM. \"" + map +
-                                                         "\": its 4096 x 8192 pixels need 64.0 MiB of memory, which "
-                                                         "the system refused."});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of memory, cannot allocate RAM to load BGM. \"" +
+                                                         c.input + "\": " + c.pixels +
+                                                         " need 64.0 MiB of memory, which the system refused."});
     EXPECT_EQ(readFile(dir.file("out")), "old");
   }
 }
