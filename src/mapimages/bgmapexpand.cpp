@@ -47,11 +47,15 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
     ctx.message(kTooLarge);
     return;
   }
+  const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
+  // The input's rows are held one block at a time, and a row of a very wide picture is held whole.
+  bgmap::RowBlocks rows(*in, raster::kHeaderSize, header.width, header.height, header.form != outForm);
+  if (!rows.memoryFree(ctx, bgmap::kOutOfMemory, *inItem)) return;
   auto outItem = bgmap::chooseResult(ctx, *inItem, outFormat, "Background", phrase,
                                      bgmap::suggestResultName(inItem->name(), "EXPANDED"));
   if (!outItem) return;
+  if (!rows.takeMemory(ctx, bgmap::kOutOfMemory, *inItem)) return;
 
-  const raster::Form outForm = outFormat == -1 ? header.form : raster::formOfCode(outFormat);
   auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, outForm), {in.get()});
   if (!out) return;
   raster::writeHeader(*out, Member::BackgroundMap, outForm, static_cast<int32_t>(width),
@@ -67,7 +71,6 @@ void BGMapExpand(EngineContext& ctx, int32_t inKind, int32_t outFormat, int32_t 
     }
   };
   zeroRows(t);
-  bgmap::RowBlocks rows(*in, raster::kHeaderSize, header.width, header.height, header.form != outForm);
   // Rows without pixels write nothing, however many the header declares.
   while (width > 0 && rows.next()) {
     for (int64_t i = 0; i < rows.count(); ++i) {

@@ -46,6 +46,10 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
     ctx.message(bgmap::namingRefusal(kFirstTooShort, *baseItem, bgmap::pictureTooShortReason(bh, base->length())));
     return;
   }
+  // The output is built in the base map's rows, held one block at a time; a row of a very wide map
+  // is held whole.
+  bgmap::RowBlocks rows(*base, raster::kHeaderSize, bh.width, bh.height, false);
+  if (!rows.memoryFree(ctx, bgmap::kOutOfMemory, *baseItem)) return;
 
   auto pastedItem = bgmap::chooseBackgroundMap(ctx, "Select second Background-Graphics-File for ", "CC", phrase);
   if (!pastedItem) return;
@@ -69,6 +73,7 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
   auto outItem = bgmap::chooseResult(ctx, *baseItem, -1, "Background", phrase,
                                      bgmap::suggestResultName(baseItem->name(), "JOINED"));
   if (!outItem) return;
+  if (!rows.takeMemory(ctx, bgmap::kOutOfMemory, *baseItem)) return;
 
   auto out = createOutput(ctx, *outItem, raster::fileKindOf(Member::BackgroundMap, bh.form),
                           {base.get(), pasted.get()});
@@ -88,7 +93,6 @@ void BGMapJoin(EngineContext& ctx, int32_t left, int32_t top) {
 
   bool ok = true;
   bgmap::showProgress(ctx, bh.height, kBar);
-  bgmap::RowBlocks rows(*base, raster::kHeaderSize, W1, bh.height, false);
   // Rows without pixels write nothing, however many the header declares.
   while (ok && W1 > 0 && rows.next()) {
     for (int64_t i = 0; i < rows.count() && ok; ++i) {

@@ -191,17 +191,32 @@ RowBlocks::RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords,
   in_.setPosition(firstRowOffset);
 }
 
+std::string RowBlocks::blockText() const {
+  const std::string pixels = pixelsText(rowWords_, rows_);
+  if (perBlock_ >= rows_) return pixels;
+  return pixels + (perBlock_ == 1 ? ", read a row at a time," : ", read " + decimal(perBlock_) + " rows at a time,");
+}
+
+bool RowBlocks::memoryFree(EngineContext& ctx, const std::string& text, const FileItem& file) const {
+  if (rowWords_ * raster::kBytesPerPixel <= kBlockBytes) return true;
+  return bgmap::memoryFree(ctx, blockWords() * raster::kBytesPerPixel, text, file, blockText());
+}
+
+bool RowBlocks::takeMemory(EngineContext& ctx, const std::string& text, const FileItem& file) {
+  words_ = takePictureWords(ctx, blockWords(), text, file, blockText());
+  return words_ != nullptr;
+}
+
 bool RowBlocks::next() {
   first_ += count_;
   count_ = std::min(perBlock_, rows_ - first_);
   if (count_ <= 0 || shortRead_) return false;
   const size_t words = static_cast<size_t>(count_ * rowWords_);
-  if (words_.size() < words) words_.resize(words);
-  if (in_.read(words_.data(), words * 2) != words * 2) {
+  if (in_.read(words_->data(), words * 2) != words * 2) {
     shortRead_ = true;
     return false;
   }
-  if (swap_) raster::swapPixelBytes(words_.data(), words);
+  if (swap_) raster::swapPixelBytes(words_->data(), words);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // them in its own order with its own messages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,7 +46,7 @@ inline constexpr const char* kOutOfMemory = "out of memory, cannot allocate RAM 
 std::string pixelsText(int64_t width, int64_t height);
 // "1.5 GiB", "800.0 MiB", "512 bytes"
 std::string memoryText(int64_t bytes);
-// True when `bytes` fit into the memory the system has free now (freePictureMemory); otherwise
+// True when `bytes` fit into the memory a picture may take now (freePictureMemory); otherwise
 // `text` naming `file`, with what needs how much memory and how much is free.
 bool memoryFree(EngineContext& ctx, int64_t bytes, const std::string& text, const FileItem& file,
                 const std::string& what);
@@ -114,20 +115,31 @@ bool readPictureAndRange(EngineContext& ctx, const FileItem& input, BinaryStream
 
 // Consecutive rows of a picture, read a block of whole rows at a time with one read each (a large
 // block goes straight from the file into memory), optionally with every pixel word's bytes swapped.
-// A block holds a megabyte or a little more.
+// A block holds a megabyte or a little more, or one row where a row is longer than that.
 class RowBlocks {
  public:
   RowBlocks(BinaryStream& in, int64_t firstRowOffset, int64_t rowWords, int64_t rows, bool swap);
+  // A row longer than a block is held whole, sized by the header as a picture held whole is, and
+  // looked at as one before the output is named (memoryFree, with `text` naming `file`). A block of
+  // shorter rows is the engine's own, however large the picture.
+  bool memoryFree(EngineContext& ctx, const std::string& text, const FileItem& file) const;
+  // Takes the block's memory, after the dialog and before the first next(); false, after `text`
+  // naming `file`, when the system refuses it.
+  bool takeMemory(EngineContext& ctx, const std::string& text, const FileItem& file);
   // Reads the next block; false after the last row, or when the input ends before the block's end.
   bool next();
   // The block just read: rows from firstRow() on, rowWords() words each, row after row.
-  uint16_t* row(int64_t i) { return words_.data() + static_cast<size_t>(i * rowWords_); }
+  uint16_t* row(int64_t i) { return words_->data() + static_cast<size_t>(i * rowWords_); }
   int64_t firstRow() const { return first_; }
   int64_t count() const { return count_; }
   // True when next() stopped because the input ended early (it shrank while it was read).
   bool shortRead() const { return shortRead_; }
 
  private:
+  // The words of a block, and what they are as the messages say it.
+  int64_t blockWords() const { return std::min(perBlock_, rows_) * rowWords_; }
+  std::string blockText() const;
+
   BinaryStream& in_;
   int64_t rowWords_;
   int64_t rows_;
@@ -136,7 +148,7 @@ class RowBlocks {
   int64_t first_ = 0;
   int64_t count_ = 0;
   bool shortRead_ = false;
-  std::vector<uint16_t> words_;
+  std::unique_ptr<PictureWords> words_;
 };
 
 // A progress bar over `rows` steps (ProgressBarShrink unless named): shown with value 0, then one

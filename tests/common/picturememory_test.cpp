@@ -1,14 +1,24 @@
 // Engines that hold a whole picture: a header that names a picture larger than the memory the
 // system has free is refused before the user names an output, and memory the system refuses when
 // it is taken is a message naming the file; neither ends the process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "mapimages/bgmapexpand.h"
+#include "mapimages/bgmapjoin.h"
 #include "mapimages/bgmaprotate.h"
 #include "mapimages/bgmapsteps.h"
 #include "platform/io/picturewords.h"
@@ -44,6 +54,53 @@ class DataLimit {
 
  private:
   rlimit old_{};
+  bool ok_ = false;
+};
+
+// A memory control group of its own below this process's, with a limit, removed when the object
+// goes. ok() is false where none can be made: without the rights, or where this process's group
+// gives its children no memory controller.
+class ControlGroup {
+ public:
+  explicit ControlGroup(int64_t limit) {
+    std::string folder, limitFile;
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+      // "4:memory:/path" for a separate memory hierarchy, "0::/path" for the unified one.
+      const size_t first = line.find(':'), second = line.find(':', first + 1);
+      if (second == std::string::npos) continue;
+      const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+      const std::string path = line.substr(second + 1) == "/" ? "" : line.substr(second + 1);
+      if (controllers.find(",memory,") != std::string::npos) {
+        folder = "/sys/fs/cgroup/memory" + path;
+        limitFile = "/memory.limit_in_bytes";
+      } else if (controllers == ",," && limitFile.empty()) {
+        folder = "/sys/fs/cgroup" + path;
+        limitFile = "/memory.max";
+      }
+    }
+    // Only a group's own folder, never a plain folder where no hierarchy is mounted.
+    if (folder.empty() || !fileExists(folder + "/cgroup.procs")) return;
+    folder += "/wendrake-test-" + std::to_string(getpid());
+    if (mkdir(folder.c_str(), 0755) != 0) return;
+    folder_ = folder;
+    std::ofstream(folder_ + limitFile) << limit;
+    std::ifstream said(folder_ + limitFile);
+    int64_t set = -1;
+    ok_ = (said >> set) && set == limit;
+  }
+  ~ControlGroup() {
+    // A process that has ended leaves its group a moment after its parent has seen it end.
+    for (int i = 0; i < 100 && !folder_.empty() && rmdir(folder_.c_str()) != 0 && errno == EBUSY; ++i) usleep(10000);
+  }
+  ControlGroup(const ControlGroup&) = delete;
+  ControlGroup& operator=(const ControlGroup&) = delete;
+  bool ok() const { return ok_; }
+  // Writing a process's number here moves the process into the group.
+  std::string processes() const { return folder_ + "/cgroup.procs"; }
+
+ private:
+  std::string folder_;
   bool ok_ = false;
 };
 
@@ -84,6 +141,8 @@ class PictureMemory : public EngineTest {
 
 const std::function<void(EngineContext&)> kTranspose = [](EngineContext& c) { BGMapRotateAndFlip(c); };
 const std::function<void(EngineContext&)> kPaint = [](EngineContext& c) { JoinBGMapWithRoofGraphics(c, false); };
+const std::function<void(EngineContext&)> kExpand = [](EngineContext& c) { BGMapExpand(c, -1, -1, 0, 0, 0, 0); };
+const std::function<void(EngineContext&)> kJoin = [](EngineContext& c) { BGMapJoin(c, 0, 0); };
 
 // A sparse file of 4 TiB whose every check passes once ended the application after the save dialog.
 TEST_F(PictureMemory, APictureLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
@@ -105,31 +164,144 @@ TEST_F(PictureMemory, APictureLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// A header may name one row of a thousand million pixels, all of them in a file that takes no disk:
+// the expansion and the join hold a row whole, and the system once ended the application for it
+// after the save dialog.
+TEST_F(PictureMemory, ARowLargerThanTheFreeMemoryIsRefusedBeforeTheDialog) {
+  struct Case {
+    const char* what;
+    std::function<void(EngineContext&)> run;
+    int64_t width, height;
+    std::string need;
+  };
+  const Case cases[] = {
+      {"expansion", kExpand, int64_t{1} << 30, 1, "its 1073741824 x 1 pixels need 2.0 GiB"},
+      {"join", kJoin, int64_t{1} << 30, 1, "its 1073741824 x 1 pixels need 2.0 GiB"},
+      // One row is held, however many the picture has.
+      {"expansion of three rows", kExpand, int64_t{1} << 29, 3,
+       "its 536870912 x 3 pixels, read a row at a time, need 1.0 GiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    dialogs.answer(sparseMap("wide.bgm", false, c.width, c.height));
+    DataLimit limit(16 * kMiB);
+    if (!limit.ok()) GTEST_SKIP() << "the data limit cannot be lowered";
+    c.run(ctx);
+    // Neither the output nor the join's second map is asked for.
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    expectNoRoom("out of memory, cannot allocate RAM to load BGM. \"" + dir.file("wide.bgm") + "\": " + c.need +
+                 " of memory, but only ");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
 // Another program may take the memory while the dialog is open: the system refuses it, and the run
 // says so and writes nothing.
 TEST_F(PictureMemory, MemoryRefusedAfterTheDialogIsAMessage) {
   const std::string map = sparseMap("map.bgm", false, 4096, 8192);
+  // A row of 64 MiB, which the expansion and the join hold whole.
+  const std::string wide = sparseMap("wide.bgm", false, int64_t{1} << 25, 1);
   const std::string roofs = put("roofs", cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1)}));
-  for (const auto& [what, run] : {std::pair{"transposition", kTranspose}, std::pair{"roof painting", kPaint}}) {
-    SCOPED_TRACE(what);
+  const std::string small = put("small.bgm", bgmBytes(patterned(2, 2), false));
+  struct Case {
+    const char* what;
+    std::function<void(EngineContext&)> run;
+    std::string input, second, pixels;
+  };
+  const Case cases[] = {
+      {"transposition", kTranspose, map, "", "its 4096 x 8192 pixels"},
+      {"roof painting", kPaint, map, roofs, "its 4096 x 8192 pixels"},
+      {"expansion", kExpand, wide, "", "its 33554432 x 1 pixels"},
+      {"join", kJoin, wide, small, "its 33554432 x 1 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     reset();
     writeFile(dir.file("out"), "old");
-    dialogs.answer(map);
-    if (what == std::string("roof painting")) dialogs.answer(roofs);
+    dialogs.answer(c.input);
+    if (!c.second.empty()) dialogs.answer(c.second);
     dialogs.answer(dir.file("out"));
     std::unique_ptr<DataLimit> limit;
     dialogs.whileOpen = [&](const DialogRecord& r) {
       if (r.kind == DialogKind::SaveFile) limit = std::make_unique<DataLimit>(16 * kMiB);
     };
-    run(ctx);
+    c.run(ctx);
     const bool limited = limit && limit->ok();
     limit.reset();
     if (!limited) GTEST_SKIP() << "the data limit cannot be lowered";
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of memory, cannot allocate RAM to load BGM. \"" + map +
-                                                         "\": its 4096 x 8192 pixels need 64.0 MiB of memory, which "
-                                                         "the system refused."});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"out of memory, cannot allocate RAM to load BGM. \"" +
+                                                         c.input + "\": " + c.pixels +
+                                                         " need 64.0 MiB of memory, which the system refused."});
     EXPECT_EQ(readFile(dir.file("out")), "old");
   }
+}
+
+// A picture the look lets through runs to its end: the look keeps room for what the run needs
+// besides the picture. Without it, a transposition 1 to 32 MiB under the memory the look computed
+// was ended by the system in a control group of 512 MiB. The run goes in a process of its own,
+// started inside a group made for it, as the application would be.
+TEST_F(PictureMemory, APictureJustUnderTheFreeMemoryRunsToItsEndInAControlGroup) {
+  constexpr const char* kRunHere = "WENDRAKE_TEST_RUN_IN_CONTROL_GROUP";
+  if (const char* folder = std::getenv(kRunHere)) {
+    // In the group: a picture 1024 rows high whose memory and its band's (64 output rows) lie 2 MiB
+    // under what the look lets through; the looks of the run itself take a little on the way.
+    const std::string map = std::string(folder) + "/map.bgm", out = std::string(folder) + "/out.bgm";
+    const int64_t height = 1024, band = 64 * height * 2;
+    const int64_t free = freePictureMemory();
+    // Never a picture of the whole machine's memory: the run is in its group.
+    ASSERT_LT(free, 512 * kMiB);
+    const int64_t width = (free - 2 * kMiB - band) / (height * 2);
+    ASSERT_GT(width, 0);
+    writeFile(map, "MAPI" + le32(0) + le32(uint32_t(width)) + le32(uint32_t(height)));
+    makeSparse(map, 16 + width * height * 2);
+    dialogs.answer(map);
+    dialogs.answer(out);
+    kTranspose(ctx);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    EXPECT_EQ(fileState(out).length, 16 + width * height * 2);
+    return;
+  }
+  // The output must go to a disk: one on a memory file system is memory the group cannot give back.
+  struct statfs where {};
+  if (statfs(dir.path().c_str(), &where) == 0 && where.f_type == TMPFS_MAGIC)
+    GTEST_SKIP() << "the test folder lies on a memory file system";
+  ControlGroup group(512 * kMiB);
+  if (!group.ok()) GTEST_SKIP() << "no memory control group can be made here";
+
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<std::string> args{"/proc/self/exe",
+                                "--gtest_filter=" + std::string(test.test_suite_name()) + "." + test.name()};
+  // The sanitizer keeps freed blocks aside for a while (up to a quarter of a gigabyte) and marks a
+  // freed picture in memory of its own, an eighth of its size: neither is the application's, and
+  // the room kept for a run is not made for them.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env{std::string(kRunHere) + "=" + dir.path(),
+                               "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
+                                   ":quarantine_size_mb=0:poison_heap=0"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  // "0" stands for the process that writes it.
+  const std::string processes = group.processes(), pid = "0";
+  const pid_t child = fork();
+  if (child == 0) {
+    // Into the group before the program starts anew, so that all its memory is the group's.
+    const int fd = open(processes.c_str(), O_WRONLY);
+    if (fd < 0 || write(fd, pid.data(), pid.size()) != ssize_t(pid.size())) _exit(126);
+    close(fd);
+    execve("/proc/self/exe", argv.data(), envp.data());
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the run was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run in the group failed (said above)";
 }
 
 // A roof image is held whole too, turned in a copy of its own by the transposition.

@@ -23,6 +23,17 @@ constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 // A control group "limit" this high is the system's way of saying none (its largest page-aligned
 // count).
 constexpr int64_t kLimitMeansNone = int64_t{1} << 62;
+// What a run needs beside the picture it holds, kept out of the memory a picture may take: a picture
+// the look lets through must run to its end, not be ended by the system when the run's other needs
+// come on top of it. A fixed part for what does not grow with the picture: the save dialog that
+// opens between the look and the taking (some 5 MiB of the heap, besides the pages of the libraries
+// it loads), the streams' buffers, the window's repaints, and the room the system needs to write the
+// output's pages back instead of ending the process. And a share of the picture for what grows with
+// it: the system's tables of the picture's pages (a 512th of it in small pages) and its bookkeeping
+// of the pages read and written. Measured in control groups of 256 MiB to 2 GiB, a transposition
+// without a window needed 2 to 6 MiB beyond its picture, and was ended with 1 MiB.
+constexpr int64_t kRunMemory = int64_t{32} << 20;
+constexpr int64_t kPictureShare = 64;  // a 64th of the picture
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
@@ -99,6 +110,28 @@ int64_t processLimitRoom(int resource, std::string_view heldKey, const std::stri
   const int64_t cur = limit.rlim_cur > static_cast<rlim_t>(kNoLimit) ? kNoLimit : static_cast<int64_t>(limit.rlim_cur);
   return std::max<int64_t>(0, cur - std::max<int64_t>(0, valueOf(status, heldKey, 1024)));
 }
+
+// The bytes the system can give this process now without taking them from other programs.
+int64_t systemRoom() {
+  int64_t room = kNoLimit;
+  const std::string meminfo = fileText("/proc/meminfo");
+  const int64_t available = valueOf(meminfo, "MemAvailable:", 1024);
+  if (available >= 0) {
+    room = available;
+    const int64_t swap = valueOf(meminfo, "SwapFree:", 1024);
+    if (swap > 0) room = swap > kNoLimit - room ? kNoLimit : room + swap;
+  } else {
+#ifdef _SC_AVPHYS_PAGES
+    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) room = pages > kNoLimit / pageSize ? kNoLimit : int64_t{pages} * pageSize;
+#endif
+  }
+  room = std::min(room, controlGroupRoom());
+  const std::string status = fileText("/proc/self/status");
+  room = std::min(room, processLimitRoom(RLIMIT_DATA, "VmData:", status));
+  room = std::min(room, processLimitRoom(RLIMIT_AS, "VmSize:", status));
+  return room;
+}
 }  // namespace
 
 PictureWords::PictureWords(size_t words) {
@@ -125,24 +158,10 @@ PictureWords::PictureWords(size_t words) {
 PictureWords::~PictureWords() { std::free(words_); }
 
 int64_t freePictureMemory() {
-  int64_t room = kNoLimit;
-  const std::string meminfo = fileText("/proc/meminfo");
-  const int64_t available = valueOf(meminfo, "MemAvailable:", 1024);
-  if (available >= 0) {
-    room = available;
-    const int64_t swap = valueOf(meminfo, "SwapFree:", 1024);
-    if (swap > 0) room = swap > kNoLimit - room ? kNoLimit : room + swap;
-  } else {
-#ifdef _SC_AVPHYS_PAGES
-    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) room = pages > kNoLimit / pageSize ? kNoLimit : int64_t{pages} * pageSize;
-#endif
-  }
-  room = std::min(room, controlGroupRoom());
-  const std::string status = fileText("/proc/self/status");
-  room = std::min(room, processLimitRoom(RLIMIT_DATA, "VmData:", status));
-  room = std::min(room, processLimitRoom(RLIMIT_AS, "VmSize:", status));
-  return room;
+  const int64_t room = systemRoom();
+  if (room == kNoLimit) return kNoLimit;
+  // A picture of p bytes fits where p + p / 64 + the fixed part do.
+  return std::max<int64_t>(0, room - kRunMemory) / (kPictureShare + 1) * kPictureShare;
 }
 
 }  // namespace wendrake

@@ -29,12 +29,14 @@ class PictureWords {
   uint16_t* words_ = nullptr;
 };
 
-// The bytes the system can give this process now without taking them from other programs: the
-// memory it has free or can free at once (its file cache) and its free swap, within the limits set
-// on the process (its control group's, its data and address-space limits). A header that names a
-// picture larger than this is refused before the user names an output: the system would refuse
-// the memory, or give it and then end a process when the picture is read into it. Where the
-// system says nothing of its memory, no limit (the largest value).
+// The bytes a picture may take now: of what the system can give this process without taking it
+// from other programs (the memory it has free or can free at once, its file cache, and its free
+// swap, within the limits set on the process: its control group's, its data and address-space
+// limits), what is left once the run's other needs are kept aside, a fixed part and a share of the
+// picture. A header that names a picture larger than this is refused before the user names an
+// output: the system would refuse the memory, or give it and then end the process while the picture
+// is read into it or the output is written. Where the system says nothing of its memory, no limit
+// (the largest value).
 int64_t freePictureMemory();
 
 }  // namespace wendrake
