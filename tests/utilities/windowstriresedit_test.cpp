@@ -5,6 +5,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/io/macinfo.h"
 #include "platform/macres/appledouble.h"
 #include "platform/macres/resourcefork.h"
@@ -258,6 +260,65 @@ TEST_F(StriEditor, ASidecarTheDiskRefusesBeforeItsFirstByteStaysAsItWas) {
                                          "\": the disk is full. The existing file was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), sidecar);
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the game file (a listing passes over sidecars): no temporary file
+}
+
+// Another program rewrites the sidecar in its place before each call the save makes, from reading
+// it again to putting the new one in its place: the other program's sidecar is never lost, and where
+// the rewrite came before the commit, the save says the sidecar changed while it was read.
+TEST_F(StriEditor, AnotherProgramsRewriteOfTheSidecarAtEveryStepStays) {
+  const std::string path = game(striData(kStrings));
+  const std::string sidecarPath = dir.file("._A Bridge Too Far");
+  const std::string ours = readFile(sidecarPath);
+  const std::string theirs = ours + "their bytes";
+  struct Step {
+    std::string call;
+    std::string path;
+  };
+  auto save = [&](int actAt, std::vector<Step>& steps) {
+    writeFile(sidecarPath, ours);
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, sidecarPath.c_str(), anHourAgo, 0), 0);
+    load(path);
+    dialogs.messages.clear();
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .stepping = [&](const std::string& call, const std::string& p) {
+          if (static_cast<int>(steps.size()) == actAt) writeFile(sidecarPath, theirs);
+          steps.push_back({call, p});
+        }});
+    patch(path);
+  };
+  std::vector<Step> plain;
+  save(-1, plain);
+  // The save's own warning comes first; anything after it is a report.
+  ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back();
+  // The save's own reading of the sidecar (its stamp, after its descriptor was reopened for reading),
+  // and the call that commits the new sidecar.
+  int opened = -1, commit = -1;
+  for (int k = 1; k < static_cast<int>(plain.size()) && commit < 0; ++k) {
+    const Step& step = plain[size_t(k)];
+    if (step.call == "fstat" && step.path == sidecarPath && plain[size_t(k) - 1].call == "open" &&
+        plain[size_t(k) - 1].path.starts_with("/proc/self/fd/"))
+      opened = k;
+    if (step.path == sidecarPath && step.call == "renameat2") commit = k;
+  }
+  ASSERT_GE(opened, 0);
+  ASSERT_GE(commit, 0);
+  for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
+    SCOPED_TRACE("the rewrite before " + plain[size_t(k)].call + " " + plain[size_t(k)].path + ", step " +
+                 std::to_string(k));
+    std::vector<Step> steps;
+    save(k, steps);
+    // Before the save read the sidecar, the save took the other program's as its own; after the
+    // commit, the other program's is a later save over the result.
+    if (k <= opened) continue;
+    EXPECT_EQ(readFile(sidecarPath), theirs);
+    if (k > commit) continue;
+    ASSERT_GT(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages.back().find("changed while it was read"), std::string::npos) << dialogs.messages.back();
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 2) << "no temporary file stays";
 }
 
 TEST_F(StriEditor, FilesWithoutAForkOrWithoutTheResource) {
