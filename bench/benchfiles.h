@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace wendrake::bench {
@@ -25,5 +26,15 @@ inline const std::string& benchFolder() {
 
 // The benchmark file `name`.
 inline std::string benchFile(const std::string& name) { return benchFolder() + "/wendrake-bench-" + name; }
+
+// A folder on the disk, beside the build, for work whose cost is its flushes: what a user pays for
+// them on a disk is what such a benchmark measures.
+inline const std::string& diskFolder() {
+  static const std::string folder = [] {
+    std::filesystem::create_directories(WENDRAKE_BENCH_DISK_FOLDER);
+    return std::string(WENDRAKE_BENCH_DISK_FOLDER);
+  }();
+  return folder;
+}
 
 }  // namespace wendrake::bench

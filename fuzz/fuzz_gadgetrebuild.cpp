@@ -23,12 +23,6 @@ std::string generatedTga(int64_t width, int64_t height, bool bottomToTop) {
   });
 }
 
-void put(const std::string& path, const std::string& bytes) {
-  auto out = OutputFile::create(path, "", "");
-  out->write(bytes);
-  out->replace();
-}
-
 std::string field(uint32_t v, size_t size, bool bigEndian) {
   std::string s;
   for (size_t i = 0; i < size; ++i) s += char(v >> (8 * (bigEndian ? size - 1 - i : i)));
@@ -62,10 +56,10 @@ const Target kTarget{
             char generated[32];
             std::snprintf(generated, sizeof generated, "Gadget1-%03X-%04d.tga", k * 0x11, k);
             const std::string bytes = generatedTga(k % 3 + 1, k % 2 + 1, k % 2);
-            put(folder + "/" + generated, bytes);
+            putFile(folder + "/" + generated, bytes);
             images[k] = {uint32_t(k * 0x11), *readTga(bytes)};
           }
-          put(folder + "/" + name, fuzzed);
+          putFile(folder + "/" + name, fuzzed);
           bool refused = false;
           if (number <= 2000) {
             const auto tga = readTga(fuzzed);

@@ -91,6 +91,8 @@ void expectOutputFor(const Run& run, bool accepted) {
 
 std::string fileBytes(const FileItem& file) { return readBytes(file.absolutePath()); }
 
+void putFile(const std::string& path, std::string_view bytes) { writeBytes(path, bytes); }
+
 void runOverStandingOutput(Run& run, const std::function<void()>& engine) {
   const std::string standing = "a file that stood under the output's name";
   writeBytes(run.output.absolutePath(), standing);
@@ -121,6 +123,8 @@ std::string writtenBy(const std::function<void(BinaryStream&)>& write) {
   const fs::path path = fs::path(folder) / "seed";
   auto out = OutputFile::create(path.string(), "", "");
   if (!out) finding("cannot create a seed file");
+  // Read back at once and removed: the disk need not have it, so it is spared the flush of an output.
+  out->partOfSet();
   write(*out);
   if (out->replace().outcome != OutputOutcome::Written) finding("cannot write a seed file");
   std::string bytes = readBytes(path);

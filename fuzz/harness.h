@@ -121,6 +121,9 @@ void expectOutputFor(const Run& run, bool accepted);
 
 // The whole of a file; empty when it cannot be read.
 std::string fileBytes(const FileItem& file);
+// Writes a file the run is to read (an image of a folder to rebuild) plainly: an input needs none of
+// an output's care, and on a disk an output's flush costs more than the run that reads it.
+void putFile(const std::string& path, std::string_view bytes);
 
 // Runs `engine` with a file standing under the output's name: where the engine's save dialog did not
 // offer to replace a file, a finding unless that file stays as it was. A file the user was not asked

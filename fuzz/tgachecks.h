@@ -128,11 +128,7 @@ inline NamedFile splitNameLine(const std::string& input, size_t maxName) {
 inline std::string writeOutputFolder(const Run& run, const std::map<std::string, std::string>& files) {
   makeOutputFolder(run);
   const std::string folder = run.output.absolutePath();
-  for (const auto& [file, bytes] : files) {
-    auto out = OutputFile::create(folder + "/" + file, "", "");
-    out->write(bytes);
-    out->replace();
-  }
+  for (const auto& [file, bytes] : files) putFile(folder + "/" + file, bytes);
   return folder;
 }
 

@@ -89,15 +89,15 @@ struct Shortfall {
   std::string report(const FileItem& archive) const { return entries.report(archive, "the directory records"); }
 };
 
-enum class Written { Yes, Skipped, OverBudget, Stop };
+enum class Written { Yes, Skipped, Stop };
 
-// Writes entry `e` as the TGA `name` in `folder`. An entry the archive does not hold in full (its
-// record cut, its pixels cut by the end or lying wholly past it) is degraded: it comes out full size,
-// with the bytes present and zeros for the rest, but only where no file of its name stood, and only
-// while the run's zeros stay within the archive's length, so a few bytes that claim many or huge
-// images never fill a disk.
-Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e, bool cutRecord, const FileItem& folder,
-                   const std::string& name, const FileItem& archive, Shortfall& shortfall, SetProgress& progress) {
+// Writes entry `e` as the TGA `name` in `folder`, the next file of `set`. An entry the archive does
+// not hold in full (its record cut, its pixels cut by the end or lying wholly past it) is degraded: it
+// comes out full size, with the bytes present and zeros for the rest, but only where no file of its
+// name stood, and only while the run's zeros stay within the archive's length, so a few bytes that
+// claim many or huge images never fill a disk. Stop: the run stopped, said with how far the set came.
+Written writeEntry(BinaryStream& in, const gadget::Entry& e, bool cutRecord, const FileItem& folder,
+                   const std::string& name, const FileItem& archive, Shortfall& shortfall, SetFiles& set) {
   // A name of the archive's own form could name the archive itself, which is never written over.
   if (!tgaset::isPlainFileName(name) || folder.child(name).isSameFile(archive)) {
     ++shortfall.unnamed;
@@ -106,9 +106,14 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
   const int64_t bytes = e.pixelBytes();
   const int64_t present = std::clamp<int64_t>(in.length() - e.offset, 0, bytes);
   const int64_t missing = bytes - present;
-  if (!shortfall.zeros.take(missing)) return Written::OverBudget;
+  if (!shortfall.zeros.take(missing)) {
+    set.stop([&] {
+      return zeroBudgetMessage(archive) + (shortfall.entries.any() ? " " + shortfall.report(archive) : "");
+    });
+    return Written::Stop;
+  }
   const bool degraded = shortfall.entries.count(cutRecord, missing > 0);
-  auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
+  auto out = set.create(folder.child(name), tga::kFileKind, {&in});
   if (!out) return Written::Stop;
   tga::writeHeader(*out, e.width(), e.height, false);
   if (present > 0) tga::copyRows(in, e.offset, e.width(), e.height, false, *out, [](int64_t) {});
@@ -119,8 +124,7 @@ Written writeEntry(EngineContext& ctx, BinaryStream& in, const gadget::Entry& e,
     out->writeUInt16(in.littleEndian() ? last : static_cast<uint16_t>(last << 8));
   }
   out->writeZeros(tga::kHeaderSize + bytes - out->position());
-  return finishSetFile(ctx, *out, degraded ? &shortfall.entries.images : nullptr, &progress) ? Written::Yes
-                                                                                             : Written::Stop;
+  return set.add(std::move(out), degraded ? &shortfall.entries.images : nullptr) ? Written::Yes : Written::Stop;
 }
 
 }  // namespace
@@ -158,22 +162,22 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   }
 
   Shortfall shortfall(in->length());
-  SetProgress progress(*count);
+  SetFiles set(ctx, *count);
   for (int32_t i = 0; i < *count; ++i) {
     ctx.setValue(gadget::kProgressBar, i);
     ctx.refresh();
     const gadget::Entry& e = entries[size_t(i)];
     const std::string& name = names[size_t(i)];
     const Written written =
-        writeEntry(ctx, *in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall, progress);
-    if (written == Written::Stop || written == Written::OverBudget) {
+        writeEntry(*in, e, gadget::recordCut(e, i, in->length()), *folder, name, *input, shortfall, set);
+    if (written == Written::Stop) {
       ctx.setVisible(gadget::kProgressBar, false);
-      if (written == Written::OverBudget)
-        ctx.message(zeroBudgetMessage(*input) + (shortfall.entries.any() ? " " + shortfall.report(*input) : ""));
       return;
     }
   }
+  const bool finished = set.finish();
   ctx.setVisible(gadget::kProgressBar, false);
+  if (!finished) return;
   ctx.setText(gadget::kStatusText, decimal(*count) + " entries processed.");
   ctx.setVisible(gadget::kStatusText, true);
   if (shortfall.entries.any()) ctx.message(shortfall.report(*input));

@@ -36,11 +36,11 @@ void startRows(EngineContext& ctx, int64_t height) {
 // ---- Extraction ---------------------------------------------------------------------------------
 
 // Writes one image of `width` x `height` interface words from `offset`, of which the archive holds
-// the first `present` bytes, as a TGA; the rest are zeros. `cut` and `progress`: see finishSetFile.
-// False after a message when the run is to stop.
-bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int64_t offset, int64_t width,
-                int64_t height, int64_t present, tgasteps::CutImages* cut, SetProgress& progress) {
-  auto out = createOutput(ctx, file, tga::kFileKind, {&in});
+// the first `present` bytes, as a TGA, the next file of `set`; the rest are zeros. `cut`: see
+// SetFiles::add. False after a message that says how far the set came when the run is to stop.
+bool writeImage(EngineContext& ctx, SetFiles& set, BinaryStream& in, const FileItem& file, int64_t offset,
+                int64_t width, int64_t height, int64_t present, tgasteps::CutImages* cut) {
+  auto out = set.create(file, tga::kFileKind, {&in});
   if (!out) return false;
   tga::writeHeader(*out, width, height, false);
   const int64_t rowBytes = width * tga::kBytesPerPixel;
@@ -53,7 +53,7 @@ bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& file, int6
     toPixelWords(row.data(), row.size());
     out->write(row.data(), row.size());
   }
-  return finishSetFile(ctx, *out, cut, &progress);
+  return set.add(std::move(out), cut);
 }
 
 constexpr const char* kTableValues = "the table values";
@@ -135,7 +135,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   archivesteps::ShortEntries cut;
   int64_t skipped = 0;
   int64_t unnamed = 0;
-  SetProgress progress(count);
+  SetFiles set(ctx, count);
   for (int32_t i = 0; i < count; ++i) {
     ctx.setValue(kRunBar, i);
     ctx.refresh();
@@ -159,7 +159,7 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     // never claim gigabytes.
     if (!zeros.take(bytes - present)) {
       ctx.setVisible(kRunBar, false);
-      ctx.message(zeroBudgetMessage(*input) + (cut.any() ? " " + cut.report(*input, kTableValues) : ""));
+      set.stop([&] { return zeroBudgetMessage(*input) + (cut.any() ? " " + cut.report(*input, kTableValues) : ""); });
       return;
     }
     const bool degraded = cut.count(fixedtable::slotsCut(image, i, length), present < bytes);
@@ -167,14 +167,16 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
     ctx.refresh();
     startRows(ctx, height);
     const bool written =
-        writeImage(ctx, *in, file, image.offset, width, height, present, degraded ? &cut.images : nullptr, progress);
+        writeImage(ctx, set, *in, file, image.offset, width, height, present, degraded ? &cut.images : nullptr);
     ctx.setVisible(kRowBar, false);
     if (!written) {
       ctx.setVisible(kRunBar, false);
       return;
     }
   }
+  const bool finished = set.finish();
   ctx.setVisible(kRunBar, false);
+  if (!finished) return;
   ctx.setText(kStatusText, decimal(count) + " entries processed.");
   ctx.setVisible(kStatusText, true);
   if (cut.any()) ctx.message(cut.report(*input, kTableValues));

@@ -165,14 +165,15 @@ void splitRoofFile(EngineContext& ctx, const std::string& tag, bool bottomToTop,
 
   bgmap::showProgress(ctx, head.count, kTextureProgressBar);
   tgasteps::CutImages cut;
-  SetProgress progress(static_cast<int64_t>(images.size()));
+  SetFiles set(ctx, static_cast<int64_t>(images.size()));
   int32_t shown = -1;
   for (const PlannedImage& image : images) {
     if (image.entry != shown) bgmap::stepProgress(ctx, shown = image.entry, kTextureProgressBar);
-    if (!tgasteps::writeImage(ctx, *in, *input, *folder, image.name, image.start, image.width, image.height,
-                              bottomToTop, image.cut ? &cut : nullptr, &progress))
+    if (!tgasteps::writeImage(set, *in, *input, *folder, image.name, image.start, image.width, image.height,
+                              bottomToTop, image.cut ? &cut : nullptr))
       return;
   }
+  if (!set.finish()) return;
   if (firstCut < head.count)
     ctx.message(tgasteps::cutReport(*input, tgasteps::missingEntriesText(firstCut, head.count - 1), cut));
 }

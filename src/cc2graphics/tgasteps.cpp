@@ -20,17 +20,18 @@ std::string imageRefusal(const FileItem& input, int64_t start, int64_t width, in
   return {};
 }
 
-bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& input, const FileItem& folder,
-                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop, CutImages* cut,
-                SetProgress* progress) {
-  auto out = createOutput(ctx, folder.child(name), tga::kFileKind, {&in});
+bool writeImage(SetFiles& set, BinaryStream& in, const FileItem& input, const FileItem& folder,
+                const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
+                CutImages* cut) {
+  auto out = set.create(folder.child(name), tga::kFileKind, {&in});
   if (!out) return false;
   tga::writeHeader(*out, width, height, bottomToTop);
   if (width > 0 && height > 0 && !tga::copyRows(in, start, width, height, bottomToTop, *out, [](int64_t) {})) {
-    ctx.message(tga::incompleteMessage(input.absolutePath()) + (progress ? " " + setStoppedSentence(*progress) : ""));
+    out.reset();
+    set.stop(tga::incompleteMessage(input.absolutePath()));
     return false;
   }
-  return finishSetFile(ctx, *out, cut, progress);
+  return set.add(std::move(out), cut);
 }
 
 namespace {

@@ -7,10 +7,12 @@
 //   ... open it, read the directory; for every image: refusal = tgasteps::imageRefusal(...) -> stop ...
 //   auto folder = tgasteps::chooseSetFolder(ctx, *input);   // after every check the file alone allows
 //   tgasteps::CutImages cut;
+//   SetFiles set(ctx, images);                              // common/enginesteps.h
 //   for (...) {
-//     if (!tgasteps::writeImage(ctx, *in, *input, *folder, name, start, w, h, bottomToTop,
+//     if (!tgasteps::writeImage(set, *in, *input, *folder, name, start, w, h, bottomToTop,
 //                               degraded ? &cut : nullptr)) return;
 //   }
+//   if (!set.finish()) return;
 //   if (the directory was cut) ctx.message(tgasteps::cutReport(*input, missing, cut));
 // Their messages name every file by its whole path.
 #pragma once
@@ -38,16 +40,16 @@ std::string imageRefusal(const FileItem& input, int64_t start, int64_t width, in
 // What became of the degraded images of a run; each image of a set is its own output.
 using CutImages = DegradedFiles;
 
-// Writes one image of the game file `in` (the file `input`) as the TGA `name` inside `folder`:
-// `width` x `height` pixel words from byte `start`, rows one after the other, written bottom row
-// first when `bottomToTop` is set. An existing file of the name is replaced, so the caller first
-// makes sure the name is not the input's own (FileItem::isSameFile). False, after a message, when
-// the TGA cannot be created or written or the input ended early (it shrank since its check): the
-// run stops there, and the images written before stay. `cut` and `progress`: see finishSetFile
-// (common/enginesteps).
-bool writeImage(EngineContext& ctx, BinaryStream& in, const FileItem& input, const FileItem& folder,
+// Writes one image of the game file `in` (the file `input`) as the TGA `name` inside `folder`, the
+// next file of `set`: `width` x `height` pixel words from byte `start`, rows one after the other,
+// written bottom row first when `bottomToTop` is set. An existing file of the name is replaced, so
+// the caller first makes sure the name is not the input's own (FileItem::isSameFile). False, after a
+// message that says how far the set came, when the TGA cannot be created or written or the input
+// ended early (it shrank since its check): the run stops there, and the images written before stay.
+// `cut`: see SetFiles::add (common/enginesteps).
+bool writeImage(SetFiles& set, BinaryStream& in, const FileItem& input, const FileItem& folder,
                 const std::string& name, int64_t start, int64_t width, int64_t height, bool bottomToTop,
-                CutImages* cut = nullptr, SetProgress* progress = nullptr);
+                CutImages* cut = nullptr);
 // The closing report on a game file that ended before the run had read all it needed: that the
 // file `input` ends early and what it lacks (`missing`, "directory entries 3 to 9"), how many
 // degraded images were written, and which existing files were kept (the first few by path).

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/io/setflush.h"
+
 namespace wendrake {
 
 std::string problemReason(FileProblem problem, int error) {
@@ -162,16 +164,25 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
   return in;
 }
 
+namespace {
+// The output `item` of the kind from the run's `inputs`; nothing where it cannot be created, and
+// `error` says why.
+std::unique_ptr<OutputFile> newOutput(const FileItem& item, const std::string& kind,
+                                      std::initializer_list<const BinaryStream*> inputs, FileError& error) {
+  error = FileError{FileProblem::Other, 0};
+  auto out = item.createBinaryFile(kind, &error);
+  if (out)
+    for (const BinaryStream* input : inputs)
+      if (input) out->addInput(*input);
+  return out;
+}
+}  // namespace
+
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs) {
-  FileError error{FileProblem::Other, 0};
-  auto out = item.createBinaryFile(kind, &error);
-  if (!out) {
-    ctx.message(cannotCreateMessage(item, error));
-    return nullptr;
-  }
-  for (const BinaryStream* input : inputs)
-    if (input) out->addInput(*input);
+  FileError error;
+  auto out = newOutput(item, kind, inputs, error);
+  if (!out) ctx.message(cannotCreateMessage(item, error));
   return out;
 }
 
@@ -423,27 +434,85 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
 }
 
-std::string setStoppedSentence(const SetProgress& progress) {
-  const int64_t rest = progress.total - progress.written;
-  return std::to_string(progress.written) + " of the set's " + std::to_string(progress.total) +
-         (progress.written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
+std::string setStoppedSentence(int64_t written, int64_t total) {
+  const std::string changed = "from an input that changed while the run read it.";
+  if (written >= total)
+    return total == 1 ? "The set's one file was written, " + changed
+                      : "All " + std::to_string(total) + " of the set's files were written, " + changed;
+  const int64_t rest = total - written;
+  return std::to_string(written) + " of the set's " + std::to_string(total) +
+         (written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
          std::to_string(rest) + (rest == 1 ? " was" : " were") +
          " not (where an earlier run left files of their names, the set there is now partly old).";
 }
 
-bool finishSetFile(EngineContext& ctx, OutputFile& out, DegradedFiles* degraded, SetProgress* progress) {
-  out.partOfSet();
-  const OutputFile::Result result = degraded ? out.neverReplace() : out.replace();
-  const bool written = result.outcome == OutputOutcome::Written;
-  if (progress && written) ++progress->written;
-  if (degraded) degraded->add(result.outcome, out.targetPath());
-  // A degraded file is counted whether it was written or kept, for the engine's closing report; only
-  // one that could not be written stops the run. A whole one stops it also where its input changed
-  // unforeseen.
-  const bool goOn = degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-  std::string text = degraded && goOn ? std::string() : finishText(out, result, FileNaming::Path, {});
-  if (!goOn && progress) text += (text.empty() ? "" : " ") + setStoppedSentence(*progress);
-  if (!text.empty()) ctx.message(text);
+SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
+    : ctx_(ctx), total_(files), stopsAtFailure_(stopsAtFailure) {}
+
+SetFiles::~SetFiles() = default;
+
+std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
+                                             std::initializer_list<const BinaryStream*> inputs) {
+  FileError error;
+  auto out = newOutput(item, kind, inputs, error);
+  if (!out) stop(cannotCreateMessage(item, error));
+  return out;
+}
+
+bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
+  if (stopped_) return false;
+  // Its bytes leave the stream's buffer now, for the batch's flush to carry them; a write that fails
+  // is said by its finish.
+  out->flush();
+  batchBytes_ += out->length();
+  batch_.push_back({std::move(out), degraded});
+  if (batch_.size() < kBatchFiles && batchBytes_ < kBatchBytes) return true;
+  return finishBatch();
+}
+
+bool SetFiles::finish() { return !stopped_ && (batch_.empty() || finishBatch()); }
+
+void SetFiles::stop(const std::function<std::string()>& why) {
+  if (stopped_ || (!batch_.empty() && !finishBatch())) return;
+  stopped_ = true;
+  const std::string text = why();
+  ctx_.message(text + (text.empty() ? "" : " ") + setStoppedSentence(written_, total_));
+}
+
+bool SetFiles::finishBatch() {
+  std::vector<std::string> targets;
+  for (const Waiting& file : batch_) targets.push_back(file.out->targetPath());
+  // Where the one flush fails, each file takes its own and says its own error.
+  const bool flushed = flushFileSystemsOf(targets) == 0;
+  std::vector<std::string> said;
+  bool goOn = true;
+  for (Waiting& file : batch_) {
+    OutputFile& out = *file.out;
+    out.partOfSet();
+    if (flushed) out.flushedWithSet();
+    const OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
+    const bool written = result.outcome == OutputOutcome::Written;
+    if (written) ++written_;
+    if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
+    // A degraded file is counted whether it was written or kept, for the engine's closing report;
+    // only one that could not be written stops the run. A whole one stops it also where its input
+    // changed unforeseen.
+    const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
+    std::string text = file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
+    if (!fileGoesOn && stopsAtFailure_) {
+      text += (text.empty() ? "" : " ") + setStoppedSentence(written_, total_);
+      goOn = false;
+    }
+    if (!text.empty()) said.push_back(text);
+    if (!goOn) break;
+  }
+  // The files after a stop are given up: their temporary files go, and nothing takes their names.
+  batch_.clear();
+  batchBytes_ = 0;
+  if (flushed) flushFoldersOf(targets);
+  stopped_ = !goOn;
+  // Said once the names are on the disk: a message box waits for the user.
+  for (const std::string& text : said) ctx_.message(text);
   return goOn;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -133,23 +134,88 @@ struct DegradedFiles {
 
   void add(OutputOutcome outcome, const std::string& path);
 };
-// How far the run of a set came: its files in all, and those written so far. A run that stops part
-// way says it, since files of the same names from an earlier run then stand beside the new ones.
-struct SetProgress {
-  explicit SetProgress(int64_t files) : total(files) {}
-  int64_t total;
-  int64_t written = 0;
-};
-// "<n> of the set's <total> files were written before the run stopped; the other <m> were not ...".
-std::string setStoppedSentence(const SetProgress& progress);
 
-// Finishes one file of a set. With `degraded` given, the file is degraded (its input ended before the
-// file's description did): it is put in place only where no file of its name stood, and `degraded`
-// counts what became of it. Without, it replaces a file of its name, unless its input
-// ended early or changed while the run read it, which is said. False when the run is to stop: the
-// file could not be written, or its input ended early or changed unforeseen; the message then also
-// says how far the set came, where `progress` counts it.
-bool finishSetFile(EngineContext& ctx, OutputFile& out, DegradedFiles* degraded, SetProgress* progress = nullptr);
+// How far a set came where its run stopped: "<written> of the set's <total> files were written before
+// the run stopped; the other <n> were not (...)." Where all were written (the run stopped at its last
+// file, whose input had changed), it says that all were, from an input that changed.
+std::string setStoppedSentence(int64_t written, int64_t total);
+
+// The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
+// own output, finished in batches. A file whose bytes are all written waits until its batch is full
+// or the run ends; then one flush of the file system carries the whole batch to the disk, each file
+// is looked at and takes its name in order (its own finish, without a flush of its own), and one
+// flush of the folder carries the names. A set written over an earlier set so pays a few flushes,
+// not one for every file, and a power cut still leaves each file old or new, never empty. A batch
+// holds at most kBatchFiles files (each holds two descriptors until it is finished) and about
+// kBatchBytes of them.
+//
+// It is also the one place that says how far a set came: wherever the run stops (a file that cannot
+// be created or written, an input that ended early or changed, the run's zero budget), the files that
+// wait are finished first, and the message says how many of the set's files were written, since
+// files of the same names from an earlier run may then stand beside the new ones.
+//
+//   SetFiles set(ctx, names.size());
+//   for (each file) {
+//     auto out = set.create(folder.child(name), kind, {&in});  // nullptr: the run stopped, said
+//     if (!out) return;
+//     ... write it ...
+//     if (!set.add(std::move(out), degraded ? &cut : nullptr)) return;
+//   }
+//   if (!set.finish()) return;
+//   ... the closing report, with `cut` complete ...
+class SetFiles {
+ public:
+  static constexpr size_t kBatchFiles = 64;
+  static constexpr int64_t kBatchBytes = int64_t{16} << 20;
+
+  // A set of `files` files in all. With `stopsAtFailure` false, a file that cannot be written is said
+  // and the others are written all the same (the files of a battle, each of use without the others).
+  SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure = true);
+  // The files still waiting are given up: a run that leaves without finish() or stop() writes none of
+  // them.
+  ~SetFiles();
+  SetFiles(const SetFiles&) = delete;
+  SetFiles& operator=(const SetFiles&) = delete;
+
+  // Creates the next file of the set from the run's `inputs`, as createOutput does; where it cannot
+  // be created, the run stops there (see stop) with the message that says why, and nothing comes back.
+  std::unique_ptr<OutputFile> create(const FileItem& item, const std::string& kind,
+                                     std::initializer_list<const BinaryStream*> inputs = {});
+  // Takes a file whose bytes are all written. With `degraded` given, the file is degraded (its input
+  // ended before the file's description did): it is put in place only where no file of its name
+  // stood, and `degraded` counts what became of it once it is finished. Without, it replaces a file of
+  // its name, unless its input ended early or changed while the run read it, which is said. False when
+  // the run is to stop: a file of the batch finished now could not be written, or its input ended
+  // early or changed unforeseen; the message said which and how far the set came, and the files after
+  // it in the batch were given up.
+  bool add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded = nullptr);
+  // Finishes the files that wait, at the end of the run; false as add().
+  bool finish();
+  // Stops the run before its end, for `why` (a sentence of the engine's own, asked for only once the
+  // files that wait are finished, so it may report what became of them), followed by how far the set
+  // came. Where finishing the files that wait stops the run at one of them, that is said instead: the
+  // run stopped there first.
+  void stop(const std::function<std::string()>& why);
+  void stop(const std::string& why) {
+    stop([&why] { return why; });
+  }
+
+ private:
+  struct Waiting {
+    std::unique_ptr<OutputFile> out;
+    DegradedFiles* degraded = nullptr;
+  };
+  // Flushes, looks at and names the files that wait, in order; false where the run is to stop.
+  bool finishBatch();
+
+  EngineContext& ctx_;
+  int64_t total_;
+  int64_t written_ = 0;
+  bool stopsAtFailure_;
+  bool stopped_ = false;
+  std::vector<Waiting> batch_;
+  int64_t batchBytes_ = 0;
+};
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see
 // FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."

@@ -115,7 +115,7 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
   ctx.setMaximum(kProgressBar, entryCount);
   ctx.setValue(kProgressBar, 0);
   ctx.setVisible(kProgressBar, true);
-  SetProgress progress(static_cast<int64_t>(names.size()));
+  SetFiles set(ctx, static_cast<int64_t>(names.size()));
   bool ok = true;
   size_t next = 0;
   for (int64_t entry = 0; entry < entryCount && ok; ++entry) {
@@ -124,10 +124,11 @@ std::optional<tgasteps::CutImages> write(EngineContext& ctx, Source& source, con
     for (; ok && next < images.size() && images[next].entry == entry; ++next)
       if (written[next]) {
         const Image& image = images[next];
-        ok = tgasteps::writeImage(ctx, *source.in, source.file, source.folder, image.name, image.offset, image.width,
-                                  image.height, bottomToTop, image.cut ? &cut : nullptr, &progress);
+        ok = tgasteps::writeImage(set, *source.in, source.file, source.folder, image.name, image.offset, image.width,
+                                  image.height, bottomToTop, image.cut ? &cut : nullptr);
       }
   }
+  ok = ok && set.finish();
   ctx.setVisible(kProgressBar, false);
   if (!ok) return std::nullopt;
   if (!skips.empty()) ctx.message(skippedMessage(skips));

@@ -18,20 +18,21 @@ std::string battleIsOutputMessage(const std::string& battlePath, const std::stri
 }
 
 namespace {
-// Creates `name` in the folder and writes it. A degraded one, whose part of the battle file is cut
-// short, is put in place only where no file of its name stood (`kept` holds its path where one did). The
-// message when it cannot be created or written; false then.
-bool writeOutput(EngineContext& ctx, const FileItem& folder, const std::string& name, const char* failure,
-                 bool degraded, DegradedFiles& kept, const std::function<void(BinaryStream&)>& write) {
+// Creates `name` in the folder and writes it as a file of `set`. A degraded one, whose part of the
+// battle file is cut short, is put in place only where no file of its name stood (`kept` holds its path
+// where one did, once the set is finished). The message when it cannot be created or written.
+void writeOutput(EngineContext& ctx, SetFiles& set, const FileItem& folder, const std::string& name,
+                 const char* failure, bool degraded, DegradedFiles& kept,
+                 const std::function<void(BinaryStream&)>& write) {
   const FileItem item = folder.child(name);
   FileError error;
   auto out = item.createBinaryFile("special/CC2DATA", &error);
   if (!out) {
     ctx.message(std::string(failure) + " " + outputProblemSentence(item, error));
-    return false;
+    return;
   }
   write(*out);
-  return finishSetFile(ctx, *out, degraded ? &kept : nullptr);
+  set.add(std::move(out), degraded ? &kept : nullptr);
 }
 
 // What a battle file that ended early lacks, for the report: "its Axis team line and 7 of its ten
@@ -86,12 +87,15 @@ void BattleConvertCC2(EngineContext& ctx) {
 
   if (!acceptSetFiles(ctx, *folder, {"Scenario", "AlOOB", "AxOOB"})) return;
   DegradedFiles kept;
-  writeOutput(ctx, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
+  // Each of the three is of use without the others: one that cannot be written stops none.
+  SetFiles set(ctx, 3, false);
+  writeOutput(ctx, set, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
               [&](BinaryStream& out) { writeBattleScenario(out, battle); });
-  writeOutput(ctx, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking, kept,
+  writeOutput(ctx, set, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking, kept,
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
-  writeOutput(ctx, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking, kept,
+  writeOutput(ctx, set, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking, kept,
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
+  set.finish();
   const std::string lacking = lackingText(battle);
   if (lacking.empty()) return;
   std::string report = noText ? noTextSentence(input->absolutePath(), reader, "it lacks " + lacking)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "archives/gadgettga.h"
 #include "archives/intrfacetga.h"
@@ -150,6 +151,89 @@ TEST_F(ArchiveFolders, ExtractionsNameAnOutputFolderTheyCannotWriteInto) {
   }
   EXPECT_TRUE(fs::is_empty(dir.file("locked")));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+}
+
+// Every extraction stops at the first image it cannot create: a folder standing at its name, or an
+// image of an earlier run made read-only after the check before the run. The images before it are
+// written, the others stay as they were, and the message says how many were written, at the first
+// image, a middle one and the last alike.
+TEST_F(ArchiveFolders, ExtractionsSayHowFarTheSetCameWhereTheyStop) {
+  std::vector<GadgetImage> gadgets;
+  for (uint16_t id = 1; id <= 5; ++id) gadgets.push_back({id, patterned(1, 1, id)});
+  put("Gadget1", gadgetBytes(gadgets, false));
+  put("Intrface.cc2", fxArchiveBytes(archiveImages(19, 1, 1)));
+  put("CCImages.fx", fxArchiveBytes(archiveImages(5, 1, 1)));
+  put("CCImages.pix", pixArchiveBytes(archiveImages(5, 1, 1, {"a", "b", "c", "d", "e"})));
+  struct Extraction {
+    std::string archive;
+    Engine engine;
+    int runStartsAt;  // the first refresh after the check of the set's names
+  };
+  const Extraction extractions[] = {
+      {"Gadget1", {"gadget", [](EngineContext& c) { CC2GadgetExtract(c, 3); }}, 1},
+      {"Intrface.cc2", {"interface", [](EngineContext& c) { ExtractIntrfaceCC2(c); }}, 4},
+      {"CCImages.fx", {"fx", [](EngineContext& c) { CC3fxImagesToTGA(c, false, "fx"); }}, 1},
+      {"CCImages.pix", {"pix", [](EngineContext& c) { CC4ImagesToTGA(c, false, "pix"); }}, 1},
+  };
+  const std::string set = dir.file("set");
+  auto emptySet = [&] {
+    fs::remove_all(set);
+    fs::create_directory(set);
+    ASSERT_EQ(chmod(set.c_str(), 0777), 0);
+  };
+  for (const Extraction& x : extractions) {
+    // The images in the order they are written, which is their names' order here.
+    reset();
+    emptySet();
+    dialogs.answer(dir.file(x.archive));
+    dialogs.answer(set);
+    x.engine.run(ctx);
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    std::map<std::string, std::string> written;
+    for (const auto& entry : fs::directory_iterator(set)) written[entry.path().filename()] = readFile(entry.path());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : written) names.push_back(name);
+    const size_t total = names.size();
+    for (const bool folder : {true, false}) {
+      for (const size_t at : {size_t{0}, total / 2, total - 1}) {
+        SCOPED_TRACE(testing::Message() << x.engine.name << (folder ? ", a folder at image " : ", a read-only image ")
+                                        << at);
+        reset();
+        emptySet();
+        WithoutRootRights unprivileged;
+        if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+        const std::string stop = set + "/" + names[at];
+        if (folder) {
+          fs::create_directory(stop);
+        } else {
+          for (const std::string& name : names) writeFile(set + "/" + name, "earlier");
+          ctx.onRefresh = [&](int n) {
+            if (n == x.runStartsAt) {
+              ASSERT_EQ(chmod(stop.c_str(), 0444), 0);
+            }
+          };
+        }
+        dialogs.answer(dir.file(x.archive));
+        dialogs.answer(set);
+        x.engine.run(ctx);
+        const std::string reason = folder ? "it is a folder, not a file" : "it is read-only, and you may not write it";
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"could not create the output file \"" + stop + "\": " + reason + ". " +
+                                           setStoppedSentence(int64_t(at), int64_t(total))});
+        for (size_t i = 0; i < total; ++i) {
+          SCOPED_TRACE(names[i]);
+          const std::string path = set + "/" + names[i];
+          if (i < at) {
+            EXPECT_EQ(readFile(path), written[names[i]]);
+          } else if (folder) {
+            EXPECT_EQ(fs::exists(path), i == at);
+          } else {
+            EXPECT_EQ(readFile(path), "earlier");
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

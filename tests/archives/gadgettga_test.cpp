@@ -291,7 +291,8 @@ TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("Gadget1"))) +
                                                        " input file \"" + dir.file("Gadget1") +
                                                        "\" ends early: the pixel words of 8 entries. 8 images "
-                                                       "were written with zeros in place of what is missing."});
+                                                       "were written with zeros in place of what is missing. " +
+                                                       setStoppedSentence(8, 100)});
   EXPECT_FALSE(ctx.visible(kStatus));
   EXPECT_FALSE(ctx.visible(kBar));
 }

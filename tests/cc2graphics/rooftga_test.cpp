@@ -343,38 +343,150 @@ TEST_F(RoofTga, AFileInItsOwnFolderUnderAnImagesNameIsRefused) {
   }
 }
 
-TEST_F(RoofTga, ATgaThatCannotBeCreatedStopsTheRun) {
+// The set's folder removed during the run: the images that wait for their names cannot take them,
+// and the run stops at the first, naming its folder and saying how far the set came.
+TEST_F(RoofTga, ASetFolderRemovedDuringTheRunStopsIt) {
   const std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2)});
   ctx.onRefresh = [&](int n) {
     if (n == 2) fs::remove_all(set());
   };
   answer(put("in", input), set());
   RoofToTGA(ctx, "ROOF", false, "Roof", true);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not create the output file \"" + set() +
-                                                       "/Ext0001.2.0.tga\": its folder does not exist."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"could not write the output file \"" + set() +
+                                     "/Ext0000.0.0.tga\": its folder \"" + set() +
+                                     "\" was moved or removed while the run wrote it. No file was written under its "
+                                     "name. 0 of the set's 4 files were written before the run stopped; the other 4 "
+                                     "were not (where an earlier run left files of their names, the set there is now "
+                                     "partly old)."});
   EXPECT_FALSE(ctx.visible(kBar));
 }
 
-// Another program changes the roof file after the first roof's images were written: the run stops at
-// the next image, says what changed and how far the set came, since an earlier set in the folder is
-// now partly old.
-TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
-  const std::string input = cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)});
-  ctx.onRefresh = [&](int n) {
-    if (n == 2) {
-      ASSERT_EQ(chmod(dir.file("in").c_str(), 0444), 0);
-    }
+// A set stops at the first image it cannot write: a folder standing at its name, or an image of an
+// earlier run made read-only after the check before the run, before its turn or while its new image
+// waits for its name. The images before it are written, the others stay as they were, and the message
+// says how many were written, at the first image, a middle one and the last alike.
+TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
+  const std::vector<TestRoof> roofs = {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)};
+  const std::vector<std::string> names = {"Ext0000.0.0.tga", "Int0000.0.0.tga", "Ext0001.2.0.tga",
+                                          "Int0001.2.0.tga", "Ext0002.4.0.tga", "Int0002.4.0.tga"};
+  std::vector<std::string> images;
+  for (const TestRoof& r : roofs)
+    for (const auto* words : {&r.exterior, &r.interior}) images.push_back(imageTga(r, *words, false));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string input = put("in", cc2RoofFile("ROOF", roofs));
+  ASSERT_EQ(chmod(input.c_str(), 0666), 0);
+  enum class Stop { Folder, ReadOnly, ReadOnlyWhileItWaits };
+  struct Case {
+    Stop stop;
+    size_t at;
+    const char* howFar;
   };
-  answer(put("in", input), set());
-  RoofToTGA(ctx, "ROOF", false, "Roof", true);
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"input file \"" + dir.file("in") +
-                                     "\" changed while it was read: only its permissions, owner or group changed. 3 "
-                                     "of the set's 6 files were written before the run stopped; the other 3 were not "
-                                     "(where an earlier run left files of their names, the set there is now partly "
-                                     "old)."});
-  EXPECT_EQ(filesIn(set()).size(), 3u);
-  EXPECT_FALSE(ctx.visible(kBar));
+  const char* const none = "0 of the set's 6 files were written before the run stopped; the other 6 were not";
+  const char* const half = "3 of the set's 6 files were written before the run stopped; the other 3 were not";
+  const char* const allButOne = "5 of the set's 6 files were written before the run stopped; the other 1 was not";
+  const Case cases[] = {
+      {Stop::Folder, 0, none},
+      {Stop::Folder, 2, "2 of the set's 6 files were written before the run stopped; the other 4 were not"},
+      {Stop::Folder, 5, allButOne},
+      {Stop::ReadOnly, 0, none},
+      {Stop::ReadOnly, 3, half},
+      {Stop::ReadOnly, 5, allButOne},
+      {Stop::ReadOnlyWhileItWaits, 0, none},
+      {Stop::ReadOnlyWhileItWaits, 3, half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.stop) << " at image " << c.at);
+    reset();
+    ASSERT_EQ(chmod(set().c_str(), 0777), 0);
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    const std::string stop = set() + "/" + names[c.at];
+    if (c.stop == Stop::Folder) {
+      fs::create_directory(stop);
+    } else {
+      for (const std::string& name : names) putImage(name, "earlier");
+      // After the check before the run, which would have refused it: before the entry of the image,
+      // or before the next entry, once its new image waits.
+      const int refresh = int(c.at / 2) + (c.stop == Stop::ReadOnly ? 1 : 2);
+      ctx.onRefresh = [&, refresh](int n) {
+        if (n == refresh) {
+          ASSERT_EQ(chmod(stop.c_str(), 0444), 0);
+        }
+      };
+    }
+    answer(input, set());
+    RoofToTGA(ctx, "ROOF", false, "Roof", true);
+    const std::string said =
+        c.stop == Stop::Folder ? "could not create the output file \"" + stop + "\": it is a folder, not a file."
+        : c.stop == Stop::ReadOnly
+            ? "could not create the output file \"" + stop + "\": it is read-only, and you may not write it."
+            : "The file \"" + stop + "\" was made read-only during the run and was kept unchanged.";
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{said + " " + c.howFar +
+                                       " (where an earlier run left files of their names, the set there is now "
+                                       "partly old)."});
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const std::string path = set() + "/" + names[i];
+      if (i < c.at) {
+        EXPECT_EQ(readFile(path), images[i]);
+      } else if (c.stop == Stop::Folder) {
+        EXPECT_EQ(fs::exists(path), i == c.at);
+      } else {
+        EXPECT_EQ(readFile(path), "earlier");
+      }
+    }
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
+}
+
+// Another program changes the roof file during the run: the run stops at the first image whose
+// finish sees it, says what changed and how far the set came, since an earlier set in the folder is
+// now partly old. Where that is the set's last image, all were written, from an input that changed.
+TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
+  std::vector<TestRoof> bridges;
+  for (int32_t i = 0; i <= int32_t(SetFiles::kBatchFiles); ++i) {
+    bridges.push_back(roofAt(i, i + 1, 0, 1, uint32_t(i), false));
+    bridges.back().bridgeNumber = i + 1;
+  }
+  struct Case {
+    const char* what;
+    std::string tag;
+    std::string bytes;
+    int changedAt;  // the refresh of the progress bar before that entry's images
+    size_t written;
+    std::string howFar;
+  };
+  const Case cases[] = {
+      {"before the second roof", "ROOF",
+       cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)}), 2, 1,
+       "1 of the set's 6 files was written before the run stopped; the other 5 were not (where an earlier run "
+       "left files of their names, the set there is now partly old)."},
+      // A batch of images taken their names before the change; the last image alone after it.
+      {"before the last bridge", "BRDG", cc2RoofFile("BRDG", bridges), int(bridges.size()), bridges.size(),
+       "All " + std::to_string(bridges.size()) +
+           " of the set's files were written, from an input that changed while the run read it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    writeFile(dir.file("in"), c.bytes);
+    ASSERT_EQ(chmod(dir.file("in").c_str(), 0644), 0);
+    ctx.onRefresh = [&](int n) {
+      if (n == c.changedAt) {
+        ASSERT_EQ(chmod(dir.file("in").c_str(), 0444), 0);
+      }
+    };
+    answer(dir.file("in"), set());
+    RoofToTGA(ctx, c.tag, false, c.tag == "BRDG" ? "Bridg" : "Roof", true);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"input file \"" + dir.file("in") +
+                                       "\" changed while it was read: only its permissions, owner or group changed. " +
+                                       c.howFar});
+    EXPECT_EQ(filesIn(set()).size(), c.written);
+    EXPECT_FALSE(ctx.visible(kBar));
+  }
 }
 
 TEST_F(RoofTga, SetRebuildsTheRoofFileInEitherOrientation) {

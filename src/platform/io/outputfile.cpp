@@ -495,7 +495,7 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
     stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
   // Its bytes reach the disk before it takes the name: a crash could otherwise leave the name
   // holding an empty file, where a good one stood or where the next run refuses to write.
-  if ((stood_ || !partOfSet_) && fsync(descriptor()) != 0) return failed(errno);
+  if ((stood_ || !partOfSet_) && !flushedWithSet_ && fsync(descriptor()) != 0) return failed(errno);
 
   // The last look, after the flush, which takes the longest: whatever another program did until now
   // is seen, and only the few calls up to the exchange are left, which the look after it covers.
@@ -620,7 +620,7 @@ OutputFile::Result OutputFile::namingRefused(int error) {
 OutputFile::Result OutputFile::placed(Result r) {
   tempName_.clear();
   closeDescriptor();
-  fsync(folderFd_);
+  if (!flushedWithSet_) fsync(folderFd_);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
@@ -685,7 +685,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
     r.leftoverError = fileErrorOf(unlinkError);
   }
   tempName_.clear();
-  if (!partOfSet_ || stood_) fsync(folderFd_);
+  if ((!partOfSet_ || stood_) && !flushedWithSet_) fsync(folderFd_);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);

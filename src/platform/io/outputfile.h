@@ -113,6 +113,9 @@ class OutputFile : public BinaryStream {
   // One file of a set of many: a new file is not flushed to the disk on its own before it takes its
   // name (a file that replaces another always is).
   void partOfSet() { partOfSet_ = true; }
+  // One file of a set whose writer flushes the file system after this output's last byte is written
+  // and the folder after its batch (common/enginesteps): the finish flushes neither.
+  void flushedWithSet() { flushedWithSet_ = true; }
 
   // Puts the result in place, replacing the file that stood under the name; where an input ended
   // early or changed, as neverReplace(). The finish looks last: the result reaches the disk first
@@ -199,6 +202,7 @@ class OutputFile : public BinaryStream {
   std::string macCreator_;
   bool stood_ = false;
   bool partOfSet_ = false;
+  bool flushedWithSet_ = false;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;
