@@ -54,8 +54,9 @@ int openFolder(const std::string& folder) {
 // replace a file is private until it takes that file's permissions at its finish.
 int createTemporary(int folderFd, bool replaces, std::string& name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::minstd_rand next(seed());
+  // Seeded once: a set of thousands of images would otherwise open the system's random source for
+  // each (a fifth of a set's time), and a name taken meanwhile is only tried again.
+  static thread_local std::minstd_rand next(std::random_device{}() ^ static_cast<unsigned>(getpid()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = ".wendrake-";
     for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
