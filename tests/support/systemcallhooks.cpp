@@ -137,6 +137,23 @@ SystemCallHooks::~SystemCallHooks() {
   stepping = nullptr;
 }
 
+int commitStep(const std::vector<Step>& steps, const std::string& path) {
+  for (size_t k = 0; k < steps.size(); ++k)
+    if (steps[k].path == path && (steps[k].call == "renameat2" || steps[k].call == "pwrite")) return static_cast<int>(k);
+  return -1;
+}
+
+int openedStep(const std::vector<Step>& steps, const std::string& path, int before) {
+  int opened = -1;
+  for (int k = 1; k < before && k < static_cast<int>(steps.size()); ++k) {
+    const Step& step = steps[size_t(k)];
+    const Step& last = steps[size_t(k) - 1];
+    if (step.call == "fstat" && step.path == path && last.call == "open" && last.path.starts_with("/proc/self/fd/"))
+      opened = k;
+  }
+  return opened;
+}
+
 }  // namespace wendrake::test
 
 using wendrake::test::coarsen;

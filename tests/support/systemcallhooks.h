@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace wendrake::test {
 
@@ -44,5 +45,17 @@ class SystemCallHooks {
   SystemCallHooks(const SystemCallHooks&) = delete;
   SystemCallHooks& operator=(const SystemCallHooks&) = delete;
 };
+
+// A call the stepping hook saw: its name and the path it reaches.
+struct Step {
+  std::string call;
+  std::string path;
+};
+// In the steps of a run: the first that commits a result at `path` (the exchange, or the first byte
+// written over the file in place); -1 where none does.
+int commitStep(const std::vector<Step>& steps, const std::string& path);
+// The last look at `path` as a reader opened it (its stamp, right after its descriptor was reopened
+// for reading) before the step `before`; -1 where there is none.
+int openedStep(const std::vector<Step>& steps, const std::string& path, int before);
 
 }  // namespace wendrake::test

@@ -367,10 +367,7 @@ TEST(AskForThisFile, AnEditorsRewriteAtEveryStepStays) {
   ASSERT_EQ(setgroups(1, users), 0);
   for (const bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace ? "in place" : "by an exchange");
-    struct Step {
-      std::string call;
-      std::string path;
-    };
+    using test::Step;
     // Converts the text with the editor's rewrite before step `actAt` (none where it is -1).
     auto convert = [&](int actAt, std::vector<Step>& steps, std::vector<std::string>& messages) {
       writeFile(path, "a\rb\r");
@@ -402,16 +399,9 @@ TEST(AskForThisFile, AnEditorsRewriteAtEveryStepStays) {
     std::vector<std::string> said;
     if (!convert(-1, plain, said)) GTEST_SKIP() << "cannot give up root's rights";
     ASSERT_EQ(readFile(path), "a\r\nb\r\n");
-    // The look at the text as it was opened (its stamp, after its descriptor was reopened for reading),
-    // and the call that commits the result.
-    int opened = -1, commit = -1;
-    for (int k = 0; k < static_cast<int>(plain.size()) && commit < 0; ++k) {
-      const Step& step = plain[size_t(k)];
-      if (opened < 0 && step.call == "fstat" && step.path == path && k > 0 && plain[size_t(k) - 1].call == "open" &&
-          plain[size_t(k) - 1].path.starts_with("/proc/self/fd/"))
-        opened = k;
-      if (step.path == path && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
-    }
+    // The look at the text as it was opened, and the call that commits the result.
+    const int commit = test::commitStep(plain, path);
+    const int opened = test::openedStep(plain, path, commit);
     ASSERT_GE(opened, 0);
     ASSERT_GE(commit, 0);
     for (int k = 0; k < static_cast<int>(plain.size()); ++k) {

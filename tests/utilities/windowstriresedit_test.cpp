@@ -270,10 +270,7 @@ TEST_F(StriEditor, AnotherProgramsRewriteOfTheSidecarAtEveryStepStays) {
   const std::string sidecarPath = dir.file("._A Bridge Too Far");
   const std::string ours = readFile(sidecarPath);
   const std::string theirs = ours + "their bytes";
-  struct Step {
-    std::string call;
-    std::string path;
-  };
+  using test::Step;
   auto save = [&](int actAt, std::vector<Step>& steps) {
     writeFile(sidecarPath, ours);
     const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
@@ -293,14 +290,8 @@ TEST_F(StriEditor, AnotherProgramsRewriteOfTheSidecarAtEveryStepStays) {
   ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back();
   // The save's own reading of the sidecar (its stamp, after its descriptor was reopened for reading),
   // and the call that commits the new sidecar.
-  int opened = -1, commit = -1;
-  for (int k = 1; k < static_cast<int>(plain.size()) && commit < 0; ++k) {
-    const Step& step = plain[size_t(k)];
-    if (step.call == "fstat" && step.path == sidecarPath && plain[size_t(k) - 1].call == "open" &&
-        plain[size_t(k) - 1].path.starts_with("/proc/self/fd/"))
-      opened = k;
-    if (step.path == sidecarPath && step.call == "renameat2") commit = k;
-  }
+  const int commit = test::commitStep(plain, sidecarPath);
+  const int opened = test::openedStep(plain, sidecarPath, commit);
   ASSERT_GE(opened, 0);
   ASSERT_GE(commit, 0);
   for (int k = 0; k < static_cast<int>(plain.size()); ++k) {
