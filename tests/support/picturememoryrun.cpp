@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   constexpr int64_t kStep = 256 << 10, kSteps = 32;
   for (int64_t under = 0;; under += kStep) {
     if (under > kSteps * kStep)
-      return fail("the run's look refused every picture up to " + std::to_string(under / kStep - 1) +
-                  " steps of 256 KiB under what the look before it let through");
+      return fail("the run's look refused every picture down to " + std::to_string((under - kStep) >> 10) +
+                  " KiB under what the look just before it let through");
     const int64_t free = freePictureMemory();
     // Never a picture of the whole machine's memory: the run is in its group.
     if (free >= limit)
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     const int64_t outLength = written ? static_cast<int64_t>(written.tellg()) : -1;
     if (outLength != length)
       return fail("the output holds " + std::to_string(outLength) + " bytes, not " + std::to_string(length));
-    std::printf("%lld x 1024 pixels, %lld KiB under the first look, ran to their end\n",
+    std::printf("%lld x 1024 pixels, %lld KiB under what the look just before the run let through, ran to "
+                "their end\n",
                 static_cast<long long>(width), static_cast<long long>(under >> 10));
     return 0;
   }
