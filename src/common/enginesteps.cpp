@@ -306,7 +306,7 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
                " while the result was written over it in place; the copy stopped there, so the file holds parts of "
                "both, and the whole result is in " +
                quoted(result.resultKeptAt) + ".";
-      return " Another program wrote to the file " + named + " during the run; it was kept unchanged.";
+      return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
     case OutputFile::Kept::Unsettled:
       return " The permissions, owner or attributes of the file " + named +
              " changed while the run put its result in place, so the result could not take them as they are; the "

@@ -348,7 +348,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
            "\" in the place of the old one during the run; it was kept unchanged."},
       // Saved where it stands, or removed and made again (which on ext4 gives it the freed number).
       {"the file rewritten", "plain", [&] { writeFile(path("plain"), "their bytes"); },
-       "Another program wrote to the file \"" + path("plain") + "\" during the run; it was kept unchanged."},
+       "Another program wrote to the file \"" + path("plain") + "\" during the run; it was left as that program wrote it."},
       {"the file removed and made again", "plain",
        [&] {
          std::filesystem::remove(path("plain"));
@@ -471,7 +471,7 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   notCut.resultKeptAt = "/m/.wendrake-abcdef";
   notCut.cutFailed = true;
   const Case cases[] = {
-      {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was kept unchanged."},
+      {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was left as that program wrote it."},
       {"rewritten during the copy", rewrittenInPlace,
        "Another program wrote to the file \"/m/map\" while the result was written over it in place; the copy stopped "
        "there, so the file holds parts of both, and the whole result is in \"/m/.wendrake-abcdef\"."},
