@@ -158,10 +158,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   };
   const std::string plain = "0" + test::tileBodyOf(0, 2);  // elements 0 1 2 ... 7
 
-  // Cancelling the dialog: nothing changes.
+  // Cancelling the dialog: nothing changes, and the list shows "<none>" again.
   dialogs.cancel();
   ASSERT_TRUE(list->choose(1));
   EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->selectedRow(), 0);
   EXPECT_EQ(w->state().UseTranslation, 0);
   // A table loaded through the list is in use at once.
   dialogs.answer(dir.file("one"));
@@ -184,11 +185,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   // An edit in the list acts on the next run without a reload.
   w->control<ui::ListBox>("TranslationListBox")->editCell(0, 2, "6");
   EXPECT_EQ(shrinkFirstTile().substr(0, 6), "0\t0\t6\t");
-  // Cancelling keeps the table in use, the list showing the row the user chose.
+  // Cancelling keeps the table in use, and the list shows it.
   dialogs.cancel();
   list->choose(1);
   EXPECT_EQ(w->state().UseTranslation, 2);
-  EXPECT_EQ(list->selectedRow(), 1);
+  EXPECT_EQ(list->selectedRow(), 2);
   // A second table replaces the first one's row.
   dialogs.answer(dir.file("two"));
   list->choose(1);
@@ -206,11 +207,12 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   EXPECT_EQ(w->state().TranslationTableName, "second table");
   EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "8");
   dialogs.messages.clear();
-  // A failed load leaves no table in use.
+  // A failed load leaves no table in use, and the list says so.
   dialogs.answer(dir.file("empty"));
   list->choose(1);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
   EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->selectedRow(), 0);
   EXPECT_EQ(w->state().UseTranslation, 0);
   // A folder is named and loads nothing.
   dialogs.messages.clear();
@@ -234,6 +236,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   EXPECT_EQ(readFile(dir.file("saved")).substr(0, 8), "renamed\r");
   EXPECT_EQ(list->rowText(2), "CC3 to CC2");
   EXPECT_EQ(w->state().TranslationTableName, "renamed");
+  // "Open..." with an empty file takes the table's row, shown in the list, away: "<none>" is shown.
+  dialogs.answer(dir.file("empty"));
+  ASSERT_TRUE(button("PushButtonOpen")->push());
+  EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>"}));
+  EXPECT_EQ(list->selectedRow(), 0);
 }
 
 // After a refused table the drop-down shows what is in use, whichever row the user chose to load it:
