@@ -84,9 +84,9 @@ void WindowMapData::PopupMenuTranslation_Open() {
 
 namespace {
 // A folder chosen where a file is wanted is named, not ignored in silence.
-bool refusedFolder(const FileItem& item) {
+bool refusedFolder(const FileItem& item, const OwnedDialogs& dialogs) {
   if (!item.isFolder()) return false;
-  dialogs().message(cannotReadMessage(item, FileProblem::Folder));
+  dialogs.message(cannotReadMessage(item, FileProblem::Folder));
   return true;
 }
 }  // namespace
@@ -98,7 +98,7 @@ std::optional<MapFileCheck> WindowMapData::RunMapDataFileCheck(const CheckLabels
   request.actionCaption = "Select";
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
-  if (!item || refusedFolder(*item)) return std::nullopt;
+  if (!item || refusedFolder(*item, dialogs())) return std::nullopt;
 
   state_.ValidFileSelected = true;
   state_.InputFileName = item->absolutePath();
@@ -408,7 +408,7 @@ void WindowMapData::LoadTranslationTable() {
   // leaves the list on what is in use (the table loaded before, or "<none>"), never on that row.
   auto showInUse = [&] { list->setSelectedRow(state_.UseTranslation == 2 ? list->rowCount() - 1 : 0); };
   auto item = dialogs().openFile(request);
-  if (!item || refusedFolder(*item)) return showInUse();
+  if (!item || refusedFolder(*item, dialogs())) return showInUse();
   // The table file is read whole before anything changes: one that is no text from some line on or
   // ends early is refused, and the table loaded before stays, in use where it was.
   ui::WindowContext ctx(this);
