@@ -511,7 +511,7 @@ constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
 std::string kindOf(const std::string& path) { return attribute(path, kFinderInfo).substr(0, 8); }
 
 // What another program does to the file under the name, at one step of the finish.
-enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable };
+enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable, MakeFolder };
 struct ActCase {
   const char* name;
   Act act;
@@ -545,6 +545,10 @@ void actOn(Act act, const std::string& path) {
     case Act::MarkImmutable:
       EXPECT_TRUE(setFileFlags(path, FS_IMMUTABLE_FL));
       break;
+    case Act::MakeFolder:
+      EXPECT_EQ(unlink(path.c_str()), 0);
+      EXPECT_EQ(mkdir(path.c_str(), 0777), 0);
+      break;
   }
 }
 
@@ -552,7 +556,8 @@ void actOn(Act act, const std::string& path) {
 // the finish makes on the files: flushing, taking the old file's attributes, looking, exchanging,
 // looking at what came out, copying in place. It saves a new file there (with its own Mac kind),
 // removes the file and creates it again, rewrites it in place (the output's own input, as a text
-// converted where it stands, or not), protects it, removes it or marks it immutable. The finish
+// converted where it stands, or not), protects it, removes it, marks it immutable or makes a folder in
+// its place. The finish
 // commits, then looks, then undoes: no act made before the commit is lost or left unsaid, by an
 // exchange or in place, but for the in-place copy's own writes; one made after it is a later act,
 // which stays.
@@ -570,7 +575,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
                           {"rewritten in place", Act::Rewrite},
                           {"chmod a-w", Act::Protect},
                           {"removed", Act::Remove},
-                          {"chattr +i", Act::MarkImmutable}};
+                          {"chattr +i", Act::MarkImmutable},
+                          {"a folder made in its place", Act::MakeFolder}};
   {
     const std::string probe = dir.file("probe");
     writeFile(probe, "x");
@@ -627,7 +633,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
         struct stat st {};
         run.stands = stat(file.path.c_str(), &st) == 0;
         run.mode = st.st_mode & 0777;
-        run.after = readFile(file.path);
+        if (!S_ISDIR(st.st_mode)) run.after = readFile(file.path);
         run.kind = kindOf(file.path);
         run.files = filesIn(file.folder);
         run.ok = true;
@@ -727,6 +733,14 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
             EXPECT_EQ(r.outcome, OutputOutcome::Written);
             EXPECT_TRUE(r.stoodRemoved);
             EXPECT_EQ(run.after, "new");
+            break;
+          case Act::MakeFolder:
+            if (later) break;
+            // No file stands to be kept: the folder is said as the system's reason, at every step.
+            EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+            EXPECT_EQ(r.error.problem, FileProblem::Folder);
+            EXPECT_FALSE(r.fileStands);
+            EXPECT_TRUE(r.stoodRemoved);
             break;
           case Act::MarkImmutable:
             if (later) break;
