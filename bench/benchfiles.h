@@ -7,8 +7,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace wendrake::bench {
 
@@ -35,6 +39,54 @@ inline const std::string& diskFolder() {
     return std::string(WENDRAKE_BENCH_DISK_FOLDER);
   }();
   return folder;
+}
+
+// The disk a path lies on, as /proc/self/mountinfo tells it: the device, its file system, and whether
+// it is mounted with `discard` (each freed block trimmed at once, which a flush then waits for).
+struct Disk {
+  std::string device = "an unknown device";
+  std::string type = "an unknown file system";
+  bool discard = false;
+  std::string text() const {
+    return device + " (" + type + (discard ? ", mounted with discard" : ", mounted without discard") + ")";
+  }
+};
+inline Disk diskOf(const std::string& path) {
+  std::error_code ec;
+  const std::string real = std::filesystem::weakly_canonical(path, ec).string();
+  // A mount point in the table writes a blank and a few other bytes as \ooo.
+  auto unescaped = [](const std::string& field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+      if (field[i] == '\\' && i + 3 < field.size()) {
+        text += char(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        text += field[i];
+      }
+    }
+    return text;
+  };
+  Disk disk;
+  size_t longest = 0;
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> parts;
+    for (std::string part; fields >> part;) parts.push_back(part);
+    const auto dash = std::find(parts.begin(), parts.end(), "-");
+    if (parts.size() < 5 || dash == parts.end() || parts.end() - dash < 3) continue;
+    const std::string mountPoint = unescaped(parts[4]);
+    const bool under = real == mountPoint || mountPoint == "/" ||
+                       (real.rfind(mountPoint, 0) == 0 && real.size() > mountPoint.size() && real[mountPoint.size()] == '/');
+    if (!under || mountPoint.size() < longest) continue;
+    longest = mountPoint.size();
+    disk.type = dash[1];
+    disk.device = dash[2];
+    const std::string options = "," + parts[5] + "," + dash[3] + ",";
+    disk.discard = options.find(",discard,") != std::string::npos;
+  }
+  return disk;
 }
 
 }  // namespace wendrake::bench

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/io/setflush.h"
@@ -380,6 +381,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   if (!result.sidecar.empty())
     text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
             problemReason(result.sidecarError) + ".";
+  if (result.nameUnflushed.problem != FileProblem::None) text += " " + nameUnflushedSentence(output, result.nameUnflushed);
   if (text.starts_with(' ')) text.erase(0, 1);
   return text;
 }
@@ -450,8 +452,25 @@ std::string setStoppedSentence(int64_t written, int64_t total) {
          " not (where an earlier run left files of their names, the set there is now partly old).";
 }
 
+namespace {
+// The descriptors a file holds while it waits in a batch: its temporary file, and the file it
+// replaces.
+int64_t descriptorsHeldBy(const OutputFile& out) { return out.fileStood() ? 2 : 1; }
+
+// Whether a file could not be created for want of room (the disk, the quota) or of descriptors.
+bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE; }
+}  // namespace
+
+std::string nameUnflushedSentence(const std::string& file, const FileError& error) {
+  return "The name of the file " + quoted(file) + " may not have reached the disk: its folder could not be flushed (" +
+         problemReason(error) + ").";
+}
+
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
-    : ctx_(ctx), total_(files), stopsAtFailure_(stopsAtFailure) {}
+    : ctx_(ctx),
+      total_(files),
+      stopsAtFailure_(stopsAtFailure),
+      descriptorRoom_(descriptorsToSpare() - kSparedDescriptors) {}
 
 SetFiles::~SetFiles() = default;
 
@@ -459,18 +478,45 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
                                              std::initializer_list<const BinaryStream*> inputs) {
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
-  if (!out) stop(cannotCreateMessage(item, error));
+  // A file the batch is to write under the name, or under another name of the same file: as one file
+  // at a time, the earlier takes its name first and the later replaces it. Where the disk, the quota
+  // or the descriptors ran out, the files that wait are finished first, which frees their room.
+  bool again = !out && !batch_.empty() && outOfRoom(error.error);
+  for (const Waiting& file : batch_) again = again || (out && out->reachesFileOf(*file.out));
+  if (again) {
+    out.reset();
+    if (!finishBatch()) return nullptr;
+    out = newOutput(item, kind, inputs, error);
+  }
+  if (!out) {
+    stop(cannotCreateMessage(item, error));
+    return nullptr;
+  }
+  out->whenFull([this] { return makeRoom(); });
   return out;
+}
+
+bool SetFiles::makeRoom() { return !stopped_ && !batch_.empty() && finishBatch(); }
+
+bool SetFiles::full() const {
+  // The next file holds its descriptors while it is written, before it joins.
+  return batch_.size() >= kBatchFiles || batchBytes_ >= kBatchBytes || batchDescriptors_ + 2 > descriptorRoom_;
 }
 
 bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
   if (stopped_) return false;
-  // Its bytes leave the stream's buffer now, for the batch's flush to carry them; a write that fails
-  // is said by its finish.
-  out->flush();
+  // Its bytes leave the stream's buffer now, for the batch's flush to carry them (where the disk is
+  // full, after the files that wait were finished); a write that fails is said by its finish.
+  const bool wrote = out->flush();
+  out->whenFull({});
+  // Whether it is whole is decided now, by its inputs as they were when its last byte was written.
+  const bool changed = out->settleInputs();
   batchBytes_ += out->length();
+  batchDescriptors_ += descriptorsHeldBy(*out);
   batch_.push_back({std::move(out), degraded});
-  if (batch_.size() < kBatchFiles && batchBytes_ < kBatchBytes) return true;
+  // A file that stops the run is finished at once, after the files before it, which were whole.
+  const bool stops = !wrote || (changed && !degraded);
+  if (!stops && !full()) return true;
   return finishBatch();
 }
 
@@ -484,17 +530,28 @@ void SetFiles::stop(const std::function<std::string()>& why) {
 }
 
 bool SetFiles::finishBatch() {
-  std::vector<std::string> targets;
-  for (const Waiting& file : batch_) targets.push_back(file.out->targetPath());
-  // Where the one flush fails, each file takes its own and says its own error.
-  const bool flushed = flushFileSystemsOf(targets) == 0;
+  std::vector<std::string> temporaries, targets;
+  for (const Waiting& file : batch_) {
+    if (std::string temporary = file.out->temporaryPath(); !temporary.empty())
+      temporaries.push_back(std::move(temporary));
+    targets.push_back(file.out->targetPath());
+  }
+  // Where the one flush fails, each file takes its own, and its folder's, and says its own error.
+  const bool flushed = flushFileSystemsOf(temporaries) == 0;
   std::vector<std::string> said;
+  std::string unflushed;  // the note on a folder whose names may not be on the disk, said once
   bool goOn = true;
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
-    out.partOfSet();
-    if (flushed) out.flushedWithSet();
-    const OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
+    if (flushed) {
+      out.partOfSet();
+      out.flushedWithSet();
+    }
+    OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
+    if (result.nameUnflushed.problem != FileProblem::None) {
+      if (unflushed.empty()) unflushed = nameUnflushedSentence(out.targetPath(), result.nameUnflushed);
+      result.nameUnflushed = {};
+    }
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) ++written_;
     if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
@@ -513,7 +570,13 @@ bool SetFiles::finishBatch() {
   // The files after a stop are given up: their temporary files go, and nothing takes their names.
   batch_.clear();
   batchBytes_ = 0;
-  if (flushed) flushFoldersOf(targets);
+  batchDescriptors_ = 0;
+  std::string folder;
+  if (const int e = flushed ? flushFoldersOf(targets, &folder) : 0; e != 0 && unflushed.empty())
+    unflushed = "The names of the set's files in the folder " + quoted(folder) +
+                " may not have reached the disk: it could not be flushed, nor its file system (" +
+                problemReason(fileErrorOf(e)) + ").";
+  if (!unflushed.empty()) said.push_back(unflushed);
   stopped_ = !goOn;
   // Said once the names are on the disk: a message box waits for the user.
   for (const std::string& text : said) ctx_.message(text);

@@ -145,9 +145,29 @@ std::string setStoppedSentence(int64_t written, int64_t total);
 // or the run ends; then one flush of the file system carries the whole batch to the disk, each file
 // is looked at and takes its name in order (its own finish, without a flush of its own), and one
 // flush of the folder carries the names. A set written over an earlier set so pays a few flushes,
-// not one for every file, and a power cut still leaves each file old or new, never empty. A batch
-// holds at most kBatchFiles files (each holds two descriptors until it is finished) and about
-// kBatchBytes of them.
+// not one for every file, and a power cut still leaves each file old or new, never empty.
+//
+// A batch keeps every promise that finishing one file at a time kept:
+// - Where its one flush fails, each of its files takes its own flush, and its folder's, and says its
+//   own error. In a folder the user may write but not list, which cannot be opened to be flushed, a
+//   file in it carries the flush of the file system instead; where nothing can, the message says that
+//   the names may not have reached the disk.
+// - Whether a file is whole is decided when it joins the batch, by what its inputs were when its last
+//   byte was written: the files read before an input changed are written, the one read while it
+//   changed stops the run there, as alone it would have. (An input that is the file under the name is
+//   looked at once more by the file's finish, which keeps a file another program saved there.)
+// - A waiting file holds its temporary file open and, where it replaces a file, that file (held from
+//   its creation, so a file removed and made again under the name is never taken for it): two
+//   descriptors over an earlier file, one for a new file. The files of one folder share one
+//   descriptor of it. A batch holds at most kBatchFiles files, about kBatchBytes of them, and no more
+//   descriptors than the process may still open when the set begins (its limit, RLIMIT_NOFILE, less
+//   those it holds) less kSparedDescriptors, left to the application and to the finish of a file.
+// - Where a file finds the disk or the quota full, or no descriptor left, while it is created or
+//   written, the files that wait are finished first (which frees the old files they replace, and
+//   their descriptors), and it is tried again before the disk is called full.
+// - Where a file reaches a file the batch is to write (one name given twice, or two names that are
+//   links to one file), the files that wait take their names first, and the later file replaces the
+//   earlier one, as one file at a time did: the set's own file is never said as another program's.
 //
 // It is also the one place that says how far a set came: wherever the run stops (a file that cannot
 // be created or written, an input that ended early or changed, the run's zero budget), the files that
@@ -167,6 +187,7 @@ class SetFiles {
  public:
   static constexpr size_t kBatchFiles = 64;
   static constexpr int64_t kBatchBytes = int64_t{16} << 20;
+  static constexpr int64_t kSparedDescriptors = 48;
 
   // A set of `files` files in all. With `stopsAtFailure` false, a file that cannot be written is said
   // and the others are written all the same (the files of a battle, each of use without the others).
@@ -179,6 +200,7 @@ class SetFiles {
 
   // Creates the next file of the set from the run's `inputs`, as createOutput does; where it cannot
   // be created, the run stops there (see stop) with the message that says why, and nothing comes back.
+  // The file is to be written, and handed to add() or dropped, while the set lives.
   std::unique_ptr<OutputFile> create(const FileItem& item, const std::string& kind,
                                      std::initializer_list<const BinaryStream*> inputs = {});
   // Takes a file whose bytes are all written. With `degraded` given, the file is degraded (its input
@@ -207,6 +229,11 @@ class SetFiles {
   };
   // Flushes, looks at and names the files that wait, in order; false where the run is to stop.
   bool finishBatch();
+  // Whether the batch can take no further file.
+  bool full() const;
+  // Finishes the files that wait, where a file found the disk full: true where some were finished, so
+  // it may try again.
+  bool makeRoom();
 
   EngineContext& ctx_;
   int64_t total_;
@@ -215,6 +242,8 @@ class SetFiles {
   bool stopped_ = false;
   std::vector<Waiting> batch_;
   int64_t batchBytes_ = 0;
+  int64_t batchDescriptors_ = 0;  // what the waiting files hold
+  int64_t descriptorRoom_;        // what they may hold
 };
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see
@@ -248,6 +277,9 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // file or a sidecar, which the user must find, always by its path.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts = {});
+// "The name of the file "<file>" may not have reached the disk: ..." for a result whose folder could
+// not be flushed after it took its name, nor its file system (`error` says why).
+std::string nameUnflushedSentence(const std::string& file, const FileError& error);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

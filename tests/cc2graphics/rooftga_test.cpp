@@ -441,9 +441,10 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
   }
 }
 
-// Another program changes the roof file during the run: the run stops at the first image whose
-// finish sees it, says what changed and how far the set came, since an earlier set in the folder is
-// now partly old. Where that is the set's last image, all were written, from an input that changed.
+// Another program changes the roof file during the run: the images read before it are written, the
+// run stops at the first image read after it (a new file, which takes its name all the same), and
+// says what changed and how far the set came, since an earlier set in the folder is now partly old.
+// Where that is the set's last image, all were written, from an input that changed.
 TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
   std::vector<TestRoof> bridges;
   for (int32_t i = 0; i <= int32_t(SetFiles::kBatchFiles); ++i) {
@@ -460,8 +461,8 @@ TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
   };
   const Case cases[] = {
       {"before the second roof", "ROOF",
-       cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)}), 2, 1,
-       "1 of the set's 6 files was written before the run stopped; the other 5 were not (where an earlier run "
+       cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)}), 2, 3,
+       "3 of the set's 6 files were written before the run stopped; the other 3 were not (where an earlier run "
        "left files of their names, the set there is now partly old)."},
       // A batch of images taken their names before the change; the last image alone after it.
       {"before the last bridge", "BRDG", cc2RoofFile("BRDG", bridges), int(bridges.size()), bridges.size(),

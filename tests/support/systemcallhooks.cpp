@@ -66,6 +66,9 @@ int runWriting(int fd) {
   return e;
 }
 
+// 0, or the error number the refusing hook gives the flush `call` of the descriptor `fd`.
+int flushRefusal(const char* call, int fd) { return refusing && !running ? refusal(call, pathOf(fd)) : 0; }
+
 // Gives `st` the times of a file system of whole seconds where the hook asks for it for `path`.
 void coarsen(const std::string& path, struct stat* st) {
   if (!wholeSecondTimes || running || !st) return;
@@ -158,6 +161,7 @@ int openedStep(const std::vector<Step>& steps, const std::string& path, int befo
 
 using wendrake::test::coarsen;
 using wendrake::test::creationMode;
+using wendrake::test::flushRefusal;
 using wendrake::test::flushing;
 using wendrake::test::pathOf;
 using wendrake::test::refusal;
@@ -234,6 +238,10 @@ int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
   stepOn("fsync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
+  if (const int e = flushRefusal("fsync", fd)) {
+    errno = e;
+    return -1;
+  }
   return real(fd);
 }
 
@@ -241,6 +249,20 @@ int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
   stepOn("fdatasync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
+  if (const int e = flushRefusal("fdatasync", fd)) {
+    errno = e;
+    return -1;
+  }
+  return real(fd);
+}
+
+int syncfs(int fd) noexcept {
+  static const auto real = next<int (*)(int)>("syncfs");
+  stepOn("syncfs", fd);
+  if (const int e = flushRefusal("syncfs", fd)) {
+    errno = e;
+    return -1;
+  }
   return real(fd);
 }
 

@@ -17,13 +17,17 @@ namespace {
 constexpr size_t kReadBuffer = 256 * 1024;
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-// 0, or the system's error number of the write that failed.
-int writeAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
+// 0, or the system's error number of the write that failed. Where the disk or the quota is full
+// and `roomMade` made room, the write goes on where it stopped.
+template <typename RoomMade>
+int writeAll(int fd, const uint8_t* data, size_t count, int64_t offset, RoomMade roomMade) {
   while (count > 0) {
     ssize_t n = pwrite(fd, data, count, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      const int e = errno;
+      if ((e == ENOSPC || e == EDQUOT) && roomMade()) continue;
+      return e;
     }
     data += n;
     count -= static_cast<size_t>(n);
@@ -303,7 +307,7 @@ void BinaryStream::write(const void* src, size_t count) {
     if (wbuf_.empty() && room == kWriteBuffer && count >= kWriteBuffer) {
       // Whole aligned pieces go straight from the caller's memory to the file.
       const size_t direct = count - count % kWriteBuffer;
-      if (int e = writeAll(fd_, in, direct, end)) noteWriteError(e);
+      if (int e = writeAll(fd_, in, direct, end, [this] { return roomMade(); })) noteWriteError(e);
       in += direct;
       count -= direct;
       wStart_ = end + static_cast<int64_t>(direct);
@@ -332,7 +336,7 @@ void BinaryStream::writeZeros(int64_t count) {
 bool BinaryStream::flush() {
   if (fd_ < 0) return false;
   if (wbuf_.empty()) return !writeError_;
-  if (int e = writeAll(fd_, wbuf_.data(), wbuf_.size(), wStart_)) noteWriteError(e);
+  if (int e = writeAll(fd_, wbuf_.data(), wbuf_.size(), wStart_, [this] { return roomMade(); })) noteWriteError(e);
   wbuf_.clear();
   return !writeError_;
 }

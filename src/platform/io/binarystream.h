@@ -182,6 +182,9 @@ class BinaryStream {
   // Closes the descriptor without writing what is pending; false when the system reported an error
   // on closing (a delayed write that failed).
   bool closeDescriptor();
+  // Where a write finds the disk or the quota full: whether room was made since, so the write is
+  // tried again. None is, unless the stream's owner frees some (a set finishes its waiting files).
+  virtual bool roomMade() { return false; }
 
  private:
   // Notes that a read at `at` found the file ending there (or failing) before its opened length.

@@ -12,10 +12,13 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 
 #include "platform/io/macinfo.h"
+#include "platform/io/setflush.h"
 
 namespace wendrake {
 
@@ -46,6 +49,31 @@ int openFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   return fd;
+}
+
+// The descriptor of the folder an output goes into, shared by the outputs open in it at once: a set's
+// batch of images waiting for their names holds one, not one each. It is shared only while the path
+// still names the folder it was opened for; a folder moved or made anew meanwhile gets its own.
+std::shared_ptr<const int> sharedFolder(const std::string& folder) {
+  static std::mutex lock;
+  static std::map<std::string, std::weak_ptr<const int>> open;
+  const std::lock_guard<std::mutex> guard(lock);
+  if (const auto known = open.find(folder); known != open.end()) {
+    struct stat named {}, held {};
+    if (auto fd = known->second.lock(); fd && ::stat(folder.c_str(), &named) == 0 && fstat(*fd, &held) == 0 &&
+                                        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      return fd;
+  }
+  const int fd = openFolder(folder);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<const int> shared(new int(fd), [](const int* held) {
+    ::close(*held);
+    delete held;
+  });
+  // The folders no output holds any more are forgotten, so a long session does not gather them.
+  for (auto at = open.begin(); at != open.end();) at = at->second.expired() ? open.erase(at) : std::next(at);
+  open[folder] = shared;
+  return shared;
 }
 
 // Creates a temporary file in the folder with a short fixed name, so that it fits beside a target
@@ -260,9 +288,10 @@ class InPlaceCopy {
 
 }  // namespace
 
-OutputFile::OutputFile(int fd, int folderFd, std::string tempName, std::string target)
+OutputFile::OutputFile(int fd, std::shared_ptr<const int> folder, std::string tempName, std::string target)
     : BinaryStream(fd, 0, target),
-      folderFd_(folderFd),
+      folderHeld_(std::move(folder)),
+      folderFd_(*folderHeld_),
       folder_(folderOf(target)),
       name_(nameOf(target)),
       tempName_(std::move(tempName)),
@@ -271,7 +300,6 @@ OutputFile::OutputFile(int fd, int folderFd, std::string tempName, std::string t
 OutputFile::~OutputFile() {
   giveUp();
   if (stoodFd_ >= 0) ::close(stoodFd_);
-  if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
@@ -302,13 +330,13 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   }
   const std::string folder = folderOf(target);
   const std::string name = nameOf(target);
-  const int folderFd = openFolder(folder);
-  if (folderFd < 0) {
+  auto folderHeld = sharedFolder(folder);
+  if (!folderHeld) {
     const int number = errno;
     return refuse(problemOfErrno(number), number);
   }
+  const int folderFd = *folderHeld;
   auto refuseClosing = [&](FileProblem problem, int number, std::string where = {}) {
-    ::close(folderFd);
     return refuse(problem, number, std::move(where));
   };
   // The file that stands under the name is held from here to the finish (a descriptor that opens
@@ -339,7 +367,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
     if (number == EACCES || number == EPERM) return refuseClosing(FileProblem::FolderNotWritable, number, folder);
     return refuseClosing(problemOfErrno(number), number);
   }
-  auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, folderFd, tempName, target));
+  auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, std::move(folderHeld), tempName, target));
   out->stood_ = stood;
   out->stoodFd_ = held;
   if (stood) out->stoodStamp_ = stampOf(existing);
@@ -456,10 +484,35 @@ std::optional<OutputFile::Result> OutputFile::movedSinceLook(const FileStamp& lo
 
 std::vector<OutputFile::InputNote> OutputFile::inputNotes(bool compareBytes) const {
   std::vector<InputNote> notes;
-  for (const auto& input : inputs_)
-    if (const InputChange change = input->change(compareBytes); change != InputChange::None)
-      notes.push_back({input->path(), change});
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    const auto& input = inputs_[i];
+    // Settled when the last byte was written, unless it is the file under the name, which another
+    // program may still save there.
+    const bool ownInput = stood_ && input->openedStamp() && input->openedStamp()->sameFile(stoodStamp_);
+    const InputChange change =
+        settled_ && i < settled_->size() && !ownInput ? (*settled_)[i] : input->change(compareBytes);
+    if (change != InputChange::None) notes.push_back({input->path(), change});
+  }
   return notes;
+}
+
+bool OutputFile::settleInputs() {
+  std::vector<InputChange> changes;
+  bool changed = false;
+  for (const auto& input : inputs_) {
+    changes.push_back(input->change(true));
+    changed = changed || changes.back() != InputChange::None;
+  }
+  settled_ = std::move(changes);
+  return changed;
+}
+
+bool OutputFile::reachesFileOf(const OutputFile& other) const {
+  return target_ == other.target_ || (stood_ && other.stood_ && stoodStamp_.sameFile(other.stoodStamp_));
+}
+
+void OutputFile::noteFolderFlush(Result& r) const {
+  if (const int e = flushFolder(folderFd_, name_)) r.nameUnflushed = fileErrorOf(e);
 }
 
 bool OutputFile::folderMoved() const {
@@ -629,7 +682,7 @@ OutputFile::Result OutputFile::namingRefused(int error) {
 OutputFile::Result OutputFile::placed(Result r) {
   tempName_.clear();
   closeDescriptor();
-  if (!flushedWithSet_) fsync(folderFd_);
+  if (!flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
@@ -690,7 +743,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
     r.leftoverError = fileErrorOf(unlinkError);
   }
   tempName_.clear();
-  if ((!partOfSet_ || stood_) && !flushedWithSet_) fsync(folderFd_);
+  if ((!partOfSet_ || stood_) && !flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);

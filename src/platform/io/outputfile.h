@@ -22,6 +22,7 @@
 //   OutputFile::Result r = out->replace();                       // r.outcome, r.error, r.kept
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ class OutputFile : public BinaryStream {
     // A sidecar ("._name") beside the output that could not take the new kind, and why.
     std::string sidecar;
     FileError sidecarError;
+    // The result took its name, but its folder could not be flushed, nor its file system (the
+    // system's reason): the name may not have reached the disk.
+    FileError nameUnflushed;
   };
 
   // Refuses (nullptr, with `error` where given) a name that is a folder, a pipe or device, a link
@@ -116,6 +120,20 @@ class OutputFile : public BinaryStream {
   // One file of a set whose writer flushes the file system after this output's last byte is written
   // and the folder after its batch (common/enginesteps): the finish flushes neither.
   void flushedWithSet() { flushedWithSet_ = true; }
+  // Looks at the inputs now, once the last byte is written, and judges the result by this look at its
+  // finish: a file of a set waits for its batch, and a change after its last byte did not reach its
+  // bytes. An input that is the file under the name stays an input to the last call all the same.
+  // True where an input ended early or changed already.
+  bool settleInputs();
+  // Where a write finds the disk or the quota full, `makeRoom` is asked to free some (a set finishes
+  // the files that wait, and so frees the old files they replace); true where it did, and the write
+  // is tried again. It must outlive the writes.
+  void whenFull(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
+  // Whether this output and `other` reach one file: one target, or two names of one file that stood
+  // (links to it), each held since its creation.
+  bool reachesFileOf(const OutputFile& other) const;
+  // Where the temporary file stands while the output is not finished; empty after.
+  std::string temporaryPath() const { return tempName_.empty() ? std::string() : tempPath(); }
 
   // Puts the result in place, replacing the file that stood under the name; where an input ended
   // early or changed, as neverReplace(). The finish looks last: the result reaches the disk first
@@ -134,8 +152,11 @@ class OutputFile : public BinaryStream {
   void giveUp();
   void close() override { giveUp(); }
 
+ protected:
+  bool roomMade() override { return makeRoom_ && makeRoom_(); }
+
  private:
-  OutputFile(int fd, int folderFd, std::string tempName, std::string target);
+  OutputFile(int fd, std::shared_ptr<const int> folder, std::string tempName, std::string target);
   Result finish(bool mayReplace);
   // Flushes the result, looks at the inputs and at what stands under the name, and gives it the name.
   Result commit(bool degraded, std::vector<InputNote>& notes);
@@ -177,6 +198,8 @@ class OutputFile : public BinaryStream {
   // mode. False where the system does not let the user give it all: the result must then be written
   // over the file in place. The one place where the way of a replacement is decided.
   bool becomeReplacement();
+  // Flushes the folder after the result took its name; where it cannot be, `r` says so.
+  void noteFolderFlush(Result& r) const;
   Result renameNew(Result r);
   Result renameNew() { return renameNew(Result{}); }
   // Exchanges the result with the file under the name, looks at what came out and undoes the
@@ -192,6 +215,9 @@ class OutputFile : public BinaryStream {
   // A path that reaches the file that stood, whatever its name names now.
   std::string stoodPath() const;
 
+  // The folder's descriptor, shared by the outputs of one folder that are open at once (a batch of a
+  // set holds one, not one per file).
+  std::shared_ptr<const int> folderHeld_;
   int folderFd_ = -1;
   // The file that stood under the name when the output was created, held from then to the finish:
   // while it is held, no other file can get its number, so a file removed and created again under
@@ -206,6 +232,9 @@ class OutputFile : public BinaryStream {
   bool stood_ = false;
   bool partOfSet_ = false;
   bool flushedWithSet_ = false;
+  // What settleInputs saw of each input, in the order of inputs_.
+  std::optional<std::vector<InputChange>> settled_;
+  std::function<bool()> makeRoom_;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;

@@ -1,0 +1,416 @@
+// The set writer finishes a set's files in batches, and keeps every promise that finishing one file
+// at a time kept: a flush the disk refuses is never dropped, the files read before an input changed
+// are written, a batch fits the descriptors the process has, a full disk first frees what the batch
+// holds, and a file the set itself wrote is never another program's.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "common/enginesteps.h"
+#include "common/filetypes.h"
+#include "platform/io/dialogs.h"
+#include "support/systemcallhooks.h"
+#include "support/testfiles.h"
+#include "support/withoutrootrights.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::SystemCallHooks;
+using test::TempDir;
+using test::WithoutRootRights;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+const std::string kPartlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+
+// The names of a set of `count` files.
+std::vector<std::string> namesOf(size_t count) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) names.push_back("f" + std::to_string(1000 + i).substr(1) + ".tga");
+  return names;
+}
+
+// The bytes a run writes as the file `index` of its set, `size` of them.
+std::string imageBytes(size_t index, size_t size = 64) {
+  std::string bytes = "new " + std::to_string(index) + " ";
+  bytes.resize(size, char('a' + index % 26));
+  return bytes;
+}
+
+// The number of descriptors this process holds.
+int openDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count - 1;  // the listing's own
+}
+
+class SetWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FileTypes::_Initialize();
+    // Reachable and writable for the user "nobody" the unprivileged cases run as.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    fs::create_directory(folder());
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+    writeFile(input(), std::string(4096, 'i'));
+    ASSERT_EQ(chmod(input().c_str(), 0666), 0);
+  }
+  std::string folder() const { return dir.file("set"); }
+  std::string input() const { return dir.file("in"); }
+  std::string at(const std::string& name) const { return folder() + "/" + name; }
+
+  // Files of an earlier run under the names.
+  void earlierSet(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      writeFile(at(name), "earlier " + name);
+      ASSERT_EQ(chmod(at(name).c_str(), 0666), 0);
+    }
+  }
+
+  // Writes the files `names` as one set, each of `size` bytes read from the input, as an engine does;
+  // `whileRead(i)` runs once file i's bytes are written, before it is handed to the set. What the
+  // last call of the set returned: false where the run stopped.
+  bool writeSet(const std::vector<std::string>& names, const std::function<void(size_t)>& whileRead = {},
+                size_t size = 64) {
+    auto in = BinaryStream::openForReading(input());
+    if (!in) return false;
+    SetFiles set(ctx, int64_t(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      auto out = set.create(FileItem(at(names[i])), "image/x-targa", {in.get()});
+      if (!out) return false;
+      in->setPosition(0);
+      in->read(16);
+      out->write(imageBytes(i, size));
+      if (whileRead) whileRead(i);
+      if (!set.add(std::move(out))) return false;
+    }
+    return set.finish();
+  }
+
+  // The flushes and namings of a run, in order, each as "call:what" (the set's folder as "folder", a
+  // temporary file as "temp", a file of the set by its name).
+  std::function<void(const std::string&, const std::string&)> tracing(std::string& trace) {
+    return [this, &trace](const std::string& call, const std::string& path) {
+      if (call != "syncfs" && call != "fsync" && call != "renameat2") return;
+      const std::string what = path == folder() ? "folder"
+                               : path.find("/.wendrake-") != std::string::npos
+                                   ? "temp"
+                                   : fs::path(path).filename().string();
+      trace += (trace.empty() ? "" : " ") + call + ":" + what;
+    };
+  }
+
+  TempDir dir;
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+};
+
+// The disk refuses the batch's one flush of its file system: each file takes its own flush before it
+// takes its name and its folder's after, new or over an earlier file, and where its own flush fails
+// too, that is said of that file, and the run stops there saying how far the set came.
+TEST_F(SetWriter, ARefusedBatchFlushFlushesEachFileOnItsOwnAndSaysItsOwnError) {
+  const std::vector<std::string> names = namesOf(3);
+  struct Case {
+    bool overEarlier;
+    int refusedFileFlush;  // the file whose own flush fails too; -1: none
+  };
+  const Case cases[] = {{false, -1}, {true, -1}, {false, 1}, {true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.overEarlier ? "over an earlier set" : "a new set") << ", file flush "
+                                    << c.refusedFileFlush << " refused");
+    dialogs.messages.clear();
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    if (c.overEarlier) earlierSet(names);
+    std::string trace;
+    int fileFlushes = 0;
+    bool ran = false;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{
+          .refusing =
+              [&](const std::string& call, const std::string& path) {
+                if (call == "syncfs") return EIO;
+                if (call == "fsync" && path.find("/.wendrake-") != std::string::npos &&
+                    fileFlushes++ == c.refusedFileFlush)
+                  return EIO;
+                return 0;
+              },
+          .stepping = tracing(trace)});
+      ran = writeSet(names);
+    }
+    const size_t written = c.refusedFileFlush < 0 ? names.size() : size_t(c.refusedFileFlush);
+    EXPECT_EQ(ran, written == names.size());
+    std::string expected = "syncfs:folder";
+    for (size_t i = 0; i < names.size(); ++i) {
+      expected += " fsync:temp";
+      if (i == written) break;
+      expected += " renameat2:" + names[i] + " fsync:folder";
+    }
+    EXPECT_EQ(trace, expected);
+    if (written == names.size()) {
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{
+                    "could not write the output file \"" + at(names[written]) +
+                    "\": the disk reported an input/output error." +
+                    (c.overEarlier ? " The existing file was kept unchanged." : " No file was written under its name.") +
+                    " 1 of the set's 3 files was written before the run stopped; the other 2 were not" + kPartlyOld});
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      if (i < written)
+        EXPECT_EQ(readFile(at(names[i])), imageBytes(i));
+      else if (c.overEarlier)
+        EXPECT_EQ(readFile(at(names[i])), "earlier " + names[i]);
+      else
+        EXPECT_FALSE(fs::exists(at(names[i])));
+    }
+  }
+}
+
+// A folder the user may write but not list cannot be opened to be flushed: a file in it carries the
+// flush of its file system, after the names were taken; where that is refused too, the message says
+// once that the names may not have reached the disk, never nothing.
+TEST_F(SetWriter, InAFolderThatCannotBeListedTheNamesReachTheDiskThroughAFileInIt) {
+  const std::vector<std::string> names = namesOf(3);
+  ASSERT_EQ(chmod(folder().c_str(), 0333), 0);
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "every flush of the file system refused" : "flushes allowed");
+    dialogs.messages.clear();
+    std::string trace;
+    bool ran = false;
+    {
+      WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{
+          .refusing = [&](const std::string& call, const std::string&) { return refused && call == "syncfs" ? EIO : 0; },
+          .stepping = tracing(trace)});
+      ran = writeSet(names);
+    }
+    EXPECT_TRUE(ran);
+    if (!refused) {
+      // The folder refuses, a temporary file carries the batch; the folder refuses, a named file carries
+      // the names.
+      EXPECT_EQ(trace, "syncfs:folder syncfs:temp renameat2:" + names[0] + " renameat2:" + names[1] + " renameat2:" +
+                           names[2] + " fsync:folder syncfs:" + names[0]);
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{"The name of the file \"" + at(names[0]) +
+                                         "\" may not have reached the disk: its folder could not be flushed (the disk "
+                                         "reported an input/output error)."});
+    }
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
+    for (const std::string& name : names) fs::remove(at(name));
+    ASSERT_EQ(chmod(folder().c_str(), 0333), 0);
+  }
+}
+
+// Another program changes the input while the first, a middle or the last file of a batch is read:
+// the files read before are written whole, as one file at a time wrote them, and the run stops at the
+// file read while it changed: a new file takes its name all the same, an earlier one stays. The
+// message counts what was written; where that is all of them, it says so.
+TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFileReadWhileItChanged) {
+  const std::vector<std::string> names = namesOf(5);
+  const std::string changed = "input file \"" + input() +
+                              "\" changed while it was read: only its permissions, owner or group changed.";
+  for (const bool overEarlier : {false, true}) {
+    for (const size_t at : {size_t(0), size_t(2), size_t(4)}) {
+      SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", changed at "
+                                      << at);
+      dialogs.messages.clear();
+      fs::remove_all(folder());
+      fs::create_directory(folder());
+      ASSERT_EQ(chmod(input().c_str(), 0666), 0);
+      if (overEarlier) earlierSet(names);
+      EXPECT_FALSE(writeSet(names, [&](size_t i) {
+        if (i == at) {
+          ASSERT_EQ(chmod(input().c_str(), 0644), 0);
+        }
+      }));
+      const size_t written = overEarlier ? at : at + 1;
+      const std::string howFar =
+          written == names.size() ? "All 5 of the set's files were written, from an input that changed while the run "
+                                    "read it."
+          : std::to_string(written) + " of the set's 5 files " + (written == 1 ? "was" : "were") +
+                " written before the run stopped; the other " + std::to_string(5 - written) +
+                (5 - written == 1 ? " was" : " were") + " not" + kPartlyOld;
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{changed + (overEarlier ? " The existing file \"" + this->at(names[at]) +
+                                                                      "\" was kept unchanged."
+                                                                : "") +
+                                         " " + howFar});
+      for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i < written)
+          EXPECT_EQ(readFile(this->at(names[i])), imageBytes(i));
+        else if (overEarlier)
+          EXPECT_EQ(readFile(this->at(names[i])), "earlier " + names[i]);
+        else
+          EXPECT_FALSE(fs::exists(this->at(names[i])));
+      }
+    }
+  }
+}
+
+// A set of 200 files under a limit of 128 descriptors (soft and hard), new and over an earlier set:
+// it runs to its end, and the batches leave room for the application's own descriptors. The limit is
+// set in a child of the test, since a process without the right to raise its hard limit could not
+// set it back.
+TEST_F(SetWriter, ASetOfTwoHundredFilesRunsUnderALimitOf128Descriptors) {
+  constexpr rlim_t kLimit = 128;
+  if (openDescriptors() > 64) GTEST_SKIP() << "the test program holds " << openDescriptors() << " descriptors already";
+  const std::vector<std::string> names = namesOf(200);
+  const std::string report = dir.file("report");
+  for (const bool overEarlier : {false, true}) {
+    SCOPED_TRACE(overEarlier ? "over an earlier set" : "a new set");
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    if (overEarlier) earlierSet(names);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      const struct rlimit lowered = {kLimit, kLimit};
+      int most = 0;
+      std::string said = setrlimit(RLIMIT_NOFILE, &lowered) == 0 ? "" : "setrlimit failed";
+      bool ran = false;
+      {
+        const SystemCallHooks hooks(SystemCallHooks::Hooks{.creating = [&](const std::string&) {
+          most = std::max(most, openDescriptors());
+        }});
+        ran = said.empty() && writeSet(names);
+      }
+      for (const std::string& message : dialogs.messages) said += message;
+      writeFile(report, (ran ? "ran " : "stopped ") + std::to_string(most) + " " + said);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::istringstream said(readFile(report));
+    std::string ran, rest;
+    int most = 0;
+    said >> ran >> most;
+    std::getline(said, rest);
+    EXPECT_EQ(ran + rest, "ran ");
+    // Descriptors held while a file was created, the waiting files' among them.
+    EXPECT_LE(most, int(kLimit) - 32);
+    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
+  }
+}
+
+// A memory file system mounted for the test, of `size` bytes; unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const std::string& size) : at_(at) {
+    fs::create_directory(at);
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + size).c_str()) == 0;
+    if (!mounted_) error_ = errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+  // The bytes still free on it.
+  int64_t free() const {
+    struct statvfs st {};
+    return statvfs(at_.c_str(), &st) == 0 ? int64_t(st.f_bavail) * int64_t(st.f_frsize) : 0;
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// The room a file of `bytes` takes on the memory file system: whole pages.
+int64_t roomOf(int64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+
+// A set over an earlier set on a disk with room for one image more than the set grows by, as one file
+// at a time needed: the file that finds the disk full has the waiting files finished first, which
+// frees their old images, and is written again. Images smaller than the stream's buffer find it full
+// when handed to the set, larger ones while the engine writes them.
+TEST_F(SetWriter, ADiskWithRoomForOneImageMoreThanTheSetGrowsByTakesTheWholeSet) {
+  struct Case {
+    size_t images;
+    int64_t earlier;  // bytes of each image of the earlier set
+    int64_t size;     // and of the new one
+  };
+  const Case cases[] = {{10, 150 << 10, 160 << 10}, {6, 300 << 10, 310 << 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.images << " images of " << c.size << " bytes");
+    dialogs.messages.clear();
+    fs::remove_all(folder());
+    SmallDisk disk(folder(), "4m");
+    if (!disk.mounted())
+      GTEST_SKIP() << "no memory file system can be mounted here (" << std::strerror(disk.error())
+                   << "); it takes root's rights";
+    const std::vector<std::string> names = namesOf(c.images);
+    for (const std::string& name : names) writeFile(at(name), std::string(size_t(c.earlier), 'e'));
+    const int64_t growth = int64_t(c.images) * (roomOf(c.size) - roomOf(c.earlier));
+    const int64_t room = growth + roomOf(c.size);
+    ASSERT_GT(disk.free(), room);
+    writeFile(at("filler"), std::string(size_t(disk.free() - room), 'x'));
+    ASSERT_EQ(disk.free(), room);
+    EXPECT_TRUE(writeSet(names, {}, size_t(c.size)));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_TRUE(readFile(at(names[i])) == imageBytes(i, size_t(c.size))) << names[i] << " does not hold its image";
+  }
+}
+
+// Two files of one set reach one file: one name given twice, or two names that are links to one
+// file. As one file at a time, the later replaces the earlier, and nothing is said: the set's own
+// file is not another program's.
+TEST_F(SetWriter, TwoFilesOfTheSetThatReachOneFileAreWrittenInTurn) {
+  enum class Earlier { None, Files, HardLinks, Link };
+  struct Case {
+    const char* what;
+    Earlier earlier;
+    std::vector<std::string> names;
+    std::vector<std::string> expected;  // what each of the names holds afterwards
+  };
+  const Case cases[] = {
+      {"one name twice in a new set", Earlier::None, {"a", "b", "a"}, {imageBytes(2), imageBytes(1), imageBytes(2)}},
+      {"one name twice over an earlier set", Earlier::Files, {"a", "a"}, {imageBytes(1), imageBytes(1)}},
+      {"two names linked to one file", Earlier::HardLinks, {"a", "b"}, {imageBytes(0), imageBytes(1)}},
+      {"a name that is a link to another", Earlier::Link, {"a", "b"}, {imageBytes(1), imageBytes(1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.messages.clear();
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    if (c.earlier != Earlier::None) earlierSet({"a"});
+    if (c.earlier == Earlier::HardLinks) fs::create_hard_link(at("a"), at("b"));
+    if (c.earlier == Earlier::Link) fs::create_symlink("a", at("b"));
+    EXPECT_TRUE(writeSet(c.names));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(readFile(at(c.names[i])), c.expected[i]) << c.names[i];
+    if (c.earlier == Earlier::Link) {
+      EXPECT_TRUE(fs::is_symlink(at("b")));
+    }
+    if (c.earlier == Earlier::HardLinks) {
+      EXPECT_FALSE(fs::equivalent(at("a"), at("b")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wendrake
