@@ -224,6 +224,10 @@ std::string failureSentence(const FileError& error, bool fileStands, const std::
     return text + " The whole result was written over the file in place, but the file could not be cut to its "
                   "length, so the old file's last bytes remain behind it; the whole result is in \"" +
            resultKeptAt + "\".";
+  // A folder made at the name while the copy ran: the file written over went from the name.
+  if (!resultKeptAt.empty() && error.problem == FileProblem::Folder)
+    return text + " The file that stood under the name was moved or removed while the result was written over it "
+                  "in place; the whole result is in \"" + resultKeptAt + "\".";
   if (!resultKeptAt.empty())
     return text + " The file was written over in part; the whole result is in \"" + resultKeptAt + "\".";
   return text + (fileStands ? " The existing file was kept unchanged." : " No file was written under its name.");
@@ -335,7 +339,7 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
                " while the result was written over it in place; the copy stopped there, so the file holds parts of "
                "both, and the whole result is in " +
                quoted(result.resultKeptAt) + ".";
-      return " Another program wrote to the file " + named + " during the run; it was kept unchanged.";
+      return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
     case OutputFile::Kept::Unsettled:
       return " The permissions, owner or attributes of the file " + named +
              " changed while the run put its result in place, so the result could not take them as they are; the "

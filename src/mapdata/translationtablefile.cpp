@@ -31,6 +31,8 @@ struct TableText {
   // Whether the file held the "&" line that begins the rows, and the "#" line that ends them.
   bool rowsBegin = false;
   bool rowsEnd = false;
+  // The first heading line that begins with "#": the end line of a table without its "&" line.
+  int64_t endAmongHeadings = 0;
 };
 
 // Reads the lines a load uses: the name, the heading lines up to "&", the row lines up to "#" (the
@@ -47,6 +49,7 @@ bool readTableText(LineReader& in, TableText& table) {
   std::string line;
   while (in.next(line)) {
     if (beginsWith(line, '&')) break;
+    if (beginsWith(line, '#') && table.endAmongHeadings == 0) table.endAmongHeadings = in.lineNumber();
     for (int n = 1; n <= kColumns; ++n) {
       std::string column = Spalte(line, n);
       if (!column.empty() && table.headings[n - 1] == decimal(n)) table.headings[n - 1] = std::move(column);
@@ -64,8 +67,12 @@ bool readTableText(LineReader& in, TableText& table) {
   return in.gaveUp() == TextEnd::None;
 }
 
-// What a table that ends before its "#" line lacks, and where it ends.
+// What a table that ends before its "#" line lacks, and where it ends. One that holds a "#" line but
+// no "&" line has no rows to end, and lacks only the line that would begin them.
 std::string endedEarlyClause(const TableText& table, const LineReader& in) {
+  if (!table.rowsBegin && table.endAmongHeadings > 0)
+    return "lacks the line \"&\" that begins its rows: its end line \"#\" (its line " +
+           decimal(table.endAmongHeadings) + ") follows its heading lines";
   return "ends early, after its line " + decimal(in.lineNumber()) + ": it lacks " +
          (table.rowsBegin ? "its end line \"#\"" : "the line \"&\" that begins its rows, and its end line \"#\"");
 }

@@ -16,10 +16,10 @@ namespace wendrake {
 // nothing was loaded: silently for a file that is missing, a folder or unreadable, with a message
 // for an empty file or one that ends after its name line.
 bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f);
-// What a load did. A file that is no text from some line on (a NUL byte, a line without end), or that
-// ends before its "#" line, is read whole first and refused, with a message naming it and the line and
-// saying whether a table stays in use: the table loaded before, its rows, name and size, stays as it
-// was.
+// What a load did. A file that is no text from some line on (a NUL byte, a line without end), that
+// ends before its "#" line, or that has no "&" line before it, is read whole first and refused, with a
+// message naming it, the line and what it lacks, and saying whether a table stays in use: the table
+// loaded before, its rows, name and size, stays as it was.
 enum class TableLoad { Loaded, NotLoaded, Refused };
 TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f);
 // Asks for a file name and writes the list box as a table named by "EditFieldTranslationTable".

@@ -84,9 +84,9 @@ void WindowMapData::PopupMenuTranslation_Open() {
 
 namespace {
 // A folder chosen where a file is wanted is named, not ignored in silence.
-bool refusedFolder(const FileItem& item) {
+bool refusedFolder(const FileItem& item, const OwnedDialogs& dialogs) {
   if (!item.isFolder()) return false;
-  dialogs().message(cannotReadMessage(item, FileProblem::Folder));
+  dialogs.message(cannotReadMessage(item, FileProblem::Folder));
   return true;
 }
 }  // namespace
@@ -98,7 +98,7 @@ std::optional<MapFileCheck> WindowMapData::RunMapDataFileCheck(const CheckLabels
   request.actionCaption = "Select";
   request.filter = "special/any";
   auto item = dialogs().openFile(request);
-  if (!item || refusedFolder(*item)) return std::nullopt;
+  if (!item || refusedFolder(*item, dialogs())) return std::nullopt;
 
   state_.ValidFileSelected = true;
   state_.InputFileName = item->absolutePath();
@@ -397,32 +397,30 @@ void WindowMapData::PushButtonHelpRoof_Action() { openToolWindow<WindowHelpRoofC
 // ---------------------------------------------------------------------------------------------
 // The element translation table: loading switches translation on, "<none>" off without unloading.
 
-bool WindowMapData::LoadTranslationTable() {
+void WindowMapData::LoadTranslationTable() {
   FileRequest request;
   request.title = "Select external Translation Table";
   request.prompt = "select a CC-Elements translation table (for example CC3 to CC2).";
   request.actionCaption = "Open";
   request.filter = "special/any";
+  auto* list = popup("PopupMenuTranslation");
+  // "<select external table>" is an action, not a table: a load that ends without a table in use
+  // leaves the list on what is in use (the table loaded before, or "<none>"), never on that row.
+  auto showInUse = [&] { list->setSelectedRow(state_.UseTranslation == 2 ? list->rowCount() - 1 : 0); };
   auto item = dialogs().openFile(request);
-  if (!item || refusedFolder(*item)) return false;
+  if (!item || refusedFolder(*item, dialogs())) return showInUse();
   // The table file is read whole before anything changes: one that is no text from some line on or
-  // ends early is refused, and the table loaded before stays, in use where it was. The list shows
-  // what is in use rather than the row the user chose to load.
+  // ends early is refused, and the table loaded before stays, in use where it was.
   ui::WindowContext ctx(this);
   const TableLoad load = loadTranslationTable(ctx, state_, &*item);
-  auto* list = popup("PopupMenuTranslation");
-  if (load == TableLoad::Refused) {
-    list->setSelectedRow(state_.UseTranslation == 2 ? list->rowCount() - 1 : 0);
-    return true;
-  }
+  if (load == TableLoad::Refused) return showInUse();
   if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
   state_.UseTranslation = 0;
-  if (load != TableLoad::Loaded) return true;
+  if (load != TableLoad::Loaded) return showInUse();
   list->addRow(state_.TranslationTableName);
   state_.UseTranslation = list->rowCount() - 1;
-  list->setSelectedRow(state_.UseTranslation);
+  showInUse();
   control<ui::EditField>("EditFieldTranslationTable")->setText(state_.TranslationTableName);
-  return true;
 }
 
 void WindowMapData::PopupMenuTranslation_Change() {

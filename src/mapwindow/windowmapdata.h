@@ -189,8 +189,9 @@ class WindowMapData : public ui::Window {
   void StoreKeptRectangle();
   // The kept rectangle as inclusive pixel bounds: left, right, top, bottom.
   std::array<int32_t, 4> KeptPixels() const;
-  // Loads a translation table chosen by the user; true when it was loaded.
-  bool LoadTranslationTable();
+  // Loads a translation table chosen by the user. Whatever came of it (a table loaded or refused, the
+  // dialog cancelled, an empty file), the drop-down then shows what is in use: the table, or "<none>".
+  void LoadTranslationTable();
   void EdgeChanged(const char* nearList, const char* farList, const char* deployList, bool nearMoved);
   void DeployChanged(const char* deployList, const char* nearList, const char* farList);
 

@@ -22,7 +22,7 @@ void readBtdText(LineReader& in, const std::string& dateLine, const ScenarioCut&
   std::string line;
   for (int32_t i = 0; i < count; ++i) {
     if (!in.next(line)) {
-      content.Lacking |= kPartObjectives;
+      content.lack(kPartObjectives);
       break;
     }
     ColumnScan scan(line);

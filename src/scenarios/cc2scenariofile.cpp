@@ -10,7 +10,6 @@
 namespace wendrake {
 
 namespace {
-constexpr int kObjectiveLines = 10;
 constexpr int64_t kBattleGridColumns = 18;
 inline constexpr const char* kUnnamedMap = "made with Wen-drake by Veln";
 const std::string kTabs5(5, '\t');
@@ -51,9 +50,9 @@ void readCC2Scenario(LineReader& in, const ScenarioCut& cut, ScenarioContent& co
   auto lineOf = [&](ScenarioPart part) { return readScenarioLine(in, part, content); };
   content.MapName = Spalte(lineOf(kPartMapName), 1);
   std::string line;
-  for (int i = 0; i < kObjectiveLines; ++i) {
+  for (int i = 0; i < kCC2ObjectiveLines; ++i) {
     if (!in.next(line)) {
-      content.Lacking |= kPartObjectives;  // a line the file does not hold is no objective
+      content.lack(kPartObjectives);  // a line the file does not hold is no objective
       continue;
     }
     ColumnScan scan(line);
@@ -92,7 +91,7 @@ void writeCC2Scenario(BinaryStream& out, int32_t eolCode, const ScenarioContent&
   gmWriteLine(out, eolCode, "44" + kTabs5 + c.version);
   const std::string mapName = content.MapName.empty() ? kUnnamedMap : oneFieldText(content.MapName);
   gmWriteLine(out, eolCode, mapName + kTabs5 + "Map Name");
-  for (int n = 1; n <= kObjectiveLines; ++n) {
+  for (int n = 1; n <= kCC2ObjectiveLines; ++n) {
     gmWriteLine(out, eolCode,
                 oneFieldText(content.ObjectiveName[n]) + "\t\t" + decimal(content.ObjectiveX[n]) + '\t' +
                     decimal(content.ObjectiveY[n]) + '\t' + decimal(content.ObjectiveValue[n]) + '\t' + c.objective);
@@ -116,7 +115,7 @@ void writeBattleScenario(BinaryStream& out, const BattleContent& battle) {
   gmWriteLine(out, eol, "44" + kTabs5 + c.version);
   gmWriteLine(out, eol,
               "Map" + battle.BattleMapNumber + kTabs5 + "// Map name; created from battle: " + battle.BattleTitle);
-  for (int n = 1; n <= kObjectiveLines; ++n) gmWriteLine(out, eol, battle.BattleObjectives[n] + "\t\t" + c.objective);
+  for (int n = 1; n <= kCC2ObjectiveLines; ++n) gmWriteLine(out, eol, battle.BattleObjectives[n] + "\t\t" + c.objective);
   gmWriteLine(out, eol, "0" + kTabs5 + c.bridgeBlowTime);
   gmWriteLine(out, eol, "0" + kTabs5 + c.initialSide);
   writeSetupBlock(out, eol, kAlliedTitle, kBattleGridColumns, battle.SetupGridLines);

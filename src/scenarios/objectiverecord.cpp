@@ -30,10 +30,10 @@ ObjectiveRecord readObjectiveRecord(BinaryStream& in) {
 }
 
 int32_t keepObjectiveRecord(ScenarioContent& content, const ScenarioCut& cut, const ObjectiveRecord& record) {
-  if (!record.holdsPosition) content.Lacking |= kPartObjectives;
+  if (!record.holdsPosition) content.lack(kPartObjectives);
   if (!record.inFile) return 0;
   const int32_t n = content.keepObjective(cut, record.x, record.y);
-  if (n && !record.holdsObjective) content.Lacking |= kPartObjectives;
+  if (n && !record.holdsObjective) content.lack(kPartObjectives, n);
   if (n) content.ObjectiveName[n] = record.name.empty() ? unnamedObjective(n) : record.name;
   return n;
 }

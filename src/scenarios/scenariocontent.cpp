@@ -31,11 +31,16 @@ ScenarioCut scenarioCut(int32_t left, int32_t right, int32_t top, int32_t bottom
   return cut;
 }
 
-uint32_t partsWritten(int32_t outFormat) {
-  if (outFormat == 6)
-    return kPartMapNumber | kPartObjectives | kPartObjectiveFlag | kPartBtdMapName | kPartAlliedBriefing |
-           kPartAxisBriefing;
-  return kPartMapName | kPartMapNumber | kPartObjectives | kPartBridgeAndSide;
+uint32_t partsLacking(const ScenarioContent& content, int32_t outFormat) {
+  const bool btdText = outFormat == 6;
+  uint32_t parts = btdText ? kPartMapNumber | kPartObjectives | kPartObjectiveFlag | kPartBtdMapName |
+                                 kPartAlliedBriefing | kPartAxisBriefing
+                           : kPartMapName | kPartMapNumber | kPartObjectives | kPartBridgeAndSide;
+  parts &= content.Lacking;
+  // BTD text writes every kept objective; the filter keeps no more than it writes.
+  const int32_t written = btdText ? kMaxObjectives : kCC2ObjectiveLines;
+  if (content.FirstLackingObjective > written) parts &= ~uint32_t{kPartObjectives};
+  return parts;
 }
 
 std::string partsText(uint32_t parts) {
@@ -53,6 +58,13 @@ std::string partsText(uint32_t parts) {
   for (const auto& [part, name] : kNames)
     if (parts & part) named.push_back(name);
   return listText(named);
+}
+
+void ScenarioContent::lack(ScenarioPart part, int32_t kept) {
+  Lacking |= part;
+  if (part != kPartObjectives) return;
+  const int32_t first = kept > 0 ? kept : ObjectiveCount + 1;
+  if (FirstLackingObjective == 0 || first < FirstLackingObjective) FirstLackingObjective = first;
 }
 
 int32_t ScenarioContent::keepObjective(const ScenarioCut& cut, double x, double y) {
@@ -97,7 +109,7 @@ std::string oneFieldText(std::string text) {
 
 std::string readScenarioLine(LineReader& in, ScenarioPart part, ScenarioContent& content) {
   std::string line;
-  if (!in.next(line)) content.Lacking |= part;
+  if (!in.next(line)) content.lack(part);
   return line;
 }
 

@@ -55,8 +55,8 @@ enum ScenarioPart : uint32_t {
   kPartAxisBriefing = 64,
   kPartObjectiveFlag = 128,  // the flag of a kept BTD record that holds the rest of what is used
 };
-// The parts the writer of `outFormat` (2 the CC2 scenario, 6 BTD text) takes from the content.
-uint32_t partsWritten(int32_t outFormat);
+// The objective lines of a CC2 scenario: its writer takes the first ten kept objectives only.
+constexpr int32_t kCC2ObjectiveLines = 10;
 // The bytes of the BTD map name that BTD text takes; a binary field cut after them lacks nothing.
 constexpr size_t kBtdMapNameWritten = 8;
 // "the map name, objectives and ...": the parts named in `parts`, for a report.
@@ -86,12 +86,24 @@ struct ScenarioContent {
   int32_t InitialSide = 0;
   // ScenarioPart bits: what the input ended before the reader had read.
   uint32_t Lacking = 0;
+  // The first kept objective the input may lack: the one it would have kept next where it ended, or
+  // a kept one that lacks part of itself. 0 where none lacks.
+  int32_t FirstLackingObjective = 0;
+
+  // Notes a part the input ended before. For the objectives, `kept` names a kept objective that lacks
+  // part of itself; 0 means that the next one to be kept is missing.
+  void lack(ScenarioPart part, int32_t kept = 0);
 
   // The objective filter: an objective at (x, y) inside the cut (all four bounds inclusive) is
   // kept while fewer than 100 are. A kept one takes the next index and its position relative to
   // the cut; the index is returned, so the reader stores the other attributes there. 0: dropped.
   int32_t keepObjective(const ScenarioCut& cut, double x, double y);
 };
+
+// What the input lacks of what the writer of `outFormat` (2 the CC2 scenario, 6 BTD text) takes: a
+// part the writer does not take, or an objective past those it writes (the CC2 scenario's first ten),
+// costs the output nothing.
+uint32_t partsLacking(const ScenarioContent& content, int32_t outFormat);
 
 // "Map" followed by the map number plus 100 in at least three digits: 7 gives "Map107".
 std::string mapNameOfNumber(int64_t mapNumber);

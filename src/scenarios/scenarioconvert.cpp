@@ -98,7 +98,7 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
   if (btdText) writeBtdText(*out, eol, content);
   else writeCC2Scenario(*out, eol, content, cut);
   // Parts of the input the writer does not use may be missing without harm.
-  const uint32_t lacking = content.Lacking & partsWritten(btdText ? 6 : 2);
+  const uint32_t lacking = partsLacking(content, btdText ? 6 : 2);
   std::vector<CutInput> cuts;
   if (lacking != 0 && text && text->gaveUp() != TextEnd::None) {
     const Finished f = finishOutputReport(ctx, *out, FileNaming::Path, {}, true);

@@ -27,7 +27,7 @@ void WindowStriResEdit::_CreateControls0() {
   list->setHeadingsVisible(false);
   // The game's strings are Mac text; an edit that the Mac cannot store is refused.
   list->setCharset(ui::ListBox::Charset::MacRoman);
-  list->onEditRefused = [](int, int) {
+  list->onEditRefused = [this](int, int) {
     dialogs().message(
         "The Mac's character set cannot hold every character of this text; the line keeps its former text.");
   };

@@ -348,7 +348,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
            "\" in the place of the old one during the run; it was kept unchanged."},
       // Saved where it stands, or removed and made again (which on ext4 gives it the freed number).
       {"the file rewritten", "plain", [&] { writeFile(path("plain"), "their bytes"); },
-       "Another program wrote to the file \"" + path("plain") + "\" during the run; it was kept unchanged."},
+       "Another program wrote to the file \"" + path("plain") + "\" during the run; it was left as that program wrote it."},
       {"the file removed and made again", "plain",
        [&] {
          std::filesystem::remove(path("plain"));
@@ -356,6 +356,15 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
        },
        "Another program put a new file \"" + path("plain") +
            "\" in the place of the old one during the run; it was kept unchanged."},
+      // A folder made at the name is no file that was kept, whichever look meets it.
+      {"a folder made in the file's place", "plain",
+       [&] {
+         std::filesystem::remove(path("plain"));
+         std::filesystem::create_directory(path("plain"));
+       },
+       "could not write the output file \"" + path("plain") +
+           "\": it is a folder, not a file. No file was written under its name. The file \"" + path("plain") +
+           "\" that stood under the name was removed during the run."},
       {"the file protected", "plain", [&] { ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0); },
        "The file \"" + path("plain") + "\" was made read-only during the run and was kept unchanged."},
       {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
@@ -371,6 +380,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
       writeFile(path(input), "roof bytes");
       backdate(path(input));
     }
+    std::filesystem::remove_all(path("plain"));
     writeFile(path("plain"), "bytes");
     ASSERT_EQ(chmod(path("plain").c_str(), 0666), 0);
     std::filesystem::remove(path("new"));
@@ -465,6 +475,10 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result removedThenFull;
   removedThenFull.error = FileError{FileProblem::DiskFull, ENOSPC};
   removedThenFull.stoodRemoved = true;
+  OutputFile::Result folderDuringCopy;
+  folderDuringCopy.error = FileError{FileProblem::Folder, EISDIR};
+  folderDuringCopy.stoodRemoved = true;
+  folderDuringCopy.resultKeptAt = "/m/.wendrake-abcdef";
   OutputFile::Result notCut;
   notCut.error = FileError{FileProblem::Immutable, EPERM};
   notCut.fileStands = true;
@@ -484,7 +498,7 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   failedLengthened.resultKeptAt = "/m/.wendrake-result-abcdef";
   failedLengthened.lengthened = true;
   const Case cases[] = {
-      {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was kept unchanged."},
+      {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was left as that program wrote it."},
       {"rewritten during the copy", rewrittenInPlace,
        "Another program wrote to the file \"/m/map\" while the result was written over it in place; the copy stopped "
        "there, so the file holds parts of both, and the whole result is in \"/m/.wendrake-abcdef\"."},
@@ -506,6 +520,9 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
       {"removed, then the disk full", removedThenFull,
        "the disk is full. No file was written under its name. The file \"/m/map\" that stood under the name was "
        "removed during the run."},
+      {"a folder made at the name during the copy", folderDuringCopy,
+       "it is a folder, not a file. The file that stood under the name was moved or removed while the result was "
+       "written over it in place; the whole result is in \"/m/.wendrake-abcdef\"."},
       {"not cut", notCut,
        "it is marked immutable (chattr +i), so nobody may change or replace it. The whole result was written over the "
        "file in place, but the file could not be cut to its length, so the old file's last bytes remain behind it; "

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,8 +59,8 @@ class DataLimit {
 };
 
 // A memory control group of its own below this process's, with a limit, removed when the object
-// goes. ok() is false where none can be made: without the rights, or where this process's group
-// gives its children no memory controller.
+// goes. ok() is false where none can be made, and why() says why: without the rights, or where this
+// process's group gives its children no memory controller.
 class ControlGroup {
  public:
   explicit ControlGroup(int64_t limit) {
@@ -80,14 +81,22 @@ class ControlGroup {
       }
     }
     // Only a group's own folder, never a plain folder where no hierarchy is mounted.
-    if (folder.empty() || !fileExists(folder + "/cgroup.procs")) return;
+    if (folder.empty() || !fileExists(folder + "/cgroup.procs")) {
+      why_ = folder.empty() ? "this process is in no control group" : "no control group hierarchy at " + folder;
+      return;
+    }
     folder += "/wendrake-test-" + std::to_string(getpid());
-    if (mkdir(folder.c_str(), 0755) != 0) return;
+    if (mkdir(folder.c_str(), 0755) != 0) {
+      why_ = "cannot make " + folder + ": " + std::strerror(errno);
+      return;
+    }
     folder_ = folder;
+    // Where the group above gives its children no memory controller, the file is not there.
     std::ofstream(folder_ + limitFile) << limit;
     std::ifstream said(folder_ + limitFile);
     int64_t set = -1;
     ok_ = (said >> set) && set == limit;
+    if (!ok_) why_ = "the group " + folder_ + " takes no memory limit";
   }
   ~ControlGroup() {
     // A process that has ended leaves its group a moment after its parent has seen it end.
@@ -96,11 +105,13 @@ class ControlGroup {
   ControlGroup(const ControlGroup&) = delete;
   ControlGroup& operator=(const ControlGroup&) = delete;
   bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
   // Writing a process's number here moves the process into the group.
   std::string processes() const { return folder_ + "/cgroup.procs"; }
 
  private:
   std::string folder_;
+  std::string why_;
   bool ok_ = false;
 };
 
@@ -240,68 +251,57 @@ TEST_F(PictureMemory, MemoryRefusedAfterTheDialogIsAMessage) {
 // A picture the look lets through runs to its end: the look keeps room for what the run needs
 // besides the picture. Without it, a transposition 1 to 32 MiB under the memory the look computed
 // was ended by the system in a control group of 512 MiB. The run goes in a process of its own,
-// started inside a group made for it, as the application would be.
+// started inside a group made for it, as the application would be, and built as users run it: the
+// sanitizers' own memory is not the application's, nor in the room the look keeps. It holds the
+// largest picture the look lets through.
 TEST_F(PictureMemory, APictureJustUnderTheFreeMemoryRunsToItsEndInAControlGroup) {
-  constexpr const char* kRunHere = "WENDRAKE_TEST_RUN_IN_CONTROL_GROUP";
-  if (const char* folder = std::getenv(kRunHere)) {
-    // In the group: a picture 1024 rows high whose memory and its band's (64 output rows) lie 2 MiB
-    // under what the look lets through; the looks of the run itself take a little on the way.
-    const std::string map = std::string(folder) + "/map.bgm", out = std::string(folder) + "/out.bgm";
-    const int64_t height = 1024, band = 64 * height * 2;
-    const int64_t free = freePictureMemory();
-    // Never a picture of the whole machine's memory: the run is in its group.
-    ASSERT_LT(free, 512 * kMiB);
-    const int64_t width = (free - 2 * kMiB - band) / (height * 2);
-    ASSERT_GT(width, 0);
-    writeFile(map, "MAPI" + le32(0) + le32(uint32_t(width)) + le32(uint32_t(height)));
-    makeSparse(map, 16 + width * height * 2);
-    dialogs.answer(map);
-    dialogs.answer(out);
-    kTranspose(ctx);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
-    EXPECT_EQ(fileState(out).length, 16 + width * height * 2);
-    return;
-  }
   // The output must go to a disk: one on a memory file system is memory the group cannot give back.
   struct statfs where {};
   if (statfs(dir.path().c_str(), &where) == 0 && where.f_type == TMPFS_MAGIC)
     GTEST_SKIP() << "the test folder lies on a memory file system";
-  ControlGroup group(512 * kMiB);
-  if (!group.ok()) GTEST_SKIP() << "no memory control group can be made here";
+  constexpr int64_t kLimit = 512 * kMiB;
+  ControlGroup group(kLimit);
+  if (!group.ok()) GTEST_SKIP() << "no memory control group can be made here: " << group.why();
 
-  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-  std::vector<std::string> args{"/proc/self/exe",
-                                "--gtest_filter=" + std::string(test.test_suite_name()) + "." + test.name()};
-  // The sanitizer keeps freed blocks aside for a while (up to a quarter of a gigabyte) and marks a
-  // freed picture in memory of its own, an eighth of its size: neither is the application's, and
-  // the room kept for a run is not made for them.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  std::vector<std::string> env{std::string(kRunHere) + "=" + dir.path(),
-                               "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
-                                   ":quarantine_size_mb=0:poison_heap=0"};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
+  std::string program = WENDRAKE_PICTURE_MEMORY_RUN, folder = dir.path(), limit = std::to_string(kLimit);
+  std::vector<char*> argv{program.data(), folder.data(), limit.data(), nullptr};
+  int said[2];
+  ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
   // "0" stands for the process that writes it.
   const std::string processes = group.processes(), pid = "0";
   const pid_t child = fork();
   if (child == 0) {
-    // Into the group before the program starts anew, so that all its memory is the group's.
+    // Into the group before the program starts, so that all its memory is the group's.
+    dup2(said[1], STDOUT_FILENO);
+    dup2(said[1], STDERR_FILENO);
     const int fd = open(processes.c_str(), O_WRONLY);
-    if (fd < 0 || write(fd, pid.data(), pid.size()) != ssize_t(pid.size())) _exit(126);
+    if (fd < 0 || write(fd, pid.data(), pid.size()) != ssize_t(pid.size())) {
+      // Only calls that are safe between fork and exec: the error's number, in digits.
+      char number[16];
+      int at = sizeof number;
+      for (int e = errno; at == sizeof number || e > 0; e /= 10) number[--at] = char('0' + e % 10);
+      (void)!write(STDERR_FILENO, number + at, sizeof number - at);
+      _exit(126);
+    }
     close(fd);
-    execve("/proc/self/exe", argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), environ);
     _exit(127);
   }
+  close(said[1]);
   ASSERT_GT(child, 0);
+  std::string text;
+  char piece[4096];
+  for (ssize_t n; (n = read(said[0], piece, sizeof piece)) != 0;)
+    if (n > 0) text.append(piece, size_t(n));
+    else if (errno != EINTR) break;
+  close(said[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_FALSE(WIFSIGNALED(status)) << "the run was ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run in the group failed (said above)";
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the run was ended by signal " << WTERMSIG(status) << "\n" << text;
+  if (WEXITSTATUS(status) == 126)
+    GTEST_SKIP() << "no process can be moved into the group " << processes << ": error " << text;
+  ASSERT_NE(WEXITSTATUS(status), 127) << "the run could not be started: " << program;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 }
 
 // A roof image is held whole too, turned in a copy of its own by the transposition.

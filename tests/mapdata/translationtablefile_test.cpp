@@ -142,6 +142,10 @@ TEST_F(TranslationTableFileTest, ATableNotWholeIsRefused) {
   auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text) + text.size()); };
   const std::string noEndLine = ": it lacks its end line \"#\".";
   const std::string noRows = ": it lacks the line \"&\" that begins its rows, and its end line \"#\".";
+  auto noRowsBeforeEnd = [](int line) {
+    return " lacks the line \"&\" that begins its rows: its end line \"#\" (its line " + std::to_string(line) +
+           ") follows its heading lines.";
+  };
   struct Case {
     std::string bytes;
     std::string said;
@@ -159,8 +163,11 @@ TEST_F(TranslationTableFileTest, ATableNotWholeIsRefused) {
       {upTo("&\r"), "the translation table \"" + path + "\" ends early, after its line 4" + noEndLine},
       {"t\r&\rWall\t7\t2", "the translation table \"" + path + "\" ends early, after its line 3" + noEndLine},
       {upTo("Comment\t"), "the translation table \"" + path + "\" ends early, after its line 2" + noRows},
-      // Without "&" the "#" line is one more heading line.
-      {"t\rWall\t7\t2\r#\r", "the translation table \"" + path + "\" ends early, after its line 3" + noRows},
+      // Without "&" the "#" line is one more heading line: the table lacks the "&" line alone, whatever
+      // follows its "#" line.
+      {"t\rWall\t7\t2\r#\r", "the translation table \"" + path + "\"" + noRowsBeforeEnd(3)},
+      {"t\rWall\t7\t2\r#\rcreated with Veln's Wendrake at: 1/2/03\r#\r",
+       "the translation table \"" + path + "\"" + noRowsBeforeEnd(3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -191,6 +198,9 @@ TEST_F(TranslationTableFileTest, ATableNotWholeIsRefused) {
   EXPECT_EQ(list().rows[4], (std::vector<std::string>{"e", "4", "24", "c"}));
   // What stands behind the "#" line is never read, whatever it holds.
   ASSERT_TRUE(load("t\r&\rWall\t7\t2\r#\rtrailer " + nul + "\r"));
+  EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));
+  // A heading line may begin with "#": the "&" line after it begins the rows.
+  ASSERT_TRUE(load("t\r# from CC3\r&\rWall\t7\t2\r#\r"));
   EXPECT_EQ(list().rows, (Rows{{"Wall", "7", "2", ""}}));
 }
 

@@ -6,8 +6,18 @@
 #include "mapwindow/windowmapdata.h"
 #include "mapwindowfixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
 #include <QTextDocumentFragment>
+#include <QTimer>
+#include <optional>
+
+#include "platform/ui/qtdialogs.h"
+#include "shell/windowmain.h"
+#include "support/boxplacement.h"
 
 namespace wendrake {
 namespace {
@@ -158,10 +168,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   };
   const std::string plain = "0" + test::tileBodyOf(0, 2);  // elements 0 1 2 ... 7
 
-  // Cancelling the dialog: nothing changes.
+  // Cancelling the dialog: nothing changes, and the list shows "<none>" again.
   dialogs.cancel();
   ASSERT_TRUE(list->choose(1));
   EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->selectedRow(), 0);
   EXPECT_EQ(w->state().UseTranslation, 0);
   // A table loaded through the list is in use at once.
   dialogs.answer(dir.file("one"));
@@ -184,11 +195,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   // An edit in the list acts on the next run without a reload.
   w->control<ui::ListBox>("TranslationListBox")->editCell(0, 2, "6");
   EXPECT_EQ(shrinkFirstTile().substr(0, 6), "0\t0\t6\t");
-  // Cancelling keeps the table in use, the list showing the row the user chose.
+  // Cancelling keeps the table in use, and the list shows it.
   dialogs.cancel();
   list->choose(1);
   EXPECT_EQ(w->state().UseTranslation, 2);
-  EXPECT_EQ(list->selectedRow(), 1);
+  EXPECT_EQ(list->selectedRow(), 2);
   // A second table replaces the first one's row.
   dialogs.answer(dir.file("two"));
   list->choose(1);
@@ -206,11 +217,12 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   EXPECT_EQ(w->state().TranslationTableName, "second table");
   EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "8");
   dialogs.messages.clear();
-  // A failed load leaves no table in use.
+  // A failed load leaves no table in use, and the list says so.
   dialogs.answer(dir.file("empty"));
   list->choose(1);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
   EXPECT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->selectedRow(), 0);
   EXPECT_EQ(w->state().UseTranslation, 0);
   // A folder is named and loads nothing.
   dialogs.messages.clear();
@@ -234,6 +246,11 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   EXPECT_EQ(readFile(dir.file("saved")).substr(0, 8), "renamed\r");
   EXPECT_EQ(list->rowText(2), "CC3 to CC2");
   EXPECT_EQ(w->state().TranslationTableName, "renamed");
+  // "Open..." with an empty file takes the table's row, shown in the list, away: "<none>" is shown.
+  dialogs.answer(dir.file("empty"));
+  ASSERT_TRUE(button("PushButtonOpen")->push());
+  EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>"}));
+  EXPECT_EQ(list->selectedRow(), 0);
 }
 
 // After a refused table the drop-down shows what is in use, whichever row the user chose to load it:
@@ -283,6 +300,82 @@ TEST_F(ConvertShrinkPage, ARefusedTableLeavesTheDropDownOnWhatIsInUse) {
   EXPECT_EQ(list->selectedRow(), 2);
   EXPECT_EQ(w->state().UseTranslation, 2);
   EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "7");
+}
+
+// A box shown right after the table dialog closed opens centred on the map window, wherever that
+// stands and whichever window was active a moment before (the launcher here): while the run goes on
+// no window is active, and the box must open neither at the screen's centre nor over the launcher.
+// The dialog itself opens over the map window; so does a box of the window's own, without a dialog.
+// (The offscreen screen is 800 x 600: the map window is made small to stand far from its centre.)
+TEST_F(ConvertShrinkPage, ABoxAfterTheTableDialogOpensCentredOnTheMapWindow) {
+  writeFile(dir.file("cut"), "cut\rWall\t7\t2\r#\r");
+  writeFile(dir.file("empty"), "");
+  app->_MakeDefaultView();
+  auto* launcher = WindowMain::instance();
+  w->resize(300, 200);
+  w->move(430, 70);
+  ui::QtDialogs desktop;
+  setDialogs(&desktop);
+  // Answers the file dialog with `chosen` and notes where it and the box after it opened.
+  struct Seen {
+    const QWidget* dialogParent = nullptr;
+    std::optional<test::Placement> box;
+    std::string said;
+  };
+  auto answering = [](QTimer& timer, Seen& seen, const std::string& chosen) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&seen, chosen] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        seen.dialogParent = dialog->parentWidget();
+        dialog->selectFile(QString::fromStdString(chosen));
+        QMetaObject::invokeMethod(dialog, "accept");
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.box = test::placementOf(box);
+        seen.said = box->text().remove(QChar(0x200B)).toStdString();
+        box->accept();
+      }
+    });
+    timer.start();
+  };
+  struct Case {
+    const char* what;
+    std::string chosen;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a refused table", dir.file("cut"),
+       "the translation table \"" + dir.file("cut") +
+           "\" lacks the line \"&\" that begins its rows: its end line \"#\" (its line 3) follows its heading "
+           "lines. No table is in use."},
+      {"an empty file", dir.file("empty"), "empty file for input."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launcher->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher));
+    Seen seen;
+    QTimer timer;
+    answering(timer, seen, c.chosen);
+    ASSERT_TRUE(popup("PopupMenuTranslation")->choose(1));
+    timer.stop();
+    EXPECT_EQ(seen.dialogParent, w);
+    ASSERT_TRUE(seen.box);
+    test::expectCentred(*seen.box, w);
+    EXPECT_EQ(seen.said, c.said);
+    EXPECT_EQ(popup("PopupMenuTranslation")->selectedRow(), 0);  // "<none>"
+  }
+  launcher->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(launcher));
+  Seen seen;
+  QTimer timer;
+  answering(timer, seen, "");
+  w->PushButton4_Action();
+  timer.stop();
+  ASSERT_TRUE(seen.box);
+  EXPECT_EQ(seen.said, "please select valid file for input.");
+  test::expectCentred(*seen.box, w);
+  setDialogs(&dialogs);
 }
 
 TEST_F(ConvertShrinkPage, OutputFormatDecidesTheFileFormButtons) {

@@ -15,12 +15,16 @@
 #include <cstdlib>
 
 #include "platform/ui/qtdialogs.h"
+#include "support/boxplacement.h"
 #include "support/drawntext.h"
 #include "support/testfiles.h"
 
 namespace wendrake {
 namespace {
 
+using test::expectCentred;
+using test::Placement;
+using test::placementOf;
 using test::TempDir;
 using test::writeFile;
 
@@ -158,29 +162,6 @@ void expectDrawnWhole(const BoxSeen& seen, const QString& text) {
   EXPECT_EQ(QString(seen.shown).remove(QChar(0x200B)), text);
 }
 
-// How far a message box opens from the centre of the window or dialog it belongs to, as the user
-// sees them: by their frames.
-struct Placement {
-  const QWidget* parent = nullptr;
-  QPoint offCentre;
-};
-
-Placement placementOf(QMessageBox* box) {
-  QApplication::processEvents();
-  Placement placement;
-  placement.parent = box->parentWidget();
-  if (placement.parent)
-    placement.offCentre = box->frameGeometry().center() - placement.parent->frameGeometry().center();
-  return placement;
-}
-
-// Both halves are rounded down, the box's and its window's: a pixel either way is still the centre.
-void expectCentred(const Placement& seen, const QWidget* parent) {
-  EXPECT_EQ(seen.parent, parent);
-  EXPECT_LE(std::abs(seen.offCentre.x()), 1) << "off the centre by " << seen.offCentre.x() << ", " << seen.offCentre.y();
-  EXPECT_LE(std::abs(seen.offCentre.y()), 1) << "off the centre by " << seen.offCentre.x() << ", " << seen.offCentre.y();
-}
-
 // The question whether to replace a taken name is the application's box, with Qt's words: a name too
 // long for its widest line wraps as in the messages, and the box opens centred on the dialog. "No"
 // keeps the dialog open for another name.
@@ -302,6 +283,51 @@ TEST(QtDialogs, AMessageBoxOpensCentredOnItsWindowHoweverItsTextWraps) {
     dialogs.message(c.text);
     expectCentred(seen, &window);
   }
+}
+
+// A dialog or box opens over the window that asks for it, whatever window is active (right after a
+// file dialog closed none is, and another tool window may be); a handler that names no window keeps the
+// one that asks. Only a box no window asked for goes over the active one.
+TEST(QtDialogs, DialogsAndBoxesOpenOverTheWindowThatAsks) {
+  struct ToolWindow : QWidget, DialogOwner {};
+  ToolWindow asking;
+  asking.setGeometry(450, 60, 300, 200);
+  asking.show();
+  QWidget active;
+  active.setGeometry(20, 300, 250, 200);
+  active.show();
+  ui::QtDialogs dialogs;
+  std::vector<Placement> seen;
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&seen] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      seen.push_back(placementOf(dialog));
+      dialog->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      seen.push_back(placementOf(box));
+      box->accept();
+    }
+  });
+  answer.start();
+  auto activate = [&active] {
+    active.activateWindow();
+    return QTest::qWaitForWindowActive(&active);
+  };
+  {
+    const AskingWindow window(&asking);
+    ASSERT_TRUE(activate());
+    EXPECT_FALSE(dialogs.openFile(FileRequest{}));
+    const AskingWindow handler(nullptr);
+    dialogs.message("the map has no tiles.");
+  }
+  ASSERT_TRUE(activate());
+  dialogs.message("the map has no tiles.");
+  answer.stop();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].parent, &asking);  // the file dialog, wider than the window: its place is the system's
+  expectCentred(seen[1], &asking);
+  expectCentred(seen[2], &active);
 }
 
 }  // namespace

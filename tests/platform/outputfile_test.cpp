@@ -525,7 +525,7 @@ constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
 std::string kindOf(const std::string& path) { return attribute(path, kFinderInfo).substr(0, 8); }
 
 // What another program does to the file under the name, at one step of the finish.
-enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable, MarkAppendOnly };
+enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable, MarkAppendOnly, MakeFolder };
 struct ActCase {
   const char* name;
   Act act;
@@ -562,6 +562,10 @@ void actOn(Act act, const std::string& path) {
     case Act::MarkAppendOnly:
       EXPECT_TRUE(setFileFlags(path, FS_APPEND_FL));
       break;
+    case Act::MakeFolder:
+      EXPECT_EQ(unlink(path.c_str()), 0);
+      EXPECT_EQ(mkdir(path.c_str(), 0777), 0);
+      break;
   }
 }
 
@@ -570,7 +574,8 @@ void actOn(Act act, const std::string& path) {
 // looking at what came out, copying in place (taking room for a result longer than the file, or
 // cutting the file to a shorter one). It saves a new file there (with its own Mac kind), removes the
 // file and creates it again, rewrites it in place (the output's own input, as a text converted where
-// it stands, or not), protects it, removes it or marks it immutable or append-only. The finish
+// it stands, or not), protects it, removes it, marks it immutable or append-only or makes a folder in
+// its place. The finish
 // commits, then looks, then undoes: no act made before the commit is lost or left unsaid, by an
 // exchange or in place, but for the in-place copy's own writes and its cut; one made after it is a
 // later act, which stays.
@@ -589,7 +594,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
                           {"chmod a-w", Act::Protect},
                           {"removed", Act::Remove},
                           {"chattr +i", Act::MarkImmutable},
-                          {"chattr +a", Act::MarkAppendOnly}};
+                          {"chattr +a", Act::MarkAppendOnly},
+                          {"a folder made in its place", Act::MakeFolder}};
   struct Way {
     const char* name;
     bool inPlace;
@@ -655,7 +661,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
         struct stat st {};
         run.stands = stat(file.path.c_str(), &st) == 0;
         run.mode = st.st_mode & 0777;
-        run.after = readFile(file.path);
+        if (!S_ISDIR(st.st_mode)) run.after = readFile(file.path);
         run.kind = kindOf(file.path);
         run.files = filesIn(file.folder);
         run.ok = true;
@@ -755,6 +761,14 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
             EXPECT_EQ(r.outcome, OutputOutcome::Written);
             EXPECT_TRUE(r.stoodRemoved);
             EXPECT_EQ(run.after, way.result);
+            break;
+          case Act::MakeFolder:
+            if (later) break;
+            // No file stands to be kept: the folder is said as the system's reason, at every step.
+            EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+            EXPECT_EQ(r.error.problem, FileProblem::Folder);
+            EXPECT_FALSE(r.fileStands);
+            EXPECT_TRUE(r.stoodRemoved);
             break;
           case Act::MarkImmutable:
           case Act::MarkAppendOnly: {

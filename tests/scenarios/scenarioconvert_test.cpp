@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/enginesteps.h"
@@ -179,12 +180,23 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
   cc3.replace(0, 4, "Map3");
   cc3 += objectiveRecord(1, 2, 20, "A") + objectiveRecord(2, 3, 20, "B");
   const std::string text = "19990326\r\n4\r\n2\r\nA\t100\t1\t2\t0\r\nB\t100\t3\t4\t0\r\nName\r\nAllied\r\nAxis\r\n";
+  // BTD text whose count line names 12 objectives where 11 lines follow (and nothing after them); the
+  // objectives at `outside` lie beyond every cut of a CC2 map.
+  auto twelveNamed = [](std::vector<int> outside, int lines = 11) {
+    std::vector<std::string> objectives;
+    for (int i = 0; i < lines; ++i) {
+      const int at = std::find(outside.begin(), outside.end(), i) != outside.end() ? 200 : i + 1;
+      objectives.push_back("Obj" + std::to_string(i) + "\t100\t" + std::to_string(at) + "\t" + std::to_string(at) + "\t1");
+    }
+    return joinLines({"19990326", "1", "12"}, "\r\n") + joinLines(objectives, "\r\n");
+  };
   struct Case {
     const char* what;
     std::string input;
     int32_t outFormat;
     const char* lacking;  // "" for a complete result
     int64_t noTextFrom = 0;  // the line the reader gives up on, where it does
+    std::string whole = {};  // the input with what it lacks, whose result a complete one equals
   };
   const std::string nul(1, '\0');
   std::string cc2Nul = cc2;
@@ -222,6 +234,10 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
        "objectives and the bridge blow time and the side for the initial setup", 4},
       {"BTD text with a NUL byte in its Allied briefing", textNul, 6, "the Allied briefing and the Axis briefing", 7},
       {"the same to a CC2 scenario, which has no briefings", textNul, 2, ""},
+      // The CC2 scenario takes the first ten objectives kept: one missing after them costs it nothing.
+      {"BTD text naming more objectives than it holds, after eleven were kept, to a CC2 scenario", twelveNamed({}), 2,
+       "", 0, twelveNamed({}, 12)},
+      {"the same with two of its eleven outside the cut, nine kept", twelveNamed({3, 7}), 2, "objectives"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,6 +248,9 @@ TEST_F(ScenarioConvert, ACutInputIsSaidAndNeverReplacesAFile) {
     if (*c.lacking == 0) {
       EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
       EXPECT_NE(readFile(dir.file("out")), "old scenario");
+      if (!c.whole.empty()) {
+        EXPECT_EQ(readFile(dir.file("out")), convert(c.whole, c.outFormat));
+      }
       continue;
     }
     const std::string ended = c.noTextFrom ? noTextSentence(dir.file("in"), TextEnd::NulByte, c.noTextFrom,

@@ -1,12 +1,53 @@
 #include "platform/io/dialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace wendrake {
 
 namespace {
 Dialogs* installed = nullptr;
+
+// The windows that ask, innermost last; nullptr where a handler names none.
+std::vector<DialogOwner*>& asking() {
+  static std::vector<DialogOwner*> windows;
+  return windows;
+}
 }  // namespace
+
+AskingWindow::AskingWindow(DialogOwner* owner) { asking().push_back(owner); }
+
+AskingWindow::~AskingWindow() { asking().pop_back(); }
+
+DialogOwner* AskingWindow::current() {
+  const auto& windows = asking();
+  const auto it = std::find_if(windows.rbegin(), windows.rend(), [](DialogOwner* w) { return w != nullptr; });
+  return it == windows.rend() ? nullptr : *it;
+}
+
+void AskingWindow::gone(const DialogOwner* owner) {
+  std::replace_if(asking().begin(), asking().end(), [owner](DialogOwner* w) { return w == owner; }, nullptr);
+}
+
+std::optional<FileItem> OwnedDialogs::openFile(const FileRequest& request) const {
+  const AskingWindow asking(owner_);
+  return dialogs().openFile(request);
+}
+
+std::optional<FileItem> OwnedDialogs::saveFile(const FileRequest& request) const {
+  const AskingWindow asking(owner_);
+  return dialogs().saveFile(request);
+}
+
+std::optional<FileItem> OwnedDialogs::selectFolder(const FileRequest& request) const {
+  const AskingWindow asking(owner_);
+  return dialogs().selectFolder(request);
+}
+
+void OwnedDialogs::message(const std::string& text) const {
+  const AskingWindow asking(owner_);
+  dialogs().message(text);
+}
 
 Dialogs& dialogs() {
   static ScriptedDialogs standIn;

@@ -29,6 +29,29 @@ struct FileRequest {
 
 enum class DialogKind { OpenFile, SaveFile, Folder };
 
+// A window that dialogs and boxes open over. Engines only pass it on; the desktop's dialogs know the
+// window behind it.
+class DialogOwner {
+ public:
+  virtual ~DialogOwner() = default;
+};
+
+// The window that asks: every dialog and box shown while one of these lives belongs to its window and
+// opens over it, whatever window the system holds active at that moment (none, right after a file
+// dialog closed). nullptr leaves the window of an enclosing one.
+class AskingWindow {
+ public:
+  explicit AskingWindow(DialogOwner* owner);
+  ~AskingWindow();
+  AskingWindow(const AskingWindow&) = delete;
+  AskingWindow& operator=(const AskingWindow&) = delete;
+
+  // The window of the innermost one that names a window; nullptr where none does.
+  static DialogOwner* current();
+  // A window going away is asked for by no one any more.
+  static void gone(const DialogOwner* owner);
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -57,6 +80,20 @@ class DialogFolders {
 Dialogs& dialogs();
 // Installs `d` (not owned); nullptr restores the stand-in.
 void setDialogs(Dialogs* d);
+
+// The dialogs as one window asks for them: each opens over `owner` (nullptr: the window that asks
+// already).
+class OwnedDialogs {
+ public:
+  explicit OwnedDialogs(DialogOwner* owner) : owner_(owner) {}
+  std::optional<FileItem> openFile(const FileRequest& request) const;
+  std::optional<FileItem> saveFile(const FileRequest& request) const;
+  std::optional<FileItem> selectFolder(const FileRequest& request) const;
+  void message(const std::string& text) const;
+
+ private:
+  DialogOwner* owner_;
+};
 
 struct DialogRecord {
   DialogKind kind;

@@ -20,8 +20,12 @@ class EngineContext {
  public:
   virtual ~EngineContext() = default;
 
-  Dialogs& dialogs() { return wendrake::dialogs(); }
-  void message(const std::string& text) { dialogs().message(text); }
+  // The dialogs, opening over the window this context belongs to.
+  OwnedDialogs dialogs() const { return OwnedDialogs(dialogOwner()); }
+  void message(const std::string& text) const { dialogs().message(text); }
+  // The window the engine runs for; nullptr for a context without one (its boxes open over the
+  // window that asks).
+  virtual DialogOwner* dialogOwner() const { return nullptr; }
 
   virtual bool visible(const std::string& control) const = 0;
   virtual void setVisible(const std::string& control, bool visible) = 0;

@@ -469,8 +469,16 @@ OutputFile::Result keptResult(OutputFile::Kept why, FileProblem protection = Fil
 }  // namespace
 
 OutputFile::Result OutputFile::keep(Kept why) {
+  // A folder made at the name is no file to keep: it is said with the system's reason, as a folder
+  // that stood there when the output was created is refused.
+  if (folderAtName()) return failed(EISDIR);
   giveUp();
   return keptResult(why);
+}
+
+bool OutputFile::folderAtName() const {
+  struct stat st {};
+  return ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 OutputFile::Result OutputFile::keepProtected(FileProblem how) {
@@ -747,11 +755,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   if (!closeDescriptor()) return failed(errno);
   int unlinkError = 0;
   const int renamed = renameNoReplace(folderFd_, tempName_, name_, unlinkError);
-  struct stat standing {};
-  if (renamed == EEXIST && ::fstatat(folderFd_, name_.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISDIR(standing.st_mode))
-    return failed(EISDIR);
-  // A file appeared under the name during the run: it stays.
+  // A file appeared under the name during the run: it stays (a folder is said as one).
   if (renamed == EEXIST) return keep(Kept::Appeared);
   if (renamed == EACCES || renamed == EPERM) return failed(FileError{FileProblem::FolderNotWritable, renamed, folder_});
   if (renamed != 0) return failed(renamed);
@@ -905,7 +909,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       if (refusedByMark) return keptResult(Kept::Protected, marked);
       if (e != 0) return failed(e);
       if (protection != FileProblem::None) return keptResult(Kept::Protected, protection);
-      return keptResult(Kept::Replaced);
+      return keep(Kept::Replaced);
     }
     // The old file is damaged or lengthened, no name reaches it, or another program wrote to it or
     // protected it while the copy ran; the complete result stays in the temporary file, for the user
@@ -922,6 +926,12 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       // A write refused by a mark set during the copy is said as that mark.
       r.error = (e == EPERM || e == EACCES) && marked != FileProblem::None ? FileError{marked, e} : fileErrorOf(e);
       r.cutFailed = !copy.cut();
+    } else if (!reached && named.standing && S_ISDIR(named.mode)) {
+      // A folder made at the name while the copy ran: no file stands there to keep.
+      r.outcome = OutputOutcome::Failed;
+      r.error = fileErrorOf(EISDIR);
+      r.fileStands = false;
+      r.stoodRemoved = true;
     } else if (!reached) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Replaced;

@@ -146,6 +146,8 @@ class OutputFile : public BinaryStream {
   Result commit(bool degraded, std::vector<InputNote>& notes);
   // Whether anything stands under the name now (a dangling link counts).
   bool nameStands() const;
+  // Whether a folder stands under the name now.
+  bool folderAtName() const;
   // The inputs that ended early or changed.
   std::vector<InputNote> inputNotes(bool compareBytes) const;
   // Whether the file that stood is one of the inputs (a file converted in its own place).
@@ -153,6 +155,7 @@ class OutputFile : public BinaryStream {
   bool folderMoved() const;
   Result failed(int error);
   Result failed(FileError error);
+  // Gives the output up; the file under the name stays, said as `why` (a folder there as a failure).
   Result keep(Kept why);
   Result keepProtected(FileProblem how);
   // What the file that stood shows now (`now`, `marks`: its chattr marks; `bytesDiffer`: see

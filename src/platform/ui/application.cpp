@@ -26,8 +26,9 @@ std::string unhandledErrorMessage(const std::string& what) {
   return "An unexpected error stopped this operation: " + (what.empty() ? std::string("unknown error") : what);
 }
 
-void runHandler(const std::function<void()>& handler) {
+void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   if (!handler) return;
+  const AskingWindow window(asking);
   try {
     handler();
   } catch (const std::exception& e) {
@@ -67,7 +68,11 @@ void Application::buildActions(MenuItem& item) {
       if (child->kind() == MenuItemKind::Quit) action->setMenuRole(QAction::QuitRole);
       if (child->kind() == MenuItemKind::ApplicationMenu) action->setMenuRole(QAction::AboutRole);
       const MenuItem* target = child.get();
-      QObject::connect(action, &QAction::triggered, [this, target] { runHandler([&] { triggered(*target); }); });
+      // A menu is chosen in the window whose menu bar it is, which is active at that moment: the
+      // dialogs and boxes of its handler open over that window, whatever is active after them.
+      QObject::connect(action, &QAction::triggered, [this, target] {
+        runHandler([&] { triggered(*target); }, dynamic_cast<DialogOwner*>(QApplication::activeWindow()));
+      });
       actions_[child.get()] = action;
     }
     buildActions(*child);

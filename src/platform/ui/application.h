@@ -14,6 +14,10 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+namespace wendrake {
+class DialogOwner;
+}
+
 namespace wendrake::ui {
 
 class Application {
@@ -58,7 +62,8 @@ class Application {
 // Runs a handler called by Qt (a control's event, a menu item, a start-up step). An error that
 // escapes it must not unwind through Qt, which would end the program: it goes to the handler for
 // unhandled errors, which shows its text in a message box, and the application keeps running.
-void runHandler(const std::function<void()>& handler);
+// `asking` is the window the handler runs for: its dialogs and boxes open over it.
+void runHandler(const std::function<void()>& handler, DialogOwner* asking = nullptr);
 // The text the message box shows for an error that escaped a handler.
 std::string unhandledErrorMessage(const std::string& what);
 

@@ -96,6 +96,8 @@ void Control::place() {
   widget()->setGeometry(r.left - origin.x(), r.top - origin.y(), r.width, r.height);
 }
 
+void Control::run(const std::function<void()>& handler) const { runHandler(handler, window_); }
+
 void Control::setFont(const FontSpec& spec) {
   QWidget* target = fontWidget();
   QFont font = target->font();
@@ -115,7 +117,7 @@ PushButton::PushButton(Window* w, std::string name, int page, const Rect& r, con
   button_->setAutoDefault(false);
   button_->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button_, &QPushButton::clicked, [this] {
-    runHandler(onAction);
+    run(onAction);
   });
   setBounds(r);
   attach();
@@ -128,7 +130,7 @@ void PushButton::setCaption(const std::string& caption) { button_->setText(escap
 
 bool PushButton::push() {
   if (!enabled() || !visible()) return false;
-  runHandler(onAction);
+  run(onAction);
   return true;
 }
 
@@ -297,24 +299,26 @@ namespace {
 // when it goes first, so it never reaches a field that is gone.
 class FocusWatch : public QObject {
  public:
-  FocusWatch(QObject* widget, const std::function<void()>& handler) : QObject(widget), handler_(handler) {
+  FocusWatch(QObject* widget, const std::function<void()>& handler, Window* window)
+      : QObject(widget), handler_(handler), window_(window) {
     widget->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut) runHandler(handler_);
+    if (event->type() == QEvent::FocusOut) runHandler(handler_, window_);
     return QObject::eventFilter(watched, event);
   }
 
  private:
   const std::function<void()>& handler_;
+  Window* window_;
 };
 }  // namespace
 
 EditField::EditField(Window* w, std::string name, int page, const Rect& r, const std::string& text)
     : Control(w, std::move(name), page), edit_(new QLineEdit) {
-  focusWatch_ = new FocusWatch(edit_, onLostFocus);
+  focusWatch_ = new FocusWatch(edit_, onLostFocus, w);
   edit_->setText(toQt(text));
   setBounds(r);
   attach();
@@ -358,7 +362,7 @@ PopupMenu::PopupMenu(Window* w, std::string name, int page, const Rect& r)
   combo_->setMaxVisibleItems(30);
   // Only a user's choice reaches the handler: `activated` is not sent for selections set from code.
   QObject::connect(combo_, &QComboBox::activated, [this](int) {
-    runHandler(onChange);
+    run(onChange);
   });
   setBounds(r);
   attach();
@@ -387,7 +391,7 @@ void PopupMenu::setSelectedRow(int row) { combo_->setCurrentIndex(row >= 0 && ro
 bool PopupMenu::choose(int row) {
   if (row < 0 || row >= combo_->count() || !enabled() || !visible()) return false;
   combo_->setCurrentIndex(row);
-  runHandler(onChange);
+  run(onChange);
   return true;
 }
 
@@ -410,7 +414,7 @@ ComboBox::ComboBox(Window* w, std::string name, int page, const Rect& r)
 QWidget* ComboBox::widget() const { return combo_; }
 
 void ComboBox::changed() {
-  if (!quiet_) runHandler(onTextChanged);
+  if (!quiet_) run(onTextChanged);
 }
 
 void ComboBox::addRow(const std::string& text) {
@@ -470,7 +474,7 @@ ToggleButton::ToggleButton(Window* w, std::string name, int page, const Rect& r,
     : Control(w, std::move(name), page), button_(button) {
   button_->setText(escapeMnemonic(toQt(caption)));
   QObject::connect(button_, &QAbstractButton::clicked, [this](bool) {
-    runHandler(onAction);
+    run(onAction);
   });
   setBounds(r);
   attach();
@@ -534,7 +538,7 @@ void ListBox::cellChanged(QTableWidgetItem* item) {
       const QSignalBlocker block(table_);
       item->setText(shown(before));
     }
-    if (onEditRefused) runHandler([&] { onEditRefused(item->row(), item->column()); });
+    if (onEditRefused) run([&] { onEditRefused(item->row(), item->column()); });
     return;
   }
   const QSignalBlocker block(table_);
@@ -698,7 +702,7 @@ DisclosureTriangle::DisclosureTriangle(Window* w, std::string name, int page, co
   button_->setArrowType(Qt::RightArrow);
   QObject::connect(button_, &QToolButton::clicked, [this] {
     setValue(!open_);
-    runHandler(onAction);
+    run(onAction);
   });
   setBounds(r);
   attach();

@@ -95,6 +95,8 @@ class Control {
   void attach();
   // Puts the widget at its shown bounds.
   void place();
+  // Runs one of the control's handlers (runHandler), for its window.
+  void run(const std::function<void()>& handler) const;
 
  private:
   Window* window_;

@@ -166,6 +166,15 @@ class MessageBox : public QMessageBox {
   Breakable breakable_;
 };
 
+// The window a dialog or box opens over: the window that asks, where it is on screen. The window the
+// system holds active is no guide: right after a file dialog closed there is none until the event
+// loop runs again, and a box would open at the screen's centre or over another tool window. Only a
+// box that no window asked for goes over the active one.
+QWidget* askingWindow() {
+  if (auto* window = dynamic_cast<QWidget*>(AskingWindow::current()); window && window->isVisible()) return window;
+  return QApplication::activeWindow();
+}
+
 // A save dialog that asks itself whether a taken name is to be replaced, with Qt's words, in the
 // application's message box: Qt's own question cuts a long name at its widest line.
 class SaveDialog : public QFileDialog {
@@ -216,7 +225,7 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
 }
 
 std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow());
+  QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(nameFilters(request.filter));
@@ -224,7 +233,7 @@ std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
-  SaveDialog dialog(QApplication::activeWindow(), request.offersReplacing);
+  SaveDialog dialog(askingWindow(), request.offersReplacing);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(nameFilters(request.filter));
@@ -232,7 +241,7 @@ std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow());
+  QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -240,7 +249,7 @@ std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
 }
 
 void QtDialogs::message(const std::string& text) {
-  MessageBox box(QApplication::activeWindow(), toQt(text));
+  MessageBox box(askingWindow(), toQt(text));
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();

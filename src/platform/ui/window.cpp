@@ -42,6 +42,7 @@ Window::Window(std::string className) : className_(std::move(className)) {
 
 Window::~Window() {
   unregister();
+  AskingWindow::gone(this);
   // Controls go before the widgets they wrap.
   order_.clear();
   controls_.clear();
@@ -165,7 +166,7 @@ void Window::setContentHeight(int height) {
 void Window::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (built_ && !programmaticResize_ && isVisible() && event->oldSize().isValid() && event->oldSize() != event->size())
-    runHandler([this] { Event_Resized(); });
+    runHandler([this] { Event_Resized(); }, this);
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {

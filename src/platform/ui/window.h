@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/dialogs.h"
 #include "platform/ui/controls.h"
 
 namespace wendrake::ui {
@@ -57,7 +58,8 @@ struct WindowAttributes {
   }
 };
 
-class Window : public QMainWindow {
+// The dialogs and boxes of a window's handlers and engines open over it (DialogOwner).
+class Window : public QMainWindow, public DialogOwner {
   Q_OBJECT
 
  public:
@@ -78,6 +80,10 @@ class Window : public QMainWindow {
     w->construct();
     return w;
   }
+
+  // The dialogs as this window asks for them: they open over it, whatever window is active. In a
+  // window's own code, dialogs() is this one.
+  OwnedDialogs dialogs() { return OwnedDialogs(this); }
 
   // Makes the window visible (without bringing it to the front).
   void makeVisible();

@@ -4,6 +4,8 @@
 
 namespace wendrake::ui {
 
+DialogOwner* WindowContext::dialogOwner() const { return window_; }
+
 bool WindowContext::visible(const std::string& control) const {
   Control* c = window_->find(control);
   return c && c->visible();

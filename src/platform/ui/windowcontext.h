@@ -11,6 +11,8 @@ class WindowContext : public EngineContext {
  public:
   explicit WindowContext(Window* window) : window_(window) {}
 
+  DialogOwner* dialogOwner() const override;
+
   bool visible(const std::string& control) const override;
   void setVisible(const std::string& control, bool visible) override;
   std::string text(const std::string& control) const override;
