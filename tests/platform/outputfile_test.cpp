@@ -682,7 +682,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
       for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
         const Step& step = plain.steps[size_t(k)];
         const bool atName = step.path.ends_with("/shared/map");
-        ownWrite[size_t(k)] = atName && (step.call == "pwrite" || step.call == "ftruncate");
+        ownWrite[size_t(k)] =
+            atName && (step.call == "pwrite" || step.call == "ftruncate" || step.call == "posix_fallocate");
         if (commit < 0 && atName && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
         if (atName && (step.call == "fstatat" || step.call == "statx") && (inPlace || commit < 0)) lastLook = k;
       }
@@ -1228,8 +1229,8 @@ TEST_F(OutputFinish, OnWholeSecondTimesARewriteRightBeforeTheFirstByteInPlaceIsT
   ASSERT_GE(commit, 0);
   // From the finish's own flush of the result on: the conversion read the file before.
   int from = 0;
-  for (int k = 0; k < commit; ++k)
-    if (plain.steps[size_t(k)].call == "fsync") from = k;
+  while (from < commit && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
+    ++from;
   for (int k = from; k < commit; ++k) {
     SCOPED_TRACE("the rewrite before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path + ", step " +
                  std::to_string(k));
