@@ -345,7 +345,7 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
              " changed while the run put its result in place, so the result could not take them as they are; the "
              "file was kept unchanged.";
     case OutputFile::Kept::Protected:
-      if (!result.resultKeptAt.empty())
+      if (result.lengthened && !result.resultKeptAt.empty())
         return " The file " + named + " was " + protectedHow(result.protection) +
                " during the run, before the first byte of the result was written over it in place; but " +
                kLengthenedFile + ". The whole result is in " + quoted(result.resultKeptAt) + ".";

@@ -75,7 +75,8 @@ class OutputFile : public BinaryStream {
     // Where the complete result stays: writing it over the file in place failed part way (Failed),
     // another program put a new file under the name while it was written there (KeptExisting,
     // Kept::Replaced) or wrote to the file meanwhile (Kept::Rewritten), so the file does not hold it;
-    // or the file was protected while the copy ran (Written, `protection`).
+    // the file was protected while the copy ran (Written, `protection`), or after the copy had
+    // lengthened it for room (KeptExisting, Kept::Protected, `lengthened`).
     std::string resultKeptAt;
     // Written over in place, the file could not be cut to the result's length: it holds the whole
     // result, followed by the old file's last bytes (Failed).
