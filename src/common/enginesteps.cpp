@@ -208,8 +208,19 @@ std::string cannotFinishMessage(const std::string& path, const FileError& error,
   return "could not write the output file \"" + path + "\": " + failureSentence(error, fileStands, resultKeptAt);
 }
 
-std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt, bool cutFailed) {
+namespace {
+// What a file the copy in place lengthened for room, and left so, holds.
+constexpr const char* kLengthenedFile =
+    "the copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its "
+    "old bytes followed by zeros";
+}  // namespace
+
+std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt, bool cutFailed,
+                            bool lengthened) {
   const std::string text = problemReason(error) + ".";
+  if (!resultKeptAt.empty() && lengthened)
+    return text + " Nothing of the result was written over the file in place, but " + kLengthenedFile +
+           "; the whole result is in \"" + resultKeptAt + "\".";
   if (!resultKeptAt.empty() && cutFailed)
     return text + " The whole result was written over the file in place, but the file could not be cut to its "
                   "length, so the old file's last bytes remain behind it; the whole result is in \"" +
@@ -290,6 +301,18 @@ std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<Ou
   return text;
 }
 
+// How a file was protected, as "The file <file> was <how>".
+std::string protectedHow(FileProblem protection) {
+  switch (protection) {
+    case FileProblem::Immutable:
+      return "marked immutable";
+    case FileProblem::AppendOnly:
+      return "marked append-only";
+    default:
+      return "made read-only";
+  }
+}
+
 // What the report says of the file under the output's name that was kept (`file`, as the report
 // names it), and why.
 std::string keptSentence(const OutputFile::Result& result, const std::string& file) {
@@ -306,6 +329,12 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
       return " Another program put a new file " + named +
              " in the place of the old one during the run; it was kept unchanged.";
     case OutputFile::Kept::Rewritten:
+      if (!result.resultKeptAt.empty() && result.lengthened)
+        return " Another program wrote to the file " + named +
+               " after the copy of the result over it in place had lengthened it with zeros to make room; the copy "
+               "stopped there, so the file holds what the other program wrote over the lengthened file, and the "
+               "whole result is in " +
+               quoted(result.resultKeptAt) + ".";
       if (!result.resultKeptAt.empty())
         return " Another program wrote to the file " + named +
                " while the result was written over it in place; the copy stopped there, so the file holds parts of "
@@ -317,6 +346,10 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
              " changed while the run put its result in place, so the result could not take them as they are; the "
              "file was kept unchanged.";
     case OutputFile::Kept::Protected:
+      if (result.lengthened && !result.resultKeptAt.empty())
+        return " The file " + named + " was " + protectedHow(result.protection) +
+               " during the run, before the first byte of the result was written over it in place; but " +
+               kLengthenedFile + ". The whole result is in " + quoted(result.resultKeptAt) + ".";
       switch (result.protection) {
         case FileProblem::Immutable:
           return " The file " + named + " was marked immutable during the run and was kept unchanged.";
@@ -335,19 +368,6 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
 }
 }  // namespace
 
-namespace {
-// How a file was protected, as "The file <file> was <how>".
-std::string protectedHow(FileProblem protection) {
-  switch (protection) {
-    case FileProblem::Immutable:
-      return "marked immutable";
-    case FileProblem::AppendOnly:
-      return "marked append-only";
-    default:
-      return "made read-only";
-  }
-}
-}  // namespace
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
@@ -356,7 +376,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   std::string text;
   if (result.outcome == OutputOutcome::Failed) {
     // What it says of the file under the name is what stands there at the end.
-    text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed);
+    text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed, result.lengthened);
     if (result.stoodRemoved && result.resultKeptAt.empty())
       text += " The file " + quoted(output) + " that stood under the name was removed during the run.";
     return text + (inputs.empty() ? "" : " " + inputs);

@@ -259,10 +259,10 @@ inline constexpr const char* kCutWhileRead = "it was cut short while it was read
 std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStands,
                                 const std::string& resultKeptAt = {});
 // The same without its lead: "<reason>." and what became of the file of its name: kept where one
-// stands there (`fileStands`), written over in part where the whole result is kept elsewhere, or cut
-// short of its length (`cutFailed`).
+// stands there (`fileStands`), written over in part where the whole result is kept elsewhere, not cut
+// short of its old length (`cutFailed`), or only lengthened with zeros for room (`lengthened`).
 std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt = {},
-                            bool cutFailed = false);
+                            bool cutFailed = false, bool lengthened = false);
 // "input file "<input>" changed while it was read: <what changed>." for an input another program
 // changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
 // attributes (each taken as a change all the same).

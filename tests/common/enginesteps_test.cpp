@@ -439,9 +439,9 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
 }
 
 // What the finish met is said as what it is: a file rewritten or whose permissions moved during the
-// run, a mark set at any step, a file protected while the copy in place ran, a file that could not be
-// put back after the exchange, the old file left under the temporary name, and a failure said by what
-// stands under the name at the end.
+// run, a mark set at any step, a file protected while the copy in place ran or after it lengthened the
+// file for room, a file that could not be put back after the exchange, the old file left under the
+// temporary name, and a failure said by what stands under the name at the end.
 TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   using Kept = OutputFile::Kept;
   auto kept = [](Kept why, FileProblem protection = FileProblem::None) {
@@ -484,6 +484,19 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   notCut.fileStands = true;
   notCut.resultKeptAt = "/m/.wendrake-abcdef";
   notCut.cutFailed = true;
+  // The copy in place lengthened the file for room (a file system that takes room no other way) and
+  // stopped before its first byte: never a file kept unchanged.
+  OutputFile::Result markedLengthened = kept(Kept::Protected, FileProblem::Immutable);
+  markedLengthened.resultKeptAt = "/m/.wendrake-result-abcdef";
+  markedLengthened.lengthened = true;
+  OutputFile::Result rewrittenLengthened = kept(Kept::Rewritten);
+  rewrittenLengthened.resultKeptAt = "/m/.wendrake-result-abcdef";
+  rewrittenLengthened.lengthened = true;
+  OutputFile::Result failedLengthened;
+  failedLengthened.error = FileError{FileProblem::IOError, EIO};
+  failedLengthened.fileStands = true;
+  failedLengthened.resultKeptAt = "/m/.wendrake-result-abcdef";
+  failedLengthened.lengthened = true;
   const Case cases[] = {
       {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was left as that program wrote it."},
       {"rewritten during the copy", rewrittenInPlace,
@@ -514,6 +527,18 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "it is marked immutable (chattr +i), so nobody may change or replace it. The whole result was written over the "
        "file in place, but the file could not be cut to its length, so the old file's last bytes remain behind it; "
        "the whole result is in \"/m/.wendrake-abcdef\"."},
+      {"marked once lengthened", markedLengthened,
+       "The file \"/m/map\" was marked immutable during the run, before the first byte of the result was written over "
+       "it in place; but the copy had lengthened it with zeros to make room for the result and could not cut it back, "
+       "so it holds its old bytes followed by zeros. The whole result is in \"/m/.wendrake-result-abcdef\"."},
+      {"rewritten once lengthened", rewrittenLengthened,
+       "Another program wrote to the file \"/m/map\" after the copy of the result over it in place had lengthened it "
+       "with zeros to make room; the copy stopped there, so the file holds what the other program wrote over the "
+       "lengthened file, and the whole result is in \"/m/.wendrake-result-abcdef\"."},
+      {"failed once lengthened", failedLengthened,
+       "the disk reported an input/output error. Nothing of the result was written over the file in place, but the "
+       "copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its old "
+       "bytes followed by zeros; the whole result is in \"/m/.wendrake-result-abcdef\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

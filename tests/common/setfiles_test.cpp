@@ -157,6 +157,8 @@ TEST_F(SetWriter, ARefusedBatchFlushFlushesEachFileOnItsOwnAndSaysItsOwnError) {
     for (size_t i = 0; i < names.size(); ++i) {
       expected += " fsync:temp";
       if (i == written) break;
+      // Over an earlier file the result is first named as one side of the exchange that follows.
+      if (c.overEarlier) expected += " renameat2:temp";
       expected += " renameat2:" + names[i] + " fsync:folder";
     }
     EXPECT_EQ(trace, expected);

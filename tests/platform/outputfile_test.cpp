@@ -9,9 +9,11 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -391,6 +393,18 @@ struct SharedFile {
 // Whether the name of an fsync's or write's file is the temporary file of an output.
 bool isTemporary(const std::string& path) { return path.find("/.wendrake-") != std::string::npos; }
 
+// An output of `bytes` over the shared file: made by root, or, where it is to be written in place, by
+// the user who may write the file but not own it, whose rights `unprivileged` then holds. Nothing
+// where root's rights cannot be given up.
+std::unique_ptr<OutputFile> outputOver(const SharedFile& file, bool inPlace, std::optional<WithoutRootRights>& unprivileged,
+                                       const std::string& bytes) {
+  if (inPlace && !unprivileged.emplace().ok()) return nullptr;
+  auto out = FileItem(file.path).createBinaryFile("test/kind");
+  EXPECT_TRUE(out);
+  if (out) out->write(bytes);
+  return out;
+}
+
 // Another program acts at the moment the result is flushed to the disk, the longest step of the
 // finish: the finish looks after it, so a file saved there, a protection set and a file removed meanwhile
 // are all seen, whether the result would go by a rename or be written over the file in place.
@@ -511,7 +525,7 @@ constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
 std::string kindOf(const std::string& path) { return attribute(path, kFinderInfo).substr(0, 8); }
 
 // What another program does to the file under the name, at one step of the finish.
-enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable, MakeFolder };
+enum class Act { Save, RemoveAndCreate, RewriteInput, Rewrite, Protect, Remove, MarkImmutable, MarkAppendOnly, MakeFolder };
 struct ActCase {
   const char* name;
   Act act;
@@ -545,6 +559,9 @@ void actOn(Act act, const std::string& path) {
     case Act::MarkImmutable:
       EXPECT_TRUE(setFileFlags(path, FS_IMMUTABLE_FL));
       break;
+    case Act::MarkAppendOnly:
+      EXPECT_TRUE(setFileFlags(path, FS_APPEND_FL));
+      break;
     case Act::MakeFolder:
       EXPECT_EQ(unlink(path.c_str()), 0);
       EXPECT_EQ(mkdir(path.c_str(), 0777), 0);
@@ -554,13 +571,14 @@ void actOn(Act act, const std::string& path) {
 
 // Another program acts on the file under the name at each step of the finish in turn, before each call
 // the finish makes on the files: flushing, taking the old file's attributes, looking, exchanging,
-// looking at what came out, copying in place. It saves a new file there (with its own Mac kind),
-// removes the file and creates it again, rewrites it in place (the output's own input, as a text
-// converted where it stands, or not), protects it, removes it, marks it immutable or makes a folder in
+// looking at what came out, copying in place (taking room for a result longer than the file, or
+// cutting the file to a shorter one). It saves a new file there (with its own Mac kind), removes the
+// file and creates it again, rewrites it in place (the output's own input, as a text converted where
+// it stands, or not), protects it, removes it, marks it immutable or append-only or makes a folder in
 // its place. The finish
 // commits, then looks, then undoes: no act made before the commit is lost or left unsaid, by an
-// exchange or in place, but for the in-place copy's own writes; one made after it is a later act,
-// which stays.
+// exchange or in place, but for the in-place copy's own writes and its cut; one made after it is a
+// later act, which stays.
 TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
   const AlsoInGroup users(SharedFile::kUsers);
   ASSERT_TRUE(users.ok);
@@ -576,7 +594,16 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
                           {"chmod a-w", Act::Protect},
                           {"removed", Act::Remove},
                           {"chattr +i", Act::MarkImmutable},
+                          {"chattr +a", Act::MarkAppendOnly},
                           {"a folder made in its place", Act::MakeFolder}};
+  struct Way {
+    const char* name;
+    bool inPlace;
+    std::string result;
+  };
+  const Way ways[] = {{"by an exchange", false, "new"},
+                      {"in place, cut to a shorter result", true, "new"},
+                      {"in place, taking room for a longer result", true, "new bytes, longer than the old bytes were"}};
   {
     const std::string probe = dir.file("probe");
     writeFile(probe, "x");
@@ -585,9 +612,10 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
     unlink(probe.c_str());
     if (!marks) GTEST_SKIP() << "cannot mark files with chattr here";
   }
-  for (const bool inPlace : {false, true}) {
+  for (const Way& way : ways) {
+    const bool inPlace = way.inPlace;
     for (const ActCase& a : acts) {
-      SCOPED_TRACE(std::string(a.name) + (inPlace ? ", in place" : ", by an exchange"));
+      SCOPED_TRACE(std::string(a.name) + ", " + way.name);
       // Runs a finish with the act before the step `actAt` (none where it is -1), and gives the steps
       // it made, the result and what stands under the name afterwards.
       struct Run {
@@ -614,7 +642,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
         EXPECT_TRUE(out);
         if (!out) return run;
         if (in) out->addInput(*in);
-        out->write(std::string("new"));
+        out->write(way.result);
         {
           const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
                                                                              const std::string& path) {
@@ -643,7 +671,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
       if (!plain.ok) GTEST_SKIP() << "cannot give up root's rights";
       ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
       ASSERT_EQ(plain.r.inPlace, inPlace);
-      ASSERT_EQ(plain.after, "new");
+      ASSERT_EQ(plain.after, way.result);
       if (getenv("SHOW_STEPS"))
         for (size_t k = 0; k < plain.steps.size(); ++k)
           printf("%zu %s %s\n", k, plain.steps[k].call.c_str(), plain.steps[k].path.c_str());
@@ -654,7 +682,8 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
       for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
         const Step& step = plain.steps[size_t(k)];
         const bool atName = step.path.ends_with("/shared/map");
-        ownWrite[size_t(k)] = atName && (step.call == "pwrite" || step.call == "posix_fallocate");
+        ownWrite[size_t(k)] =
+            atName && (step.call == "pwrite" || step.call == "ftruncate" || step.call == "posix_fallocate");
         if (commit < 0 && atName && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
         if (atName && (step.call == "fstatat" || step.call == "statx") && (inPlace || commit < 0)) lastLook = k;
       }
@@ -675,7 +704,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
                                  !r.leftover.empty());
         EXPECT_TRUE(r.theirsKeptAt.empty());
         if (!r.resultKeptAt.empty()) {
-          EXPECT_EQ(readFile(r.resultKeptAt), "new");
+          EXPECT_EQ(readFile(r.resultKeptAt), way.result);
         }
         const bool later = k > decisive;
         switch (a.act) {
@@ -694,7 +723,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
             break;
           case Act::RewriteInput:
           case Act::Rewrite:
-            // The one window left: the copy's own writes over the file in place.
+            // The windows left: the copy's own writes over the file in place, and its cut.
             if (inPlace && ownWrite[size_t(k)]) break;
             EXPECT_EQ(run.after, "theirs");
             if (later) {
@@ -732,7 +761,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
             if (later) break;
             EXPECT_EQ(r.outcome, OutputOutcome::Written);
             EXPECT_TRUE(r.stoodRemoved);
-            EXPECT_EQ(run.after, "new");
+            EXPECT_EQ(run.after, way.result);
             break;
           case Act::MakeFolder:
             if (later) break;
@@ -743,15 +772,17 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
             EXPECT_TRUE(r.stoodRemoved);
             break;
           case Act::MarkImmutable:
+          case Act::MarkAppendOnly: {
             if (later) break;
+            const FileProblem mark = a.act == Act::MarkImmutable ? FileProblem::Immutable : FileProblem::AppendOnly;
             // Said as what it is, whatever the step: never a folder that may not be written, nor a
-            // file made read-only.
+            // file made read-only; and a file marked before the copy's first byte stays as it was.
             if (r.outcome == OutputOutcome::Failed) {
-              EXPECT_TRUE(inPlace);
-              EXPECT_EQ(r.error.problem, FileProblem::Immutable);
+              EXPECT_TRUE(inPlace && k >= commit);
+              EXPECT_EQ(r.error.problem, mark);
               EXPECT_FALSE(r.resultKeptAt.empty());
             } else {
-              EXPECT_EQ(r.protection, FileProblem::Immutable);
+              EXPECT_EQ(r.protection, mark);
               if (r.outcome == OutputOutcome::KeptExisting) {
                 EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
                 EXPECT_EQ(run.after, old);
@@ -760,8 +791,169 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
               }
             }
             break;
+          }
         }
       }
+    }
+  }
+}
+
+// What a run killed at one moment of its finish leaves in the folder: what stands under the name, and
+// each temporary file beside it, by its name, with what it holds; and the finish's steps where it was
+// not killed.
+struct KilledRun {
+  bool killed = false;
+  std::string named;
+  std::vector<std::pair<std::string, std::string>> leftovers;
+  std::vector<std::string> steps;  // "call path", up to the kill
+};
+
+// The finish of an output of `result` over `file` (in place, by the user of the group "users" who may
+// write it but not own it; else by root, by an exchange), run in a process of its own and killed
+// before its step `killAt`. Before its step `saveAt`, another program saves a file of its own there.
+KilledRun killedAt(const SharedFile& file, bool inPlace, const std::string& result, int killAt, int saveAt = -1) {
+  KilledRun run;
+  int said[2];
+  if (pipe(said) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(said[0]);
+    if (inPlace && (setresgid(65534, 65534, 0) != 0 || setresuid(65534, 65534, 0) != 0)) _exit(2);
+    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    if (!out) _exit(3);
+    out->write(result);
+    int steps = 0;
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& p) {
+      if (steps == saveAt) {
+        const AsRoot root;
+        writeFile(file.path + ".new", "their save");
+        if (rename((file.path + ".new").c_str(), file.path.c_str()) != 0) _exit(4);
+      }
+      if (steps++ == killAt) raise(SIGKILL);
+      const std::string line = call + " " + p + "\n";
+      if (write(said[1], line.data(), line.size()) != ssize_t(line.size())) _exit(5);
+    }});
+    out->replace();
+    _exit(0);
+  }
+  close(said[1]);
+  std::string steps;
+  char piece[4096];
+  for (ssize_t n; (n = read(said[0], piece, sizeof piece)) > 0;) steps.append(piece, size_t(n));
+  close(said[0]);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  EXPECT_TRUE(run.killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+  for (size_t at = 0, end; (end = steps.find('\n', at)) != std::string::npos; at = end + 1)
+    run.steps.push_back(steps.substr(at, end - at));
+  run.named = readFile(file.path);
+  for (const auto& e : fs::directory_iterator(file.folder))
+    if (e.path().filename().string().starts_with(".wendrake-"))
+      run.leftovers.emplace_back(e.path().filename().string(), readFile(e.path().string()));
+  return run;
+}
+
+// The first step of a finish that is `call` at `path`, from step `from` on; -1 where none is.
+int stepOf(const std::vector<std::string>& steps, const std::string& call, const std::string& path, int from = 0) {
+  for (int k = from; k < static_cast<int>(steps.size()); ++k)
+    if (steps[size_t(k)] == call + " " + path) return k;
+  return -1;
+}
+
+// A run killed at any moment of its finish leaves under the name a whole file (the old one, the result,
+// or the file another program saved there), or a file the copy in place wrote in part, and beside it
+// at most one temporary file whose name says what it holds, as the README tells: ".wendrake-" and six
+// letters, the result, which can go; ".wendrake-swap-", one side of the exchange (the result, where
+// the name holds the old file; what came out from under the name, where it holds the result);
+// ".wendrake-result-", the only whole result of the copy in place, which may have begun. Killed right
+// after the copy took room, the file is as it was; killed right after the exchange, with an old file
+// as long as the result, what came out is the old file, and one another program saved that moment is
+// never left under a name that calls it deletable.
+TEST_F(OutputFinish, ARunKilledAtAnyStepOfTheFinishLeavesFilesThatSayWhatTheyHold) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  struct Way {
+    const char* name;
+    bool inPlace;
+    std::string old;
+    std::string result;
+    bool theirSave;  // another program saves a file under the name right before the exchange
+  };
+  const std::string old = "the old file, as long as the result";
+  const Way ways[] = {
+      {"by an exchange, over a file as long as the result", false, old, "the result, as long as the old file", false},
+      {"by an exchange, over a file another program saves that moment", false, old, "the result", true},
+      {"in place, taking room for a longer result", true, old, "a result longer than the old file it is written over",
+       false},
+      {"in place, cut to a shorter result", true, old, "new", false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    // Each run starts from the same old file, in a folder of its own.
+    std::optional<SharedFile> shared;
+    auto start = [&] {
+      shared.emplace(dir, way.inPlace);
+      writeFile(shared->path, way.old);
+      backdate(shared->path);
+      return *shared;
+    };
+    const SharedFile& file = start();
+    const KilledRun alone = killedAt(file, way.inPlace, way.result, -1);
+    ASSERT_FALSE(alone.killed);
+    if (way.inPlace && alone.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
+    ASSERT_EQ(alone.named, way.result);
+    // Where another program saves, it saves right before the exchange, which is then undone.
+    const int exchange = stepOf(alone.steps, "renameat2", file.path);
+    const int saveAt = way.theirSave ? exchange : -1;
+    start();
+    const KilledRun plain = way.theirSave ? killedAt(file, false, way.result, -1, saveAt) : alone;
+    for (int k = 0; k <= static_cast<int>(plain.steps.size()); ++k) {
+      SCOPED_TRACE("killed before step " + std::to_string(k) + ": " +
+                   (k < static_cast<int>(plain.steps.size()) ? plain.steps[size_t(k)] : "none"));
+      start();
+      const KilledRun run = killedAt(file, way.inPlace, way.result, k, saveAt);
+      ASSERT_EQ(run.killed, k < static_cast<int>(plain.steps.size()));
+      const std::string theirs = way.theirSave && k >= saveAt ? "their save" : way.old;
+      ASSERT_LE(run.leftovers.size(), 1u);
+      if (run.leftovers.empty()) {
+        EXPECT_TRUE(run.named == theirs || run.named == way.result) << run.named;
+        continue;
+      }
+      const auto& [name, holds] = run.leftovers[0];
+      if (name.starts_with(".wendrake-result-")) {
+        EXPECT_TRUE(way.inPlace);
+        EXPECT_EQ(holds, way.result);
+      } else if (name.starts_with(".wendrake-swap-")) {
+        EXPECT_FALSE(way.inPlace);
+        EXPECT_TRUE((holds == way.result && run.named == theirs) || (holds == theirs && run.named == way.result))
+            << holds << " beside " << run.named;
+      } else {
+        // The result, written in part where the run was killed before its bytes left the stream.
+        EXPECT_EQ(name.size(), std::string(".wendrake-abcdef").size()) << name;
+        EXPECT_TRUE(way.result.starts_with(holds)) << holds;
+        EXPECT_TRUE(run.named == theirs || run.named == way.result) << run.named;
+      }
+    }
+    // The three moments the times told wrong.
+    if (way.inPlace && way.result.size() > way.old.size()) {
+      const int taken = stepOf(plain.steps, "fallocate", file.path);
+      ASSERT_GE(taken, 0);
+      start();
+      const KilledRun run = killedAt(file, true, way.result, taken + 1);
+      EXPECT_EQ(run.named, way.old);
+      ASSERT_EQ(run.leftovers.size(), 1u);
+      EXPECT_TRUE(run.leftovers[0].first.starts_with(".wendrake-result-")) << run.leftovers[0].first;
+      EXPECT_EQ(run.leftovers[0].second, way.result);
+    }
+    if (!way.inPlace) {
+      ASSERT_GE(exchange, 0);
+      start();
+      const KilledRun run = killedAt(file, false, way.result, exchange + 1, saveAt);
+      EXPECT_EQ(run.named, way.result);
+      ASSERT_EQ(run.leftovers.size(), 1u);
+      EXPECT_TRUE(run.leftovers[0].first.starts_with(".wendrake-swap-")) << run.leftovers[0].first;
+      EXPECT_EQ(run.leftovers[0].second, way.theirSave ? "their save" : way.old);
     }
   }
 }
@@ -862,6 +1054,195 @@ TEST_F(OutputFinish, ALookThatCannotLookNeverSaysYes) {
   EXPECT_EQ(why.error, EPERM);
 }
 
+// In a sandbox that refuses statx, a file marked append-only or immutable during the run, before the
+// finish or right before its commit, is still said as marked, by an exchange and in place: the marks
+// are asked of the file itself, never taken for a folder that may not be written.
+TEST_F(OutputFinish, WhereStatxIsRefusedAFileMarkedDuringTheRunIsSaidAsMarked) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  struct Mark {
+    const char* name;
+    int flag;
+    FileProblem problem;
+  };
+  const Mark marks[] = {{"chattr +a", FS_APPEND_FL, FileProblem::AppendOnly},
+                        {"chattr +i", FS_IMMUTABLE_FL, FileProblem::Immutable}};
+  const std::string old = "old bytes, longer than the new ones";
+  for (const bool inPlace : {false, true}) {
+    for (const Mark& m : marks) {
+      for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(std::string(m.name) + (atCommit ? " right before the commit" : " before the finish") +
+                     (inPlace ? ", in place" : ", by an exchange"));
+        const SharedFile file(dir, inPlace);
+        std::optional<WithoutRootRights> unprivileged;
+        auto out = outputOver(file, inPlace, unprivileged, "new");
+        if (!out && inPlace) GTEST_SKIP() << "cannot give up root's rights";
+        ASSERT_TRUE(out);
+        bool marked = false;
+        auto mark = [&] {
+          const AsRoot root;
+          marked = setFileFlags(file.path, m.flag);
+        };
+        if (!atCommit) mark();
+        OutputFile::Result r;
+        {
+          const SystemCallHooks hooks(SystemCallHooks::Hooks{
+              .refusing = [](const std::string& call, const std::string&) { return call == "statx" ? EPERM : 0; },
+              .stepping =
+                  [&](const std::string& call, const std::string& p) {
+                    if (atCommit && !marked && p == file.path && (call == "open" || call == "renameat2")) mark();
+                  }});
+          r = out->replace();
+        }
+        unprivileged.reset();
+        if (!marked) GTEST_SKIP() << "cannot mark files with chattr here";
+        ASSERT_TRUE(setFileFlags(file.path, 0));
+        EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+        EXPECT_EQ(r.kept, OutputFile::Kept::Protected);
+        EXPECT_EQ(r.protection, m.problem);
+        EXPECT_EQ(readFile(file.path), old);
+        EXPECT_EQ(filesIn(file.folder), 1);
+      }
+    }
+  }
+}
+
+// A file system that takes room only by lengthening the file (the call that takes it past the end
+// refused): the copy in place lengthens the file with zeros before its first byte, which is a change
+// of the file. Made read-only right after, the copy stops and gives the length back, and the file
+// stays as it was; marked immutable right after, the length cannot be given back, so the file holds
+// its old bytes and zeros, said, and the whole result is kept and named: never "kept unchanged".
+TEST_F(OutputFinish, WhereRoomIsTakenByLengtheningTheFileALengthenedFileIsSaid) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  const std::string old = "old bytes, longer than the new ones";
+  const std::string result = "a result longer than the old file it is written over";
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> act;  // false where the act cannot be made here
+    OutputOutcome outcome;
+    FileProblem protection;
+    std::string after;
+    bool lengthened;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) { return true; }, OutputOutcome::Written, FileProblem::None, result, false},
+      {"chmod a-w", [](const std::string& p) { return chmod(p.c_str(), 0444) == 0; }, OutputOutcome::KeptExisting,
+       FileProblem::ReadOnlyFile, old, false},
+      {"chattr +i", [](const std::string& p) { return setFileFlags(p, FS_IMMUTABLE_FL); }, OutputOutcome::KeptExisting,
+       FileProblem::Immutable, old + std::string(result.size() - old.size(), '\0'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SharedFile file(dir, true);
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->write(result);
+    bool lengthening = false, acted = false, could = true;
+    OutputFile::Result r;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{
+          .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; },
+          .stepping =
+              [&](const std::string& call, const std::string& p) {
+                if (lengthening && !acted) {
+                  acted = true;
+                  const AsRoot root;
+                  could = c.act(file.path);
+                }
+                lengthening = call == "posix_fallocate" && p == file.path;
+              }});
+      r = out->replace();
+    }
+    {
+      const AsRoot root;
+      setFileFlags(file.path, 0);
+    }
+    if (!could) GTEST_SKIP() << "cannot mark files with chattr here";
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.protection, c.protection);
+    EXPECT_EQ(r.lengthened, c.lengthened);
+    EXPECT_EQ(readFile(file.path), c.after);
+    EXPECT_EQ(r.resultKeptAt.empty(), !c.lengthened);
+    if (c.lengthened) {
+      EXPECT_EQ(readFile(r.resultKeptAt), result);
+      EXPECT_NE(r.resultKeptAt.find("/.wendrake-result-"), std::string::npos) << r.resultKeptAt;
+    }
+    EXPECT_EQ(filesIn(file.folder), c.lengthened ? 2 : 1);
+  }
+}
+
+// On a file system of whole-second times, a file converted in its own place and rewritten at the same
+// length within the same second keeps its times: written over in place, it is compared by its bytes
+// right before the copy's first byte, so such a rewrite at any step before that byte keeps the other
+// program's text and is said as an input change.
+TEST_F(OutputFinish, OnWholeSecondTimesARewriteRightBeforeTheFirstByteInPlaceIsToldByTheBytes) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  const std::string theirs = "their text, as long as the old!!!!!";
+  // Runs the conversion with the rewrite before the step `actAt` (none where it is -1): the steps, the
+  // result and the file's bytes afterwards.
+  struct Run {
+    std::vector<Step> steps;
+    OutputFile::Result r;
+    std::string after;
+  };
+  auto convert = [&](int actAt, Run& run) {
+    const SharedFile file(dir, true);
+    ASSERT_EQ(readFile(file.path).size(), theirs.size());
+    const SystemCallHooks coarse(SystemCallHooks::Hooks{
+        .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
+        .stepping =
+            [&](const std::string& call, const std::string& p) {
+              if (static_cast<int>(run.steps.size()) == actAt) {
+                // A rewrite within the same second leaves the times a whole-second file system keeps.
+                const AsRoot root;
+                struct stat st {};
+                ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+                writeFile(file.path, theirs);
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
+              }
+              run.steps.push_back({call, p});
+            }});
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) return;
+    auto in = FileItem(file.path).openForReading();
+    ASSERT_TRUE(in);
+    in->keepContentCheck();
+    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->addInput(*in);
+    out->write(std::string("new"));
+    run.r = out->replace();
+    run.after = readFile(file.path);
+  };
+  Run plain;
+  convert(-1, plain);
+  if (plain.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
+  ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
+  ASSERT_TRUE(plain.r.inPlace);
+  const int commit = commitStep(plain.steps, dir.file("shared/map"));
+  ASSERT_GE(commit, 0);
+  // From the finish's own flush of the result on: the conversion read the file before.
+  int from = 0;
+  while (from < commit && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
+    ++from;
+  for (int k = from; k < commit; ++k) {
+    SCOPED_TRACE("the rewrite before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path + ", step " +
+                 std::to_string(k));
+    Run run;
+    convert(k, run);
+    EXPECT_EQ(run.after, theirs);
+    EXPECT_EQ(run.r.outcome, OutputOutcome::KeptExisting);
+    ASSERT_EQ(run.r.inputs.size(), 1u);
+    EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+  }
+}
+
 // A file removed and made again under the name during the run (rm then cp, a checkout) is not the
 // file that stood, though ext4 gives it the freed number back: it stays, by an exchange and in place.
 TEST_F(OutputFinish, AFileRemovedAndMadeAgainIsNotTheFileThatStood) {
@@ -871,13 +1252,9 @@ TEST_F(OutputFinish, AFileRemovedAndMadeAgainIsNotTheFileThatStood) {
     SCOPED_TRACE(inPlace ? "in place" : "by an exchange");
     const SharedFile file(dir, inPlace);
     std::optional<WithoutRootRights> unprivileged;
-    if (inPlace) {
-      unprivileged.emplace();
-      if (!unprivileged->ok()) GTEST_SKIP() << "cannot give up root's rights";
-    }
-    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    auto out = outputOver(file, inPlace, unprivileged, "new");
+    if (!out && inPlace) GTEST_SKIP() << "cannot give up root's rights";
     ASSERT_TRUE(out);
-    out->write(std::string("new"));
     {
       const AsRoot root;
       ASSERT_EQ(unlink(file.path.c_str()), 0);

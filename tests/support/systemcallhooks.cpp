@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -115,6 +117,16 @@ mode_t creationMode(int folder, const char* path, int flags, va_list args) {
   if (creating) run(creating, inFolder(folder, path).c_str());
   return static_cast<mode_t>(va_arg(args, int));
 }
+// A call that takes room in a file, through the system's own `real`.
+template <typename Offset>
+int takeRoom(int (*real)(int, int, Offset, Offset), int fd, int mode, Offset at, Offset length) {
+  stepOn("fallocate", fd);
+  if (const int e = refusing ? refusal("fallocate", pathOf(fd)) : 0) {
+    errno = e;
+    return -1;
+  }
+  return real(fd, mode, at, length);
+}
 }  // namespace
 
 SystemCallHooks::SystemCallHooks(Hook beforeNaming, Hook beforeCreating)
@@ -174,6 +186,7 @@ using wendrake::test::inFolder;
 using wendrake::test::naming;
 using wendrake::test::next;
 using wendrake::test::run;
+using wendrake::test::takeRoom;
 
 extern "C" {
 
@@ -387,6 +400,42 @@ int posix_fallocate(int fd, off_t at, off_t length) {
   static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
   stepOn("posix_fallocate", fd);
   return real(fd, at, length);
+}
+
+// Taking room, which a file system may lack ("fallocate" for the refusing hook).
+int fallocate(int fd, int mode, off_t at, off_t length) {
+  static const auto real = next<int (*)(int, int, off_t, off_t)>("fallocate");
+  return takeRoom(real, fd, mode, at, length);
+}
+
+int fallocate64(int fd, int mode, off64_t at, off64_t length) {
+  static const auto real = next<int (*)(int, int, off64_t, off64_t)>("fallocate64");
+  return takeRoom(real, fd, mode, at, length);
+}
+
+// The cut of a file written over in place.
+int ftruncate(int fd, off_t length) noexcept {
+  static const auto real = next<int (*)(int, off_t)>("ftruncate");
+  stepOn("ftruncate", fd);
+  return real(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) noexcept {
+  static const auto real = next<int (*)(int, off64_t)>("ftruncate64");
+  stepOn("ftruncate", fd);
+  return real(fd, length);
+}
+
+// The look at a file's chattr marks through its descriptor (FS_IOC_GETFLAGS); other requests only
+// pass on.
+int ioctl(int fd, unsigned long request, ...) noexcept {
+  static const auto real = next<int (*)(int, unsigned long, ...)>("ioctl");
+  va_list args;
+  va_start(args, request);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (request == FS_IOC_GETFLAGS) stepOn("ioctl", fd);
+  return real(fd, request, argument);
 }
 
 }  // extern "C"

@@ -28,16 +28,17 @@ class SystemCallHooks {
     // Before bytes are written at a place of a file (pwrite), with the file's path.
     FailingHook writing;
     // A file system that lacks some calls or refuses them: run with the call's name ("renameat2",
-    // "linkat", "unlinkat") and the path it is given; 0 lets the call go on, an error number makes it
-    // fail so; "statx" and "faccessat" as a sandbox that refuses them; "fsync", "fdatasync" and
-    // "syncfs" (with the path of the descriptor flushed) as a disk that refuses a flush.
+    // "linkat", "unlinkat", "fallocate") and the path it is given; 0 lets the call go on, an error
+    // number makes it fail so; "statx" and "faccessat" as a sandbox that refuses them; "fsync",
+    // "fdatasync" and "syncfs" (with the path of the descriptor flushed) as a disk that refuses a flush.
     std::function<int(const std::string& call, const std::string& path)> refusing;
     // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
     // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).
     std::function<bool(const std::string& path)> wholeSecondTimes;
     // Before each step of a finish: every call above, and the other calls an output makes on its files
-    // (fstat, fchown, fchmod, the extended attributes' calls, statx, faccessat, posix_fallocate, syncfs), with
-    // the call's name and the path it reaches. Another program's act there shows what each step sees.
+    // (fstat, fchown, fchmod, the extended attributes' calls, statx, faccessat, fallocate and
+    // posix_fallocate, ftruncate, syncfs, and ioctl where it reads a file's chattr marks), with the
+    // call's name and the path it reaches. Another program's act there shows what each step sees.
     std::function<void(const std::string& call, const std::string& path)> stepping;
   };
   explicit SystemCallHooks(Hook beforeNaming, Hook beforeCreating = {});

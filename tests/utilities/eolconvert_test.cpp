@@ -250,7 +250,7 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
     const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
         .naming =
             [&](const std::string& name) {
-              if (current != "taken") return;
+              if (current != "taken" || name != dir.file("taken")) return;
               current.clear();  // once: another program acts once
               unlink(name.c_str());
               mkdir(name.c_str(), 0777);

@@ -1,6 +1,7 @@
 #include "platform/io/outputfile.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -76,18 +77,34 @@ std::shared_ptr<const int> sharedFolder(const std::string& folder) {
   return shared;
 }
 
-// Creates a temporary file in the folder with a short fixed name, so that it fits beside a target
-// whose name is as long as the file system allows. A new output is created with the mode a plain
-// new file gets (the kernel applies the umask and a folder's default permissions); one that is to
-// replace a file is private until it takes that file's permissions at its finish.
-int createTemporary(int folderFd, bool replaces, std::string& name) {
+// What a temporary file holds, said by its name to whoever finds one that a killed run left behind
+// (the README's advice goes by these names, never by the files' times). Each is short and fixed, so
+// it fits beside a target whose name is as long as the file system allows.
+// A result that has not taken its name, where the file under the name is whole.
+constexpr char kResultName[] = ".wendrake-";
+// One side of an exchange with the file under the name: the complete result before it, and what came
+// out from under the name after it (the old file, or a file another program saved there that moment).
+constexpr char kSwapName[] = ".wendrake-swap-";
+// The only whole result of a copy over the file in place, which may hold it in part.
+constexpr char kWholeResultName[] = ".wendrake-result-";
+
+// A name of `prefix` and six letters; another is drawn where one is taken.
+std::string drawnName(const char* prefix) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   // Seeded once: a set of thousands of images would otherwise open the system's random source for
   // each (a fifth of a set's time), and a name taken meanwhile is only tried again.
   static thread_local std::minstd_rand next(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+  std::string name = prefix;
+  for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Creates a temporary file in the folder. A new output is created with the mode a plain new file
+// gets (the kernel applies the umask and a folder's default permissions); one that is to replace a
+// file is private until it takes that file's permissions at its finish.
+int createTemporary(int folderFd, bool replaces, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = ".wendrake-";
-    for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
+    name = drawnName(kResultName);
     int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -131,13 +148,7 @@ bool hasWriteBits(unsigned mode) { return (mode & 0222) != 0; }
 // in the folder `folderFd`, or of the descriptor `folderFd` itself where `name` is empty; none where
 // they cannot be looked at.
 FileProblem markedAt(int folderFd, const std::string& name) {
-  struct statx st {};
-  const int flags = (name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW) | AT_STATX_SYNC_AS_STAT;
-  if (::statx(folderFd, name.c_str(), flags, STATX_TYPE, &st) != 0) return FileProblem::None;
-  const uint64_t marks = st.stx_attributes_mask & st.stx_attributes;
-  if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
-  if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
-  return FileProblem::None;
+  return fileMarksAt(folderFd, name).value_or(FileProblem::None);
 }
 
 // Whether a problem of replaceProblemAt is the file's own protection, rather than a look that
@@ -188,26 +199,47 @@ std::optional<std::vector<std::string>> attributeNames(const std::function<ssize
 // and modification time, and before the next it looks whether they are still what its call left.
 class InPlaceCopy {
  public:
-  // `looked`: the file as the last look before the copy saw it.
-  InPlaceCopy(int from, int to, const struct stat& looked) : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode) {}
+  // `looked`: the file as the last look before the copy saw it. `bytesChanged`, where given, tells
+  // right before the first byte whether the file holds other bytes than the run read (a file that is
+  // its own input, on a file system whose times are too coarse to tell).
+  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool()> bytesChanged = {})
+      : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode),
+        bytesChanged_(std::move(bytesChanged)) {}
   // Another program wrote to the file between two of the copy's calls.
   bool interrupted() const { return interrupted_; }
   // Its write permission was taken away during the copy (which goes on: the file is open for writing).
   bool lostWriteBits() const { return lostWriteBits_; }
+  // The chattr mark the look right before the first byte found, which stopped the copy there.
+  FileProblem marks() const { return marks_; }
   // Whether the copy cut the file; false where the old file was longer and could not be cut.
   bool cut() const { return cut_; }
   // Whether any byte of the file was changed.
   bool touched() const { return touched_; }
+  // Whether the copy lengthened the file with zeros to take room (where the file system takes room no
+  // other way) and stopped before its first byte without giving the length back.
+  bool lengthened() const { return lengthened_; }
   // Writes `count` bytes of `from` over `to` and cuts `to` there; 0 or the error.
   int run(int64_t count) {
-    // Room first, so a full disk refuses before a byte of the old file is changed.
+    // Room first, so a full disk refuses before a byte of the old file is changed. It is taken past the
+    // file's end, which leaves its length: another program meanwhile reads no zeros, and a mark set
+    // after this call leaves the file as it was.
     if (count > own_.st_size) {
       if (!stillOwn()) return 0;
-      const int e = posix_fallocate(to_, own_.st_size, count - own_.st_size);
-      noteOwn(e == 0 ? count : own_.st_size);
-      if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
-        // The old length is restored where it can be; the bytes themselves were not touched.
-        if (ftruncate(to_, looked_.st_size) == 0) noteOwn(looked_.st_size);
+      const int64_t before = own_.st_size;
+      int e = ::fallocate(to_, FALLOC_FL_KEEP_SIZE, before, count - before) == 0 ? 0 : errno;
+      // The call leaves the length, which tells another program's rewrite around it; not the times,
+      // which it moves itself.
+      noteOwn(before, before);
+      if (unsupported(e) && !interrupted_) {
+        // A file system that takes room only by lengthening the file: that is a change of the file,
+        // given back where the copy stops before its first byte.
+        e = posix_fallocate(to_, before, count - before);
+        noteOwn(before, count);
+        lengthened_ = interrupted_ || own_.st_size != before;
+        if (unsupported(e)) e = 0;  // no room to be had: the writes go on without
+      }
+      if (e != 0) {
+        restoreLength();
         return e;
       }
     }
@@ -218,7 +250,7 @@ class InPlaceCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : EIO;
       for (ssize_t done = 0; done < n;) {
-        if (!stillOwn()) return 0;
+        if (!mayGoOn()) return 0;
         const ssize_t w = pwrite(to_, piece.data() + done, static_cast<size_t>(n - done), at + done);
         noteOwn(w > 0 ? std::max<int64_t>(own_.st_size, at + done + w) : own_.st_size);
         if (w < 0 && errno == EINTR) continue;
@@ -230,18 +262,20 @@ class InPlaceCopy {
     }
     // An old file of the result's length needs no cut, which a mark set meanwhile would refuse.
     if (own_.st_size == count) return 0;
-    if (!stillOwn()) return 0;
+    if (!mayGoOn()) return 0;
     const int e = ftruncate(to_, count) == 0 ? 0 : errno;
     noteOwn(e == 0 ? count : own_.st_size);
     cut_ = e == 0;
     touched_ = touched_ || cut_;
     return e;
   }
-  // Gives back the room taken for the copy where it stopped before its first byte: the old file
-  // stays as it was.
+  // Gives back the length the copy gave the file to take room, where it stopped before its first
+  // byte: the old file stays as it was.
   void restoreLength() {
-    if (!touched_ && !interrupted_ && own_.st_size != looked_.st_size && ftruncate(to_, looked_.st_size) == 0)
+    if (lengthened_ && !touched_ && !interrupted_ && ftruncate(to_, looked_.st_size) == 0) {
       noteOwn(looked_.st_size);
+      lengthened_ = false;
+    }
   }
   // Looks once more, after the copy's last call, giving what it saw; false where it could not look.
   bool lookAfter(struct stat& now) {
@@ -251,14 +285,15 @@ class InPlaceCopy {
   }
 
  private:
-  // Notes the file as the copy's own call left it, which left it `length` bytes long: another
-  // program's write that came between the call and this look shows in its length.
-  void noteOwn(int64_t length) {
+  // Notes the file as the copy's own call left it, which left it between `lowest` and `highest` bytes
+  // long: another program's write that came between the call and this look shows in its length.
+  void noteOwn(int64_t lowest, int64_t highest) {
     const int e = errno;
     if (fstat(to_, &own_) != 0) own_ = {};
-    if (own_.st_size != length) interrupted_ = true;
+    if (own_.st_size < lowest || own_.st_size > highest) interrupted_ = true;
     errno = e;
   }
+  void noteOwn(int64_t length) { noteOwn(length, length); }
   // Whether the copy may go on: nobody else wrote to the file since its own last call, and, before
   // its first byte, the file was not protected meanwhile (after that, the copy is finished rather
   // than leave the file half written).
@@ -272,16 +307,40 @@ class InPlaceCopy {
       interrupted_ = true;
     return !interrupted_ && !(lostWriteBits_ && !touched_);
   }
+  // The look before the copy's next change of the file. Before its first byte it looks at the marks
+  // too, which no time of the file's shows, and then once more at its times: one that finds the change
+  // time where the look before the marks found it ends the look, so a mark or a rewrite made up to that
+  // moment leaves the file as it was. Where the times are too coarse to tell a rewrite of the same
+  // length, the bytes tell, compared last.
+  bool mayGoOn() {
+    if (!stillOwn()) return false;
+    if (touched_) return true;
+    // Bounded: attributes that keep moving without a mark or a rewrite among them stop nothing.
+    for (int look = 0; look < 3; ++look) {
+      const struct timespec changed = seen_.st_ctim;
+      marks_ = fileMarksAt(to_, "").value_or(FileProblem::None);
+      if (marks_ != FileProblem::None || !stillOwn()) return false;
+      if (!seenOk_ || (seen_.st_ctim.tv_sec == changed.tv_sec && seen_.st_ctim.tv_nsec == changed.tv_nsec)) break;
+    }
+    if (bytesChanged_ && bytesChanged_()) {
+      interrupted_ = true;
+      return false;
+    }
+    return true;
+  }
 
   int from_;
   int to_;
   struct stat looked_ {};
   struct stat own_ {};  // the file as the copy's last own call left it
   mode_t startMode_ = 0;
+  std::function<bool()> bytesChanged_;
   bool interrupted_ = false;
   bool lostWriteBits_ = false;
+  FileProblem marks_ = FileProblem::None;
   bool cut_ = true;
   bool touched_ = false;
+  bool lengthened_ = false;
   struct stat seen_ {};  // what the last look saw
   bool seenOk_ = false;
 };
@@ -303,6 +362,19 @@ OutputFile::~OutputFile() {
 }
 
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
+
+void OutputFile::nameTemporary(const char* prefix) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = drawnName(prefix);
+    int unlinkError = 0;
+    const int e = renameNoReplace(folderFd_, tempName_, name, unlinkError);
+    if (e == EEXIST) continue;
+    // A name left beside the new one (a hard link whose old name could not go) is a second name of
+    // the same file, whose removal loses nothing.
+    if (e == 0) tempName_ = name;
+    return;
+  }
+}
 
 std::string OutputFile::stoodPath() const {
   // Without /proc, the name, which the looks then check is still that file's.
@@ -569,6 +641,8 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   // a degraded one may too.
   if (!nameStands()) return asNewFile();
   if (degraded) return keep(Kept::Degraded);
+  // From here the temporary file may stand on either side of the exchange, which its name says.
+  if (!inPlace) nameTemporary(kSwapName);
   struct stat now {};
   FileStamp looked;
   for (int look = 0;; ++look) {
@@ -784,6 +858,7 @@ struct NameLook {
   ino_t inode = 0;
   mode_t mode = 0;
   FileProblem marks = FileProblem::None;
+  bool marksKnown = false;
 };
 NameLook lookAtName(int folderFd, const std::string& name) {
   NameLook look;
@@ -797,6 +872,7 @@ NameLook lookAtName(int folderFd, const std::string& name) {
     look.marks = marks & STATX_ATTR_IMMUTABLE ? FileProblem::Immutable
                  : marks & STATX_ATTR_APPEND  ? FileProblem::AppendOnly
                                               : FileProblem::None;
+    look.marksKnown = true;
     return look;
   }
   if (errno == ENOENT) {
@@ -837,7 +913,11 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     giveUp();
     return *stays;
   }
-  InPlaceCopy copy(descriptor(), file.fd, st);
+  // Before the copy changes the file, the temporary file says by its name that it holds the only
+  // whole result, and says so on the disk too.
+  nameTemporary(kWholeResultName);
+  fsync(folderFd_);
+  InPlaceCopy copy(descriptor(), file.fd, st, [this] { return ownBytesDiffer(); });
   int e = copy.run(size);
   if (!copy.touched()) copy.restoreLength();
   if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;
@@ -853,7 +933,9 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   const bool known = copy.lookAfter(written);
   const NameLook named = lookAtName(folderFd_, name_);
   const bool reached = known && named.standing && written.st_dev == named.device && written.st_ino == named.inode;
-  const FileProblem marked = reached ? named.marks : FileProblem::None;
+  // Where the name could not tell the marks (a sandbox that refuses statx), the file written does.
+  FileProblem marked = !reached ? FileProblem::None : named.marksKnown ? named.marks : markedAt(file.fd, "");
+  if (marked == FileProblem::None) marked = copy.marks();
   const bool lostWriteBits = copy.lostWriteBits() || (reached && hasWriteBits(st.st_mode) && !hasWriteBits(named.mode));
   if (const int closed = file.close(); e == 0) e = closed;
   // Removed while it was written: the result takes the name as a new file.
@@ -864,28 +946,34 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   const FileProblem protection = marked != FileProblem::None ? marked
                                  : lostWriteBits              ? FileProblem::ReadOnlyFile
                                                               : FileProblem::None;
-  // Another program wrote to it before the copy's first byte: as if the look before the copy had
-  // seen it.
-  if (copy.interrupted() && !copy.touched()) {
+  // Whether the copy changed the file at all: a byte, the cut, or the length it gave it for room.
+  const bool changed = copy.touched() || copy.lengthened();
+  // Another program wrote to it before the copy changed it: as if the look before the copy had seen it.
+  if (copy.interrupted() && !changed) {
     giveUp();
     return rewrittenResult(looked, stampOf(written), notes);
   }
   if (copy.interrupted() || e != 0 || !reached || protection != FileProblem::None) {
-    // The old file is damaged, no name reaches it, or another program wrote to it or protected it
-    // while the copy ran; the complete result stays in the temporary file, for the user to put in its
-    // place.
+    // Refused by a mark before the first byte: said as that mark.
+    const bool refusedByMark = (e == EPERM || e == EACCES) && marked != FileProblem::None && !copy.touched();
+    if (!changed) {
+      // Stopped before it changed the file, which stays as it was.
+      giveUp();
+      if (refusedByMark) return keptResult(Kept::Protected, marked);
+      if (e != 0) return failed(e);
+      if (protection != FileProblem::None) return keptResult(Kept::Protected, protection);
+      return keep(Kept::Replaced);
+    }
+    // The old file is damaged or lengthened, no name reaches it, or another program wrote to it or
+    // protected it while the copy ran; the complete result stays in the temporary file, for the user
+    // to put in its place.
     if (copy.interrupted()) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Rewritten;
-    } else if (!copy.touched() && e == 0) {
-      // Protected before the first byte: it stays as it was.
-      giveUp();
-      return keptResult(Kept::Protected, protection);
-    } else if (e != 0 && !copy.touched()) {
-      // Refused before a byte changed: the file stays as it was, said as what refused it.
-      giveUp();
-      if ((e == EPERM || e == EACCES) && marked != FileProblem::None) return keptResult(Kept::Protected, marked);
-      return failed(e);
+    } else if (refusedByMark) {
+      r.outcome = OutputOutcome::KeptExisting;
+      r.kept = Kept::Protected;
+      r.protection = marked;
     } else if (e != 0) {
       r.outcome = OutputOutcome::Failed;
       // A write refused by a mark set during the copy is said as that mark.
@@ -900,11 +988,18 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     } else if (!reached) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Replaced;
+    } else if (!copy.touched()) {
+      // Protected before the first byte, once the copy had lengthened it for room, which the
+      // protection keeps it from giving back.
+      r.outcome = OutputOutcome::KeptExisting;
+      r.kept = Kept::Protected;
+      r.protection = protection;
     } else {
       // Protected while the copy ran, which cannot be undone: it holds the result, said.
       r.outcome = OutputOutcome::Written;
       r.protection = protection;
     }
+    r.lengthened = !copy.touched();
     r.resultKeptAt = tempPath();
     closeDescriptor();
     tempName_.clear();

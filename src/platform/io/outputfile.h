@@ -76,11 +76,17 @@ class OutputFile : public BinaryStream {
     // Where the complete result stays: writing it over the file in place failed part way (Failed),
     // another program put a new file under the name while it was written there (KeptExisting,
     // Kept::Replaced) or wrote to the file meanwhile (Kept::Rewritten), so the file does not hold it;
-    // or the file was protected while the copy ran (Written, `protection`).
+    // the file was protected while the copy ran (Written, `protection`), or after the copy had
+    // lengthened it for room (KeptExisting, Kept::Protected, `lengthened`).
     std::string resultKeptAt;
-  // Written over in place, the file could not be cut to the result's length: it holds the whole
-  // result, followed by the old file's last bytes (Failed).
-  bool cutFailed = false;
+    // Written over in place, the file could not be cut to the result's length: it holds the whole
+    // result, followed by the old file's last bytes (Failed).
+    bool cutFailed = false;
+    // Written over in place, the copy had lengthened the file with zeros to take room for the result
+    // (a file system that takes room no other way) and stopped before its first byte, and the length
+    // could not be given back: the file holds its old bytes followed by zeros, or what another program
+    // wrote over them (`resultKeptAt` names the whole result).
+    bool lengthened = false;
     // Where the file another program put under the name stays: it was exchanged for the result in
     // the very moment it came, and could not be put back (`theirsError` says why).
     std::string theirsKeptAt;
@@ -212,6 +218,9 @@ class OutputFile : public BinaryStream {
   // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
   void noteSidecar(Result& r) const;
   std::string tempPath() const;
+  // Gives the temporary file a name that starts with `prefix` (it keeps its own where it cannot take
+  // one), so that a run killed at any moment leaves a file whose name says what it holds.
+  void nameTemporary(const char* prefix);
   // A path that reaches the file that stood, whatever its name names now.
   std::string stoodPath() const;
 

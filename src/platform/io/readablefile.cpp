@@ -1,6 +1,8 @@
 #include "platform/io/readablefile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,21 +154,53 @@ FileProblem readableFileProblem(const std::string& path) {
 }
 
 namespace {
-// The chattr marks of the file `name`, where statx tells them: nothing where it cannot.
-std::optional<uint64_t> fileMarks(int folderFd, const std::string& name, int flags) {
-  struct statx st {};
-  if (::statx(folderFd, name.c_str(), flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &st) != 0) return std::nullopt;
-  return st.stx_attributes_mask & st.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
-}
-
-FileProblem problemOfMarks(uint64_t marks) {
-  // Marked so with chattr: a rename over such a file fails only at the end of the run, and in the
-  // folder's name, unless it is refused by what it is.
-  if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
-  if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+// The marks of a file open as `fd`, asked of the file itself; nothing where its file system keeps none,
+// or where the descriptor opens nothing (O_PATH).
+std::optional<FileProblem> marksOfOpenFile(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
+  if (flags & FS_IMMUTABLE_FL) return FileProblem::Immutable;
+  if (flags & FS_APPEND_FL) return FileProblem::AppendOnly;
   return FileProblem::None;
 }
+
+// The same through a descriptor that opens nothing (or, with `name`, of that file in the folder
+// `pathFd`): a regular file only, reopened for reading through /proc, so a device is never opened.
+std::optional<FileProblem> marksThroughFile(int pathFd, const std::string& name, bool followLink) {
+  int held = pathFd;
+  if (!name.empty()) held = ::openat(pathFd, name.c_str(), O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (held < 0) return std::nullopt;
+  std::optional<FileProblem> marks;
+  struct stat st {};
+  if (fstat(held, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int fd = ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      marks = marksOfOpenFile(fd);
+      ::close(fd);
+    }
+  }
+  if (held != pathFd) ::close(held);
+  return marks;
+}
 }  // namespace
+
+std::optional<FileProblem> fileMarksAt(int folderFd, const std::string& name, bool followLink) {
+  if (name.empty())
+    if (auto marks = marksOfOpenFile(folderFd)) return marks;
+  struct statx st {};
+  const int flags = (name.empty() ? AT_EMPTY_PATH : followLink ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_SYNC_AS_STAT;
+  if (::statx(folderFd, name.c_str(), flags, STATX_TYPE, &st) == 0) {
+    // Marked so with chattr: a rename over such a file fails only at the end of the run, and in the
+    // folder's name, unless it is refused by what it is.
+    const uint64_t marks = st.stx_attributes_mask & st.stx_attributes;
+    if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
+    if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+    return FileProblem::None;
+  }
+  // A sandbox may refuse statx (older container profiles do): the file itself still tells.
+  if (errno == ENOENT) return std::nullopt;
+  return marksThroughFile(folderFd, name, followLink);
+}
 
 FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error) {
   int ignored = 0;
@@ -176,13 +210,14 @@ FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error) 
     why = e;
     return problemOfErrno(e);
   };
-  // A sandbox may refuse statx (older container profiles do): the marks are then unknown, but the
-  // type and the access are still looked at; a look that cannot look never says yes.
-  const std::optional<uint64_t> marks = fileMarks(folderFd, name, 0);
+  // A sandbox may refuse statx (older container profiles do): the marks are then asked of the file
+  // itself, and where that fails too, the type and the access are still looked at; a look that cannot
+  // look never says yes.
+  const std::optional<FileProblem> marks = fileMarksAt(folderFd, name, true);
   struct stat st {};
   if (::fstatat(folderFd, name.c_str(), &st, 0) != 0) return errno == ENOENT ? FileProblem::None : cannotLook(errno);
   if (!S_ISREG(st.st_mode)) return FileProblem::None;
-  if (marks && *marks) return problemOfMarks(*marks);
+  if (marks && *marks != FileProblem::None) return *marks;
   // A rename needs only the folder's permission, so a file the user protected would be replaced
   // unless it is refused.
   if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) == 0) return FileProblem::None;
@@ -198,9 +233,9 @@ FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error) 
       return FileProblem::ReadOnlyFile;
     case EPERM:
       // What refuses writing to a file the user's permissions allow: a mark set since the first look.
-      if (const auto now = fileMarks(folderFd, name, 0); now && *now) {
+      if (const auto now = fileMarksAt(folderFd, name, true); now && *now != FileProblem::None) {
         why = e;
-        return problemOfMarks(*now);
+        return *now;
       }
       return cannotLook(e);
     default:

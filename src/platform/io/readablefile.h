@@ -91,6 +91,11 @@ FileProblem readableFileProblem(const std::string& path);
 // never None. `error`, where given, gets the system's error number behind a problem. The one
 // decision every output and every set writer takes.
 FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error = nullptr);
+// The chattr marks that keep a file from being replaced (Immutable, AppendOnly; None for neither) of
+// the file `name` in the folder `folderFd` (a link at its end followed where `followLink`), or of the
+// descriptor `folderFd` itself where `name` is empty: through statx, or, where a sandbox refuses
+// statx, asked of the file itself (FS_IOC_GETFLAGS). Nothing where neither can tell.
+std::optional<FileProblem> fileMarksAt(int folderFd, const std::string& name, bool followLink = false);
 FileProblem replaceProblem(const std::string& path, int* error = nullptr);
 
 }  // namespace wendrake
