@@ -1424,6 +1424,33 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
   }
   EXPECT_TRUE(sameTimes) << "no rewrite came within the second";
 
+  // A rewrite that sets the modification time back (as a copy that keeps times does) in a later
+  // second moves the change time alone: the bytes tell it from a touch of the permissions or
+  // attributes, which it would otherwise be said as.
+  {
+    writeFile(path, "the user's text\r");
+    auto in = FileItem(path).openForReading();
+    ASSERT_TRUE(in);
+    in->keepContentCheck();
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    // The system's clock for file times may lag the wall clock by a tick.
+    while (time(nullptr) <= st.st_ctim.tv_sec) usleep(10000);
+    usleep(20000);
+    writeFile(path, "another's texts\r");
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    auto out = FileItem(path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->addInput(*in);
+    out->write(in->read(100));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    ASSERT_EQ(r.inputs.size(), 1u);
+    EXPECT_EQ(r.inputs[0].change, InputChange::Contents);
+    EXPECT_EQ(readFile(path), "another's texts\r");
+  }
+
   // No read where the times tell a rewrite: whole seconds written long ago, or fine times, however
   // recent the file's last write.
   for (const bool wholeSeconds : {true, false}) {

@@ -150,14 +150,18 @@ InputChange InputState::change(bool compareBytes) const {
   // An editor saves by renaming a new file over the name; `cp` rewrites the file under it.
   InputChange c = larger(closedChange_, changeOf(*opened_, stampOfPath(path_)));
   if (fd_ >= 0) c = larger(c, changeOf(*opened_, stampOfDescriptor(fd_)));
-  if (c != InputChange::None) return c;
-  if (!compareBytes || !contentHash_) return InputChange::None;
+  // On times too coarse to tell, a rewrite within the second moves only the change time, and only
+  // where the second turned meanwhile: the bytes tell it from a touch of the attributes, which it is
+  // otherwise said as. Rare, so looked at whether or not the caller asked for the bytes.
+  const bool onlyAttributes = c == InputChange::Attributes || c == InputChange::Permissions;
+  if (c != InputChange::None && !(onlyAttributes && contentHash_)) return c;
+  if (c == InputChange::None && (!compareBytes || !contentHash_)) return InputChange::None;
   int64_t length = 0;
   const int fd = openReadableFile(path_, length);
-  if (fd < 0) return InputChange::Replaced;
+  if (fd < 0) return c == InputChange::None ? InputChange::Replaced : c;
   const std::optional<uint64_t> now = length == openedLength_ ? hashOfBytes(fd, length) : std::nullopt;
   ::close(fd);
-  return now == contentHash_ ? InputChange::None : InputChange::Contents;
+  return now != contentHash_ ? InputChange::Contents : c;
 }
 
 std::optional<bool> InputState::sameBytesIn(int fd) const {
