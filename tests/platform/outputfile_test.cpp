@@ -1403,6 +1403,18 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
   const std::string path = dir.file("text");
   std::optional<SystemCallHooks> hooks;
   hooks.emplace(SystemCallHooks::Hooks{.wholeSecondTimes = [&](const std::string& p) { return p == path; }});
+  // The file converted in its own place after another program rewrote it: kept, said as `change`.
+  auto convertRewritten = [&](BinaryStream& in, InputChange change) {
+    auto out = FileItem(path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->addInput(in);
+    out->write(in.read(100));
+    const OutputFile::Result r = out->replace();
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    ASSERT_EQ(r.inputs.size(), 1u);
+    EXPECT_EQ(r.inputs[0].change, change);
+    EXPECT_EQ(readFile(path), "another's texts\r");
+  };
   bool sameTimes = false;
   for (int attempt = 0; attempt < 5 && !sameTimes; ++attempt) {
     writeFile(path, "the user's text\r");
@@ -1412,15 +1424,7 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
     const std::optional<FileStamp> opened = stampOfPath(path);
     writeFile(path, "another's texts\r");
     sameTimes = stampOfPath(path) == opened;
-    auto out = FileItem(path).createBinaryFile("test/kind");
-    ASSERT_TRUE(out);
-    out->addInput(*in);
-    out->write(in->read(100));
-    const OutputFile::Result r = out->replace();
-    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
-    ASSERT_EQ(r.inputs.size(), 1u);
-    EXPECT_EQ(r.inputs[0].change, sameTimes ? InputChange::Contents : InputChange::Modified);
-    EXPECT_EQ(readFile(path), "another's texts\r");
+    convertRewritten(*in, sameTimes ? InputChange::Contents : InputChange::Modified);
   }
   EXPECT_TRUE(sameTimes) << "no rewrite came within the second";
 
@@ -1440,15 +1444,7 @@ TEST_F(OutputFinish, ARewriteThatLeavesTheTimesAsTheyWereIsToldByTheBytes) {
     writeFile(path, "another's texts\r");
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    auto out = FileItem(path).createBinaryFile("test/kind");
-    ASSERT_TRUE(out);
-    out->addInput(*in);
-    out->write(in->read(100));
-    const OutputFile::Result r = out->replace();
-    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
-    ASSERT_EQ(r.inputs.size(), 1u);
-    EXPECT_EQ(r.inputs[0].change, InputChange::Contents);
-    EXPECT_EQ(readFile(path), "another's texts\r");
+    convertRewritten(*in, InputChange::Contents);
   }
 
   // No read where the times tell a rewrite: whole seconds written long ago, or fine times, however
