@@ -153,6 +153,27 @@ FileProblem readableFileProblem(const std::string& path) {
   return FileProblem::None;
 }
 
+int openRegularAt(int folderFd, const std::string& name, std::initializer_list<int> modes, bool followLink) {
+  int held = folderFd;
+  if (!name.empty()) held = ::openat(folderFd, name.c_str(), O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (held < 0) return -1;
+  struct stat st {};
+  int fd = -1;
+  if (fstat(held, &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::string self = "/proc/self/fd/" + std::to_string(held);
+    for (const int mode : modes) {
+      fd = ::open(self.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0 || errno != EACCES) break;
+    }
+  } else {
+    errno = EBADF;
+  }
+  const int e = errno;
+  if (held != folderFd) ::close(held);
+  errno = e;
+  return fd;
+}
+
 namespace {
 // The marks of a file open as `fd`, asked of the file itself; nothing where its file system keeps none,
 // or where the descriptor opens nothing (O_PATH).
@@ -165,21 +186,12 @@ std::optional<FileProblem> marksOfOpenFile(int fd) {
 }
 
 // The same through a descriptor that opens nothing (or, with `name`, of that file in the folder
-// `pathFd`): a regular file only, reopened for reading through /proc, so a device is never opened.
+// `pathFd`), asked of the regular file it stands for.
 std::optional<FileProblem> marksThroughFile(int pathFd, const std::string& name, bool followLink) {
-  int held = pathFd;
-  if (!name.empty()) held = ::openat(pathFd, name.c_str(), O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-  if (held < 0) return std::nullopt;
-  std::optional<FileProblem> marks;
-  struct stat st {};
-  if (fstat(held, &st) == 0 && S_ISREG(st.st_mode)) {
-    const int fd = ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      marks = marksOfOpenFile(fd);
-      ::close(fd);
-    }
-  }
-  if (held != pathFd) ::close(held);
+  const int fd = openRegularAt(pathFd, name, {O_RDONLY}, followLink);
+  if (fd < 0) return std::nullopt;
+  const std::optional<FileProblem> marks = marksOfOpenFile(fd);
+  ::close(fd);
   return marks;
 }
 }  // namespace

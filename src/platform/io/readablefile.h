@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -97,5 +98,12 @@ FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error =
 // statx, asked of the file itself (FS_IOC_GETFLAGS). Nothing where neither can tell.
 std::optional<FileProblem> fileMarksAt(int folderFd, const std::string& name, bool followLink = false);
 FileProblem replaceProblem(const std::string& path, int* error = nullptr);
+// Opens the regular file `name` in the folder `folderFd` (a link at its end followed where
+// `followLink`), or the file the descriptor `folderFd` holds where `name` is empty, in the first of
+// `modes` (O_RDONLY, O_WRONLY) the user's access allows. What stands there is looked at first through
+// a descriptor that opens nothing, and opened through it (by way of /proc), so a device or a pipe is
+// never opened. -1 with errno where it cannot be (EBADF for no regular file).
+int openRegularAt(int folderFd, const std::string& name, std::initializer_list<int> modes, bool followLink = false);
+
 
 }  // namespace wendrake

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <functional>
 
+#include "platform/io/readablefile.h"
+
 namespace wendrake {
 
 namespace {
@@ -33,35 +35,13 @@ std::vector<FolderOfFiles> foldersOf(const std::vector<std::string>& files) {
   return folders;
 }
 
-// A descriptor of the regular file `name` in the folder `folderFd` that a file system flush can go
-// through: opened for reading or, where the user may only write it, for writing. What stands there is
-// looked at first through a descriptor that opens nothing, so no device or pipe is ever opened.
-int openEntry(int folderFd, const std::string& name) {
-  const int held = ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (held < 0) return -1;
-  struct stat st {};
-  int fd = -1;
-  if (fstat(held, &st) == 0 && S_ISREG(st.st_mode)) {
-    const std::string self = "/proc/self/fd/" + std::to_string(held);
-    for (const int mode : {O_RDONLY, O_WRONLY}) {
-      fd = ::open(self.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd >= 0 || errno != EACCES) break;
-    }
-  } else {
-    errno = EBADF;
-  }
-  const int e = errno;
-  ::close(held);
-  errno = e;
-  return fd;
-}
-
 // Flushes the file system of the folder `folderFd` through one of the files `names` in it; 0, or the
 // error number of the last try.
 int syncThroughEntries(int folderFd, const std::vector<std::string>& names) {
   int error = EBADF;
   for (const std::string& name : names) {
-    const int fd = openEntry(folderFd, name);
+    // Opened for reading or, where the user may only write it, for writing.
+    const int fd = openRegularAt(folderFd, name, {O_RDONLY, O_WRONLY});
     if (fd < 0) {
       error = errno;
       continue;
