@@ -520,6 +520,19 @@ bool setFileFlags(const std::string& path, int flags) {
   return ok;
 }
 
+// Whether the file system of `folder` lets a file open for writing be cut once it is marked immutable
+// (tmpfs does; ext4 refuses): the copy in place gives back there the length it took for room.
+bool cutsImmutableFiles(const std::string& folder) {
+  const std::string probe = folder + "/immutable-probe";
+  const int fd = open(probe.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const bool cut = write(fd, "bytes", 5) == 5 && setFileFlags(probe, FS_IMMUTABLE_FL) && ftruncate(fd, 0) == 0;
+  setFileFlags(probe, 0);
+  close(fd);
+  unlink(probe.c_str());
+  return cut;
+}
+
 constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
 // The Mac type and creator a file carries in its attribute.
 std::string kindOf(const std::string& path) { return attribute(path, kFinderInfo).substr(0, 8); }
@@ -1117,6 +1130,9 @@ TEST_F(OutputFinish, WhereRoomIsTakenByLengtheningTheFileALengthenedFileIsSaid) 
   ASSERT_TRUE(users.ok);
   const std::string old = "old bytes, longer than the new ones";
   const std::string result = "a result longer than the old file it is written over";
+  // Where the file system cuts a file marked immutable meanwhile, the length is given back all the
+  // same and the file stays as it was; elsewhere it keeps the zeros, said.
+  const bool givenBack = cutsImmutableFiles(dir.path());
   struct Case {
     const char* name;
     std::function<bool(const std::string&)> act;  // false where the act cannot be made here
@@ -1130,7 +1146,7 @@ TEST_F(OutputFinish, WhereRoomIsTakenByLengtheningTheFileALengthenedFileIsSaid) 
       {"chmod a-w", [](const std::string& p) { return chmod(p.c_str(), 0444) == 0; }, OutputOutcome::KeptExisting,
        FileProblem::ReadOnlyFile, old, false},
       {"chattr +i", [](const std::string& p) { return setFileFlags(p, FS_IMMUTABLE_FL); }, OutputOutcome::KeptExisting,
-       FileProblem::Immutable, old + std::string(result.size() - old.size(), '\0'), true},
+       FileProblem::Immutable, givenBack ? old : old + std::string(result.size() - old.size(), '\0'), !givenBack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
