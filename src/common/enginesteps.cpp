@@ -101,10 +101,10 @@ std::string cannotWriteIntoMessage(const FileItem& folder, FileProblem problem) 
 
 bool usableInputFile(const FileItem& file) { return file.valid() && file.readProblem() == FileProblem::None; }
 
-bool acceptInputFile(EngineContext& ctx, const FileItem& file) {
+bool acceptInputFile(EngineContext& ctx, const FileItem& file, const std::string& after) {
   const FileProblem problem = file.valid() ? file.readProblem() : FileProblem::Missing;
   if (problem == FileProblem::None) return true;
-  ctx.message(cannotReadMessage(file, problem));
+  ctx.message(cannotReadMessage(file, problem) + after);
   return false;
 }
 
@@ -158,10 +158,10 @@ std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& 
   return ctx.dialogs().saveFile(save);
 }
 
-std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item) {
+std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item, const std::string& after) {
   FileProblem problem = FileProblem::Missing;
   auto in = item.valid() ? item.openForReading(&problem) : nullptr;
-  if (!in) ctx.message(cannotReadMessage(item, problem));
+  if (!in) ctx.message(cannotReadMessage(item, problem) + after);
   return in;
 }
 

@@ -42,8 +42,8 @@ std::string cannotWriteIntoMessage(const FileItem& folder, FileProblem problem);
 // Whether an item names a file the engine can read: a regular file (or a link to one) that is
 // readable. Checked without opening it, so a named pipe never blocks.
 bool usableInputFile(const FileItem& file);
-// The same, saying why when it is not.
-bool acceptInputFile(EngineContext& ctx, const FileItem& file);
+// The same, saying why when it is not; `after` ends that message (what the refusal leaves behind).
+bool acceptInputFile(EngineContext& ctx, const FileItem& file, const std::string& after = "");
 // Whether a folder can be listed for inputs; a message naming it when not.
 bool acceptInputFolder(EngineContext& ctx, const FileItem& folder);
 // Whether new files can be written into a folder; a message naming it when not.
@@ -66,8 +66,8 @@ std::optional<FileItem> chooseOutputFile(EngineContext& ctx, const std::string& 
                                          bool offersReplacing = true);
 
 // Opens a chosen input; a message naming it and the reason when it cannot be opened (gone since it
-// was chosen, a pipe, a folder, unreadable).
-std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item);
+// was chosen, a pipe, a folder, unreadable), ended by `after`.
+std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& item, const std::string& after = "");
 
 // Creates the output `item` of file kind `kind` (a temporary file until it is finished) from the
 // run's `inputs` (null ones are passed over); a message naming it and the reason when it cannot be

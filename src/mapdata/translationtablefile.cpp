@@ -81,6 +81,13 @@ std::string endedEarlyClause(const TableText& table, const LineReader& in) {
 std::string tableInUseSentence(const MapWindowState& state) {
   return state.UseTranslation == 2 ? " The table loaded before stays in use." : " No table is in use.";
 }
+
+// What a load that loads nothing leaves: its window drops the table loaded before. Dropped without a
+// word, a table in use would leave the user believing the next conversion translates.
+std::string tableDroppedSentence(const MapWindowState& state) {
+  if (state.UseTranslation != 2) return "";
+  return " The table in use, \"" + state.TranslationTableName + "\", is dropped: no table is in use.";
+}
 }  // namespace
 
 bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
@@ -88,8 +95,10 @@ bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileI
 }
 
 TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
-  if (!f || !acceptInputFile(ctx, *f)) return TableLoad::NotLoaded;
-  auto in = openInputFile(ctx, *f);
+  if (!f) return TableLoad::NotLoaded;
+  const std::string dropped = tableDroppedSentence(state);
+  if (!acceptInputFile(ctx, *f, dropped)) return TableLoad::NotLoaded;
+  auto in = openInputFile(ctx, *f, dropped);
   if (!in) return TableLoad::NotLoaded;
   const bool empty = in->eof();
   LineReader reader(*in, kEolCR);
@@ -107,12 +116,12 @@ TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const 
   ctx.removeAllRows(kTranslationListBox);
   state.TranslationTableSize = 0;
   if (empty) {
-    ctx.message("empty file for input.");
+    ctx.message("empty file for input." + dropped);
     return TableLoad::NotLoaded;
   }
   state.TranslationTableName = table.name;
   if (table.endsAfterName) {
-    ctx.message("no header informations found.");
+    ctx.message("no header informations found." + dropped);
     return TableLoad::NotLoaded;
   }
   for (int c = 0; c < kColumns; ++c) ctx.setHeading(kTranslationListBox, c, table.headings[c]);

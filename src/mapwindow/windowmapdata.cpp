@@ -416,7 +416,17 @@ void WindowMapData::LoadTranslationTable() {
   if (load == TableLoad::Refused) return showInUse();
   if (list->rowCount() > 2) list->removeRow(list->rowCount() - 1);
   state_.UseTranslation = 0;
-  if (load != TableLoad::Loaded) return showInUse();
+  if (load != TableLoad::Loaded) {
+    // The table loaded before is gone from the drop-down: the page shows no table either, as the
+    // window first did, rather than the rows and name of one that no longer translates anything.
+    auto* grid = control<ui::ListBox>("TranslationListBox");
+    grid->deleteAllRows();
+    for (int c = 0; c < grid->columnCount(); ++c) grid->setHeading(c, "");
+    control<ui::EditField>("EditFieldTranslationTable")->setText("");
+    state_.TranslationTableName.clear();
+    state_.TranslationTableSize = 0;
+    return showInUse();
+  }
   list->addRow(state_.TranslationTableName);
   state_.UseTranslation = list->rowCount() - 1;
   showInUse();

@@ -6,6 +6,8 @@
 #include "mapwindow/windowmapdata.h"
 #include "mapwindowfixture.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -220,7 +222,9 @@ TEST_F(ConvertShrinkPage, TranslationTableChoice) {
   // A failed load leaves no table in use, and the list says so.
   dialogs.answer(dir.file("empty"));
   list->choose(1);
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"empty file for input."});
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{
+                "empty file for input. The table in use, \"second table\", is dropped: no table is in use."});
   EXPECT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->selectedRow(), 0);
   EXPECT_EQ(w->state().UseTranslation, 0);
@@ -300,6 +304,71 @@ TEST_F(ConvertShrinkPage, ARefusedTableLeavesTheDropDownOnWhatIsInUse) {
   EXPECT_EQ(list->selectedRow(), 2);
   EXPECT_EQ(w->state().UseTranslation, 2);
   EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "7");
+}
+
+// The Conversion Table page shows the table loaded: a load that loads nothing drops the table in use
+// from the drop-down, the page and the translation alike, and its message names it as dropped. A
+// table refused before anything changes leaves all three as they were.
+TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
+  writeFile(dir.file("one"), table("CC3 to CC2", {{1, 7}, {2, 8}}));
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+  writeFile(dir.file("empty"), "");
+  writeFile(dir.file("name only"), "only a name\r");
+  writeFile(dir.file("cut"), "cut table\r&\re\t4\t2");
+  const std::string dropped = " The table in use, \"CC3 to CC2\", is dropped: no table is in use.";
+  auto* list = popup("PopupMenuTranslation");
+  auto* grid = w->control<ui::ListBox>("TranslationListBox");
+  auto* name = w->control<ui::EditField>("EditFieldTranslationTable");
+  struct Case {
+    const char* what;
+    std::string chosen;
+    bool throughOpen;  // "Open..." on the page, else the drop-down's "<select external table>"
+    std::string said;
+    bool kept;  // the table loaded before stays, in use
+  };
+  const Case cases[] = {
+      {"an unreadable table", dir.file("pipe"), true,
+       cannotReadMessage(FileItem(dir.file("pipe")), FileProblem::NotAFile) + dropped, false},
+      {"an empty table", dir.file("empty"), false, "empty file for input." + dropped, false},
+      {"a table of a name alone", dir.file("name only"), true, "no header informations found." + dropped, false},
+      {"a table refused whole", dir.file("cut"), true,
+       "the translation table \"" + dir.file("cut") +
+           "\" ends early, after its line 3: it lacks its end line \"#\". The table loaded before stays in use.",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.answer(dir.file("one"));
+    ASSERT_TRUE(list->choose(1));
+    ASSERT_EQ(name->text(), "CC3 to CC2");
+    ASSERT_EQ(grid->rowCount(), 2);
+    dialogs.messages.clear();
+    dialogs.answer(c.chosen);
+    if (c.throughOpen)
+      ASSERT_TRUE(button("PushButtonOpen")->push());
+    else
+      ASSERT_TRUE(list->choose(1));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+    if (c.kept) {
+      EXPECT_EQ(rows("PopupMenuTranslation"),
+                (std::vector<std::string>{"<none>", "<select external table>", "CC3 to CC2"}));
+      EXPECT_EQ(list->selectedRow(), 2);
+      EXPECT_EQ(w->state().UseTranslation, 2);
+      EXPECT_EQ(name->text(), "CC3 to CC2");
+      EXPECT_EQ(grid->rowCount(), 2);
+      EXPECT_EQ(grid->cell(1, 2), "8");
+      EXPECT_EQ(grid->heading(2), "New Value");
+      continue;
+    }
+    EXPECT_EQ(rows("PopupMenuTranslation"), (std::vector<std::string>{"<none>", "<select external table>"}));
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(w->state().UseTranslation, 0);
+    EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(grid->rowCount(), 0);
+    for (int column = 0; column < grid->columnCount(); ++column) EXPECT_EQ(grid->heading(column), "");
+    EXPECT_EQ(w->state().TranslationTableName, "");
+    EXPECT_EQ(w->state().TranslationTableSize, 0);
+  }
 }
 
 // A box shown right after the table dialog closed opens centred on the map window, wherever that
