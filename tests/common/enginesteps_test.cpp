@@ -467,6 +467,9 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result notPutBack = kept(Kept::Replaced);
   notPutBack.theirsKeptAt = "/m/.wendrake-abcdef";
   notPutBack.theirsError = FileError{FileProblem::IOError, EIO};
+  OutputFile::Result savedAgain = kept(Kept::Replaced);
+  savedAgain.theirsKeptAt = "/m/.wendrake-swap-abcdef";
+  savedAgain.theirsSavedAgain = true;
   OutputFile::Result oldLeft;
   oldLeft.outcome = OutputOutcome::Written;
   oldLeft.leftover = "/m/.wendrake-abcdef";
@@ -514,6 +517,11 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
        "The file that stood under the name at that moment could not be put back (the disk reported an input/output "
        "error); it is in \"/m/.wendrake-abcdef\"."},
+      {"saved again while put back", savedAgain,
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another file was saved under the name while the run put back the one it had taken from there; that later "
+       "file stands under the name, and the one taken from there is in \"/m/.wendrake-swap-abcdef\": keep the one "
+       "you want under the name and delete the other."},
       {"the old file left", oldLeft,
        "The temporary file \"/m/.wendrake-abcdef\" could not be removed (permission denied); it holds the old file and "
        "can be deleted."},

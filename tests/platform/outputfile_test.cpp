@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/io/fileitem.h"
@@ -968,6 +969,88 @@ TEST_F(OutputFinish, ARunKilledAtAnyStepOfTheFinishLeavesFilesThatSayWhatTheyHol
       EXPECT_TRUE(run.leftovers[0].first.starts_with(".wendrake-swap-")) << run.leftovers[0].first;
       EXPECT_EQ(run.leftovers[0].second, way.theirSave ? "their save" : way.old);
     }
+  }
+}
+
+// Another program saves a file under the name right before the exchange, which is then undone, and
+// saves again at a later step of the finish: no file it saved is removed by the run. Its later save
+// ends under the name, where the user expects it; where its earlier one was still there to undo, that
+// one stays beside it under the temporary name, said; the run's own result goes.
+TEST_F(OutputFinish, TwoSavesAroundAnUndoneExchangeAreBothKeptWithTheLaterUnderTheName) {
+  const std::string path = dir.file("map");
+  // Finishes with the first save before the exchange and the second before the step `secondAt`
+  // (none where it is -1); gives the steps, the result and what each file in the folder holds.
+  struct Run {
+    std::vector<Step> steps;
+    OutputFile::Result r;
+    std::map<std::string, std::string> files;
+  };
+  auto finish = [&](int secondAt) {
+    Run run;
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    writeFile(path, "old");
+    backdate(path);
+    auto out = create("map");
+    EXPECT_TRUE(out);
+    if (!out) return run;
+    out->write(std::string("the result"));
+    auto save = [&](const char* bytes) {
+      writeFile(path + ".new", bytes);
+      EXPECT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    };
+    bool first = false;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
+                                                                         const std::string& p) {
+        if (!first && call == "renameat2" && p == path) {
+          first = true;
+          save("their first save");
+        } else if (static_cast<int>(run.steps.size()) == secondAt) {
+          save("their second save");
+        }
+        run.steps.push_back({call, p});
+      }});
+      run.r = out->replace();
+    }
+    EXPECT_TRUE(first);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      run.files[e.path().string()] = readFile(e.path().string());
+    return run;
+  };
+  const Run plain = finish(-1);
+  ASSERT_EQ(plain.r.outcome, OutputOutcome::KeptExisting);
+  ASSERT_EQ(plain.r.kept, OutputFile::Kept::Replaced);
+  ASSERT_EQ(plain.files, (std::map<std::string, std::string>{{path, "their first save"}}));
+  // The exchange and its undo.
+  int exchange = -1, undo = -1;
+  for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k)
+    if (plain.steps[size_t(k)].call == "renameat2" && plain.steps[size_t(k)].path == path)
+      (exchange < 0 ? exchange : undo) = k;
+  ASSERT_GT(undo, exchange);
+  ASSERT_GE(exchange, 0);
+  for (int k = exchange + 1; k < static_cast<int>(plain.steps.size()); ++k) {
+    SCOPED_TRACE("the second save before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path +
+                 ", step " + std::to_string(k));
+    const Run run = finish(k);
+    const OutputFile::Result& r = run.r;
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+    ASSERT_TRUE(run.files.count(path));
+    EXPECT_EQ(run.files.at(path), "their second save");
+    EXPECT_EQ(r.leftover, "");
+    if (k > undo) {
+      // Once the first save is back under the name, the second goes over it as any later save does.
+      EXPECT_EQ(run.files.size(), 1u);
+      EXPECT_EQ(r.theirsKeptAt, "");
+      continue;
+    }
+    // Before the undo: the first save stays beside the second, named, and nothing else stays.
+    EXPECT_EQ(run.files.size(), 2u);
+    ASSERT_NE(r.theirsKeptAt, "");
+    EXPECT_TRUE(r.theirsSavedAgain);
+    EXPECT_NE(r.theirsKeptAt.find("/.wendrake-swap-"), std::string::npos) << r.theirsKeptAt;
+    EXPECT_EQ(readFile(r.theirsKeptAt), "their first save");
   }
 }
 

@@ -163,6 +163,8 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 
 bool sameBytesStamp(const FileStamp& a, const FileStamp& b) { return a.size == b.size && a.modifiedNs == b.modifiedNs; }
 
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {
   explicit Descriptor(int d) : fd(d) {}
@@ -712,26 +714,54 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     }
     return placed(std::move(r));
   }
-  // Undone only where the name still holds the result: a file a third program put there meanwhile
-  // is not exchanged away.
-  struct stat named {}, mine {};
-  const bool ours = ::fstatat(folderFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    fstat(descriptor(), &mine) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
-  const int undone = !ours ? EEXIST
-                     : ::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) == 0
-                         ? 0
-                         : errno;
-  if (undone == 0) {
-    giveUp();
-    return *stays;
-  }
-  // It could not be put back: it stays under the temporary name, said.
+  // Undone only where the name still holds the result: a later file another program saved there
+  // meanwhile is not exchanged away. The run's own result is looked at first, through its descriptor,
+  // so that only the undo follows the look at the name.
   Result r = *stays;
-  r.theirsKeptAt = tempPath();
-  r.theirsError = fileErrorOf(undone);
-  if (ours) r.outcome = OutputOutcome::Written;
-  tempName_.clear();
+  int undone = 0;
+  bool savedAgain = false;
+  struct stat mine {}, named {};
+  if (fstat(descriptor(), &mine) != 0 || ::fstatat(folderFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    undone = errno;
+  else
+    savedAgain = !sameInode(named, mine);
+  // The undo is an exchange too, and what comes out of it is looked at by its identity: only the run's
+  // own result is removed. Where another program saved a later file under the name right before the
+  // undo, that file comes out instead: it goes back under the name, where the user expects that
+  // program's latest save, and the file the undo had put there comes out and stays beside it (a
+  // program that saves at every turn ends it after three).
+  bool resultAtName = undone == 0 && !savedAgain;
+  struct stat expected = mine, putBack = out;
+  for (int round = 0; undone == 0 && !savedAgain; ++round) {
+    if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+      undone = errno;
+      break;
+    }
+    resultAtName = false;
+    struct stat cameOut {};
+    if (::fstatat(folderFd_, tempName_.c_str(), &cameOut, AT_SYMLINK_NOFOLLOW) != 0) {
+      undone = errno;
+      // Removed by another program: nothing is left there to say.
+      if (undone == ENOENT) tempName_.clear();
+      break;
+    }
+    if (sameInode(cameOut, mine)) {
+      giveUp();
+      return r;
+    }
+    savedAgain = round == 2 || sameInode(cameOut, expected);
+    expected = putBack;
+    putBack = cameOut;
+  }
+  // What came out could not be put back, or another program's earlier file came out of the undo: it
+  // stays under the temporary name, said.
   closeDescriptor();
+  if (tempName_.empty()) return r;
+  r.theirsKeptAt = tempPath();
+  r.theirsSavedAgain = savedAgain;
+  if (!savedAgain) r.theirsError = fileErrorOf(undone);
+  if (resultAtName) r.outcome = OutputOutcome::Written;
+  tempName_.clear();
   return r;
 }
 

@@ -88,9 +88,12 @@ class OutputFile : public BinaryStream {
     // wrote over them (`resultKeptAt` names the whole result).
     bool lengthened = false;
     // Where the file another program put under the name stays: it was exchanged for the result in
-    // the very moment it came, and could not be put back (`theirsError` says why).
+    // the very moment it came, and could not be put back (`theirsError` says why), or another program
+    // saved a later file under the name while it was put back (`theirsSavedAgain`): that later file
+    // stands under the name, and this earlier one beside it.
     std::string theirsKeptAt;
     FileError theirsError;
+    bool theirsSavedAgain = false;
     // A temporary file that could not be removed after the result took its name, and why; it holds
     // a copy of the result, or the old file where `leftoverIsOld`.
     std::string leftover;
