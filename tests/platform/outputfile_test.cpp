@@ -1274,71 +1274,147 @@ TEST_F(OutputFinish, WhereRoomIsTakenByLengtheningTheFileALengthenedFileIsSaid) 
   }
 }
 
-// On a file system of whole-second times, a file converted in its own place and rewritten at the same
-// length within the same second keeps its times: written over in place, it is compared by its bytes
-// right before the copy's first byte, so such a rewrite at any step before that byte keeps the other
-// program's text and is said as an input change.
-TEST_F(OutputFinish, OnWholeSecondTimesARewriteRightBeforeTheFirstByteInPlaceIsToldByTheBytes) {
+// On a file system of whole-second times, another program's act within the second of a file's last
+// write leaves its times as they were. A file converted in its own place a moment after it was written,
+// and written over in place (another user's file), is looked at before the copy first changes it (the
+// lengthening for room, where the file system takes room only so, as ext3 does; else its first byte):
+// its bytes are compared (what it held before the copy's own zeros), and the look ends with its marks
+// and permissions. With no other program, the file is written; a rewrite at the same length, a mark or
+// a write bit taken away at any step up to that look's last call keeps the other program's file, said.
+TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlaceFirstChangesItsInputIsSeen) {
   const AlsoInGroup users(SharedFile::kUsers);
   ASSERT_TRUE(users.ok);
+  const std::string old = "old bytes, longer than the new ones";
   const std::string theirs = "their text, as long as the old!!!!!";
-  // Runs the conversion with the rewrite before the step `actAt` (none where it is -1): the steps, the
-  // result and the file's bytes afterwards.
+  ASSERT_EQ(old.size(), theirs.size());
+  struct Way {
+    const char* name;
+    std::string result;
+    bool lengthens;  // room only by lengthening the file
+  };
+  const Way ways[] = {{"cut to a shorter result", "new", false},
+                      {"lengthened for a longer result", "a result longer than the old file it is written over", true}};
+  const ActCase acts[] = {{"rewritten at the same length", Act::Rewrite},
+                          {"chattr +a", Act::MarkAppendOnly},
+                          {"chattr +i", Act::MarkImmutable},
+                          {"chmod a-w", Act::Protect}};
+  // Runs the conversion with the act before the step `actAt` (none where it is -1): the steps, the
+  // result, the file's bytes afterwards and the files in its folder.
   struct Run {
     std::vector<Step> steps;
     OutputFile::Result r;
     std::string after;
+    int files = 0;
   };
-  auto convert = [&](int actAt, Run& run) {
-    const SharedFile file(dir, true);
-    ASSERT_EQ(readFile(file.path).size(), theirs.size());
-    const SystemCallHooks coarse(SystemCallHooks::Hooks{
-        .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
-        .stepping =
-            [&](const std::string& call, const std::string& p) {
-              if (static_cast<int>(run.steps.size()) == actAt) {
-                // A rewrite within the same second leaves the times a whole-second file system keeps.
-                const AsRoot root;
-                struct stat st {};
-                ASSERT_EQ(stat(file.path.c_str(), &st), 0);
-                writeFile(file.path, theirs);
-                const timespec times[2] = {st.st_atim, st.st_mtim};
-                ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
-              }
-              run.steps.push_back({call, p});
-            }});
-    WithoutRootRights unprivileged;
-    if (!unprivileged.ok()) return;
-    auto in = FileItem(file.path).openForReading();
-    ASSERT_TRUE(in);
-    in->keepContentCheck();
-    auto out = FileItem(file.path).createBinaryFile("test/kind");
-    ASSERT_TRUE(out);
-    out->addInput(*in);
-    out->write(std::string("new"));
-    run.r = out->replace();
-    run.after = readFile(file.path);
-  };
-  Run plain;
-  convert(-1, plain);
-  if (plain.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
-  ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
-  ASSERT_TRUE(plain.r.inPlace);
-  const int commit = commitStep(plain.steps, dir.file("shared/map"));
-  ASSERT_GE(commit, 0);
-  // From the finish's own flush of the result on: the conversion read the file before.
-  int from = 0;
-  while (from < commit && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
-    ++from;
-  for (int k = from; k < commit; ++k) {
-    SCOPED_TRACE("the rewrite before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path + ", step " +
-                 std::to_string(k));
-    Run run;
-    convert(k, run);
-    EXPECT_EQ(run.after, theirs);
-    EXPECT_EQ(run.r.outcome, OutputOutcome::KeptExisting);
-    ASSERT_EQ(run.r.inputs.size(), 1u);
-    EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+  for (const Way& way : ways) {
+    for (const ActCase& a : acts) {
+      SCOPED_TRACE(std::string(a.name) + ", " + way.name);
+      auto convert = [&](int actAt, Run& run) {
+        const SharedFile file(dir, true);
+        {
+          const SystemCallHooks coarse(SystemCallHooks::Hooks{
+              .refusing = [&](const std::string& call,
+                              const std::string&) { return way.lengthens && call == "fallocate" ? EOPNOTSUPP : 0; },
+              .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
+              .stepping =
+                  [&](const std::string& call, const std::string& p) {
+                    if (static_cast<int>(run.steps.size()) == actAt) {
+                      const AsRoot root;
+                      struct stat st {};
+                      ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+                      if (a.act == Act::Rewrite) {
+                        // Within the same second, which leaves the times a whole-second file system keeps.
+                        writeFile(file.path, theirs);
+                        const timespec times[2] = {st.st_atim, st.st_mtim};
+                        ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
+                      } else {
+                        actOn(a.act, file.path);
+                      }
+                    }
+                    run.steps.push_back({call, p});
+                  }});
+          WithoutRootRights unprivileged;
+          if (!unprivileged.ok()) return;
+          auto in = FileItem(file.path).openForReading();
+          ASSERT_TRUE(in);
+          in->keepContentCheck();
+          ASSERT_TRUE(in->inputState()->notedBytes()) << "written a moment ago, on whole-second times";
+          auto out = FileItem(file.path).createBinaryFile("test/kind");
+          ASSERT_TRUE(out);
+          out->addInput(*in);
+          out->write(way.result);
+          run.r = out->replace();
+        }
+        const AsRoot root;
+        setFileFlags(file.path, 0);
+        run.after = readFile(file.path);
+        run.files = filesIn(file.folder);
+      };
+      Run plain;
+      convert(-1, plain);
+      if (plain.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
+      ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
+      ASSERT_TRUE(plain.r.inPlace);
+      ASSERT_EQ(plain.after, way.result);
+      ASSERT_EQ(plain.files, 1);
+      // The copy's first change of the file and its first byte; the look before each ends with one
+      // call, the one window left for what no time tells.
+      const std::string path = dir.file("shared/map");
+      const int firstByte = commitStep(plain.steps, path);
+      int firstChange = 0;
+      while (firstChange < firstByte && !(plain.steps[size_t(firstChange)].path == path &&
+                                          plain.steps[size_t(firstChange)].call == "posix_fallocate"))
+        ++firstChange;
+      ASSERT_GE(firstChange, 1);
+      ASSERT_EQ(plain.steps[size_t(firstChange) - 1].call, "statx");
+      ASSERT_EQ(plain.steps[size_t(firstByte) - 1].call, "statx");
+      // From the finish's own flush of the result on: the conversion read the file before.
+      int from = 0;
+      while (from < firstByte && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
+        ++from;
+      // A mark made once the file is lengthened is said with the zeros it keeps (below); a rewrite is
+      // told up to the first byte.
+      const int until = a.act == Act::Rewrite ? firstByte - 1 : firstChange - 1;
+      for (int k = from; k < until; ++k) {
+        SCOPED_TRACE("the act before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path +
+                     ", step " + std::to_string(k));
+        Run run;
+        convert(k, run);
+        EXPECT_EQ(run.r.outcome, OutputOutcome::KeptExisting);
+        if (a.act != Act::Rewrite) {
+          EXPECT_EQ(run.after, old);
+          if (run.r.kept == OutputFile::Kept::Degraded) {
+            // Where the second turned since the file was written, its change time tells the input's
+            // own looks, which say it.
+            ASSERT_EQ(run.r.inputs.size(), 1u);
+            EXPECT_TRUE(run.r.inputs[0].change == InputChange::Attributes ||
+                        run.r.inputs[0].change == InputChange::Permissions);
+          } else {
+            EXPECT_EQ(run.r.kept, OutputFile::Kept::Protected);
+            EXPECT_EQ(run.r.protection, a.act == Act::MarkAppendOnly  ? FileProblem::AppendOnly
+                                        : a.act == Act::MarkImmutable ? FileProblem::Immutable
+                                                                      : FileProblem::ReadOnlyFile);
+          }
+          EXPECT_FALSE(run.r.lengthened);
+          EXPECT_EQ(run.files, 1);
+          continue;
+        }
+        if (run.r.lengthened) {
+          // Rewritten once the look before the lengthening had ended: seen before the first byte, and
+          // said as written over the lengthened file (made right before the lengthening, the copy's
+          // zeros stay behind the other program's text), with the whole result kept.
+          EXPECT_EQ(run.r.kept, OutputFile::Kept::Rewritten);
+          EXPECT_EQ(run.after.substr(0, theirs.size()), theirs);
+          EXPECT_EQ(run.after.find_first_not_of('\0', theirs.size()), std::string::npos);
+          EXPECT_EQ(readFile(run.r.resultKeptAt), way.result);
+          continue;
+        }
+        EXPECT_EQ(run.after, theirs);
+        ASSERT_EQ(run.r.inputs.size(), 1u);
+        EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+        EXPECT_EQ(run.files, 1);
+      }
+    }
   }
 }
 

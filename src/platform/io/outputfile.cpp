@@ -202,16 +202,17 @@ std::optional<std::vector<std::string>> attributeNames(const std::function<ssize
 class InPlaceCopy {
  public:
   // `looked`: the file as the last look before the copy saw it. `bytesChanged`, where given, tells
-  // right before the first byte whether the file holds other bytes than the run read (a file that is
-  // its own input, on a file system whose times are too coarse to tell).
-  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool()> bytesChanged = {})
+  // right before the copy's first change of the file whether it holds other bytes than the run read
+  // (a file that is its own input, on a file system whose times are too coarse to tell), given the
+  // length the copy left it: longer than it was, the copy's own zeros follow what it held.
+  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool(int64_t length)> bytesChanged = {})
       : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode),
         bytesChanged_(std::move(bytesChanged)) {}
   // Another program wrote to the file between two of the copy's calls.
   bool interrupted() const { return interrupted_; }
   // Its write permission was taken away during the copy (which goes on: the file is open for writing).
   bool lostWriteBits() const { return lostWriteBits_; }
-  // The chattr mark the look right before the first byte found, which stopped the copy there.
+  // The chattr mark the look right before the copy's first change found, which stopped it there.
   FileProblem marks() const { return marks_; }
   // Whether the copy cut the file; false where the old file was longer and could not be cut.
   bool cut() const { return cut_; }
@@ -233,8 +234,10 @@ class InPlaceCopy {
       // which it moves itself.
       noteOwn(before, before);
       if (unsupported(e) && !interrupted_) {
-        // A file system that takes room only by lengthening the file: that is a change of the file,
-        // given back where the copy stops before its first byte.
+        // A file system that takes room only by lengthening the file (ext3): that is a change of the
+        // file, so the last look before a change comes first, and the length is given back where the
+        // copy stops before its first byte.
+        if (!mayGoOn()) return 0;
         e = posix_fallocate(to_, before, count - before);
         noteOwn(before, count);
         lengthened_ = interrupted_ || own_.st_size != before;
@@ -300,35 +303,35 @@ class InPlaceCopy {
   // its first byte, the file was not protected meanwhile (after that, the copy is finished rather
   // than leave the file half written).
   bool stillOwn() {
-    struct stat& now = seen_;
-    seenOk_ = fstat(to_, &now) == 0;
+    seenOk_ = fstat(to_, &seen_) == 0;
+    return judged();
+  }
+  // What the look in `seen_` tells.
+  bool judged() {
     if (!seenOk_) return true;
-    if (hasWriteBits(startMode_) && !hasWriteBits(now.st_mode)) lostWriteBits_ = true;
-    if (now.st_size != own_.st_size || now.st_mtim.tv_sec != own_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != own_.st_mtim.tv_nsec)
+    if (hasWriteBits(startMode_) && !hasWriteBits(seen_.st_mode)) lostWriteBits_ = true;
+    if (seen_.st_size != own_.st_size || seen_.st_mtim.tv_sec != own_.st_mtim.tv_sec ||
+        seen_.st_mtim.tv_nsec != own_.st_mtim.tv_nsec)
       interrupted_ = true;
     return !interrupted_ && !(lostWriteBits_ && !touched_);
   }
-  // The look before the copy's next change of the file. Before its first byte it looks at the marks
-  // too, which no time of the file's shows, and then once more at its times: one that finds the change
-  // time where the look before the marks found it ends the look, so a mark or a rewrite made up to that
-  // moment leaves the file as it was. Where the times are too coarse to tell a rewrite of the same
-  // length, the bytes tell, compared last.
+  // The look before the copy's next change of the file. Before its first change (the lengthening for
+  // room, or else its first byte or its cut) the look goes on: where the times are too coarse to tell
+  // a rewrite of the same length, the bytes tell, what the file held before the copy's own zeros;
+  // then one call ends the look with the file's times, its permissions and its marks, none of which
+  // a mark set within the same second would show in a time. So a rewrite, a mark or a write bit taken
+  // away up to that call leaves the file as it was.
   bool mayGoOn() {
     if (!stillOwn()) return false;
     if (touched_) return true;
-    // Bounded: attributes that keep moving without a mark or a rewrite among them stop nothing.
-    for (int look = 0; look < 3; ++look) {
-      const struct timespec changed = seen_.st_ctim;
-      marks_ = fileMarksAt(to_, "").value_or(FileProblem::None);
-      if (marks_ != FileProblem::None || !stillOwn()) return false;
-      if (!seenOk_ || (seen_.st_ctim.tv_sec == changed.tv_sec && seen_.st_ctim.tv_nsec == changed.tv_nsec)) break;
-    }
-    if (bytesChanged_ && bytesChanged_()) {
+    if (bytesChanged_ && bytesChanged_(own_.st_size)) {
       interrupted_ = true;
       return false;
     }
-    return true;
+    std::optional<FileProblem> marks;
+    seenOk_ = lookEndingWithMarks(to_, seen_, marks);
+    marks_ = marks.value_or(FileProblem::None);
+    return marks_ == FileProblem::None && judged();
   }
 
   int from_;
@@ -336,7 +339,7 @@ class InPlaceCopy {
   struct stat looked_ {};
   struct stat own_ {};  // the file as the copy's last own call left it
   mode_t startMode_ = 0;
-  std::function<bool()> bytesChanged_;
+  std::function<bool(int64_t)> bytesChanged_;
   bool interrupted_ = false;
   bool lostWriteBits_ = false;
   FileProblem marks_ = FileProblem::None;
@@ -534,11 +537,11 @@ OutputFile::Result OutputFile::rewrittenResult(const FileStamp& before, const Fi
   return keptResult(Kept::Degraded);
 }
 
-bool OutputFile::ownBytesDiffer() const {
+bool OutputFile::ownBytesDiffer(std::optional<int64_t> lengthened) const {
   for (const auto& input : inputs_) {
     if (!input->notedBytes() || !input->openedStamp() || !input->openedStamp()->sameFile(stoodStamp_)) continue;
     Descriptor bytes(::open(stoodPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (bytes.fd >= 0 && input->sameBytesIn(bytes.fd) == false) return true;
+    if (bytes.fd >= 0 && input->sameBytesIn(bytes.fd, lengthened) == false) return true;
   }
   return false;
 }
@@ -947,7 +950,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   // whole result, and says so on the disk too.
   nameTemporary(kWholeResultName);
   fsync(folderFd_);
-  InPlaceCopy copy(descriptor(), file.fd, st, [this] { return ownBytesDiffer(); });
+  InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
   int e = copy.run(size);
   if (!copy.touched()) copy.restoreLength();
   if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;

@@ -189,8 +189,9 @@ class OutputFile : public BinaryStream {
   std::optional<Result> movedSinceLook(const FileStamp& looked, const FileStamp& now, FileProblem marks,
                                        bool bytesDiffer, std::vector<InputNote>& notes) const;
   // Whether the file that stood, where it is an input whose bytes were noted (a file of whole-second
-  // times written just before the run), holds other bytes now.
-  bool ownBytesDiffer() const;
+  // times written just before the run), holds other bytes now; where the copy in place lengthened it
+  // for room to `lengthened` bytes, other bytes than those followed by the copy's zeros.
+  bool ownBytesDiffer(std::optional<int64_t> lengthened = std::nullopt) const;
   // The file that stood, written to by another program (`before` and `now` its stamps): kept, and
   // where it is an input, said as an input change in `notes`.
   Result rewrittenResult(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
