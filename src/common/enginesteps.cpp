@@ -335,6 +335,11 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
                "stopped there, so the file holds what the other program wrote over the lengthened file, and the "
                "whole result is in " +
                quoted(result.resultKeptAt) + ".";
+      if (!result.resultKeptAt.empty() && result.rewrittenAfterCopy)
+        return " Another program wrote to the file " + named +
+               " right after the whole result was written over it in place, so the file holds the result as that "
+               "program's write left it; the whole result is in " +
+               quoted(result.resultKeptAt) + ".";
       if (!result.resultKeptAt.empty())
         return " Another program wrote to the file " + named +
                " while the result was written over it in place; the copy stopped there, so the file holds parts of "

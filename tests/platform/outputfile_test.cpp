@@ -691,13 +691,14 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
           printf("%zu %s %s\n", k, plain.steps[k].call.c_str(), plain.steps[k].path.c_str());
       // The call that commits (the exchange; in place, the copy's first write), and the last look at
       // the name: after it, an act is a later one.
-      int commit = -1, lastLook = -1;
+      int commit = -1, lastLook = -1, lastOwnWrite = -1;
       std::vector<bool> ownWrite(plain.steps.size());
       for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
         const Step& step = plain.steps[size_t(k)];
         const bool atName = step.path.ends_with("/shared/map");
         ownWrite[size_t(k)] =
             atName && (step.call == "pwrite" || step.call == "ftruncate" || step.call == "posix_fallocate");
+        if (ownWrite[size_t(k)]) lastOwnWrite = k;
         if (commit < 0 && atName && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
         if (atName && (step.call == "fstatat" || step.call == "statx") && (inPlace || commit < 0)) lastLook = k;
       }
@@ -754,6 +755,9 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
               EXPECT_NE(r.inputs[0].change, InputChange::None);
             } else {
               EXPECT_EQ(r.kept, OutputFile::Kept::Rewritten);
+              // Seen after the copy's last call, it came over the whole result; before, it stopped the
+              // copy part way.
+              EXPECT_EQ(r.rewrittenAfterCopy, inPlace && k > lastOwnWrite);
             }
             break;
           case Act::Protect:

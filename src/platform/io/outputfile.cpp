@@ -208,8 +208,11 @@ class InPlaceCopy {
   InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool(int64_t length)> bytesChanged = {})
       : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode),
         bytesChanged_(std::move(bytesChanged)) {}
-  // Another program wrote to the file between two of the copy's calls.
+  // Another program wrote to the file between two of the copy's calls, or after its last one.
   bool interrupted() const { return interrupted_; }
+  // That write was seen only once the copy had made its last call, so it did not stop the copy part
+  // way: it came over the whole result (or during its last call).
+  bool interruptedAfterLastCall() const { return interrupted_ && !stopped_; }
   // Its write permission was taken away during the copy (which goes on: the file is open for writing).
   bool lostWriteBits() const { return lostWriteBits_; }
   // The chattr mark the look right before the copy's first change found, which stopped it there.
@@ -227,7 +230,7 @@ class InPlaceCopy {
     // file's end, which leaves its length: another program meanwhile reads no zeros, and a mark set
     // after this call leaves the file as it was.
     if (count > own_.st_size) {
-      if (!stillOwn()) return 0;
+      if (!stillOwn()) return stop();
       const int64_t before = own_.st_size;
       int e = ::fallocate(to_, FALLOC_FL_KEEP_SIZE, before, count - before) == 0 ? 0 : errno;
       // The call leaves the length, which tells another program's rewrite around it; not the times,
@@ -237,7 +240,7 @@ class InPlaceCopy {
         // A file system that takes room only by lengthening the file (ext3): that is a change of the
         // file, so the last look before a change comes first, and the length is given back where the
         // copy stops before its first byte.
-        if (!mayGoOn()) return 0;
+        if (!mayGoOn()) return stop();
         e = posix_fallocate(to_, before, count - before);
         noteOwn(before, count);
         lengthened_ = interrupted_ || own_.st_size != before;
@@ -248,6 +251,8 @@ class InPlaceCopy {
         return e;
       }
     }
+    // The length the copy's own calls leave the file, whatever another program's write made it.
+    int64_t length = own_.st_size;
     std::vector<char> piece(size_t{1} << 20);
     for (int64_t at = 0; at < count;) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(count - at, static_cast<int64_t>(piece.size())));
@@ -255,9 +260,10 @@ class InPlaceCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : EIO;
       for (ssize_t done = 0; done < n;) {
-        if (!mayGoOn()) return 0;
+        if (!mayGoOn()) return stop();
         const ssize_t w = pwrite(to_, piece.data() + done, static_cast<size_t>(n - done), at + done);
-        noteOwn(w > 0 ? std::max<int64_t>(own_.st_size, at + done + w) : own_.st_size);
+        if (w > 0) length = std::max<int64_t>(length, at + done + w);
+        noteOwn(length);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return w < 0 ? errno : EIO;
         touched_ = true;
@@ -266,8 +272,8 @@ class InPlaceCopy {
       at += n;
     }
     // An old file of the result's length needs no cut, which a mark set meanwhile would refuse.
-    if (own_.st_size == count) return 0;
-    if (!mayGoOn()) return 0;
+    if (length == count) return 0;
+    if (!mayGoOn()) return stop();
     const int e = ftruncate(to_, count) == 0 ? 0 : errno;
     noteOwn(e == 0 ? count : own_.st_size);
     cut_ = e == 0;
@@ -306,6 +312,11 @@ class InPlaceCopy {
     seenOk_ = fstat(to_, &seen_) == 0;
     return judged();
   }
+  // Stops the copy before a call it had still to make.
+  int stop() {
+    stopped_ = true;
+    return 0;
+  }
   // What the look in `seen_` tells.
   bool judged() {
     if (!seenOk_) return true;
@@ -341,6 +352,7 @@ class InPlaceCopy {
   mode_t startMode_ = 0;
   std::function<bool(int64_t)> bytesChanged_;
   bool interrupted_ = false;
+  bool stopped_ = false;  // with calls left to make
   bool lostWriteBits_ = false;
   FileProblem marks_ = FileProblem::None;
   bool cut_ = true;
@@ -1003,6 +1015,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     if (copy.interrupted()) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Rewritten;
+      r.rewrittenAfterCopy = copy.touched() && e == 0 && copy.interruptedAfterLastCall();
     } else if (refusedByMark) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Protected;

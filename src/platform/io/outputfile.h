@@ -79,6 +79,10 @@ class OutputFile : public BinaryStream {
     // the file was protected while the copy ran (Written, `protection`), or after the copy had
     // lengthened it for room (KeptExisting, Kept::Protected, `lengthened`).
     std::string resultKeptAt;
+    // Written over in place and then written to by another program (Kept::Rewritten): its write was
+    // seen only after the copy's last call, so it came over the whole result, rather than stop the copy
+    // part way.
+    bool rewrittenAfterCopy = false;
     // Written over in place, the file could not be cut to the result's length: it holds the whole
     // result, followed by the old file's last bytes (Failed).
     bool cutFailed = false;
