@@ -1408,6 +1408,8 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
           // said as written over the lengthened file (made right before the lengthening, the copy's
           // zeros stay behind the other program's text), with the whole result kept.
           EXPECT_EQ(run.r.kept, OutputFile::Kept::Rewritten);
+          ASSERT_EQ(run.r.inputs.size(), 1u);
+          EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
           EXPECT_EQ(run.after.substr(0, theirs.size()), theirs);
           EXPECT_EQ(run.after.find_first_not_of('\0', theirs.size()), std::string::npos);
           EXPECT_EQ(readFile(run.r.resultKeptAt), way.result);

@@ -539,14 +539,19 @@ bool OutputFile::stoodIsInput() const {
 
 OutputFile::Result OutputFile::rewrittenResult(const FileStamp& before, const FileStamp& now,
                                                std::vector<InputNote>& notes) const {
-  if (!stoodIsInput()) return keptResult(Kept::Rewritten);
+  return noteInputRewritten(before, now, notes) ? keptResult(Kept::Degraded) : keptResult(Kept::Rewritten);
+}
+
+bool OutputFile::noteInputRewritten(const FileStamp& before, const FileStamp& now,
+                                    std::vector<InputNote>& notes) const {
+  if (!stoodIsInput()) return false;
   // A file that is its own input stays an input to the last call: this is an input change.
   for (const auto& input : inputs_)
     if (input->openedStamp() && input->openedStamp()->sameFile(stoodStamp_))
       notes.push_back({input->path(), now.size != before.size || now.modifiedNs == before.modifiedNs
                                           ? InputChange::Contents
                                           : InputChange::Modified});
-  return keptResult(Kept::Degraded);
+  return true;
 }
 
 bool OutputFile::ownBytesDiffer(std::optional<int64_t> lengthened) const {
@@ -1016,6 +1021,9 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Rewritten;
       r.rewrittenAfterCopy = copy.touched() && e == 0 && copy.interruptedAfterLastCall();
+      // Before the first byte (once the copy had lengthened it), a file that is its own input is
+      // still one: its rewrite is an input change too.
+      if (!copy.touched()) noteInputRewritten(looked, stampOf(written), notes);
     } else if (refusedByMark) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Protected;

@@ -199,6 +199,9 @@ class OutputFile : public BinaryStream {
   // The file that stood, written to by another program (`before` and `now` its stamps): kept, and
   // where it is an input, said as an input change in `notes`.
   Result rewrittenResult(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
+  // Where the file that stood is an input, notes its rewrite as an input change in `notes`; false where
+  // it is none.
+  bool noteInputRewritten(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
   // Where a rename or exchange onto the name was refused (`error`): the file under the name gone, or
   // protected meanwhile, or the folder that refuses.
   Result namingRefused(int error);
