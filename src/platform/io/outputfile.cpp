@@ -329,9 +329,9 @@ class InPlaceCopy {
   // The look before the copy's next change of the file. Before its first change (the lengthening for
   // room, or else its first byte or its cut) the look goes on: where the times are too coarse to tell
   // a rewrite of the same length, the bytes tell, what the file held before the copy's own zeros;
-  // then one call ends the look with the file's times, its permissions and its marks, none of which
-  // a mark set within the same second would show in a time. So a rewrite, a mark or a write bit taken
-  // away up to that call leaves the file as it was.
+  // then one call ends the look with the file's times, its permissions and its marks, the marks last,
+  // since a mark set within the same second moves no time a whole-second file system keeps. So a
+  // rewrite, a mark or a write bit taken away up to that call leaves the file as it was.
   bool mayGoOn() {
     if (!stillOwn()) return false;
     if (touched_) return true;
