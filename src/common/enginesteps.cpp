@@ -335,6 +335,11 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
                "stopped there, so the file holds what the other program wrote over the lengthened file, and the "
                "whole result is in " +
                quoted(result.resultKeptAt) + ".";
+      if (!result.resultKeptAt.empty() && result.rewrittenAfterCopy)
+        return " Another program wrote to the file " + named +
+               " right after the whole result was written over it in place, so the file holds the result as that "
+               "program's write left it; the whole result is in " +
+               quoted(result.resultKeptAt) + ".";
       if (!result.resultKeptAt.empty())
         return " Another program wrote to the file " + named +
                " while the result was written over it in place; the copy stopped there, so the file holds parts of "
@@ -388,7 +393,11 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
             " while the result was written over it in place, too late to keep it: it now holds the result, and a "
             "copy of the whole result is in " +
             quoted(result.resultKeptAt) + ".";
-  if (!result.theirsKeptAt.empty())
+  if (!result.theirsKeptAt.empty() && result.theirsSavedAgain)
+    text += " Another file was saved under the name while the run put back the one it had taken from there; that "
+            "later file stands under the name, and the one taken from there is in " +
+            quoted(result.theirsKeptAt) + ": keep the one you want under the name and delete the other.";
+  else if (!result.theirsKeptAt.empty())
     text += " The file that stood under the name at that moment could not be put back (" +
             problemReason(result.theirsError) + "); it is in " + quoted(result.theirsKeptAt) + ".";
   if (result.stoodRemoved)

@@ -439,8 +439,9 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
 }
 
 // What the finish met is said as what it is: a file rewritten or whose permissions moved during the
-// run, a mark set at any step, a file protected while the copy in place ran or after it lengthened the
-// file for room, a file that could not be put back after the exchange, the old file left under the
+// run (part way through the copy in place, or after its last call), a mark set at any step, a file
+// protected while the copy in place ran or after it lengthened the file for room, a file that could not
+// be put back after the exchange or was saved over again while it was, the old file left under the
 // temporary name, and a failure said by what stands under the name at the end.
 TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   using Kept = OutputFile::Kept;
@@ -459,6 +460,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   };
   OutputFile::Result rewrittenInPlace = kept(Kept::Rewritten);
   rewrittenInPlace.resultKeptAt = "/m/.wendrake-abcdef";
+  OutputFile::Result rewrittenAfterCopy = rewrittenInPlace;
+  rewrittenAfterCopy.rewrittenAfterCopy = true;
   OutputFile::Result protectedDuringCopy;
   protectedDuringCopy.outcome = OutputOutcome::Written;
   protectedDuringCopy.inPlace = true;
@@ -467,6 +470,9 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result notPutBack = kept(Kept::Replaced);
   notPutBack.theirsKeptAt = "/m/.wendrake-abcdef";
   notPutBack.theirsError = FileError{FileProblem::IOError, EIO};
+  OutputFile::Result savedAgain = kept(Kept::Replaced);
+  savedAgain.theirsKeptAt = "/m/.wendrake-swap-abcdef";
+  savedAgain.theirsSavedAgain = true;
   OutputFile::Result oldLeft;
   oldLeft.outcome = OutputOutcome::Written;
   oldLeft.leftover = "/m/.wendrake-abcdef";
@@ -502,6 +508,9 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
       {"rewritten during the copy", rewrittenInPlace,
        "Another program wrote to the file \"/m/map\" while the result was written over it in place; the copy stopped "
        "there, so the file holds parts of both, and the whole result is in \"/m/.wendrake-abcdef\"."},
+      {"rewritten after the copy's last call", rewrittenAfterCopy,
+       "Another program wrote to the file \"/m/map\" right after the whole result was written over it in place, so "
+       "the file holds the result as that program's write left it; the whole result is in \"/m/.wendrake-abcdef\"."},
       {"permissions moving", kept(Kept::Unsettled),
        "The permissions, owner or attributes of the file \"/m/map\" changed while the run put its result in place, so "
        "the result could not take them as they are; the file was kept unchanged."},
@@ -514,6 +523,11 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
        "The file that stood under the name at that moment could not be put back (the disk reported an input/output "
        "error); it is in \"/m/.wendrake-abcdef\"."},
+      {"saved again while put back", savedAgain,
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another file was saved under the name while the run put back the one it had taken from there; that later "
+       "file stands under the name, and the one taken from there is in \"/m/.wendrake-swap-abcdef\": keep the one "
+       "you want under the name and delete the other."},
       {"the old file left", oldLeft,
        "The temporary file \"/m/.wendrake-abcdef\" could not be removed (permission denied); it holds the old file and "
        "can be deleted."},

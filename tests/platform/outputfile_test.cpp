@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/io/fileitem.h"
@@ -690,13 +691,14 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
           printf("%zu %s %s\n", k, plain.steps[k].call.c_str(), plain.steps[k].path.c_str());
       // The call that commits (the exchange; in place, the copy's first write), and the last look at
       // the name: after it, an act is a later one.
-      int commit = -1, lastLook = -1;
+      int commit = -1, lastLook = -1, lastOwnWrite = -1;
       std::vector<bool> ownWrite(plain.steps.size());
       for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k) {
         const Step& step = plain.steps[size_t(k)];
         const bool atName = step.path.ends_with("/shared/map");
         ownWrite[size_t(k)] =
             atName && (step.call == "pwrite" || step.call == "ftruncate" || step.call == "posix_fallocate");
+        if (ownWrite[size_t(k)]) lastOwnWrite = k;
         if (commit < 0 && atName && (step.call == "renameat2" || step.call == "pwrite")) commit = k;
         if (atName && (step.call == "fstatat" || step.call == "statx") && (inPlace || commit < 0)) lastLook = k;
       }
@@ -753,6 +755,9 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
               EXPECT_NE(r.inputs[0].change, InputChange::None);
             } else {
               EXPECT_EQ(r.kept, OutputFile::Kept::Rewritten);
+              // Seen after the copy's last call, it came over the whole result; before, it stopped the
+              // copy part way.
+              EXPECT_EQ(r.rewrittenAfterCopy, inPlace && k > lastOwnWrite);
             }
             break;
           case Act::Protect:
@@ -968,6 +973,88 @@ TEST_F(OutputFinish, ARunKilledAtAnyStepOfTheFinishLeavesFilesThatSayWhatTheyHol
       EXPECT_TRUE(run.leftovers[0].first.starts_with(".wendrake-swap-")) << run.leftovers[0].first;
       EXPECT_EQ(run.leftovers[0].second, way.theirSave ? "their save" : way.old);
     }
+  }
+}
+
+// Another program saves a file under the name right before the exchange, which is then undone, and
+// saves again at a later step of the finish: no file it saved is removed by the run. Its later save
+// ends under the name, where the user expects it; where its earlier one was still there to undo, that
+// one stays beside it under the temporary name, said; the run's own result goes.
+TEST_F(OutputFinish, TwoSavesAroundAnUndoneExchangeAreBothKeptWithTheLaterUnderTheName) {
+  const std::string path = dir.file("map");
+  // Finishes with the first save before the exchange and the second before the step `secondAt`
+  // (none where it is -1); gives the steps, the result and what each file in the folder holds.
+  struct Run {
+    std::vector<Step> steps;
+    OutputFile::Result r;
+    std::map<std::string, std::string> files;
+  };
+  auto finish = [&](int secondAt) {
+    Run run;
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    writeFile(path, "old");
+    backdate(path);
+    auto out = create("map");
+    EXPECT_TRUE(out);
+    if (!out) return run;
+    out->write(std::string("the result"));
+    auto save = [&](const char* bytes) {
+      writeFile(path + ".new", bytes);
+      EXPECT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    };
+    bool first = false;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call,
+                                                                         const std::string& p) {
+        if (!first && call == "renameat2" && p == path) {
+          first = true;
+          save("their first save");
+        } else if (static_cast<int>(run.steps.size()) == secondAt) {
+          save("their second save");
+        }
+        run.steps.push_back({call, p});
+      }});
+      run.r = out->replace();
+    }
+    EXPECT_TRUE(first);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      run.files[e.path().string()] = readFile(e.path().string());
+    return run;
+  };
+  const Run plain = finish(-1);
+  ASSERT_EQ(plain.r.outcome, OutputOutcome::KeptExisting);
+  ASSERT_EQ(plain.r.kept, OutputFile::Kept::Replaced);
+  ASSERT_EQ(plain.files, (std::map<std::string, std::string>{{path, "their first save"}}));
+  // The exchange and its undo.
+  int exchange = -1, undo = -1;
+  for (int k = 0; k < static_cast<int>(plain.steps.size()); ++k)
+    if (plain.steps[size_t(k)].call == "renameat2" && plain.steps[size_t(k)].path == path)
+      (exchange < 0 ? exchange : undo) = k;
+  ASSERT_GT(undo, exchange);
+  ASSERT_GE(exchange, 0);
+  for (int k = exchange + 1; k < static_cast<int>(plain.steps.size()); ++k) {
+    SCOPED_TRACE("the second save before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path +
+                 ", step " + std::to_string(k));
+    const Run run = finish(k);
+    const OutputFile::Result& r = run.r;
+    EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+    EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+    ASSERT_TRUE(run.files.count(path));
+    EXPECT_EQ(run.files.at(path), "their second save");
+    EXPECT_EQ(r.leftover, "");
+    if (k > undo) {
+      // Once the first save is back under the name, the second goes over it as any later save does.
+      EXPECT_EQ(run.files.size(), 1u);
+      EXPECT_EQ(r.theirsKeptAt, "");
+      continue;
+    }
+    // Before the undo: the first save stays beside the second, named, and nothing else stays.
+    EXPECT_EQ(run.files.size(), 2u);
+    ASSERT_NE(r.theirsKeptAt, "");
+    EXPECT_TRUE(r.theirsSavedAgain);
+    EXPECT_NE(r.theirsKeptAt.find("/.wendrake-swap-"), std::string::npos) << r.theirsKeptAt;
+    EXPECT_EQ(readFile(r.theirsKeptAt), "their first save");
   }
 }
 
@@ -1191,71 +1278,149 @@ TEST_F(OutputFinish, WhereRoomIsTakenByLengtheningTheFileALengthenedFileIsSaid) 
   }
 }
 
-// On a file system of whole-second times, a file converted in its own place and rewritten at the same
-// length within the same second keeps its times: written over in place, it is compared by its bytes
-// right before the copy's first byte, so such a rewrite at any step before that byte keeps the other
-// program's text and is said as an input change.
-TEST_F(OutputFinish, OnWholeSecondTimesARewriteRightBeforeTheFirstByteInPlaceIsToldByTheBytes) {
+// On a file system of whole-second times, another program's act within the second of a file's last
+// write leaves its times as they were. A file converted in its own place a moment after it was written,
+// and written over in place (another user's file), is looked at before the copy first changes it (the
+// lengthening for room, where the file system takes room only so, as ext3 does; else its first byte):
+// its bytes are compared (what it held before the copy's own zeros), and the look ends with its marks
+// and permissions. With no other program, the file is written; a rewrite at the same length, a mark or
+// a write bit taken away at any step up to that look's last call keeps the other program's file, said.
+TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlaceFirstChangesItsInputIsSeen) {
   const AlsoInGroup users(SharedFile::kUsers);
   ASSERT_TRUE(users.ok);
+  const std::string old = "old bytes, longer than the new ones";
   const std::string theirs = "their text, as long as the old!!!!!";
-  // Runs the conversion with the rewrite before the step `actAt` (none where it is -1): the steps, the
-  // result and the file's bytes afterwards.
+  ASSERT_EQ(old.size(), theirs.size());
+  struct Way {
+    const char* name;
+    std::string result;
+    bool lengthens;  // room only by lengthening the file
+  };
+  const Way ways[] = {{"cut to a shorter result", "new", false},
+                      {"lengthened for a longer result", "a result longer than the old file it is written over", true}};
+  const ActCase acts[] = {{"rewritten at the same length", Act::Rewrite},
+                          {"chattr +a", Act::MarkAppendOnly},
+                          {"chattr +i", Act::MarkImmutable},
+                          {"chmod a-w", Act::Protect}};
+  // Runs the conversion with the act before the step `actAt` (none where it is -1): the steps, the
+  // result, the file's bytes afterwards and the files in its folder.
   struct Run {
     std::vector<Step> steps;
     OutputFile::Result r;
     std::string after;
+    int files = 0;
   };
-  auto convert = [&](int actAt, Run& run) {
-    const SharedFile file(dir, true);
-    ASSERT_EQ(readFile(file.path).size(), theirs.size());
-    const SystemCallHooks coarse(SystemCallHooks::Hooks{
-        .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
-        .stepping =
-            [&](const std::string& call, const std::string& p) {
-              if (static_cast<int>(run.steps.size()) == actAt) {
-                // A rewrite within the same second leaves the times a whole-second file system keeps.
-                const AsRoot root;
-                struct stat st {};
-                ASSERT_EQ(stat(file.path.c_str(), &st), 0);
-                writeFile(file.path, theirs);
-                const timespec times[2] = {st.st_atim, st.st_mtim};
-                ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
-              }
-              run.steps.push_back({call, p});
-            }});
-    WithoutRootRights unprivileged;
-    if (!unprivileged.ok()) return;
-    auto in = FileItem(file.path).openForReading();
-    ASSERT_TRUE(in);
-    in->keepContentCheck();
-    auto out = FileItem(file.path).createBinaryFile("test/kind");
-    ASSERT_TRUE(out);
-    out->addInput(*in);
-    out->write(std::string("new"));
-    run.r = out->replace();
-    run.after = readFile(file.path);
-  };
-  Run plain;
-  convert(-1, plain);
-  if (plain.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
-  ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
-  ASSERT_TRUE(plain.r.inPlace);
-  const int commit = commitStep(plain.steps, dir.file("shared/map"));
-  ASSERT_GE(commit, 0);
-  // From the finish's own flush of the result on: the conversion read the file before.
-  int from = 0;
-  while (from < commit && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
-    ++from;
-  for (int k = from; k < commit; ++k) {
-    SCOPED_TRACE("the rewrite before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path + ", step " +
-                 std::to_string(k));
-    Run run;
-    convert(k, run);
-    EXPECT_EQ(run.after, theirs);
-    EXPECT_EQ(run.r.outcome, OutputOutcome::KeptExisting);
-    ASSERT_EQ(run.r.inputs.size(), 1u);
-    EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+  for (const Way& way : ways) {
+    for (const ActCase& a : acts) {
+      SCOPED_TRACE(std::string(a.name) + ", " + way.name);
+      auto convert = [&](int actAt, Run& run) {
+        const SharedFile file(dir, true);
+        {
+          const SystemCallHooks coarse(SystemCallHooks::Hooks{
+              .refusing = [&](const std::string& call,
+                              const std::string&) { return way.lengthens && call == "fallocate" ? EOPNOTSUPP : 0; },
+              .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
+              .stepping =
+                  [&](const std::string& call, const std::string& p) {
+                    if (static_cast<int>(run.steps.size()) == actAt) {
+                      const AsRoot root;
+                      struct stat st {};
+                      ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+                      if (a.act == Act::Rewrite) {
+                        // Within the same second, which leaves the times a whole-second file system keeps.
+                        writeFile(file.path, theirs);
+                        const timespec times[2] = {st.st_atim, st.st_mtim};
+                        ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
+                      } else {
+                        actOn(a.act, file.path);
+                      }
+                    }
+                    run.steps.push_back({call, p});
+                  }});
+          WithoutRootRights unprivileged;
+          if (!unprivileged.ok()) return;
+          auto in = FileItem(file.path).openForReading();
+          ASSERT_TRUE(in);
+          in->keepContentCheck();
+          ASSERT_TRUE(in->inputState()->notedBytes()) << "written a moment ago, on whole-second times";
+          auto out = FileItem(file.path).createBinaryFile("test/kind");
+          ASSERT_TRUE(out);
+          out->addInput(*in);
+          out->write(way.result);
+          run.r = out->replace();
+        }
+        const AsRoot root;
+        setFileFlags(file.path, 0);
+        run.after = readFile(file.path);
+        run.files = filesIn(file.folder);
+      };
+      Run plain;
+      convert(-1, plain);
+      if (plain.steps.empty()) GTEST_SKIP() << "cannot give up root's rights";
+      ASSERT_EQ(plain.r.outcome, OutputOutcome::Written);
+      ASSERT_TRUE(plain.r.inPlace);
+      ASSERT_EQ(plain.after, way.result);
+      ASSERT_EQ(plain.files, 1);
+      // The copy's first change of the file and its first byte; the look before each ends with one
+      // call, the one window left for what no time tells.
+      const std::string path = dir.file("shared/map");
+      const int firstByte = commitStep(plain.steps, path);
+      int firstChange = 0;
+      while (firstChange < firstByte && !(plain.steps[size_t(firstChange)].path == path &&
+                                          plain.steps[size_t(firstChange)].call == "posix_fallocate"))
+        ++firstChange;
+      ASSERT_GE(firstChange, 1);
+      ASSERT_EQ(plain.steps[size_t(firstChange) - 1].call, "statx");
+      ASSERT_EQ(plain.steps[size_t(firstByte) - 1].call, "statx");
+      // From the finish's own flush of the result on: the conversion read the file before.
+      int from = 0;
+      while (from < firstByte && !(plain.steps[size_t(from)].call == "fsync" && isTemporary(plain.steps[size_t(from)].path)))
+        ++from;
+      // A mark made once the file is lengthened is said with the zeros it keeps (below); a rewrite is
+      // told up to the first byte.
+      const int until = a.act == Act::Rewrite ? firstByte - 1 : firstChange - 1;
+      for (int k = from; k < until; ++k) {
+        SCOPED_TRACE("the act before " + plain.steps[size_t(k)].call + " " + plain.steps[size_t(k)].path +
+                     ", step " + std::to_string(k));
+        Run run;
+        convert(k, run);
+        EXPECT_EQ(run.r.outcome, OutputOutcome::KeptExisting);
+        if (a.act != Act::Rewrite) {
+          EXPECT_EQ(run.after, old);
+          if (run.r.kept == OutputFile::Kept::Degraded) {
+            // Where the second turned since the file was written, its change time tells the input's
+            // own looks, which say it.
+            ASSERT_EQ(run.r.inputs.size(), 1u);
+            EXPECT_TRUE(run.r.inputs[0].change == InputChange::Attributes ||
+                        run.r.inputs[0].change == InputChange::Permissions);
+          } else {
+            EXPECT_EQ(run.r.kept, OutputFile::Kept::Protected);
+            EXPECT_EQ(run.r.protection, a.act == Act::MarkAppendOnly  ? FileProblem::AppendOnly
+                                        : a.act == Act::MarkImmutable ? FileProblem::Immutable
+                                                                      : FileProblem::ReadOnlyFile);
+          }
+          EXPECT_FALSE(run.r.lengthened);
+          EXPECT_EQ(run.files, 1);
+          continue;
+        }
+        if (run.r.lengthened) {
+          // Rewritten once the look before the lengthening had ended: seen before the first byte, and
+          // said as written over the lengthened file (made right before the lengthening, the copy's
+          // zeros stay behind the other program's text), with the whole result kept.
+          EXPECT_EQ(run.r.kept, OutputFile::Kept::Rewritten);
+          ASSERT_EQ(run.r.inputs.size(), 1u);
+          EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+          EXPECT_EQ(run.after.substr(0, theirs.size()), theirs);
+          EXPECT_EQ(run.after.find_first_not_of('\0', theirs.size()), std::string::npos);
+          EXPECT_EQ(readFile(run.r.resultKeptAt), way.result);
+          continue;
+        }
+        EXPECT_EQ(run.after, theirs);
+        ASSERT_EQ(run.r.inputs.size(), 1u);
+        EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+        EXPECT_EQ(run.files, 1);
+      }
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 namespace wendrake::test {
 
@@ -71,14 +72,18 @@ int runWriting(int fd) {
 // 0, or the error number the refusing hook gives the flush `call` of the descriptor `fd`.
 int flushRefusal(const char* call, int fd) { return refusing && !running ? refusal(call, pathOf(fd)) : 0; }
 
-// Gives `st` the times of a file system of whole seconds where the hook asks for it for `path`.
-void coarsen(const std::string& path, struct stat* st) {
+// Gives a look at `path` the times of a file system of whole seconds where the hook asks for it for
+// that path (`st`: a stat or a statx).
+template <typename Look>
+void coarsen(const std::string& path, Look* st) {
   if (!wholeSecondTimes || running || !st) return;
   running = true;
   if (wholeSecondTimes(path)) {
-    st->st_mtim.tv_nsec = 0;
-    st->st_ctim.tv_nsec = 0;
-    st->st_atim.tv_nsec = 0;
+    if constexpr (std::is_same_v<Look, struct statx>) {
+      st->stx_mtime.tv_nsec = st->stx_ctime.tv_nsec = st->stx_atime.tv_nsec = st->stx_btime.tv_nsec = 0;
+    } else {
+      st->st_mtim.tv_nsec = st->st_ctim.tv_nsec = st->st_atim.tv_nsec = 0;
+    }
   }
   running = false;
 }
@@ -87,6 +92,8 @@ void coarsen(const std::string& path, struct stat* st) {
 // by their folder's descriptor.
 std::string inFolder(int folder, const char* name) {
   if (!name || name[0] == '/' || folder == AT_FDCWD) return name ? name : "";
+  // The descriptor's own file (AT_EMPTY_PATH).
+  if (name[0] == '\0') return pathOf(folder);
   char where[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), where, sizeof where - 1);
   if (n <= 0) return name;
@@ -383,7 +390,9 @@ int statx(int folder, const char* path, int flags, unsigned mask, struct statx* 
     errno = e;
     return -1;
   }
-  return real(folder, path, flags, mask, st);
+  const int r = real(folder, path, flags, mask, st);
+  if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(inFolder(folder, path), st);
+  return r;
 }
 
 int faccessat(int folder, const char* path, int mode, int flags) noexcept {

@@ -32,7 +32,7 @@ class SystemCallHooks {
     // number makes it fail so; "statx" and "faccessat" as a sandbox that refuses them; "fsync",
     // "fdatasync" and "syncfs" (with the path of the descriptor flushed) as a disk that refuses a flush.
     std::function<int(const std::string& call, const std::string& path)> refusing;
-    // The files whose times the system gives in whole seconds (stat, fstat, fstatat), as a file
+    // The files whose times the system gives in whole seconds (stat, fstat, fstatat, statx), as a file
     // system of coarse times does (ext2 and ext3, ext4 of small inodes, FAT, many network mounts).
     std::function<bool(const std::string& path)> wholeSecondTimes;
     // Before each step of a finish: every call above, and the other calls an output makes on its files

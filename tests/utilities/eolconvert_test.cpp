@@ -108,6 +108,39 @@ TEST(ConvertTextFile, ReplacedFileKeepsPermissionsMacCodesAndLinks) {
   }
 }
 
+// Another user's text (written over in place), saved a moment ago on a file system of whole-second
+// times that takes room only by lengthening a file (ext3): converted in its own place with no other
+// program about, it is converted, and the copy's own zeros are never taken for another program's write.
+TEST(ConvertTextFile, ATextSavedAMomentAgoIsConvertedInPlaceWhereRoomIsTakenOnlyByLengthening) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.file("Ops");
+  writeFile(path, "a\rb\r");
+  ASSERT_EQ(chown(path.c_str(), 1234, 100), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  EolConversion result;
+  bool lengthened = false;
+  {
+    test::WithoutRootRights unprivileged;
+    const test::SystemCallHooks ext3(test::SystemCallHooks::Hooks{
+        .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; },
+        .wholeSecondTimes = [&](const std::string& p) { return p == path; },
+        .stepping = [&](const std::string& call,
+                        const std::string& p) { lengthened = lengthened || (call == "posix_fallocate" && p == path); }});
+    const FileItem file(path);
+    if (unprivileged.ok()) result = ConvertTextFile(&file, 3);
+  }
+  setgroups(0, nullptr);
+  if (!result.read) GTEST_SKIP() << "cannot give up root's rights";
+  EXPECT_TRUE(lengthened);
+  EXPECT_TRUE(result.converted);
+  EXPECT_EQ(result.message, "");
+  EXPECT_EQ(readFile(path), "a\r\nb\r\n");
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file left behind
+}
+
 TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
   TempDir dir;
   FileItem missing(dir.file("missing"));

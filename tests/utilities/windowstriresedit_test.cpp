@@ -59,6 +59,16 @@ class StriEditor : public test::ShellTest {
     writeFile(dir.file("._" + name), sidecar);
     return dir.file(name);
   }
+  // Makes the sidecar another user's (1234) of the group "users", which the test joins: it may be
+  // written but not owned, so it is written over in place. The game file and its folder all may write.
+  void ofAnotherUser(const std::string& path, const std::string& sidecarPath) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chown(sidecarPath.c_str(), 1234, 100), 0);
+    ASSERT_EQ(chmod(sidecarPath.c_str(), 0664), 0);
+    const gid_t users[] = {100};
+    ASSERT_EQ(setgroups(1, users), 0);
+  }
   void load(const std::string& path) {
     dialogs.answer(path);
     ASSERT_TRUE(button("PushButtonLoad")->push());
@@ -240,12 +250,7 @@ TEST_F(StriEditor, ASidecarTheDiskRefusesBeforeItsFirstByteStaysAsItWas) {
   const std::string sidecarPath = dir.file("._A Bridge Too Far");
   load(path);
   const std::string sidecar = readFile(sidecarPath);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(chown(sidecarPath.c_str(), 1234, 100), 0);
-  ASSERT_EQ(chmod(sidecarPath.c_str(), 0664), 0);
-  const gid_t users[] = {100};
-  ASSERT_EQ(setgroups(1, users), 0);
+  ASSERT_NO_FATAL_FAILURE(ofAnotherUser(path, sidecarPath));
   {
     test::WithoutRootRights unprivileged;
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
@@ -259,6 +264,38 @@ TEST_F(StriEditor, ASidecarTheDiskRefusesBeforeItsFirstByteStaysAsItWas) {
   EXPECT_EQ(dialogs.messages.back(), "the resource fork could not be written into \"" + sidecarPath +
                                          "\": the disk is full. The existing file was kept unchanged.");
   EXPECT_EQ(readFile(sidecarPath), sidecar);
+  EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the game file (a listing passes over sidecars): no temporary file
+}
+
+// Another user's sidecar (written over in place), saved a moment ago on a file system of whole-second
+// times that takes room only by lengthening a file (ext3): a longer list is written into it, and the
+// copy's own zeros are never taken for another program's write.
+TEST_F(StriEditor, ASidecarSavedAMomentAgoTakesALongerListWhereRoomIsTakenOnlyByLengthening) {
+  const std::string path = game(striData(kStrings));
+  const std::string sidecarPath = dir.file("._A Bridge Too Far");
+  const size_t before = readFile(sidecarPath).size();
+  load(path);
+  ASSERT_TRUE(list()->editCell(2, 0, "Pz.Kpfw. IV Ausf. H, a longer name"));
+  ASSERT_NO_FATAL_FAILURE(ofAnotherUser(path, sidecarPath));
+  bool lengthened = false;
+  {
+    test::WithoutRootRights unprivileged;
+    const test::SystemCallHooks ext3(test::SystemCallHooks::Hooks{
+        .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; },
+        .wholeSecondTimes = [&](const std::string& p) { return p == sidecarPath; },
+        .stepping = [&](const std::string& call, const std::string& p) {
+          lengthened = lengthened || (call == "posix_fallocate" && p == sidecarPath);
+        }});
+    if (unprivileged.ok()) patch(path);
+  }
+  setgroups(0, nullptr);
+  if (dialogs.messages.empty()) GTEST_SKIP() << "cannot give up root's rights";
+  EXPECT_TRUE(lengthened);
+  // The save's own warning, and nothing after it.
+  EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back();
+  EXPECT_GT(readFile(sidecarPath).size(), before);
+  EXPECT_EQ(openResourceFork(path)->get("stri", 1000),
+            striData({kStrings[0], kStrings[1], "Pz.Kpfw. IV Ausf. H, a longer name"}));
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // the game file (a listing passes over sidecars): no temporary file
 }
 

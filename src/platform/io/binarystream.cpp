@@ -113,24 +113,42 @@ bool racy(const FileStamp& stamp) {
   return stamp.modifiedNs >= nowNs - 3 * kSecond;
 }
 
-// A hash of the first `length` bytes of the open file `fd`; nothing where they cannot all be read.
-std::optional<uint64_t> hashOfBytes(int fd, int64_t length) {
-  std::vector<uint8_t> piece(size_t{1} << 20);
-  uint64_t h = 0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(length);
-  for (int64_t at = 0; at < length;) {
-    const size_t want = static_cast<size_t>(std::min<int64_t>(length - at, static_cast<int64_t>(piece.size())));
+// Reads the bytes of the open file `fd` from `from` up to `to` in pieces, handing each to `take`;
+// false where they cannot all be read.
+template <typename Take>
+bool readPieces(int fd, int64_t from, int64_t to, Take take) {
+  std::vector<uint8_t> piece(static_cast<size_t>(std::clamp<int64_t>(to - from, 0, int64_t{1} << 20)));
+  for (int64_t at = from; at < to;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(piece.size())));
     const ssize_t n = pread(fd, piece.data(), want, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    for (ssize_t i = 0; i < n; i += 8) {
+    if (n <= 0) return false;
+    take(piece.data(), static_cast<size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+// A hash of the first `length` bytes of the open file `fd`; nothing where they cannot all be read.
+std::optional<uint64_t> hashOfBytes(int fd, int64_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(length);
+  const bool read = readPieces(fd, 0, length, [&](const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i += 8) {
       uint64_t word = 0;
-      std::memcpy(&word, piece.data() + i, static_cast<size_t>(std::min<ssize_t>(8, n - i)));
+      std::memcpy(&word, bytes + i, std::min<size_t>(8, n - i));
       h = (h ^ word) * 0xFF51AFD7ED558CCDu;
       h ^= h >> 29;
     }
-    at += n;
-  }
-  return h;
+  });
+  return read ? std::optional(h) : std::nullopt;
+}
+
+// Whether the open file `fd` holds only zeros from `from` up to `to`.
+bool onlyZeros(int fd, int64_t from, int64_t to) {
+  bool zeros = true;
+  return readPieces(fd, from, to, [&](const uint8_t* bytes, size_t n) {
+    zeros = zeros && std::all_of(bytes, bytes + n, [](uint8_t b) { return b == 0; });
+  }) && zeros;
 }
 
 // The larger of two changes: what tells the user most. A file renamed or replaced also shows a new
@@ -164,11 +182,12 @@ InputChange InputState::change(bool compareBytes) const {
   return now != contentHash_ ? InputChange::Contents : c;
 }
 
-std::optional<bool> InputState::sameBytesIn(int fd) const {
+std::optional<bool> InputState::sameBytesIn(int fd, std::optional<int64_t> length) const {
   if (!contentHash_) return std::nullopt;
+  const int64_t expected = length.value_or(openedLength_);
   const std::optional<FileStamp> now = stampOfDescriptor(fd);
-  if (!now || now->size != openedLength_) return false;
-  return hashOfBytes(fd, openedLength_) == contentHash_;
+  if (!now || now->size != expected || expected < openedLength_) return false;
+  return hashOfBytes(fd, openedLength_) == contentHash_ && onlyZeros(fd, openedLength_, expected);
 }
 
 void BinaryStream::keepContentCheck() {

@@ -47,8 +47,10 @@ class InputState {
   // The stamp the file had when it was opened; nothing where it could not be looked at.
   const std::optional<FileStamp>& openedStamp() const { return opened_; }
   // Whether the file open as `fd` (the same file, reached another way) still holds the bytes noted
-  // when it was opened (BinaryStream::keepContentCheck); nothing where none were noted.
-  std::optional<bool> sameBytesIn(int fd) const;
+  // when it was opened (BinaryStream::keepContentCheck); nothing where none were noted. Where
+  // `length` is given, the file is that long now and holds zeros behind those bytes: the room a copy
+  // over it in place took by lengthening it, which is no change of what it held.
+  std::optional<bool> sameBytesIn(int fd, std::optional<int64_t> length = std::nullopt) const;
   // Whether its bytes were noted when it was opened.
   bool notedBytes() const { return contentHash_.has_value(); }
 

@@ -163,6 +163,8 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 
 bool sameBytesStamp(const FileStamp& a, const FileStamp& b) { return a.size == b.size && a.modifiedNs == b.modifiedNs; }
 
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {
   explicit Descriptor(int d) : fd(d) {}
@@ -200,16 +202,20 @@ std::optional<std::vector<std::string>> attributeNames(const std::function<ssize
 class InPlaceCopy {
  public:
   // `looked`: the file as the last look before the copy saw it. `bytesChanged`, where given, tells
-  // right before the first byte whether the file holds other bytes than the run read (a file that is
-  // its own input, on a file system whose times are too coarse to tell).
-  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool()> bytesChanged = {})
+  // right before the copy's first change of the file whether it holds other bytes than the run read
+  // (a file that is its own input, on a file system whose times are too coarse to tell), given the
+  // length the copy left it: longer than it was, the copy's own zeros follow what it held.
+  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool(int64_t length)> bytesChanged = {})
       : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode),
         bytesChanged_(std::move(bytesChanged)) {}
-  // Another program wrote to the file between two of the copy's calls.
+  // Another program wrote to the file between two of the copy's calls, or after its last one.
   bool interrupted() const { return interrupted_; }
+  // That write was seen only once the copy had made its last call, so it did not stop the copy part
+  // way: it came over the whole result (or during its last call).
+  bool interruptedAfterLastCall() const { return interrupted_ && !stopped_; }
   // Its write permission was taken away during the copy (which goes on: the file is open for writing).
   bool lostWriteBits() const { return lostWriteBits_; }
-  // The chattr mark the look right before the first byte found, which stopped the copy there.
+  // The chattr mark the look right before the copy's first change found, which stopped it there.
   FileProblem marks() const { return marks_; }
   // Whether the copy cut the file; false where the old file was longer and could not be cut.
   bool cut() const { return cut_; }
@@ -224,15 +230,17 @@ class InPlaceCopy {
     // file's end, which leaves its length: another program meanwhile reads no zeros, and a mark set
     // after this call leaves the file as it was.
     if (count > own_.st_size) {
-      if (!stillOwn()) return 0;
+      if (!stillOwn()) return stop();
       const int64_t before = own_.st_size;
       int e = ::fallocate(to_, FALLOC_FL_KEEP_SIZE, before, count - before) == 0 ? 0 : errno;
       // The call leaves the length, which tells another program's rewrite around it; not the times,
       // which it moves itself.
       noteOwn(before, before);
       if (unsupported(e) && !interrupted_) {
-        // A file system that takes room only by lengthening the file: that is a change of the file,
-        // given back where the copy stops before its first byte.
+        // A file system that takes room only by lengthening the file (ext3): that is a change of the
+        // file, so the last look before a change comes first, and the length is given back where the
+        // copy stops before its first byte.
+        if (!mayGoOn()) return stop();
         e = posix_fallocate(to_, before, count - before);
         noteOwn(before, count);
         lengthened_ = interrupted_ || own_.st_size != before;
@@ -243,6 +251,8 @@ class InPlaceCopy {
         return e;
       }
     }
+    // The length the copy's own calls leave the file, whatever another program's write made it.
+    int64_t length = own_.st_size;
     std::vector<char> piece(size_t{1} << 20);
     for (int64_t at = 0; at < count;) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(count - at, static_cast<int64_t>(piece.size())));
@@ -250,9 +260,10 @@ class InPlaceCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : EIO;
       for (ssize_t done = 0; done < n;) {
-        if (!mayGoOn()) return 0;
+        if (!mayGoOn()) return stop();
         const ssize_t w = pwrite(to_, piece.data() + done, static_cast<size_t>(n - done), at + done);
-        noteOwn(w > 0 ? std::max<int64_t>(own_.st_size, at + done + w) : own_.st_size);
+        if (w > 0) length = std::max<int64_t>(length, at + done + w);
+        noteOwn(length);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return w < 0 ? errno : EIO;
         touched_ = true;
@@ -261,8 +272,8 @@ class InPlaceCopy {
       at += n;
     }
     // An old file of the result's length needs no cut, which a mark set meanwhile would refuse.
-    if (own_.st_size == count) return 0;
-    if (!mayGoOn()) return 0;
+    if (length == count) return 0;
+    if (!mayGoOn()) return stop();
     const int e = ftruncate(to_, count) == 0 ? 0 : errno;
     noteOwn(e == 0 ? count : own_.st_size);
     cut_ = e == 0;
@@ -298,35 +309,40 @@ class InPlaceCopy {
   // its first byte, the file was not protected meanwhile (after that, the copy is finished rather
   // than leave the file half written).
   bool stillOwn() {
-    struct stat& now = seen_;
-    seenOk_ = fstat(to_, &now) == 0;
+    seenOk_ = fstat(to_, &seen_) == 0;
+    return judged();
+  }
+  // Stops the copy before a call it had still to make.
+  int stop() {
+    stopped_ = true;
+    return 0;
+  }
+  // What the look in `seen_` tells.
+  bool judged() {
     if (!seenOk_) return true;
-    if (hasWriteBits(startMode_) && !hasWriteBits(now.st_mode)) lostWriteBits_ = true;
-    if (now.st_size != own_.st_size || now.st_mtim.tv_sec != own_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != own_.st_mtim.tv_nsec)
+    if (hasWriteBits(startMode_) && !hasWriteBits(seen_.st_mode)) lostWriteBits_ = true;
+    if (seen_.st_size != own_.st_size || seen_.st_mtim.tv_sec != own_.st_mtim.tv_sec ||
+        seen_.st_mtim.tv_nsec != own_.st_mtim.tv_nsec)
       interrupted_ = true;
     return !interrupted_ && !(lostWriteBits_ && !touched_);
   }
-  // The look before the copy's next change of the file. Before its first byte it looks at the marks
-  // too, which no time of the file's shows, and then once more at its times: one that finds the change
-  // time where the look before the marks found it ends the look, so a mark or a rewrite made up to that
-  // moment leaves the file as it was. Where the times are too coarse to tell a rewrite of the same
-  // length, the bytes tell, compared last.
+  // The look before the copy's next change of the file. Before its first change (the lengthening for
+  // room, or else its first byte or its cut) the look goes on: where the times are too coarse to tell
+  // a rewrite of the same length, the bytes tell, what the file held before the copy's own zeros;
+  // then one call ends the look with the file's times, its permissions and its marks, the marks last,
+  // since a mark set within the same second moves no time a whole-second file system keeps. So a
+  // rewrite, a mark or a write bit taken away up to that call leaves the file as it was.
   bool mayGoOn() {
     if (!stillOwn()) return false;
     if (touched_) return true;
-    // Bounded: attributes that keep moving without a mark or a rewrite among them stop nothing.
-    for (int look = 0; look < 3; ++look) {
-      const struct timespec changed = seen_.st_ctim;
-      marks_ = fileMarksAt(to_, "").value_or(FileProblem::None);
-      if (marks_ != FileProblem::None || !stillOwn()) return false;
-      if (!seenOk_ || (seen_.st_ctim.tv_sec == changed.tv_sec && seen_.st_ctim.tv_nsec == changed.tv_nsec)) break;
-    }
-    if (bytesChanged_ && bytesChanged_()) {
+    if (bytesChanged_ && bytesChanged_(own_.st_size)) {
       interrupted_ = true;
       return false;
     }
-    return true;
+    std::optional<FileProblem> marks;
+    seenOk_ = lookEndingWithMarks(to_, seen_, marks);
+    marks_ = marks.value_or(FileProblem::None);
+    return marks_ == FileProblem::None && judged();
   }
 
   int from_;
@@ -334,8 +350,9 @@ class InPlaceCopy {
   struct stat looked_ {};
   struct stat own_ {};  // the file as the copy's last own call left it
   mode_t startMode_ = 0;
-  std::function<bool()> bytesChanged_;
+  std::function<bool(int64_t)> bytesChanged_;
   bool interrupted_ = false;
+  bool stopped_ = false;  // with calls left to make
   bool lostWriteBits_ = false;
   FileProblem marks_ = FileProblem::None;
   bool cut_ = true;
@@ -522,21 +539,26 @@ bool OutputFile::stoodIsInput() const {
 
 OutputFile::Result OutputFile::rewrittenResult(const FileStamp& before, const FileStamp& now,
                                                std::vector<InputNote>& notes) const {
-  if (!stoodIsInput()) return keptResult(Kept::Rewritten);
+  return noteInputRewritten(before, now, notes) ? keptResult(Kept::Degraded) : keptResult(Kept::Rewritten);
+}
+
+bool OutputFile::noteInputRewritten(const FileStamp& before, const FileStamp& now,
+                                    std::vector<InputNote>& notes) const {
+  if (!stoodIsInput()) return false;
   // A file that is its own input stays an input to the last call: this is an input change.
   for (const auto& input : inputs_)
     if (input->openedStamp() && input->openedStamp()->sameFile(stoodStamp_))
       notes.push_back({input->path(), now.size != before.size || now.modifiedNs == before.modifiedNs
                                           ? InputChange::Contents
                                           : InputChange::Modified});
-  return keptResult(Kept::Degraded);
+  return true;
 }
 
-bool OutputFile::ownBytesDiffer() const {
+bool OutputFile::ownBytesDiffer(std::optional<int64_t> lengthened) const {
   for (const auto& input : inputs_) {
     if (!input->notedBytes() || !input->openedStamp() || !input->openedStamp()->sameFile(stoodStamp_)) continue;
     Descriptor bytes(::open(stoodPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (bytes.fd >= 0 && input->sameBytesIn(bytes.fd) == false) return true;
+    if (bytes.fd >= 0 && input->sameBytesIn(bytes.fd, lengthened) == false) return true;
   }
   return false;
 }
@@ -712,26 +734,54 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     }
     return placed(std::move(r));
   }
-  // Undone only where the name still holds the result: a file a third program put there meanwhile
-  // is not exchanged away.
-  struct stat named {}, mine {};
-  const bool ours = ::fstatat(folderFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    fstat(descriptor(), &mine) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
-  const int undone = !ours ? EEXIST
-                     : ::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) == 0
-                         ? 0
-                         : errno;
-  if (undone == 0) {
-    giveUp();
-    return *stays;
-  }
-  // It could not be put back: it stays under the temporary name, said.
+  // Undone only where the name still holds the result: a later file another program saved there
+  // meanwhile is not exchanged away. The run's own result is looked at first, through its descriptor,
+  // so that only the undo follows the look at the name.
   Result r = *stays;
-  r.theirsKeptAt = tempPath();
-  r.theirsError = fileErrorOf(undone);
-  if (ours) r.outcome = OutputOutcome::Written;
-  tempName_.clear();
+  int undone = 0;
+  bool savedAgain = false;
+  struct stat mine {}, named {};
+  if (fstat(descriptor(), &mine) != 0 || ::fstatat(folderFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    undone = errno;
+  else
+    savedAgain = !sameInode(named, mine);
+  // The undo is an exchange too, and what comes out of it is looked at by its identity: only the run's
+  // own result is removed. Where another program saved a later file under the name right before the
+  // undo, that file comes out instead: it goes back under the name, where the user expects that
+  // program's latest save, and the file the undo had put there comes out and stays beside it (a
+  // program that saves at every turn ends it after three).
+  bool resultAtName = undone == 0 && !savedAgain;
+  struct stat expected = mine, putBack = out;
+  for (int round = 0; undone == 0 && !savedAgain; ++round) {
+    if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+      undone = errno;
+      break;
+    }
+    resultAtName = false;
+    struct stat cameOut {};
+    if (::fstatat(folderFd_, tempName_.c_str(), &cameOut, AT_SYMLINK_NOFOLLOW) != 0) {
+      undone = errno;
+      // Removed by another program: nothing is left there to say.
+      if (undone == ENOENT) tempName_.clear();
+      break;
+    }
+    if (sameInode(cameOut, mine)) {
+      giveUp();
+      return r;
+    }
+    savedAgain = round == 2 || sameInode(cameOut, expected);
+    expected = putBack;
+    putBack = cameOut;
+  }
+  // What came out could not be put back, or another program's earlier file came out of the undo: it
+  // stays under the temporary name, said.
   closeDescriptor();
+  if (tempName_.empty()) return r;
+  r.theirsKeptAt = tempPath();
+  r.theirsSavedAgain = savedAgain;
+  if (!savedAgain) r.theirsError = fileErrorOf(undone);
+  if (resultAtName) r.outcome = OutputOutcome::Written;
+  tempName_.clear();
   return r;
 }
 
@@ -917,7 +967,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   // whole result, and says so on the disk too.
   nameTemporary(kWholeResultName);
   fsync(folderFd_);
-  InPlaceCopy copy(descriptor(), file.fd, st, [this] { return ownBytesDiffer(); });
+  InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
   int e = copy.run(size);
   if (!copy.touched()) copy.restoreLength();
   if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;
@@ -970,6 +1020,10 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     if (copy.interrupted()) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Rewritten;
+      r.rewrittenAfterCopy = copy.touched() && e == 0 && copy.interruptedAfterLastCall();
+      // Before the first byte (once the copy had lengthened it), a file that is its own input is
+      // still one: its rewrite is an input change too.
+      if (!copy.touched()) noteInputRewritten(looked, stampOf(written), notes);
     } else if (refusedByMark) {
       r.outcome = OutputOutcome::KeptExisting;
       r.kept = Kept::Protected;

@@ -79,6 +79,10 @@ class OutputFile : public BinaryStream {
     // the file was protected while the copy ran (Written, `protection`), or after the copy had
     // lengthened it for room (KeptExisting, Kept::Protected, `lengthened`).
     std::string resultKeptAt;
+    // Written over in place and then written to by another program (Kept::Rewritten): its write was
+    // seen only after the copy's last call, so it came over the whole result, rather than stop the copy
+    // part way.
+    bool rewrittenAfterCopy = false;
     // Written over in place, the file could not be cut to the result's length: it holds the whole
     // result, followed by the old file's last bytes (Failed).
     bool cutFailed = false;
@@ -88,9 +92,12 @@ class OutputFile : public BinaryStream {
     // wrote over them (`resultKeptAt` names the whole result).
     bool lengthened = false;
     // Where the file another program put under the name stays: it was exchanged for the result in
-    // the very moment it came, and could not be put back (`theirsError` says why).
+    // the very moment it came, and could not be put back (`theirsError` says why), or another program
+    // saved a later file under the name while it was put back (`theirsSavedAgain`): that later file
+    // stands under the name, and this earlier one beside it.
     std::string theirsKeptAt;
     FileError theirsError;
+    bool theirsSavedAgain = false;
     // A temporary file that could not be removed after the result took its name, and why; it holds
     // a copy of the result, or the old file where `leftoverIsOld`.
     std::string leftover;
@@ -186,11 +193,15 @@ class OutputFile : public BinaryStream {
   std::optional<Result> movedSinceLook(const FileStamp& looked, const FileStamp& now, FileProblem marks,
                                        bool bytesDiffer, std::vector<InputNote>& notes) const;
   // Whether the file that stood, where it is an input whose bytes were noted (a file of whole-second
-  // times written just before the run), holds other bytes now.
-  bool ownBytesDiffer() const;
+  // times written just before the run), holds other bytes now; where the copy in place lengthened it
+  // for room to `lengthened` bytes, other bytes than those followed by the copy's zeros.
+  bool ownBytesDiffer(std::optional<int64_t> lengthened = std::nullopt) const;
   // The file that stood, written to by another program (`before` and `now` its stamps): kept, and
   // where it is an input, said as an input change in `notes`.
   Result rewrittenResult(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
+  // Where the file that stood is an input, notes its rewrite as an input change in `notes`; false where
+  // it is none.
+  bool noteInputRewritten(const FileStamp& before, const FileStamp& now, std::vector<InputNote>& notes) const;
   // Where a rename or exchange onto the name was refused (`error`): the file under the name gone, or
   // protected meanwhile, or the folder that refuses.
   Result namingRefused(int error);

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -185,6 +186,14 @@ std::optional<FileProblem> marksOfOpenFile(int fd) {
   return FileProblem::None;
 }
 
+// The marks a statx look tells (none where its file system keeps none).
+FileProblem marksOfStatx(const struct statx& st) {
+  const uint64_t marks = st.stx_attributes_mask & st.stx_attributes;
+  if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
+  if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
+  return FileProblem::None;
+}
+
 // The same through a descriptor that opens nothing (or, with `name`, of that file in the folder
 // `pathFd`), asked of the regular file it stands for.
 std::optional<FileProblem> marksThroughFile(int pathFd, const std::string& name, bool followLink) {
@@ -204,10 +213,7 @@ std::optional<FileProblem> fileMarksAt(int folderFd, const std::string& name, bo
   if (::statx(folderFd, name.c_str(), flags, STATX_TYPE, &st) == 0) {
     // Marked so with chattr: a rename over such a file fails only at the end of the run, and in the
     // folder's name, unless it is refused by what it is.
-    const uint64_t marks = st.stx_attributes_mask & st.stx_attributes;
-    if (marks & STATX_ATTR_IMMUTABLE) return FileProblem::Immutable;
-    if (marks & STATX_ATTR_APPEND) return FileProblem::AppendOnly;
-    return FileProblem::None;
+    return marksOfStatx(st);
   }
   // A sandbox may refuse statx (older container profiles do): the file itself still tells.
   if (errno == ENOENT) return std::nullopt;
@@ -256,5 +262,36 @@ FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error) 
 }
 
 FileProblem replaceProblem(const std::string& path, int* error) { return replaceProblemAt(AT_FDCWD, path, error); }
+
+bool lookEndingWithMarks(int fd, struct stat& st, std::optional<FileProblem>& marks) {
+  marks.reset();
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_mask & STATX_BASIC_STATS) == STATX_BASIC_STATS) {
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = sx.stx_blksize;
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if ((sx.stx_attributes_mask & kMarks) == kMarks) {
+      marks = marksOfStatx(sx);
+      return true;
+    }
+  } else if (::fstat(fd, &st) != 0) {
+    return false;
+  }
+  marks = marksOfOpenFile(fd);
+  return true;
+}
 
 }  // namespace wendrake
