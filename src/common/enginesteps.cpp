@@ -422,6 +422,14 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
+  // A name that may be lost after a restart is no file written: the engine says none, and the message
+  // box says why at once, as a failure is said.
+  if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
+    f.outcome = OutputOutcome::Failed;
+    ctx.message("could not write the output file " + quoted(out.targetPath()) + " for sure. " +
+                finishText(out, result, FileNaming::Path, cuts));
+    return f;
+  }
   const std::string text = finishText(out, result, naming, cuts);
   // A failure is said at once; the rest is the engine's to say.
   if (result.outcome == OutputOutcome::Failed)
@@ -483,7 +491,8 @@ bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error =
 
 std::string nameUnflushedSentence(const std::string& file, const FileError& error) {
   return "The name of the file " + quoted(file) + " may not have reached the disk: its folder could not be flushed (" +
-         problemReason(error) + ").";
+         problemReason(error) +
+         "), so after a restart the file may be missing, or the file that stood there before may stand there again.";
 }
 
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)

@@ -99,7 +99,8 @@ struct CutInput {
 // What became of a finished output, and what the engine is to say about it: which inputs ended
 // early and what they lacked, and, where so, that the existing file was kept. The report is empty
 // for a whole result put in place, and for a failure, which is said at once; it never begins with a
-// blank.
+// blank. A result that took its name but whose folder could not be flushed is not written for sure
+// (after a restart it may be missing): it is Failed here, said at once.
 struct Finished {
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
@@ -291,8 +292,9 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // file or a sidecar, which the user must find, always by its path.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts = {});
-// "The name of the file "<file>" may not have reached the disk: ..." for a result whose folder could
-// not be flushed after it took its name, nor its file system (`error` says why).
+// "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
+// be missing, ..." for a result whose folder could not be flushed after it took its name, nor its file
+// system (`error` says why).
 std::string nameUnflushedSentence(const std::string& file, const FileError& error);
 // "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them
 // to the disk failed (<reason>) ..." for a batch of a set (`paths`, `stood` of them over earlier files)
