@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -255,6 +256,55 @@ TEST_F(SetWriter, AWriteErrorAnotherProgramsFlushMetFirstStillStopsTheBatch) {
         EXPECT_EQ(readFile(at(name)), "earlier " + name);
       else
         EXPECT_FALSE(fs::exists(at(name))) << name;
+    }
+  }
+}
+
+// A run killed at a batch's flush, new or over an earlier set, leaves under the names what stood there
+// (the batches before took theirs), and beside them only temporary files of ".wendrake-" and six
+// letters, each a whole image whose name is lost: what the README's advice deletes.
+TEST_F(SetWriter, ARunKilledAtABatchsFlushLeavesOnlyTemporaryFilesOfSixLetters) {
+  const size_t batch = SetFiles::kBatchFiles;
+  const std::vector<std::string> names = namesOf(batch + 10);
+  for (const bool overEarlier : {false, true}) {
+    for (const int killedAt : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", killed at flush "
+                                      << killedAt);
+      fs::remove_all(folder());
+      fs::create_directory(folder());
+      if (overEarlier) earlierSet(names);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0) << std::strerror(errno);
+      if (child == 0) {
+        int flushes = 0;
+        const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string&) {
+          if (call == "syncfs" && flushes++ == killedAt) raise(SIGKILL);
+        }});
+        writeSet(names);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      const size_t named = size_t(killedAt) * batch;
+      size_t leftovers = 0;
+      for (const auto& entry : fs::directory_iterator(folder())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".wendrake-")) continue;
+        ++leftovers;
+        EXPECT_EQ(name.size(), std::string(".wendrake-").size() + 6) << name;
+        EXPECT_TRUE(readFile(entry.path()).starts_with("new ")) << name;
+      }
+      EXPECT_EQ(leftovers, std::min(batch, names.size() - named));
+      for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i < named)
+          ASSERT_EQ(readFile(at(names[i])), imageBytes(i));
+        else if (overEarlier)
+          ASSERT_EQ(readFile(at(names[i])), "earlier " + names[i]);
+        else
+          ASSERT_FALSE(fs::exists(at(names[i])));
+      }
     }
   }
 }
