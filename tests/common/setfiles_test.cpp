@@ -78,11 +78,31 @@ class SetWriter : public ::testing::Test {
   std::string input() const { return dir.file("in"); }
   std::string at(const std::string& name) const { return folder() + "/" + name; }
 
+  // The set's folder made anew, holding files of an earlier run under the names `earlier`.
+  void emptyFolder(const std::vector<std::string>& earlier) {
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    earlierSet(earlier);
+  }
+
   // Files of an earlier run under the names.
   void earlierSet(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
       writeFile(at(name), "earlier " + name);
       ASSERT_EQ(chmod(at(name).c_str(), 0666), 0);
+    }
+  }
+
+  // That the first `written` of the files `names` hold their new images, and the others what stood
+  // before: the earlier set's files, or none.
+  void expectSet(const std::vector<std::string>& names, size_t written, bool overEarlier) const {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i < written)
+        EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
+      else if (overEarlier)
+        EXPECT_EQ(readFile(at(names[i])), "earlier " + names[i]) << names[i];
+      else
+        EXPECT_FALSE(fs::exists(at(names[i]))) << names[i];
     }
   }
 
@@ -149,9 +169,7 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (c.overEarlier) earlierSet(names);
+    emptyFolder(c.overEarlier ? names : std::vector<std::string>{});
     std::string trace;
     int flushes = 0;
     bool ran = true;
@@ -191,15 +209,7 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
                     "\" could not be flushed, nor its file system (the disk reported an input/output error), so "
                     "after a restart they may be missing, or the files that stood there before may stand there "
                     "again. They are not counted as written. " + howFar});
-    for (size_t i = 0; i < names.size(); ++i) {
-      SCOPED_TRACE(names[i]);
-      if (i < named)
-        ASSERT_EQ(readFile(at(names[i])), imageBytes(i));
-      else if (c.overEarlier)
-        ASSERT_EQ(readFile(at(names[i])), "earlier " + names[i]);
-      else
-        ASSERT_FALSE(fs::exists(at(names[i])));
-    }
+    expectSet(names, named, c.overEarlier);
     // Nothing is left behind: a refused batch's temporary files go.
     for (const auto& entry : fs::directory_iterator(folder()))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".wendrake-")) << entry.path();
@@ -251,12 +261,7 @@ TEST_F(SetWriter, AWriteErrorAnotherProgramsFlushMetFirstStillStopsTheBatch) {
     EXPECT_TRUE(dialogs.messages == said(ENOSPC) || dialogs.messages == said(EIO))
         << testing::PrintToString(dialogs.messages);
     ASSERT_TRUE(disk.remount());
-    for (const std::string& name : names) {
-      if (overEarlier)
-        EXPECT_EQ(readFile(at(name)), "earlier " + name);
-      else
-        EXPECT_FALSE(fs::exists(at(name))) << name;
-    }
+    expectSet(names, 0, overEarlier);
   }
 }
 
@@ -270,9 +275,7 @@ TEST_F(SetWriter, ARunKilledAtABatchsFlushLeavesOnlyTemporaryFilesOfSixLetters) 
     for (const int killedAt : {0, 1}) {
       SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", killed at flush "
                                       << killedAt);
-      fs::remove_all(folder());
-      fs::create_directory(folder());
-      if (overEarlier) earlierSet(names);
+      emptyFolder(overEarlier ? names : std::vector<std::string>{});
       const pid_t child = fork();
       ASSERT_GE(child, 0) << std::strerror(errno);
       if (child == 0) {
@@ -296,15 +299,7 @@ TEST_F(SetWriter, ARunKilledAtABatchsFlushLeavesOnlyTemporaryFilesOfSixLetters) 
         EXPECT_TRUE(readFile(entry.path()).starts_with("new ")) << name;
       }
       EXPECT_EQ(leftovers, std::min(batch, names.size() - named));
-      for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        if (i < named)
-          ASSERT_EQ(readFile(at(names[i])), imageBytes(i));
-        else if (overEarlier)
-          ASSERT_EQ(readFile(at(names[i])), "earlier " + names[i]);
-        else
-          ASSERT_FALSE(fs::exists(at(names[i])));
-      }
+      expectSet(names, named, overEarlier);
     }
   }
 }
@@ -368,10 +363,8 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
       SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", changed at "
                                       << at);
       dialogs.messages.clear();
-      fs::remove_all(folder());
-      fs::create_directory(folder());
       ASSERT_EQ(chmod(input().c_str(), 0666), 0);
-      if (overEarlier) earlierSet(names);
+      emptyFolder(overEarlier ? names : std::vector<std::string>{});
       EXPECT_FALSE(writeSet(names, [&](size_t i) {
         if (i == at) {
           ASSERT_EQ(chmod(input().c_str(), 0644), 0);
@@ -389,15 +382,7 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
                                                                       "\" was kept unchanged."
                                                                 : "") +
                                          " " + howFar});
-      for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        if (i < written)
-          EXPECT_EQ(readFile(this->at(names[i])), imageBytes(i));
-        else if (overEarlier)
-          EXPECT_EQ(readFile(this->at(names[i])), "earlier " + names[i]);
-        else
-          EXPECT_FALSE(fs::exists(this->at(names[i])));
-      }
+      expectSet(names, written, overEarlier);
     }
   }
 }
@@ -413,9 +398,7 @@ TEST_F(SetWriter, ASetOfTwoHundredFilesRunsUnderALimitOf128Descriptors) {
   const std::string report = dir.file("report");
   for (const bool overEarlier : {false, true}) {
     SCOPED_TRACE(overEarlier ? "over an earlier set" : "a new set");
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (overEarlier) earlierSet(names);
+    emptyFolder(overEarlier ? names : std::vector<std::string>{});
     const pid_t child = fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
@@ -501,9 +484,7 @@ TEST_F(SetWriter, TwoFilesOfTheSetThatReachOneFileAreWrittenInTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (c.earlier != Earlier::None) earlierSet({"a"});
+    emptyFolder(c.earlier != Earlier::None ? std::vector<std::string>{"a"} : std::vector<std::string>{});
     if (c.earlier == Earlier::HardLinks) fs::create_hard_link(at("a"), at("b"));
     if (c.earlier == Earlier::Link) fs::create_symlink("a", at("b"));
     EXPECT_TRUE(writeSet(c.names));
