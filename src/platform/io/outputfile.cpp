@@ -627,8 +627,9 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
     inPlace = !becomeReplacement();
   else
     stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
-  // Its bytes reach the disk before it takes the name: a crash could otherwise leave the name
-  // holding an empty file, where a good one stood or where the next run refuses to write.
+  // Its bytes reach the disk before it takes the name (a set's file by its batch's flush): a crash
+  // could otherwise leave the name holding an empty file, where a good one stood or where the next run
+  // refuses to write.
   if (!flushedWithSet_ && fsync(descriptor()) != 0) return failed(errno);
 
   // The last look, after the flush, which takes the longest: whatever another program did until now
