@@ -431,6 +431,14 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
+  // A name that may be lost after a restart is no file written: the engine says none, and the message
+  // box says why at once, as a failure is said.
+  if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
+    f.outcome = OutputOutcome::Failed;
+    ctx.message("could not write the output file " + quoted(out.targetPath()) + " for sure. " +
+                finishText(out, result, FileNaming::Path, cuts));
+    return f;
+  }
   const std::string text = finishText(out, result, naming, cuts);
   // A failure is said at once; the rest is the engine's to say.
   if (result.outcome == OutputOutcome::Failed)
@@ -492,7 +500,8 @@ bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error =
 
 std::string nameUnflushedSentence(const std::string& file, const FileError& error) {
   return "The name of the file " + quoted(file) + " may not have reached the disk: its folder could not be flushed (" +
-         problemReason(error) + ").";
+         problemReason(error) +
+         "), so after a restart the file may be missing, or the file that stood there before may stand there again.";
 }
 
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
@@ -504,7 +513,9 @@ SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
 SetFiles::~SetFiles() = default;
 
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
-                                             std::initializer_list<const BinaryStream*> inputs) {
+                                             std::initializer_list<const BinaryStream*> inputs,
+                                             const std::string& failure) {
+  if (stopped_) return nullptr;
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
   // A file the batch is to write under the name, or under another name of the same file: as one file
@@ -518,7 +529,12 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
     out = newOutput(item, kind, inputs, error);
   }
   if (!out) {
-    stop(cannotCreateMessage(item, error));
+    const std::string why =
+        failure.empty() ? cannotCreateMessage(item, error) : failure + " " + outputProblemSentence(item, error);
+    if (stopsAtFailure_)
+      stop(why);
+    else if (!stopped_)
+      ctx_.message(why);
     return nullptr;
   }
   out->whenFull([this] { return makeRoom(); });
@@ -558,58 +574,107 @@ void SetFiles::stop(const std::function<std::string()>& why) {
   ctx_.message(text + (text.empty() ? "" : " ") + setStoppedSentence(written_, total_));
 }
 
+namespace {
+// The files a sentence speaks of, by their paths: "the output file "a"", "the set's files "a" and
+// "b"", "the set's next 12 files, "a" to "b"".
+std::string filesText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return "the output file " + quoted(paths.front());
+  if (paths.size() == 2) return "the set's files " + quoted(paths.front()) + " and " + quoted(paths.back());
+  return "the set's next " + std::to_string(paths.size()) + " files, " + quoted(paths.front()) + " to " +
+         quoted(paths.back());
+}
+}  // namespace
+
+std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error) {
+  const bool one = paths.size() == 1;
+  std::string text = "could not write " + filesText(paths) + ": the flush that was to carry " +
+                     (one ? "it" : "them") + " to the disk failed (" + problemReason(error) + "), so " +
+                     (one ? "it is" : "none of them is") + " sure to be on it.";
+  if (one) return text + (stood > 0 ? " The existing file was kept unchanged." : " No file was written under its name.");
+  text += " None of them was written";
+  if (stood == 0) return text + ".";
+  return text + (stood == paths.size() ? ": the files under their names were kept unchanged."
+                                       : "; the files that stood under their names were kept unchanged.");
+}
+
+std::string namesUnflushedMessage(const std::vector<std::string>& paths, const std::string& folder,
+                                  const FileError& error) {
+  const bool one = paths.size() == 1;
+  return std::string(one ? "The name of " : "The names of ") + filesText(paths) + (paths.size() > 2 ? "," : "") +
+         " may not have reached the disk: the folder " + quoted(folder) +
+         " could not be flushed, nor its file system (" + problemReason(error) + "), so after a restart " +
+         (one ? "it" : "they") + " may be missing, or " + (one ? "the file" : "the files") +
+         " that stood there before may stand there again. " + (one ? "It is" : "They are") +
+         " not counted as written.";
+}
+
 bool SetFiles::finishBatch() {
-  std::vector<std::string> temporaries, targets;
-  for (const Waiting& file : batch_) {
-    if (std::string temporary = file.out->temporaryPath(); !temporary.empty())
-      temporaries.push_back(std::move(temporary));
-    targets.push_back(file.out->targetPath());
+  std::vector<const OutputFile*> files;
+  for (const Waiting& file : batch_) files.push_back(file.out.get());
+  BatchFlush flush(files);
+  if (const int e = flush.flushFiles(); e != 0) {
+    // The failed flush decides for the whole batch: no file of it takes its name, none is counted.
+    std::vector<std::string> paths;
+    size_t stood = 0;
+    for (const Waiting& file : batch_) {
+      paths.push_back(file.out->targetPath());
+      if (file.out->fileStood()) ++stood;
+    }
+    const std::string text = batchNotWrittenMessage(paths, stood, fileErrorOf(e));
+    release();
+    stopped_ = true;
+    ctx_.message(text + " " + setStoppedSentence(written_, total_));
+    return false;
   }
-  // Where the one flush fails, each file takes its own, and its folder's, and says its own error.
-  const bool flushed = flushFileSystemsOf(temporaries) == 0;
   std::vector<std::string> said;
-  std::string unflushed;  // the note on a folder whose names may not be on the disk, said once
-  bool goOn = true;
+  std::vector<std::string> named;  // the files that took their names
+  std::optional<size_t> stoppedAt;  // the text of the file the run stopped at
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
-    if (flushed) {
-      out.partOfSet();
-      out.flushedWithSet();
-    }
-    OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
-    if (result.nameUnflushed.problem != FileProblem::None) {
-      if (unflushed.empty()) unflushed = nameUnflushedSentence(out.targetPath(), result.nameUnflushed);
-      result.nameUnflushed = {};
-    }
+    out.flushedWithSet();
+    const OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
     const bool written = result.outcome == OutputOutcome::Written;
-    if (written) ++written_;
+    if (written) named.push_back(out.targetPath());
     if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
     // A degraded file is counted whether it was written or kept, for the engine's closing report;
     // only one that could not be written stops the run. A whole one stops it also where its input
     // changed unforeseen.
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-    std::string text = file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
+    const std::string text = file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
-      text += (text.empty() ? "" : " ") + setStoppedSentence(written_, total_);
-      goOn = false;
+      stoppedAt = said.size();
+      said.push_back(text);
+      break;
     }
     if (!text.empty()) said.push_back(text);
-    if (!goOn) break;
   }
+  // The names count only once they are on the disk too: a name that may be lost after a restart is no
+  // file written.
+  std::string folder;
+  const int e = named.empty() ? 0 : flush.flushNames(&folder);
+  if (e != 0) {
+    said.push_back(namesUnflushedMessage(named, folder, fileErrorOf(e)) + " " + setStoppedSentence(written_, total_));
+  } else {
+    written_ += int64_t(named.size());
+    if (stoppedAt) {
+      std::string& text = said[*stoppedAt];
+      text += (text.empty() ? "" : " ") + setStoppedSentence(written_, total_);
+    }
+  }
+  const bool goOn = !stoppedAt && e == 0;
   // The files after a stop are given up: their temporary files go, and nothing takes their names.
+  release();
+  stopped_ = !goOn;
+  // Said once the names are on the disk: a message box waits for the user.
+  for (const std::string& text : said)
+    if (!text.empty()) ctx_.message(text);
+  return goOn;
+}
+
+void SetFiles::release() {
   batch_.clear();
   batchBytes_ = 0;
   batchDescriptors_ = 0;
-  std::string folder;
-  if (const int e = flushed ? flushFoldersOf(targets, &folder) : 0; e != 0 && unflushed.empty())
-    unflushed = "The names of the set's files in the folder " + quoted(folder) +
-                " may not have reached the disk: it could not be flushed, nor its file system (" +
-                problemReason(fileErrorOf(e)) + ").";
-  if (!unflushed.empty()) said.push_back(unflushed);
-  stopped_ = !goOn;
-  // Said once the names are on the disk: a message box waits for the user.
-  for (const std::string& text : said) ctx_.message(text);
-  return goOn;
 }
 
 Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) {

@@ -99,7 +99,8 @@ struct CutInput {
 // What became of a finished output, and what the engine is to say about it: which inputs ended
 // early and what they lacked, and, where so, that the existing file was kept. The report is empty
 // for a whole result put in place, and for a failure, which is said at once; it never begins with a
-// blank.
+// blank. A result that took its name but whose folder could not be flushed is not written for sure
+// (after a restart it may be missing): it is Failed here, said at once.
 struct Finished {
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
@@ -142,16 +143,23 @@ std::string setStoppedSentence(int64_t written, int64_t total);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
 // own output, finished in batches. A file whose bytes are all written waits until its batch is full
-// or the run ends; then one flush of the file system carries the whole batch to the disk, each file
+// or the run ends; then one flush of each file system carries the whole batch to the disk, each file
 // is looked at and takes its name in order (its own finish, without a flush of its own), and one
-// flush of the folder carries the names. A set written over an earlier set so pays a few flushes,
-// not one for every file, and a power cut still leaves each file old or new, never empty.
+// flush of each folder carries the names (platform/io/setflush). A set written over an earlier set
+// so pays a few flushes, not one for every file, and a power cut still leaves each file old or new,
+// never empty.
 //
-// A batch keeps every promise that finishing one file at a time kept:
-// - Where its one flush fails, each of its files takes its own flush, and its folder's, and says its
-//   own error. In a folder the user may write but not list, which cannot be opened to be flushed, a
-//   file in it carries the flush of the file system instead; where nothing can, the message says that
-//   the names may not have reached the disk.
+// A disk that refuses writes never reads as success. The batch is flushed through descriptors opened
+// before its first write, so a write the disk refused since then is told, also where another
+// program's flush met it first. Where the flush fails, it may have written, and failed to write, what
+// any file of the batch needs (its inode, its folder's blocks), and a file's own flush afterwards would
+// find nothing left to write and pass: so no file of the batch takes its name, over an earlier file or
+// new, the run stops, and the message names the disk's error and says that none of them was written.
+// Where the flush of a folder after the names fails, the files that took their names there may be
+// lost after a restart: they are not counted either, and the run stops saying so of the batch. A set
+// counts as written only the files of batches whose flushes all succeeded.
+//
+// A batch keeps every other promise that finishing one file at a time kept:
 // - Whether a file is whole is decided when it joins the batch, by what its inputs were when its last
 //   byte was written: the files read before an input changed are written, the one read while it
 //   changed stops the run there, as alone it would have. (An input that is the file under the name is
@@ -161,7 +169,8 @@ std::string setStoppedSentence(int64_t written, int64_t total);
 //   descriptors over an earlier file, one for a new file. The files of one folder share one
 //   descriptor of it. A batch holds at most kBatchFiles files, about kBatchBytes of them, and no more
 //   descriptors than the process may still open when the set begins (its limit, RLIMIT_NOFILE, less
-//   those it holds) less kSparedDescriptors, left to the application and to the finish of a file.
+//   those it holds) less kSparedDescriptors, left to the application, to the batch's flush and to the
+//   finish of a file.
 // - Where a file finds the disk or the quota full, or no descriptor left, while it is created or
 //   written, the files that wait are finished first (which frees the old files they replace, and
 //   their descriptors), and it is tried again before the disk is called full.
@@ -170,9 +179,10 @@ std::string setStoppedSentence(int64_t written, int64_t total);
 //   earlier one, as one file at a time did: the set's own file is never said as another program's.
 //
 // It is also the one place that says how far a set came: wherever the run stops (a file that cannot
-// be created or written, an input that ended early or changed, the run's zero budget), the files that
-// wait are finished first, and the message says how many of the set's files were written, since
-// files of the same names from an earlier run may then stand beside the new ones.
+// be created or written, a batch the disk refused, an input that ended early or changed, the run's
+// zero budget), the files that wait are finished first, and the message says how many of the set's
+// files were written, since files of the same names from an earlier run may then stand beside the
+// new ones.
 //
 //   SetFiles set(ctx, names.size());
 //   for (each file) {
@@ -199,10 +209,13 @@ class SetFiles {
   SetFiles& operator=(const SetFiles&) = delete;
 
   // Creates the next file of the set from the run's `inputs`, as createOutput does; where it cannot
-  // be created, the run stops there (see stop) with the message that says why, and nothing comes back.
-  // The file is to be written, and handed to add() or dropped, while the set lives.
+  // be created, nothing comes back, and the message says why: the engine's own `failure` sentence
+  // where it gives one, followed by the file and the reason. The run stops there (see stop), unless
+  // the set goes on at a failure, where only that is said. The file is to be written, and handed to
+  // add() or dropped, while the set lives.
   std::unique_ptr<OutputFile> create(const FileItem& item, const std::string& kind,
-                                     std::initializer_list<const BinaryStream*> inputs = {});
+                                     std::initializer_list<const BinaryStream*> inputs = {},
+                                     const std::string& failure = {});
   // Takes a file whose bytes are all written. With `degraded` given, the file is degraded (its input
   // ended before the file's description did): it is put in place only where no file of its name
   // stood, and `degraded` counts what became of it once it is finished. Without, it replaces a file of
@@ -229,6 +242,8 @@ class SetFiles {
   };
   // Flushes, looks at and names the files that wait, in order; false where the run is to stop.
   bool finishBatch();
+  // Gives up the files that wait: their temporary files go.
+  void release();
   // Whether the batch can take no further file.
   bool full() const;
   // Finishes the files that wait, where a file found the disk full: true where some were finished, so
@@ -277,9 +292,19 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // file or a sidecar, which the user must find, always by its path.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts = {});
-// "The name of the file "<file>" may not have reached the disk: ..." for a result whose folder could
-// not be flushed after it took its name, nor its file system (`error` says why).
+// "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
+// be missing, ..." for a result whose folder could not be flushed after it took its name, nor its file
+// system (`error` says why).
 std::string nameUnflushedSentence(const std::string& file, const FileError& error);
+// "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them
+// to the disk failed (<reason>) ..." for a batch of a set (`paths`, `stood` of them over earlier files)
+// whose flush failed: none of it was written.
+std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error);
+// "The names of the set's next <n> files, ... may not have reached the disk: ..." for the files of a
+// batch (`paths`) that took their names in `folder`, which could not be flushed afterwards: they are
+// not counted as written.
+std::string namesUnflushedMessage(const std::vector<std::string>& paths, const std::string& folder,
+                                  const FileError& error);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

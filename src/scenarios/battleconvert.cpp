@@ -20,17 +20,12 @@ std::string battleIsOutputMessage(const std::string& battlePath, const std::stri
 namespace {
 // Creates `name` in the folder and writes it as a file of `set`. A degraded one, whose part of the
 // battle file is cut short, is put in place only where no file of its name stood (`kept` holds its path
-// where one did, once the set is finished). The message when it cannot be created or written.
-void writeOutput(EngineContext& ctx, SetFiles& set, const FileItem& folder, const std::string& name,
-                 const char* failure, bool degraded, DegradedFiles& kept,
-                 const std::function<void(BinaryStream&)>& write) {
-  const FileItem item = folder.child(name);
-  FileError error;
-  auto out = item.createBinaryFile("special/CC2DATA", &error);
-  if (!out) {
-    ctx.message(std::string(failure) + " " + outputProblemSentence(item, error));
-    return;
-  }
+// where one did, once the set is finished). The set says, in the engine's `failure` words, when it
+// cannot be created, and when it cannot be written.
+void writeOutput(SetFiles& set, const FileItem& folder, const std::string& name, const char* failure, bool degraded,
+                 DegradedFiles& kept, const std::function<void(BinaryStream&)>& write) {
+  auto out = set.create(folder.child(name), "special/CC2DATA", {}, failure);
+  if (!out) return;
   write(*out);
   set.add(std::move(out), degraded ? &kept : nullptr);
 }
@@ -89,11 +84,11 @@ void BattleConvertCC2(EngineContext& ctx) {
   DegradedFiles kept;
   // Each of the three is of use without the others: one that cannot be written stops none.
   SetFiles set(ctx, 3, false);
-  writeOutput(ctx, set, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
+  writeOutput(set, *folder, "Scenario", kMsgScenarioNotCreated, battle.ObjectivesLacking > 0, kept,
               [&](BinaryStream& out) { writeBattleScenario(out, battle); });
-  writeOutput(ctx, set, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking, kept,
+  writeOutput(set, *folder, "AlOOB", kMsgAlOOBNotCreated, battle.AlliedTeamsLacking, kept,
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AlliedTeams); });
-  writeOutput(ctx, set, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking, kept,
+  writeOutput(set, *folder, "AxOOB", kMsgAxOOBNotCreated, battle.AxisTeamsLacking, kept,
               [&](BinaryStream& out) { writeOrderOfBattle(out, battle.AxisTeams); });
   set.finish();
   const std::string lacking = lackingText(battle);

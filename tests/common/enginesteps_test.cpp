@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 using test::fileExists;
 using test::readFile;
+using test::SystemCallHooks;
 using test::TempDir;
 using test::WithoutRootRights;
 using test::writeFile;
@@ -436,6 +438,37 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "under its name. input file \"" +
                                                        path("in") + "\" ends early: its last line."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
+}
+
+// An output that took its name in a folder whose flush the disk refused is not said written: after a
+// restart its name may be gone, or name the file that stood there before. The engine hears of a
+// failure, and the message says why, new file or over an old one.
+TEST_F(EngineSteps, AResultWhoseFolderCouldNotBeFlushedIsNotSaidWritten) {
+  std::filesystem::create_directory(path("sub"));
+  for (const bool overOld : {false, true}) {
+    SCOPED_TRACE(overOld ? "over an old file" : "a new file");
+    dialogs.messages.clear();
+    if (overOld) writeFile(path("sub/out"), "old");
+    auto out = createOutput(ctx, FileItem(path("sub/out")), "");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    OutputOutcome outcome = OutputOutcome::Written;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& at) {
+        return call == "fsync" && at == path("sub") ? EIO : 0;
+      }});
+      outcome = finishOutput(ctx, *out);
+    }
+    EXPECT_EQ(outcome, OutputOutcome::Failed);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"could not write the output file \"" + path("sub/out") +
+                                       "\" for sure. The name of the file \"" + path("sub/out") +
+                                       "\" may not have reached the disk: its folder could not be flushed (the disk "
+                                       "reported an input/output error), so after a restart the file may be missing, "
+                                       "or the file that stood there before may stand there again."});
+    EXPECT_EQ(readFile(path("sub/out")), "new");
+    std::filesystem::remove(path("sub/out"));
+  }
 }
 
 // What the finish met is said as what it is: a file rewritten or whose permissions moved during the

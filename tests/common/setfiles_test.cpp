@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "platform/io/dialogs.h"
+#include "support/disks.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -27,7 +29,10 @@
 namespace wendrake {
 namespace {
 
+using test::FailingDisk;
 using test::readFile;
+using test::roomOf;
+using test::SmallDisk;
 using test::SystemCallHooks;
 using test::TempDir;
 using test::WithoutRootRights;
@@ -68,15 +73,36 @@ class SetWriter : public ::testing::Test {
     writeFile(input(), std::string(4096, 'i'));
     ASSERT_EQ(chmod(input().c_str(), 0666), 0);
   }
-  std::string folder() const { return dir.file("set"); }
+  // The set's folder: "set" in the test's folder, unless a test gives another.
+  std::string folder() const { return setFolder.empty() ? dir.file("set") : setFolder; }
   std::string input() const { return dir.file("in"); }
   std::string at(const std::string& name) const { return folder() + "/" + name; }
+
+  // The set's folder made anew, holding files of an earlier run under the names `earlier`.
+  void emptyFolder(const std::vector<std::string>& earlier) {
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    earlierSet(earlier);
+  }
 
   // Files of an earlier run under the names.
   void earlierSet(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
       writeFile(at(name), "earlier " + name);
       ASSERT_EQ(chmod(at(name).c_str(), 0666), 0);
+    }
+  }
+
+  // That the first `written` of the files `names` hold their new images, and the others what stood
+  // before: the earlier set's files, or none.
+  void expectSet(const std::vector<std::string>& names, size_t written, bool overEarlier) const {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i < written)
+        EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
+      else if (overEarlier)
+        EXPECT_EQ(readFile(at(names[i])), "earlier " + names[i]) << names[i];
+      else
+        EXPECT_FALSE(fs::exists(at(names[i]))) << names[i];
     }
   }
 
@@ -114,84 +140,179 @@ class SetWriter : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string setFolder;
   ScopedScriptedDialogs dialogs;
   ScriptedContext ctx;
 };
 
-// The disk refuses the batch's one flush of its file system: each file takes its own flush before it
-// takes its name and its folder's after, new or over an earlier file, and where its own flush fails
-// too, that is said of that file, and the run stops there saying how far the set came.
-TEST_F(SetWriter, ARefusedBatchFlushFlushesEachFileOnItsOwnAndSaysItsOwnError) {
-  const std::vector<std::string> names = namesOf(3);
+// The disk refuses a batch's flush of its file system, or the flush of its folder once the batch took
+// its names, where each file's own flush would pass: none of that batch is counted, a refused batch
+// takes no name (over an earlier file or new), and no file takes a flush of its own after it, which
+// would prove nothing. The run stops there, naming the disk's error and counting only the batches
+// before it. The flush of the batch goes through a temporary file of it; that of the folder through
+// the folder the outputs hold.
+TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
+  const size_t batch = SetFiles::kBatchFiles;
+  const std::vector<std::string> names = namesOf(batch + 6);
   struct Case {
+    const char* what;
+    const char* call;  // the flush refused: "syncfs" (the batch's), "fsync" (the folder's)
+    int refused;       // which of them, from 0
     bool overEarlier;
-    int refusedFileFlush;  // the file whose own flush fails too; -1: none
   };
-  const Case cases[] = {{false, -1}, {true, -1}, {false, 1}, {true, 1}};
+  const Case cases[] = {
+      {"the first batch's flush, a new set", "syncfs", 0, false},
+      {"the second batch's flush, over an earlier set", "syncfs", 1, true},
+      {"the first batch's folder flush, over an earlier set", "fsync", 0, true},
+      {"the second batch's folder flush, a new set", "fsync", 1, false},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.overEarlier ? "over an earlier set" : "a new set") << ", file flush "
-                                    << c.refusedFileFlush << " refused");
+    SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (c.overEarlier) earlierSet(names);
+    emptyFolder(c.overEarlier ? names : std::vector<std::string>{});
     std::string trace;
-    int fileFlushes = 0;
-    bool ran = false;
+    int flushes = 0;
+    bool ran = true;
     {
       const SystemCallHooks hooks(SystemCallHooks::Hooks{
           .refusing =
-              [&](const std::string& call, const std::string& path) {
-                if (call == "syncfs") return EIO;
-                if (call == "fsync" && path.find("/.wendrake-") != std::string::npos &&
-                    fileFlushes++ == c.refusedFileFlush)
-                  return EIO;
-                return 0;
+              [&](const std::string& call, const std::string&) {
+                return call == c.call && flushes++ == c.refused ? EIO : 0;
               },
           .stepping = tracing(trace)});
       ran = writeSet(names);
     }
-    const size_t written = c.refusedFileFlush < 0 ? names.size() : size_t(c.refusedFileFlush);
-    EXPECT_EQ(ran, written == names.size());
-    std::string expected = "syncfs:folder";
-    for (size_t i = 0; i < names.size(); ++i) {
-      expected += " fsync:temp";
-      if (i == written) break;
-      // Over an earlier file the result is first named as one side of the exchange that follows.
-      if (c.overEarlier) expected += " renameat2:temp";
-      expected += " renameat2:" + names[i] + " fsync:folder";
-    }
-    EXPECT_EQ(trace, expected);
-    if (written == names.size()) {
-      EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
-    } else {
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(trace.find("fsync:temp"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("syncfs:folder"), std::string::npos) << trace;
+    // The batches before the refused one are written; a batch whose names may be lost took them all the
+    // same, where the refused flush of a batch left its names as they were.
+    const size_t counted = size_t(c.refused) * batch;
+    const size_t named = std::string(c.call) == "fsync" ? counted + batch : counted;
+    const size_t last = std::min(names.size(), counted + batch) - 1;
+    const std::string files = "the set's next " + std::to_string(last - counted + 1) + " files, \"" +
+                              at(names[counted]) + "\" to \"" + at(names[last]) + "\"";
+    const std::string howFar = std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
+                               " files were written before the run stopped; the other " +
+                               std::to_string(names.size() - counted) + " were not" + kPartlyOld;
+    if (std::string(c.call) == "syncfs")
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{
-                    "could not write the output file \"" + at(names[written]) +
-                    "\": the disk reported an input/output error." +
-                    (c.overEarlier ? " The existing file was kept unchanged." : " No file was written under its name.") +
-                    " 1 of the set's 3 files was written before the run stopped; the other 2 were not" + kPartlyOld});
+                    "could not write " + files +
+                    ": the flush that was to carry them to the disk failed (the disk reported an input/output "
+                    "error), so none of them is sure to be on it. None of them was written" +
+                    (c.overEarlier ? ": the files under their names were kept unchanged." : ".") + " " + howFar});
+    else
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{
+                    "The names of " + files + ", may not have reached the disk: the folder \"" + folder() +
+                    "\" could not be flushed, nor its file system (the disk reported an input/output error), so "
+                    "after a restart they may be missing, or the files that stood there before may stand there "
+                    "again. They are not counted as written. " + howFar});
+    expectSet(names, named, c.overEarlier);
+    // Nothing is left behind: a refused batch's temporary files go.
+    for (const auto& entry : fs::directory_iterator(folder()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".wendrake-")) << entry.path();
+  }
+}
+
+// On a disk that refuses writes from the start, another program flushes the disk (sync -f) right
+// before the batch's own flush and meets the error of the batch's refused writes first. The batch's
+// flush goes through a temporary file of the batch, open since before its first write, and is told it
+// all the same: none of the batch is written, and a restart finds the earlier set as it was, or none.
+TEST_F(SetWriter, AWriteErrorAnotherProgramsFlushMetFirstStillStopsTheBatch) {
+  const std::vector<std::string> names = namesOf(20);
+  for (const bool overEarlier : {false, true}) {
+    SCOPED_TRACE(overEarlier ? "over an earlier set" : "a new set");
+    dialogs.messages.clear();
+    FailingDisk disk(dir.file(overEarlier ? "over" : "new"));
+    if (!disk.unavailable().empty()) GTEST_SKIP() << "no disk that refuses writes here: " << disk.unavailable();
+    setFolder = disk.root() + "/set";
+    fs::create_directory(folder());
+    if (overEarlier) earlierSet(names);
+    ASSERT_TRUE(disk.fill());
+    int otherFlush = 0;  // what the other program's flush met
+    size_t writes = 0;
+    bool ran = true;
+    {
+      // Right after the last file's bytes left for the file (each file's one write), before anything
+      // else of the set.
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string&) {
+        if (writes == names.size() && otherFlush == 0) {
+          const int other = ::open(disk.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          otherFlush = syncfs(other) == 0 ? -1 : errno;
+          ::close(other);
+        }
+        if (call == "pwrite") ++writes;
+      }});
+      ran = writeSet(names);
     }
-    for (size_t i = 0; i < names.size(); ++i) {
-      SCOPED_TRACE(names[i]);
-      if (i < written)
-        EXPECT_EQ(readFile(at(names[i])), imageBytes(i));
-      else if (c.overEarlier)
-        EXPECT_EQ(readFile(at(names[i])), "earlier " + names[i]);
-      else
-        EXPECT_FALSE(fs::exists(at(names[i])));
+    ASSERT_GT(otherFlush, 0) << "the other program's flush met no error: the disk took the writes";
+    EXPECT_FALSE(ran);
+    // The disk says its store is full, or that it could not write, as it likes.
+    const auto said = [&](int error) {
+      return std::vector<std::string>{
+          "could not write the set's next 20 files, \"" + at(names.front()) + "\" to \"" + at(names.back()) +
+          "\": the flush that was to carry them to the disk failed (" + problemReason(fileErrorOf(error)) +
+          "), so none of them is sure to be on it. None of them was written" +
+          (overEarlier ? ": the files under their names were kept unchanged." : ".") +
+          " 0 of the set's 20 files were written before the run stopped; the other 20 were not" + kPartlyOld};
+    };
+    EXPECT_TRUE(dialogs.messages == said(ENOSPC) || dialogs.messages == said(EIO))
+        << testing::PrintToString(dialogs.messages);
+    ASSERT_TRUE(disk.remount());
+    expectSet(names, 0, overEarlier);
+  }
+}
+
+// A run killed at a batch's flush, new or over an earlier set, leaves under the names what stood there
+// (the batches before took theirs), and beside them only temporary files of ".wendrake-" and six
+// letters, each a whole image whose name is lost: what the README's advice deletes.
+TEST_F(SetWriter, ARunKilledAtABatchsFlushLeavesOnlyTemporaryFilesOfSixLetters) {
+  const size_t batch = SetFiles::kBatchFiles;
+  const std::vector<std::string> names = namesOf(batch + 10);
+  for (const bool overEarlier : {false, true}) {
+    for (const int killedAt : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", killed at flush "
+                                      << killedAt);
+      emptyFolder(overEarlier ? names : std::vector<std::string>{});
+      const pid_t child = fork();
+      ASSERT_GE(child, 0) << std::strerror(errno);
+      if (child == 0) {
+        int flushes = 0;
+        const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string&) {
+          if (call == "syncfs" && flushes++ == killedAt) raise(SIGKILL);
+        }});
+        writeSet(names);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      const size_t named = size_t(killedAt) * batch;
+      size_t leftovers = 0;
+      for (const auto& entry : fs::directory_iterator(folder())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".wendrake-")) continue;
+        ++leftovers;
+        EXPECT_EQ(name.size(), std::string(".wendrake-").size() + 6) << name;
+        EXPECT_TRUE(readFile(entry.path()).starts_with("new ")) << name;
+      }
+      EXPECT_EQ(leftovers, std::min(batch, names.size() - named));
+      expectSet(names, named, overEarlier);
     }
   }
 }
 
-// A folder the user may write but not list cannot be opened to be flushed: a file in it carries the
-// flush of its file system, after the names were taken; where that is refused too, the message says
-// once that the names may not have reached the disk, never nothing.
+// A folder the user may write but not list cannot be opened to be flushed: the batch's flush goes
+// through a temporary file of it, and the names reach the disk through the same file, held past its
+// naming. Where that flush of the names is refused, the message says that the batch's names may not
+// have reached the disk, and the run stops without counting them, never saying nothing.
 TEST_F(SetWriter, InAFolderThatCannotBeListedTheNamesReachTheDiskThroughAFileInIt) {
   const std::vector<std::string> names = namesOf(3);
   ASSERT_EQ(chmod(folder().c_str(), 0333), 0);
   for (const bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "every flush of the file system refused" : "flushes allowed");
+    SCOPED_TRACE(refused ? "the flush of the names refused" : "flushes allowed");
     dialogs.messages.clear();
     std::string trace;
     bool ran = false;
@@ -199,22 +320,28 @@ TEST_F(SetWriter, InAFolderThatCannotBeListedTheNamesReachTheDiskThroughAFileInI
       WithoutRootRights unprivileged;
       if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
       const SystemCallHooks hooks(SystemCallHooks::Hooks{
-          .refusing = [&](const std::string& call, const std::string&) { return refused && call == "syncfs" ? EIO : 0; },
+          .refusing =
+              [&](const std::string& call, const std::string& path) {
+                return refused && call == "syncfs" && path.find("/.wendrake-") == std::string::npos ? EIO : 0;
+              },
           .stepping = tracing(trace)});
       ran = writeSet(names);
     }
-    EXPECT_TRUE(ran);
+    // The folder refuses its flush; the first temporary file, now named, carries the names.
+    EXPECT_EQ(trace, "syncfs:temp renameat2:" + names[0] + " renameat2:" + names[1] + " renameat2:" + names[2] +
+                         " fsync:folder syncfs:" + names[0]);
+    EXPECT_EQ(ran, !refused);
     if (!refused) {
-      // The folder refuses, a temporary file carries the batch; the folder refuses, a named file carries
-      // the names.
-      EXPECT_EQ(trace, "syncfs:folder syncfs:temp renameat2:" + names[0] + " renameat2:" + names[1] + " renameat2:" +
-                           names[2] + " fsync:folder syncfs:" + names[0]);
       EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
     } else {
       EXPECT_EQ(dialogs.messages,
-                std::vector<std::string>{"The name of the file \"" + at(names[0]) +
-                                         "\" may not have reached the disk: its folder could not be flushed (the disk "
-                                         "reported an input/output error)."});
+                std::vector<std::string>{
+                    "The names of the set's next 3 files, \"" + at(names[0]) + "\" to \"" + at(names[2]) +
+                    "\", may not have reached the disk: the folder \"" + folder() +
+                    "\" could not be flushed, nor its file system (the disk reported an input/output error), so "
+                    "after a restart they may be missing, or the files that stood there before may stand there "
+                    "again. They are not counted as written. 0 of the set's 3 files were written before the run "
+                    "stopped; the other 3 were not" + kPartlyOld});
     }
     ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
@@ -236,10 +363,8 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
       SCOPED_TRACE(testing::Message() << (overEarlier ? "over an earlier set" : "a new set") << ", changed at "
                                       << at);
       dialogs.messages.clear();
-      fs::remove_all(folder());
-      fs::create_directory(folder());
       ASSERT_EQ(chmod(input().c_str(), 0666), 0);
-      if (overEarlier) earlierSet(names);
+      emptyFolder(overEarlier ? names : std::vector<std::string>{});
       EXPECT_FALSE(writeSet(names, [&](size_t i) {
         if (i == at) {
           ASSERT_EQ(chmod(input().c_str(), 0644), 0);
@@ -257,15 +382,7 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
                                                                       "\" was kept unchanged."
                                                                 : "") +
                                          " " + howFar});
-      for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        if (i < written)
-          EXPECT_EQ(readFile(this->at(names[i])), imageBytes(i));
-        else if (overEarlier)
-          EXPECT_EQ(readFile(this->at(names[i])), "earlier " + names[i]);
-        else
-          EXPECT_FALSE(fs::exists(this->at(names[i])));
-      }
+      expectSet(names, written, overEarlier);
     }
   }
 }
@@ -281,9 +398,7 @@ TEST_F(SetWriter, ASetOfTwoHundredFilesRunsUnderALimitOf128Descriptors) {
   const std::string report = dir.file("report");
   for (const bool overEarlier : {false, true}) {
     SCOPED_TRACE(overEarlier ? "over an earlier set" : "a new set");
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (overEarlier) earlierSet(names);
+    emptyFolder(overEarlier ? names : std::vector<std::string>{});
     const pid_t child = fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
@@ -315,34 +430,6 @@ TEST_F(SetWriter, ASetOfTwoHundredFilesRunsUnderALimitOf128Descriptors) {
     for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
   }
 }
-
-// A memory file system mounted for the test, of `size` bytes; unmounted when it goes.
-class SmallDisk {
- public:
-  SmallDisk(const std::string& at, const std::string& size) : at_(at) {
-    fs::create_directory(at);
-    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + size).c_str()) == 0;
-    if (!mounted_) error_ = errno;
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  int error() const { return error_; }
-  // The bytes still free on it.
-  int64_t free() const {
-    struct statvfs st {};
-    return statvfs(at_.c_str(), &st) == 0 ? int64_t(st.f_bavail) * int64_t(st.f_frsize) : 0;
-  }
-
- private:
-  std::string at_;
-  bool mounted_ = false;
-  int error_ = 0;
-};
-
-// The room a file of `bytes` takes on the memory file system: whole pages.
-int64_t roomOf(int64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // A set over an earlier set on a disk with room for one image more than the set grows by, as one file
 // at a time needed: the file that finds the disk full has the waiting files finished first, which
@@ -397,9 +484,7 @@ TEST_F(SetWriter, TwoFilesOfTheSetThatReachOneFileAreWrittenInTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    fs::remove_all(folder());
-    fs::create_directory(folder());
-    if (c.earlier != Earlier::None) earlierSet({"a"});
+    emptyFolder(c.earlier != Earlier::None ? std::vector<std::string>{"a"} : std::vector<std::string>{});
     if (c.earlier == Earlier::HardLinks) fs::create_hard_link(at("a"), at("b"));
     if (c.earlier == Earlier::Link) fs::create_symlink("a", at("b"));
     EXPECT_TRUE(writeSet(c.names));

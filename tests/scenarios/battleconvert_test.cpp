@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "common/enginesteps.h"
 #include "scenariofixture.h"
+#include "support/disks.h"
 
 namespace wendrake {
 namespace {
@@ -320,6 +323,53 @@ TEST_F(BattleConvert, AFileThatCannotBeWrittenDoesNotStopTheOthers) {
   EXPECT_TRUE(std::filesystem::is_directory(out() + "/AlOOB"));
   EXPECT_EQ(scenarioLines().size(), 26u);
   EXPECT_EQ(output("AxOOB").substr(output("AxOOB").size() - 19), "3\t4\t-1\t-1\t-1\t-1\t\r@\r");
+}
+
+// A battle's three files are a set like any other. Over an earlier battle on a disk with room for
+// its largest file alone, a file that finds the disk full has the files before it take their names
+// first, which frees the earlier ones, and is written then: as one file at a time did, never "the
+// disk is full".
+TEST_F(BattleConvert, OverAnEarlierBattleOnANearlyFullDiskEachFileFindsTheRoomTheOneBeforeFreed) {
+  const Battle b;
+  convert(b.bytes());
+  ASSERT_TRUE(dialogs.messages.empty());
+  std::map<std::string, std::string> expected;
+  int64_t largest = 0;
+  for (const char* name : {"Scenario", "AlOOB", "AxOOB"}) {
+    expected[name] = output(name);
+    largest = std::max(largest, roomOf(int64_t(expected[name].size())));
+  }
+  std::filesystem::remove_all(out());
+  SmallDisk disk(out(), "1m");
+  if (!disk.mounted())
+    GTEST_SKIP() << "no memory file system can be mounted here (" << std::strerror(disk.error())
+                 << "); it takes root's rights";
+  // The earlier battle's files are as large as the new ones, which take no more room in all.
+  for (const auto& [name, bytes] : expected) writeFile(out() + "/" + name, std::string(bytes.size(), 'e'));
+  ASSERT_GT(disk.free(), largest);
+  writeFile(out() + "/filler", std::string(size_t(disk.free() - largest), 'x'));
+  ASSERT_EQ(disk.free(), largest);
+  convert(b.bytes());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+  for (const auto& [name, bytes] : expected) EXPECT_TRUE(output(name) == bytes) << name << " does not hold its bytes";
+}
+
+// Where one of the battle's files is a link to another of the three, the two are written in turn,
+// the later over the earlier, as one file at a time wrote them: the battle's own file is never
+// "another program's".
+TEST_F(BattleConvert, FilesThatLinkToEachOtherAreWrittenInTurn) {
+  const Battle b;
+  convert(b.bytes());
+  const std::string axis = output("AxOOB");
+  for (const char* name : {"Scenario", "AlOOB"}) writeFile(out() + "/" + name, "earlier");
+  std::filesystem::remove(out() + "/AxOOB");
+  std::filesystem::create_symlink("AlOOB", out() + "/AxOOB");
+  dialogs.messages.clear();
+  convert(b.bytes());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+  EXPECT_EQ(scenarioLines().size(), 26u);
+  EXPECT_TRUE(std::filesystem::is_symlink(out() + "/AxOOB"));
+  EXPECT_EQ(output("AlOOB"), axis);
 }
 
 }  // namespace

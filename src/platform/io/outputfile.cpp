@@ -649,9 +649,10 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
     inPlace = !becomeReplacement();
   else
     stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
-  // Its bytes reach the disk before it takes the name: a crash could otherwise leave the name
-  // holding an empty file, where a good one stood or where the next run refuses to write.
-  if ((stood_ || !partOfSet_) && !flushedWithSet_ && fsync(descriptor()) != 0) return failed(errno);
+  // Its bytes reach the disk before it takes the name (a set's file by its batch's flush): a crash
+  // could otherwise leave the name holding an empty file, where a good one stood or where the next run
+  // refuses to write.
+  if (!flushedWithSet_ && fsync(descriptor()) != 0) return failed(errno);
 
   // The last look, after the flush, which takes the longest: whatever another program did until now
   // is seen, and only the few calls up to the exchange are left, which the look after it covers.
@@ -867,7 +868,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
     r.leftoverError = fileErrorOf(unlinkError);
   }
   tempName_.clear();
-  if ((!partOfSet_ || stood_) && !flushedWithSet_) noteFolderFlush(r);
+  if (!flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
   if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);

@@ -127,11 +127,10 @@ class OutputFile : public BinaryStream {
   // An input the result is made from; it may be closed before the finish.
   void addInput(const BinaryStream& input) { addInput(input.inputState()); }
   void addInput(std::shared_ptr<const InputState> input);
-  // One file of a set of many: a new file is not flushed to the disk on its own before it takes its
-  // name (a file that replaces another always is).
-  void partOfSet() { partOfSet_ = true; }
-  // One file of a set whose writer flushes the file system after this output's last byte is written
-  // and the folder after its batch (common/enginesteps): the finish flushes neither.
+  // One file of a set whose writer flushes its file system after this output's last byte is written
+  // and its folder once the batch took its names (BatchFlush): the finish flushes neither, new file or
+  // replacement. Alone, an output flushes its temporary file before it takes the name, and its folder
+  // after.
   void flushedWithSet() { flushedWithSet_ = true; }
   // Looks at the inputs now, once the last byte is written, and judges the result by this look at its
   // finish: a file of a set waits for its batch, and a change after its last byte did not reach its
@@ -169,6 +168,9 @@ class OutputFile : public BinaryStream {
   bool roomMade() override { return makeRoom_ && makeRoom_(); }
 
  private:
+  // A set's batch flushes through the temporary file's descriptor and the folder's.
+  friend class BatchFlush;
+
   OutputFile(int fd, std::shared_ptr<const int> folder, std::string tempName, std::string target);
   Result finish(bool mayReplace);
   // Flushes the result, looks at the inputs and at what stands under the name, and gives it the name.
@@ -250,7 +252,6 @@ class OutputFile : public BinaryStream {
   std::string macType_;
   std::string macCreator_;
   bool stood_ = false;
-  bool partOfSet_ = false;
   bool flushedWithSet_ = false;
   // What settleInputs saw of each input, in the order of inputs_.
   std::optional<std::vector<InputChange>> settled_;

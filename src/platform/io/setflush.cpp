@@ -8,32 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 
+#include "platform/io/outputfile.h"
 #include "platform/io/readablefile.h"
 
 namespace wendrake {
 
 namespace {
-
-struct FolderOfFiles {
-  std::string path;
-  std::vector<std::string> names;
-};
-
-// The folders the files lie in, each once, with the names of its files.
-std::vector<FolderOfFiles> foldersOf(const std::vector<std::string>& files) {
-  std::vector<FolderOfFiles> folders;
-  for (const std::string& file : files) {
-    const size_t slash = file.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    auto at = std::find_if(folders.begin(), folders.end(), [&](const FolderOfFiles& f) { return f.path == folder; });
-    if (at == folders.end()) at = folders.insert(folders.end(), {std::move(folder), {}});
-    at->names.push_back(std::move(name));
-  }
-  return folders;
-}
 
 // Flushes the file system of the folder `folderFd` through one of the files `names` in it; 0, or the
 // error number of the last try.
@@ -53,48 +34,60 @@ int syncThroughEntries(int folderFd, const std::vector<std::string>& names) {
   return error;
 }
 
-// Calls `flush` with a descriptor of each folder and its files' names: opened for reading where it
-// can be, else held (O_PATH) for a folder the user may not list; 0, or the first error number
-// (`where` gets that folder's path).
-int withEachFolder(const std::vector<std::string>& files, std::string* where,
-                   const std::function<int(int, const std::vector<std::string>&)>& flush) {
-  int error = 0;
-  for (const FolderOfFiles& folder : foldersOf(files)) {
-    int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::open(folder.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int e = fd < 0 ? errno : flush(fd, folder.names);
-    if (fd >= 0) ::close(fd);
-    if (error == 0 && e != 0) {
-      error = e;
-      if (where) *where = folder.path;
-    }
-  }
-  return error;
-}
-
 // Whether a folder's own flush could not be taken (a held descriptor, a file system that does not
 // flush folders), so its file system is flushed instead.
 bool flushesOtherwise(int error) { return error == EBADF || error == EINVAL; }
 
 }  // namespace
 
-int flushFileSystemsOf(const std::vector<std::string>& files) {
-  std::vector<dev_t> flushed;
-  return withEachFolder(files, nullptr, [&](int fd, const std::vector<std::string>& names) {
+BatchFlush::BatchFlush(const std::vector<const OutputFile*>& files) {
+  for (const OutputFile* file : files) {
+    const int fd = file->descriptor();
     struct stat st {};
-    if (fstat(fd, &st) != 0) return errno;
-    if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) return 0;
-    flushed.push_back(st.st_dev);
-    if (syncfs(fd) == 0) return 0;
-    return errno == EBADF ? syncThroughEntries(fd, names) : errno;
-  });
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      if (error_ == 0) error_ = fd < 0 ? EBADF : errno;
+      continue;
+    }
+    auto fileSystem = std::find_if(fileSystems_.begin(), fileSystems_.end(),
+                                   [&](const FileSystem& known) { return known.device == st.st_dev; });
+    if (fileSystem == fileSystems_.end()) {
+      // Held past the names, which close the temporary files' own descriptors.
+      const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (held < 0 && error_ == 0) error_ = errno;
+      fileSystem = fileSystems_.insert(fileSystems_.end(), {st.st_dev, held});
+    }
+    if (std::none_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.fd == file->folderFd_; }))
+      folders_.push_back({file->folderFd_, file->folder_, size_t(fileSystem - fileSystems_.begin())});
+  }
 }
 
-int flushFoldersOf(const std::vector<std::string>& files, std::string* folder) {
-  return withEachFolder(files, folder, [](int fd, const std::vector<std::string>& names) {
-    if (fsync(fd) == 0) return 0;
-    return flushesOtherwise(errno) ? syncThroughEntries(fd, names) : errno;
-  });
+BatchFlush::~BatchFlush() {
+  for (const FileSystem& fileSystem : fileSystems_)
+    if (fileSystem.held >= 0) ::close(fileSystem.held);
+}
+
+int BatchFlush::flushFiles() {
+  if (error_ != 0) return error_;
+  for (const FileSystem& fileSystem : fileSystems_)
+    if (syncfs(fileSystem.held) != 0) return errno;
+  return 0;
+}
+
+int BatchFlush::flushNames(std::string* folder) {
+  std::vector<bool> flushed(fileSystems_.size(), false);
+  for (const Folder& f : folders_) {
+    int e = fsync(f.fd) == 0 ? 0 : errno;
+    if (e != 0 && flushesOtherwise(e)) {
+      if (flushed[f.fileSystem]) continue;
+      e = syncfs(fileSystems_[f.fileSystem].held) == 0 ? 0 : errno;
+      flushed[f.fileSystem] = e == 0;
+    }
+    if (e != 0) {
+      if (folder) *folder = f.path;
+      return e;
+    }
+  }
+  return 0;
 }
 
 int flushFolder(int folderFd, const std::string& name) {
