@@ -135,7 +135,13 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     read = !in->endedEarly();
     in->close();
     const OutputFile::Result result = out->replace();
-    // What else the finish met (the file removed meanwhile and written anew, say) is said too.
+    // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
+    // that may not have reached the disk may be lost after a restart: that file is not counted as
+    // converted.
+    if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None)
+      return {false, true,
+              "could not convert \"" + file->absolutePath() + "\" for sure. " +
+                  outcomeReport(result, target.absolutePath(), FileNaming::Path)};
     if (result.outcome == OutputOutcome::Written)
       return {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
     // A file cut short after its last piece was read was not read whole either.

@@ -87,6 +87,29 @@ TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // no temporary file left behind
 }
 
+// A conversion whose name may not have reached the disk (its folder's flush refused) may be lost after
+// a restart: it is not counted as converted, and the message says why.
+TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConverted) {
+  TempDir dir;
+  writeFile(dir.file("f"), "a\rb\r");
+  FileItem file(dir.file("f"));
+  EolConversion result;
+  {
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .refusing = [&](const std::string& call, const std::string& at) {
+          return call == "fsync" && at == dir.path() ? EIO : 0;
+        }});
+    result = ConvertTextFile(&file, 3);
+  }
+  EXPECT_FALSE(result.converted);
+  EXPECT_TRUE(result.read);
+  EXPECT_EQ(result.message, "could not convert \"" + dir.file("f") + "\" for sure. The name of the file \"" +
+                                dir.file("f") +
+                                "\" may not have reached the disk: its folder could not be flushed (the disk reported "
+                                "an input/output error), so after a restart the file may be missing, or the file "
+                                "that stood there before may stand there again.");
+}
+
 TEST(ConvertTextFile, ReplacedFileKeepsPermissionsMacCodesAndLinks) {
   TempDir dir;
   writeFile(dir.file("Teams"), "a\rb\r");
