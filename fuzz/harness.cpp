@@ -124,7 +124,7 @@ std::string writtenBy(const std::function<void(BinaryStream&)>& write) {
   auto out = OutputFile::create(path.string(), "", "");
   if (!out) finding("cannot create a seed file");
   // Read back at once and removed: the disk need not have it, so it is spared the flush of an output.
-  out->partOfSet();
+  out->flushedWithSet();
   write(*out);
   if (out->replace().outcome != OutputOutcome::Written) finding("cannot write a seed file");
   std::string bytes = readBytes(path);
