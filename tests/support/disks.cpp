@@ -21,7 +21,7 @@ namespace wendrake::test {
 namespace fs = std::filesystem;
 
 SmallDisk::SmallDisk(const std::string& at, const std::string& size) : at_(at) {
-  fs::create_directory(at);
+  fs::create_directories(at);
   mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + size).c_str()) == 0;
   if (!mounted_) error_ = errno;
 }
@@ -86,15 +86,15 @@ void detachLoop(const std::string& device) {
 std::string because(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 }  // namespace
 
-FailingDisk::FailingDisk(const std::string& folder) : store_(folder + "/store"), root_(folder + "/disk") {
-  fs::create_directories(store_);
+FailingDisk::FailingDisk(const std::string& folder)
+    : store_(folder + "/store", "8m"), root_(folder + "/disk") {
   fs::create_directories(root_);
-  if (mount("tmpfs", store_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0) {
+  if (!store_.mounted()) {
+    errno = store_.error();
     unavailable_ = because("no memory file system can be mounted here; it takes root's rights");
     return;
   }
-  storeMounted_ = true;
-  const std::string backing = store_ + "/backing";
+  const std::string backing = store_.path() + "/backing";
   const int file = ::open(backing.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   const bool made = file >= 0 && ftruncate(file, 64 << 20) == 0;
   if (file >= 0) ::close(file);
@@ -121,7 +121,6 @@ FailingDisk::FailingDisk(const std::string& folder) : store_(folder + "/store"),
 FailingDisk::~FailingDisk() {
   if (mounted_ && umount(root_.c_str()) != 0) umount2(root_.c_str(), MNT_DETACH);
   if (attached_) detachLoop(device_);
-  if (storeMounted_) umount2(store_.c_str(), MNT_DETACH);
 }
 
 bool FailingDisk::fill() {
@@ -129,7 +128,7 @@ bool FailingDisk::fill() {
   const bool flushed = disk >= 0 && syncfs(disk) == 0;
   if (disk >= 0) ::close(disk);
   if (!flushed) return false;
-  const int filler = ::open((store_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int filler = ::open((store_.path() + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (filler < 0) return false;
   const std::vector<char> page(4096, 0);
   while (write(filler, page.data(), page.size()) > 0) {

@@ -9,7 +9,8 @@
 
 namespace wendrake::test {
 
-// A memory file system (tmpfs) of `size` ("4m") mounted at `at`, a folder it makes.
+// A memory file system (tmpfs) of `size` ("4m") mounted at `at`, a folder it makes (with the folders
+// above it).
 class SmallDisk {
  public:
   SmallDisk(const std::string& at, const std::string& size);
@@ -17,6 +18,7 @@ class SmallDisk {
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
   bool mounted() const { return mounted_; }
+  const std::string& path() const { return at_; }
   int error() const { return error_; }
   // The bytes still free on it.
   int64_t free() const;
@@ -52,11 +54,10 @@ class FailingDisk {
   bool remount();
 
  private:
-  std::string store_;
+  SmallDisk store_;  // holds the backing file
   std::string root_;
   std::string device_;
   std::string unavailable_;
-  bool storeMounted_ = false;
   bool attached_ = false;
   bool mounted_ = false;
 };
