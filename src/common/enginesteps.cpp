@@ -329,6 +329,13 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
       return " Another program put a new file " + named +
              " in the place of the old one during the run; it was kept unchanged.";
     case OutputFile::Kept::Rewritten:
+      if (!result.resultKeptAt.empty() && result.lengthened && result.rewrittenBeforeLengthening)
+        return " Another program wrote to the file " + named +
+               " right before the copy of the result over it in place lengthened it with zeros to make room (its "
+               "write kept the file's length and time, so only its bytes told it); the copy stopped before its first "
+               "byte, so the file holds that program's bytes followed by the copy's zeros, and the whole result is "
+               "in " +
+               quoted(result.resultKeptAt) + ".";
       if (!result.resultKeptAt.empty() && result.lengthened)
         return " Another program wrote to the file " + named +
                " after the copy of the result over it in place had lengthened it with zeros to make room; the copy "
@@ -393,7 +400,12 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
             " while the result was written over it in place, too late to keep it: it now holds the result, and a "
             "copy of the whole result is in " +
             quoted(result.resultKeptAt) + ".";
-  if (!result.theirsKeptAt.empty() && result.theirsSavedAgain)
+  if (!result.theirsKeptAt.empty() && result.theirsSavedAgain && result.theirsIsLatest)
+    text += " Another program saved files under the name again and again while the run put back the one it had "
+            "taken from there, and the run stopped after three tries: the latest of those files is in " +
+            quoted(result.theirsKeptAt) +
+            ", and an earlier one stands under the name: keep the one you want under the name and delete the other.";
+  else if (!result.theirsKeptAt.empty() && result.theirsSavedAgain)
     text += " Another file was saved under the name while the run put back the one it had taken from there; that "
             "later file stands under the name, and the one taken from there is in " +
             quoted(result.theirsKeptAt) + ": keep the one you want under the name and delete the other.";
@@ -410,7 +422,9 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   if (!result.sidecar.empty())
     text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
             problemReason(result.sidecarError) + ".";
-  if (result.nameUnflushed.problem != FileProblem::None) text += " " + nameUnflushedSentence(output, result.nameUnflushed);
+  if (result.nameUnflushed.problem != FileProblem::None)
+    text += " " + nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
+                                        result.nameUnflushedOverFile);
   if (text.starts_with(' ')) text.erase(0, 1);
   return text;
 }
@@ -482,6 +496,10 @@ std::string setStoppedSentence(int64_t written, int64_t total) {
   if (written >= total)
     return total == 1 ? "The set's one file was written, " + changed
                       : "All " + std::to_string(total) + " of the set's files were written, " + changed;
+  // Where none was written, an earlier set in the folder is as it was: it is not partly old.
+  if (written <= 0)
+    return total == 1 ? "The set's one file was not written before the run stopped."
+                      : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
   return std::to_string(written) + " of the set's " + std::to_string(total) +
          (written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
@@ -498,10 +516,37 @@ int64_t descriptorsHeldBy(const OutputFile& out) { return out.fileStood() ? 2 : 
 bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE; }
 }  // namespace
 
-std::string nameUnflushedSentence(const std::string& file, const FileError& error) {
-  return "The name of the file " + quoted(file) + " may not have reached the disk: its folder could not be flushed (" +
-         problemReason(error) +
-         "), so after a restart the file may be missing, or the file that stood there before may stand there again.";
+namespace {
+// What a restart may show of `count` files whose names may not have reached the disk, `stood` of them
+// over files that stood under their names: "<whose> may not have reached the disk: <folder> could not
+// be flushed (<reason>), so after a restart ...". The file system is named only where its flush was
+// tried, and a file that stood before only where one did. Their bytes reached the disk before they
+// took their names (a set's with their temporary names, by its batch's flush of the whole file
+// system), so a file missing after a restart may be found whole under its temporary name: under a
+// swap name too, for a file that was to replace one.
+std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood, const std::string& folder,
+                           const FileError& error, bool throughFileSystem) {
+  const bool one = count == 1;
+  std::string text = whose + " may not have reached the disk: " +
+                     (throughFileSystem ? "neither " + folder + " nor its file system could be flushed (" +
+                                              problemReason(error)
+                                        : folder + " could not be flushed (" + problemReason(error)) + "), so after a restart " + (one ? "the file" : "they") + " may be missing";
+  if (stood == count)
+    text += one ? ", or the file that stood there before may stand there again"
+                : ", or the files that stood there before may stand there again";
+  else if (stood > 0)
+    text += ", or, where a file stood under a name before, that file may stand there again";
+  text += std::string("; a temporary file beside ") + (one ? "it" : "them") + ", named \".wendrake-\"" +
+          (stood > 0 ? " or \".wendrake-swap-\"" : "") + " and six letters, may then hold " + (one ? "it" : "one of them") +
+          " whole.";
+  return text;
+}
+}  // namespace
+
+std::string nameUnflushedSentence(const std::string& file, const FileError& error, bool throughFileSystem,
+                                  bool overFile) {
+  return namesMayBeLost("The name of the file " + quoted(file), 1, overFile ? 1 : 0, "its folder", error,
+                        throughFileSystem);
 }
 
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
@@ -556,6 +601,8 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
   out->whenFull({});
   // Whether it is whole is decided now, by its inputs as they were when its last byte was written.
   const bool changed = out->settleInputs();
+  // What it replaces (owner, mode, attributes) it takes now, so the batch's flush carries them too.
+  out->becomeWhatItReplaces(!degraded && !changed);
   batchBytes_ += out->length();
   batchDescriptors_ += descriptorsHeldBy(*out);
   batch_.push_back({std::move(out), degraded});
@@ -597,15 +644,13 @@ std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t
                                        : "; the files that stood under their names were kept unchanged.");
 }
 
-std::string namesUnflushedMessage(const std::vector<std::string>& paths, const std::string& folder,
-                                  const FileError& error) {
+std::string namesUnflushedMessage(const std::vector<std::string>& paths, size_t stood, const std::string& folder,
+                                  const FileError& error, bool throughFileSystem) {
   const bool one = paths.size() == 1;
-  return std::string(one ? "The name of " : "The names of ") + filesText(paths) + (paths.size() > 2 ? "," : "") +
-         " may not have reached the disk: the folder " + quoted(folder) +
-         " could not be flushed, nor its file system (" + problemReason(error) + "), so after a restart " +
-         (one ? "it" : "they") + " may be missing, or " + (one ? "the file" : "the files") +
-         " that stood there before may stand there again. " + (one ? "It is" : "They are") +
-         " not counted as written.";
+  return namesMayBeLost(std::string(one ? "The name of " : "The names of ") + filesText(paths) +
+                            (paths.size() > 2 ? "," : ""),
+                        paths.size(), stood, "the folder " + quoted(folder), error, throughFileSystem) +
+         (one ? " It is" : " They are") + " not counted as written.";
 }
 
 bool SetFiles::finishBatch() {
@@ -628,6 +673,7 @@ bool SetFiles::finishBatch() {
   }
   std::vector<std::string> said;
   std::vector<std::string> named;  // the files that took their names
+  size_t namedOverFiles = 0;       // of them, those that took the place of a file that stood
   std::optional<size_t> stoppedAt;  // the text of the file the run stopped at
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
@@ -635,6 +681,7 @@ bool SetFiles::finishBatch() {
     const OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) named.push_back(out.targetPath());
+    if (written && out.fileStood()) ++namedOverFiles;
     if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
     // A degraded file is counted whether it was written or kept, for the engine's closing report;
     // only one that could not be written stops the run. A whole one stops it also where its input
@@ -651,9 +698,11 @@ bool SetFiles::finishBatch() {
   // The names count only once they are on the disk too: a name that may be lost after a restart is no
   // file written.
   std::string folder;
-  const int e = named.empty() ? 0 : flush.flushNames(&folder);
+  bool throughFileSystem = false;
+  const int e = named.empty() ? 0 : flush.flushNames(&folder, &throughFileSystem);
   if (e != 0) {
-    said.push_back(namesUnflushedMessage(named, folder, fileErrorOf(e)) + " " + setStoppedSentence(written_, total_));
+    said.push_back(namesUnflushedMessage(named, namedOverFiles, folder, fileErrorOf(e), throughFileSystem) + " " +
+                   setStoppedSentence(written_, total_));
   } else {
     written_ += int64_t(named.size());
     if (stoppedAt) {

@@ -138,7 +138,8 @@ struct DegradedFiles {
 
 // How far a set came where its run stopped: "<written> of the set's <total> files were written before
 // the run stopped; the other <n> were not (...)." Where all were written (the run stopped at its last
-// file, whose input had changed), it says that all were, from an input that changed.
+// file, whose input had changed), it says that all were, from an input that changed; where none was,
+// that none was.
 std::string setStoppedSentence(int64_t written, int64_t total);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
@@ -293,18 +294,21 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts = {});
 // "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
-// be missing, ..." for a result whose folder could not be flushed after it took its name, nor its file
-// system (`error` says why).
-std::string nameUnflushedSentence(const std::string& file, const FileError& error);
+// be missing, ..." for a result whose folder could not be flushed after it took its name (`error` says
+// why; `throughFileSystem`: the flush of its whole file system, tried instead, failed), where a file
+// stood under the name before (`overFile`) or none did.
+std::string nameUnflushedSentence(const std::string& file, const FileError& error, bool throughFileSystem,
+                                  bool overFile);
 // "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them
 // to the disk failed (<reason>) ..." for a batch of a set (`paths`, `stood` of them over earlier files)
 // whose flush failed: none of it was written.
 std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error);
 // "The names of the set's next <n> files, ... may not have reached the disk: ..." for the files of a
-// batch (`paths`) that took their names in `folder`, which could not be flushed afterwards: they are
-// not counted as written.
-std::string namesUnflushedMessage(const std::vector<std::string>& paths, const std::string& folder,
-                                  const FileError& error);
+// batch (`paths`, `stood` of them over files that stood under their names) that took their names in
+// `folder`, which could not be flushed afterwards (`throughFileSystem`: nor its whole file system,
+// tried instead): they are not counted as written.
+std::string namesUnflushedMessage(const std::vector<std::string>& paths, size_t stood, const std::string& folder,
+                                  const FileError& error, bool throughFileSystem);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 

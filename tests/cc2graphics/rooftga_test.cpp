@@ -356,9 +356,7 @@ TEST_F(RoofTga, ASetFolderRemovedDuringTheRunStopsIt) {
             std::vector<std::string>{"could not write the output file \"" + set() +
                                      "/Ext0000.0.0.tga\": its folder \"" + set() +
                                      "\" was moved or removed while the run wrote it. No file was written under its "
-                                     "name. 0 of the set's 4 files were written before the run stopped; the other 4 "
-                                     "were not (where an earlier run left files of their names, the set there is now "
-                                     "partly old)."});
+                                     "name. None of the set's 4 files was written before the run stopped."});
   EXPECT_FALSE(ctx.visible(kBar));
 }
 
@@ -380,14 +378,17 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
   struct Case {
     Stop stop;
     size_t at;
-    const char* howFar;
+    std::string howFar;
   };
-  const char* const none = "0 of the set's 6 files were written before the run stopped; the other 6 were not";
-  const char* const half = "3 of the set's 6 files were written before the run stopped; the other 3 were not";
-  const char* const allButOne = "5 of the set's 6 files were written before the run stopped; the other 1 was not";
+  const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+  const std::string none = "None of the set's 6 files was written before the run stopped.";
+  const std::string half =
+      "3 of the set's 6 files were written before the run stopped; the other 3 were not" + partlyOld;
+  const std::string allButOne =
+      "5 of the set's 6 files were written before the run stopped; the other 1 was not" + partlyOld;
   const Case cases[] = {
       {Stop::Folder, 0, none},
-      {Stop::Folder, 2, "2 of the set's 6 files were written before the run stopped; the other 4 were not"},
+      {Stop::Folder, 2, "2 of the set's 6 files were written before the run stopped; the other 4 were not" + partlyOld},
       {Stop::Folder, 5, allButOne},
       {Stop::ReadOnly, 0, none},
       {Stop::ReadOnly, 3, half},
@@ -423,9 +424,7 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
             ? "could not create the output file \"" + stop + "\": it is read-only, and you may not write it."
             : "The file \"" + stop + "\" was made read-only during the run and was kept unchanged.";
     EXPECT_EQ(dialogs.messages,
-              std::vector<std::string>{said + " " + c.howFar +
-                                       " (where an earlier run left files of their names, the set there is now "
-                                       "partly old)."});
+              std::vector<std::string>{said + " " + c.howFar});
     for (size_t i = 0; i < names.size(); ++i) {
       SCOPED_TRACE(names[i]);
       const std::string path = set() + "/" + names[i];

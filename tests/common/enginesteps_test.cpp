@@ -464,8 +464,13 @@ TEST_F(EngineSteps, AResultWhoseFolderCouldNotBeFlushedIsNotSaidWritten) {
               std::vector<std::string>{"could not write the output file \"" + path("sub/out") +
                                        "\" for sure. The name of the file \"" + path("sub/out") +
                                        "\" may not have reached the disk: its folder could not be flushed (the disk "
-                                       "reported an input/output error), so after a restart the file may be missing, "
-                                       "or the file that stood there before may stand there again."});
+                                       "reported an input/output error), so after a restart the file may be missing" +
+                                       (overOld ? ", or the file that stood there before may stand there again; a "
+                                                  "temporary file beside it, named \".wendrake-\" or "
+                                                  "\".wendrake-swap-\" and six letters,"
+                                                : "; a temporary file beside it, named \".wendrake-\" and six "
+                                                  "letters,") +
+                                       " may then hold it whole."});
     EXPECT_EQ(readFile(path("sub/out")), "new");
     std::filesystem::remove(path("sub/out"));
   }
@@ -506,6 +511,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result savedAgain = kept(Kept::Replaced);
   savedAgain.theirsKeptAt = "/m/.wendrake-swap-abcdef";
   savedAgain.theirsSavedAgain = true;
+  OutputFile::Result savedAtEachTry = savedAgain;
+  savedAtEachTry.theirsIsLatest = true;
   OutputFile::Result oldLeft;
   oldLeft.outcome = OutputOutcome::Written;
   oldLeft.leftover = "/m/.wendrake-abcdef";
@@ -531,6 +538,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result rewrittenLengthened = kept(Kept::Rewritten);
   rewrittenLengthened.resultKeptAt = "/m/.wendrake-result-abcdef";
   rewrittenLengthened.lengthened = true;
+  OutputFile::Result rewrittenBeforeLengthening = rewrittenLengthened;
+  rewrittenBeforeLengthening.rewrittenBeforeLengthening = true;
   OutputFile::Result failedLengthened;
   failedLengthened.error = FileError{FileProblem::IOError, EIO};
   failedLengthened.fileStands = true;
@@ -561,6 +570,11 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "Another file was saved under the name while the run put back the one it had taken from there; that later "
        "file stands under the name, and the one taken from there is in \"/m/.wendrake-swap-abcdef\": keep the one "
        "you want under the name and delete the other."},
+      {"saved again before each try to put it back", savedAtEachTry,
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another program saved files under the name again and again while the run put back the one it had taken from "
+       "there, and the run stopped after three tries: the latest of those files is in \"/m/.wendrake-swap-abcdef\", "
+       "and an earlier one stands under the name: keep the one you want under the name and delete the other."},
       {"the old file left", oldLeft,
        "The temporary file \"/m/.wendrake-abcdef\" could not be removed (permission denied); it holds the old file and "
        "can be deleted."},
@@ -582,6 +596,11 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "Another program wrote to the file \"/m/map\" after the copy of the result over it in place had lengthened it "
        "with zeros to make room; the copy stopped there, so the file holds what the other program wrote over the "
        "lengthened file, and the whole result is in \"/m/.wendrake-result-abcdef\"."},
+      {"rewritten right before the lengthening", rewrittenBeforeLengthening,
+       "Another program wrote to the file \"/m/map\" right before the copy of the result over it in place lengthened "
+       "it with zeros to make room (its write kept the file's length and time, so only its bytes told it); the copy "
+       "stopped before its first byte, so the file holds that program's bytes followed by the copy's zeros, and the "
+       "whole result is in \"/m/.wendrake-result-abcdef\"."},
       {"failed once lengthened", failedLengthened,
        "the disk reported an input/output error. Nothing of the result was written over the file in place, but the "
        "copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its old "

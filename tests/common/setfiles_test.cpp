@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -192,9 +193,11 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
     const size_t last = std::min(names.size(), counted + batch) - 1;
     const std::string files = "the set's next " + std::to_string(last - counted + 1) + " files, \"" +
                               at(names[counted]) + "\" to \"" + at(names[last]) + "\"";
-    const std::string howFar = std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
-                               " files were written before the run stopped; the other " +
-                               std::to_string(names.size() - counted) + " were not" + kPartlyOld;
+    const std::string howFar = counted == 0 ? "None of the set's " + std::to_string(names.size()) +
+                                                  " files was written before the run stopped."
+                                            : std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
+                                                  " files were written before the run stopped; the other " +
+                                                  std::to_string(names.size() - counted) + " were not" + kPartlyOld;
     if (std::string(c.call) == "syncfs")
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{
@@ -206,13 +209,52 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{
                     "The names of " + files + ", may not have reached the disk: the folder \"" + folder() +
-                    "\" could not be flushed, nor its file system (the disk reported an input/output error), so "
-                    "after a restart they may be missing, or the files that stood there before may stand there "
-                    "again. They are not counted as written. " + howFar});
+                    "\" could not be flushed (the disk reported an input/output error), so after a restart they may "
+                    "be missing" +
+                    (c.overEarlier ? ", or the files that stood there before may stand there again; a temporary "
+                                     "file beside them, named \".wendrake-\" or \".wendrake-swap-\" and six letters,"
+                                   : "; a temporary file beside them, named \".wendrake-\" and six letters,") +
+                    " may then hold one of them whole. They are not counted as written. " + howFar});
     expectSet(names, named, c.overEarlier);
     // Nothing is left behind: a refused batch's temporary files go.
     for (const auto& entry : fs::directory_iterator(folder()))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".wendrake-")) << entry.path();
+  }
+}
+
+// A set over an earlier set whose files have another mode and an attribute of their own: each new file
+// takes them before the batch's flush carries its bytes to the disk, so that flush carries them too,
+// and no mode, owner or attribute of a file of the set changes after it. Each file has them in the end.
+TEST_F(SetWriter, ReplacingFilesTakeWhatTheOldFilesAreBeforeTheBatchsFlush) {
+  const std::vector<std::string> names = namesOf(5);
+  emptyFolder(names);
+  const char* const attribute = "user.wendrake.test";
+  bool attributes = true;
+  for (const std::string& name : names) {
+    ASSERT_EQ(chmod(at(name).c_str(), 0640), 0);
+    attributes = attributes && setxattr(at(name).c_str(), attribute, name.data(), name.size(), 0) == 0;
+  }
+  int flushes = 0;
+  std::vector<std::string> afterFlush;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& p) {
+      if (call == "syncfs") ++flushes;
+      else if (flushes > 0 && (call == "fchmod" || call == "fchown" || call == "fsetxattr" || call == "fremovexattr"))
+        afterFlush.push_back(call + " " + p);
+    }});
+    EXPECT_TRUE(writeSet(names));
+  }
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(afterFlush, std::vector<std::string>{});
+  expectSet(names, names.size(), true);
+  for (const std::string& name : names) {
+    struct stat st {};
+    ASSERT_EQ(stat(at(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    if (!attributes) continue;
+    char value[64] = {};
+    const ssize_t size = getxattr(at(name).c_str(), attribute, value, sizeof value);
+    EXPECT_EQ(std::string(value, size_t(std::max<ssize_t>(size, 0))), name);
   }
 }
 
@@ -256,7 +298,7 @@ TEST_F(SetWriter, AWriteErrorAnotherProgramsFlushMetFirstStillStopsTheBatch) {
           "\": the flush that was to carry them to the disk failed (" + problemReason(fileErrorOf(error)) +
           "), so none of them is sure to be on it. None of them was written" +
           (overEarlier ? ": the files under their names were kept unchanged." : ".") +
-          " 0 of the set's 20 files were written before the run stopped; the other 20 were not" + kPartlyOld};
+          " None of the set's 20 files was written before the run stopped."};
     };
     EXPECT_TRUE(dialogs.messages == said(ENOSPC) || dialogs.messages == said(EIO))
         << testing::PrintToString(dialogs.messages);
@@ -337,11 +379,11 @@ TEST_F(SetWriter, InAFolderThatCannotBeListedTheNamesReachTheDiskThroughAFileInI
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{
                     "The names of the set's next 3 files, \"" + at(names[0]) + "\" to \"" + at(names[2]) +
-                    "\", may not have reached the disk: the folder \"" + folder() +
-                    "\" could not be flushed, nor its file system (the disk reported an input/output error), so "
-                    "after a restart they may be missing, or the files that stood there before may stand there "
-                    "again. They are not counted as written. 0 of the set's 3 files were written before the run "
-                    "stopped; the other 3 were not" + kPartlyOld});
+                    "\", may not have reached the disk: neither the folder \"" + folder() +
+                    "\" nor its file system could be flushed (the disk reported an input/output error), so after a "
+                    "restart they may be missing; a temporary file beside them, named \".wendrake-\" and six "
+                    "letters, may then hold one of them whole. They are not counted as written. None of the set's 3 "
+                    "files was written before the run stopped."});
     }
     ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];
@@ -374,6 +416,7 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
       const std::string howFar =
           written == names.size() ? "All 5 of the set's files were written, from an input that changed while the run "
                                     "read it."
+          : written == 0 ? "None of the set's 5 files was written before the run stopped."
           : std::to_string(written) + " of the set's 5 files " + (written == 1 ? "was" : "were") +
                 " written before the run stopped; the other " + std::to_string(5 - written) +
                 (5 - written == 1 ? " was" : " were") + " not" + kPartlyOld;

@@ -1058,6 +1058,37 @@ TEST_F(OutputFinish, TwoSavesAroundAnUndoneExchangeAreBothKeptWithTheLaterUnderT
   }
 }
 
+// Another program saves under the name right before the exchange and again right before each of the
+// undo's exchanges. The undo gives up after three, leaving that program's latest save beside the name
+// and an earlier one under it: what the run says of the two is what they hold.
+TEST_F(OutputFinish, ASaveBeforeEachExchangeOfTheUndoLeavesItsLatestBesideTheNameAndSaysSo) {
+  const std::string path = dir.file("map");
+  writeFile(path, "old");
+  backdate(path);
+  auto out = create("map");
+  ASSERT_TRUE(out);
+  out->write(std::string("the result"));
+  int saves = 0;
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& p) {
+      if (call != "renameat2" || p != path) return;
+      writeFile(path + ".new", "save " + std::to_string(++saves));
+      ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    }});
+    r = out->replace();
+  }
+  ASSERT_EQ(saves, 4) << "the exchange and the undo's three";
+  EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
+  EXPECT_TRUE(r.theirsSavedAgain);
+  EXPECT_TRUE(r.theirsIsLatest);
+  EXPECT_EQ(readFile(path), "save 3");
+  ASSERT_NE(r.theirsKeptAt, "");
+  EXPECT_EQ(readFile(r.theirsKeptAt), "save 4");
+  EXPECT_EQ(filesIn(dir.path()), 2);
+}
+
 // A file system without the exchange (NFS, SMB, exFAT): a replacement takes the name by a plain rename,
 // keeping what the file was.
 TEST_F(OutputFinish, WithoutTheExchangeAReplacementIsRenamedOverTheFile) {
@@ -1408,6 +1439,12 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
           // said as written over the lengthened file (made right before the lengthening, the copy's
           // zeros stay behind the other program's text), with the whole result kept.
           EXPECT_EQ(run.r.kept, OutputFile::Kept::Rewritten);
+          // Before the lengthening (once its look had compared the bytes), only the bytes tell it, and the
+          // zeros follow them: said so.
+          EXPECT_EQ(run.r.rewrittenBeforeLengthening, k <= firstChange);
+          if (k <= firstChange) {
+            EXPECT_EQ(run.after, theirs + std::string(way.result.size() - theirs.size(), '\0'));
+          }
           ASSERT_EQ(run.r.inputs.size(), 1u);
           EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
           EXPECT_EQ(run.after.substr(0, theirs.size()), theirs);

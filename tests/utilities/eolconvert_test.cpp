@@ -107,7 +107,8 @@ TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConvert
                                 dir.file("f") +
                                 "\" may not have reached the disk: its folder could not be flushed (the disk reported "
                                 "an input/output error), so after a restart the file may be missing, or the file "
-                                "that stood there before may stand there again.");
+                                "that stood there before may stand there again; a temporary file beside it, named "
+                                "\".wendrake-\" or \".wendrake-swap-\" and six letters, may then hold it whole.");
 }
 
 TEST(ConvertTextFile, ReplacedFileKeepsPermissionsMacCodesAndLinks) {

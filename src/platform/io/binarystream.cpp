@@ -143,13 +143,6 @@ std::optional<uint64_t> hashOfBytes(int fd, int64_t length) {
   return read ? std::optional(h) : std::nullopt;
 }
 
-// Whether the open file `fd` holds only zeros from `from` up to `to`.
-bool onlyZeros(int fd, int64_t from, int64_t to) {
-  bool zeros = true;
-  return readPieces(fd, from, to, [&](const uint8_t* bytes, size_t n) {
-    zeros = zeros && std::all_of(bytes, bytes + n, [](uint8_t b) { return b == 0; });
-  }) && zeros;
-}
 
 // The larger of two changes: what tells the user most. A file renamed or replaced also shows a new
 // change time through its descriptor, and a file written also a new modification time.
@@ -182,12 +175,19 @@ InputChange InputState::change(bool compareBytes) const {
   return now != contentHash_ ? InputChange::Contents : c;
 }
 
+bool holdsOnlyZeros(int fd, int64_t from, int64_t to) {
+  bool zeros = true;
+  return readPieces(fd, from, to, [&](const uint8_t* bytes, size_t n) {
+    zeros = zeros && std::all_of(bytes, bytes + n, [](uint8_t b) { return b == 0; });
+  }) && zeros;
+}
+
 std::optional<bool> InputState::sameBytesIn(int fd, std::optional<int64_t> length) const {
   if (!contentHash_) return std::nullopt;
   const int64_t expected = length.value_or(openedLength_);
   const std::optional<FileStamp> now = stampOfDescriptor(fd);
   if (!now || now->size != expected || expected < openedLength_) return false;
-  return hashOfBytes(fd, openedLength_) == contentHash_ && onlyZeros(fd, openedLength_, expected);
+  return hashOfBytes(fd, openedLength_) == contentHash_ && holdsOnlyZeros(fd, openedLength_, expected);
 }
 
 void BinaryStream::keepContentCheck() {

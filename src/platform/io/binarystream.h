@@ -26,7 +26,7 @@ namespace wendrake {
 enum class InputChange {
   None,         // it is still the file that was opened, as it was
   EndedEarly,   // it ended before the length it had when it was opened (cut short, or unreadable)
-  Contents,     // it was written: its length grew, or its bytes differ where they were compared
+  Contents,     // it was written: its length grew, or its bytes' hash differs where it was compared
   Modified,     // its modification time moved at the same length: written, or its time set (touch)
   Replaced,     // its name names another file now, or nothing: replaced, moved or removed
   Permissions,  // only its permissions, owner or group changed
@@ -41,17 +41,19 @@ class InputState {
   const std::string& path() const { return path_; }
   // Looks at the file again: through the descriptor while the stream is open, and at the name it was
   // opened under, which must still name the same file, unchanged. With `compareBytes`, an input whose
-  // bytes were noted (BinaryStream::keepContentCheck) is read again under its name and compared.
+  // bytes were noted (BinaryStream::keepContentCheck) is read again under its name, and a 64-bit hash
+  // of its bytes compared with the one noted: a rewrite that gives the same hash goes unseen.
   InputChange change(bool compareBytes = false) const;
   bool endedEarly() const;
   // The stamp the file had when it was opened; nothing where it could not be looked at.
   const std::optional<FileStamp>& openedStamp() const { return opened_; }
   // Whether the file open as `fd` (the same file, reached another way) still holds the bytes noted
-  // when it was opened (BinaryStream::keepContentCheck); nothing where none were noted. Where
-  // `length` is given, the file is that long now and holds zeros behind those bytes: the room a copy
-  // over it in place took by lengthening it, which is no change of what it held.
+  // when it was opened (BinaryStream::keepContentCheck), told by their 64-bit hash; nothing where none
+  // were noted. Where `length` is given, the file is that long now and holds zeros behind those bytes
+  // (read and looked at each): the room a copy over it in place took by lengthening it, which is no
+  // change of what it held.
   std::optional<bool> sameBytesIn(int fd, std::optional<int64_t> length = std::nullopt) const;
-  // Whether its bytes were noted when it was opened.
+  // Whether its bytes were noted (by their hash) when it was opened.
   bool notedBytes() const { return contentHash_.has_value(); }
 
  private:
@@ -64,6 +66,10 @@ class InputState {
   InputChange closedChange_ = InputChange::None;  // what the descriptor showed when it was closed
   std::optional<uint64_t> contentHash_;           // of the bytes up to openedLength_, where noted
 };
+
+// Whether the open file `fd` holds only zeros from `from` up to `to`; false where they cannot all be
+// read.
+bool holdsOnlyZeros(int fd, int64_t from, int64_t to);
 
 class BinaryStream {
  public:
@@ -102,8 +108,9 @@ class BinaryStream {
   std::shared_ptr<const InputState> inputState() const { return end_; }
   // For an input whose result is to take its own place (a text converted where it stands): where the
   // file was written so recently that a rewrite of the same length could leave its times as they are
-  // (a file system of whole-second times, written within the last seconds), its bytes are noted now,
-  // and the output's finish compares them with what stands under the name then. That costs one read
+  // (a file system of whole-second times, written within the last seconds), its bytes are noted now
+  // as a 64-bit hash, and the output's finish compares it with the hash of what stands under the name
+  // then (a rewrite whose bytes give the same hash goes unseen). That costs one read
   // of the file where it is so recent, and nothing where its times are fine or old.
   void keepContentCheck();
   // The path the stream was opened with.

@@ -224,6 +224,9 @@ class InPlaceCopy {
   // Whether the copy lengthened the file with zeros to take room (where the file system takes room no
   // other way) and stopped before its first byte without giving the length back.
   bool lengthened() const { return lengthened_; }
+  // Whether, so lengthened, it stopped at another program's write that only the file's bytes told: its
+  // length and times were as the lengthening left them.
+  bool rewriteToldByBytes() const { return toldByBytes_; }
   // Writes `count` bytes of `from` over `to` and cuts `to` there; 0 or the error.
   int run(int64_t count) {
     // Room first, so a full disk refuses before a byte of the old file is changed. It is taken past the
@@ -305,9 +308,11 @@ class InPlaceCopy {
     errno = e;
   }
   void noteOwn(int64_t length) { noteOwn(length, length); }
-  // Whether the copy may go on: nobody else wrote to the file since its own last call, and, before
-  // its first byte, the file was not protected meanwhile (after that, the copy is finished rather
-  // than leave the file half written).
+  // Whether the copy may go on, by one fstat: nobody else wrote to the file since its own last call
+  // (its length and modification time), and, before its first byte, its write permission was not taken
+  // away meanwhile (after that byte, a write bit taken away no longer stops the copy, which then holds
+  // the file open for writing and finishes rather than leave it half written). Its marks are no part
+  // of this look: mayGoOn asks them, and a write they refuse stops the copy with that error.
   bool stillOwn() {
     seenOk_ = fstat(to_, &seen_) == 0;
     return judged();
@@ -337,6 +342,7 @@ class InPlaceCopy {
     if (touched_) return true;
     if (bytesChanged_ && bytesChanged_(own_.st_size)) {
       interrupted_ = true;
+      toldByBytes_ = lengthened_;
       return false;
     }
     std::optional<FileProblem> marks;
@@ -358,6 +364,7 @@ class InPlaceCopy {
   bool cut_ = true;
   bool touched_ = false;
   bool lengthened_ = false;
+  bool toldByBytes_ = false;
   struct stat seen_ {};  // what the last look saw
   bool seenOk_ = false;
 };
@@ -606,7 +613,12 @@ bool OutputFile::reachesFileOf(const OutputFile& other) const {
 }
 
 void OutputFile::noteFolderFlush(Result& r) const {
-  if (const int e = flushFolder(folderFd_, name_)) r.nameUnflushed = fileErrorOf(e);
+  bool throughFileSystem = false;
+  if (const int e = flushFolder(folderFd_, name_, &throughFileSystem)) {
+    r.nameUnflushed = fileErrorOf(e);
+    r.nameUnflushedFileSystem = throughFileSystem;
+    r.nameUnflushedOverFile = stood_;
+  }
 }
 
 bool OutputFile::folderMoved() const {
@@ -642,12 +654,27 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   return r;
 }
 
+void OutputFile::becomeWhatItReplaces(bool replaces) {
+  if (tempName_.empty() || descriptor() < 0) return;
+  if (stood_ && replaces) {
+    prepared_ = becomeReplacement() ? Prepared::Replacement : Prepared::InPlace;
+  } else {
+    stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
+    prepared_ = Prepared::KindOnly;
+  }
+}
+
 OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& notes) {
   // A replacement becomes what the old file is before it reaches the disk, so one flush carries both.
+  // A set's file did so before its batch's flush; the look below takes the attributes again where the
+  // old file's changed since.
+  const bool replaces = stood_ && !degraded;
   bool inPlace = false;
-  if (stood_ && !degraded)
+  if (replaces && (prepared_ == Prepared::Replacement || prepared_ == Prepared::InPlace))
+    inPlace = prepared_ == Prepared::InPlace;
+  else if (replaces)
     inPlace = !becomeReplacement();
-  else
+  else if (prepared_ != Prepared::KindOnly)
     stampMacInfoOn(descriptor(), tempPath(), macType_, macCreator_);
   // Its bytes reach the disk before it takes the name (a set's file by its batch's flush): a crash
   // could otherwise leave the name holding an empty file, where a good one stood or where the next run
@@ -750,9 +777,14 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   // own result is removed. Where another program saved a later file under the name right before the
   // undo, that file comes out instead: it goes back under the name, where the user expects that
   // program's latest save, and the file the undo had put there comes out and stays beside it (a
-  // program that saves at every turn ends it after three).
+  // program that saves at every turn ends it after three tries, and may then have its latest save
+  // beside the name and an earlier one under it, said as such).
   bool resultAtName = undone == 0 && !savedAgain;
+  // `expected`: what the last undo put under the name; `putBack`: what it is to put there next.
   struct stat expected = mine, putBack = out;
+  // Where the third undo brings out a file it never put there, that is the latest save and stays beside
+  // the name, with an earlier one under it.
+  bool latestBeside = false;
   for (int round = 0; undone == 0 && !savedAgain; ++round) {
     if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
       undone = errno;
@@ -770,16 +802,25 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
       giveUp();
       return r;
     }
-    savedAgain = round == 2 || sameInode(cameOut, expected);
+    const bool earlierCameOut = sameInode(cameOut, expected);
+    savedAgain = round == 2 || earlierCameOut;
+    latestBeside = savedAgain && !earlierCameOut;
     expected = putBack;
     putBack = cameOut;
   }
+  // Which of the two is the later is said as it is at the end: a save after the last undo stands under
+  // the name, later than both.
+  struct stat atName {};
+  if (latestBeside && (::fstatat(folderFd_, name_.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 ||
+                       !sameInode(atName, expected)))
+    latestBeside = false;
   // What came out could not be put back, or another program's earlier file came out of the undo: it
   // stays under the temporary name, said.
   closeDescriptor();
   if (tempName_.empty()) return r;
   r.theirsKeptAt = tempPath();
   r.theirsSavedAgain = savedAgain;
+  r.theirsIsLatest = latestBeside;
   if (!savedAgain) r.theirsError = fileErrorOf(undone);
   if (resultAtName) r.outcome = OutputOutcome::Written;
   tempName_.clear();
@@ -965,9 +1006,11 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     return *stays;
   }
   // Before the copy changes the file, the temporary file says by its name that it holds the only
-  // whole result, and says so on the disk too.
+  // whole result, and says so on the disk too: where that name cannot be flushed, a crash during the
+  // copy could leave the whole result under a name that says nothing of it, so the file is not
+  // touched.
   nameTemporary(kWholeResultName);
-  fsync(folderFd_);
+  if (const int e = flushFolder(folderFd_, tempName_)) return failed(e);
   InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
   int e = copy.run(size);
   if (!copy.touched()) copy.restoreLength();
@@ -1055,6 +1098,13 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       r.protection = protection;
     }
     r.lengthened = !copy.touched();
+    // Where only the bytes told, and the copy's zeros still follow the old length, the write came right
+    // before the lengthening (or right after it, within the old length): that program's bytes are
+    // followed by the zeros. The copy's own descriptor writes only.
+    if (r.kept == Kept::Rewritten && r.lengthened && copy.rewriteToldByBytes() && written.st_size > st.st_size) {
+      const Descriptor bytes(::open(stoodPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+      r.rewrittenBeforeLengthening = bytes.fd >= 0 && holdsOnlyZeros(bytes.fd, st.st_size, written.st_size);
+    }
     r.resultKeptAt = tempPath();
     closeDescriptor();
     tempName_.clear();

@@ -91,13 +91,21 @@ class OutputFile : public BinaryStream {
     // could not be given back: the file holds its old bytes followed by zeros, or what another program
     // wrote over them (`resultKeptAt` names the whole result).
     bool lengthened = false;
+    // Of such a file, rewritten by another program (Kept::Rewritten): the rewrite kept the file's
+    // length and its time, so only its bytes told it, and the copy's zeros still follow it: it came
+    // right before the lengthening (or right after it, within the old length), and the file holds
+    // that program's bytes followed by the zeros.
+    bool rewrittenBeforeLengthening = false;
     // Where the file another program put under the name stays: it was exchanged for the result in
     // the very moment it came, and could not be put back (`theirsError` says why), or another program
     // saved a later file under the name while it was put back (`theirsSavedAgain`): that later file
-    // stands under the name, and this earlier one beside it.
+    // stands under the name, and this earlier one beside it; where that program saved again before each
+    // of the three tries to put its file back (`theirsIsLatest`), the file beside the name is its latest
+    // save, and an earlier one stands under the name.
     std::string theirsKeptAt;
     FileError theirsError;
     bool theirsSavedAgain = false;
+    bool theirsIsLatest = false;
     // A temporary file that could not be removed after the result took its name, and why; it holds
     // a copy of the result, or the old file where `leftoverIsOld`.
     std::string leftover;
@@ -106,9 +114,14 @@ class OutputFile : public BinaryStream {
     // A sidecar ("._name") beside the output that could not take the new kind, and why.
     std::string sidecar;
     FileError sidecarError;
-    // The result took its name, but its folder could not be flushed, nor its file system (the
-    // system's reason): the name may not have reached the disk.
+    // The result took its name, but its folder could not be flushed (the system's reason): the name
+    // may not have reached the disk. `nameUnflushedFileSystem`: the folder could not be flushed by
+    // itself (a folder the user may not list), and the flush of its whole file system, tried instead,
+    // failed. `nameUnflushedOverFile`: a file stood under the name when the output was created, which
+    // a restart may bring back.
     FileError nameUnflushed;
+    bool nameUnflushedFileSystem = false;
+    bool nameUnflushedOverFile = false;
   };
 
   // Refuses (nullptr, with `error` where given) a name that is a folder, a pipe or device, a link
@@ -128,10 +141,17 @@ class OutputFile : public BinaryStream {
   void addInput(const BinaryStream& input) { addInput(input.inputState()); }
   void addInput(std::shared_ptr<const InputState> input);
   // One file of a set whose writer flushes its file system after this output's last byte is written
-  // and its folder once the batch took its names (BatchFlush): the finish flushes neither, new file or
-  // replacement. Alone, an output flushes its temporary file before it takes the name, and its folder
-  // after.
+  // and its folder once the batch took its names (BatchFlush): the finish flushes neither the result
+  // nor the folder, new file or replacement. (A replacement whose old file was removed meanwhile is
+  // copied into a new file, which its finish flushes, as one file alone.) Alone, an output flushes its
+  // temporary file before it takes the name, and its folder after.
   void flushedWithSet() { flushedWithSet_ = true; }
+  // Gives the temporary file, before the batch's flush carries it to the disk, what its finish would
+  // give it: where it is to replace the file that stood (`replaces`), that file's owner, group,
+  // attributes and mode; else its Mac kind alone. So the one flush carries them with the bytes, and
+  // a power cut never leaves a replacement with the temporary file's mode. The finish takes them
+  // again only where the old file's changed since.
+  void becomeWhatItReplaces(bool replaces);
   // Looks at the inputs now, once the last byte is written, and judges the result by this look at its
   // finish: a file of a set waits for its batch, and a change after its last byte did not reach its
   // bytes. An input that is the file under the name stays an input to the last call all the same.
@@ -253,6 +273,10 @@ class OutputFile : public BinaryStream {
   std::string macCreator_;
   bool stood_ = false;
   bool flushedWithSet_ = false;
+  // What becomeWhatItReplaces did: nothing yet; the Mac kind alone; or the old file's attributes,
+  // with whether the system let it take them all (else the result is written over the file in place).
+  enum class Prepared { No, KindOnly, Replacement, InPlace };
+  Prepared prepared_ = Prepared::No;
   // What settleInputs saw of each input, in the order of inputs_.
   std::optional<std::vector<InputChange>> settled_;
   std::function<bool()> makeRoom_;

@@ -73,26 +73,31 @@ int BatchFlush::flushFiles() {
   return 0;
 }
 
-int BatchFlush::flushNames(std::string* folder) {
+int BatchFlush::flushNames(std::string* folder, bool* throughFileSystem) {
   std::vector<bool> flushed(fileSystems_.size(), false);
   for (const Folder& f : folders_) {
     int e = fsync(f.fd) == 0 ? 0 : errno;
-    if (e != 0 && flushesOtherwise(e)) {
+    const bool otherwise = e != 0 && flushesOtherwise(e);
+    if (otherwise) {
       if (flushed[f.fileSystem]) continue;
       e = syncfs(fileSystems_[f.fileSystem].held) == 0 ? 0 : errno;
       flushed[f.fileSystem] = e == 0;
     }
     if (e != 0) {
       if (folder) *folder = f.path;
+      if (throughFileSystem) *throughFileSystem = otherwise;
       return e;
     }
   }
   return 0;
 }
 
-int flushFolder(int folderFd, const std::string& name) {
+int flushFolder(int folderFd, const std::string& name, bool* throughFileSystem) {
+  if (throughFileSystem) *throughFileSystem = false;
   if (fsync(folderFd) == 0) return 0;
-  return flushesOtherwise(errno) ? syncThroughEntries(folderFd, {name}) : errno;
+  if (!flushesOtherwise(errno)) return errno;
+  if (throughFileSystem) *throughFileSystem = true;
+  return syncThroughEntries(folderFd, {name});
 }
 
 int64_t descriptorsToSpare() {

@@ -1,5 +1,5 @@
-// The flushes the files of a set share, where each file's own finish flushes nothing
-// (OutputFile::flushedWithSet): the bytes of a batch of files reach the disk by one flush of each
+// The flushes the files of a set share, where each file's own finish flushes neither its result nor
+// its folder (OutputFile::flushedWithSet): the bytes of a batch of files reach the disk by one flush of each
 // file system they lie on, before any of them takes its name, and the names they took by one flush
 // of each folder afterwards. On a disk, a flush of each file and its folder costs some milliseconds
 // each; a few per set cost what one costs.
@@ -44,8 +44,9 @@ class BatchFlush {
   int flushFiles();
   // Flushes each folder of the files once, after they took their names. 0, or the error number of
   // the first folder whose names could not be flushed (`folder` gets its path): those names may not
-  // be on the disk.
-  int flushNames(std::string* folder = nullptr);
+  // be on the disk. `throughFileSystem` tells whether that error came from the flush of the folder's
+  // whole file system, tried where the folder cannot be flushed by itself.
+  int flushNames(std::string* folder = nullptr, bool* throughFileSystem = nullptr);
 
  private:
   struct FileSystem {
@@ -64,8 +65,9 @@ class BatchFlush {
 
 // Flushes the folder open as `folderFd`, where the file `name` in it just took its name. A folder
 // opened only to be held (O_PATH), or one whose file system does not flush folders, is flushed
-// through the file instead, with its whole file system. 0, or the system's error number.
-int flushFolder(int folderFd, const std::string& name);
+// through the file instead, with its whole file system (`throughFileSystem` tells where it was). 0,
+// or the system's error number.
+int flushFolder(int folderFd, const std::string& name, bool* throughFileSystem = nullptr);
 
 // How many more descriptors this process may open now: its limit (RLIMIT_NOFILE) less those it
 // holds. A set sizes its batches by it, each waiting file holding some until it is finished.
