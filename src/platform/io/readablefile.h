@@ -99,9 +99,9 @@ FileProblem replaceProblemAt(int folderFd, const std::string& name, int* error =
 std::optional<FileProblem> fileMarksAt(int folderFd, const std::string& name, bool followLink = false);
 FileProblem replaceProblem(const std::string& path, int* error = nullptr);
 // What the open file `fd` is now (its length, times and mode, in `st`) and its chattr marks, in one
-// look that ends with the marks: one statx, or, where a sandbox refuses statx or its file system does
-// not tell the marks through it, fstat and then the marks asked of the file itself. A mark set during
-// the look is seen by it, whatever the clock's tick. False where it cannot look; `marks` stays empty
+// look that ends with the marks: one statx; where its file system does not tell the marks through
+// statx, that statx and then the marks asked of the file itself; where a sandbox refuses statx, fstat
+// and then the marks asked so. A mark set during the look is seen by it, whatever the clock's tick. False where it cannot look; `marks` stays empty
 // where nothing tells them.
 bool lookEndingWithMarks(int fd, struct stat& st, std::optional<FileProblem>& marks);
 // Opens the regular file `name` in the folder `folderFd` (a link at its end followed where
