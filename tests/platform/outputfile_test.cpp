@@ -1461,6 +1461,32 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
   }
 }
 
+// Before the copy over a file in place first changes it, the temporary file's name that says it holds
+// the only whole result must reach the disk: where its folder's flush is refused, the copy does not
+// begin, the file stays as it was, and the disk's reason is said.
+TEST_F(OutputFinish, WhereTheWholeResultsNameCannotReachTheDiskTheCopyInPlaceDoesNotBegin) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  const SharedFile file(dir, true);
+  std::optional<WithoutRootRights> unprivileged;
+  auto out = outputOver(file, true, unprivileged, "new");
+  if (!out) GTEST_SKIP() << "cannot give up root's rights";
+  OutputFile::Result r;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& at) {
+      return call == "fsync" && at == file.folder ? EIO : 0;
+    }});
+    r = out->replace();
+  }
+  unprivileged.reset();
+  EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+  EXPECT_EQ(r.error.problem, FileProblem::IOError);
+  EXPECT_TRUE(r.fileStands);
+  EXPECT_EQ(r.resultKeptAt, "");
+  EXPECT_EQ(readFile(file.path), "old bytes, longer than the new ones");
+  EXPECT_EQ(filesIn(file.folder), 1);
+}
+
 // A file removed and made again under the name during the run (rm then cp, a checkout) is not the
 // file that stood, though ext4 gives it the freed number back: it stays, by an exchange and in place.
 TEST_F(OutputFinish, AFileRemovedAndMadeAgainIsNotTheFileThatStood) {
