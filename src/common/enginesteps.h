@@ -143,10 +143,11 @@ struct DegradedFiles {
 std::string setStoppedSentence(int64_t written, int64_t total);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
-// own output, finished in batches. A file whose bytes are all written waits until its batch is full
-// or the run ends; then one flush of each file system carries the whole batch to the disk, each file
-// is looked at and takes its name in order (its own finish, without a flush of its own), and one
-// flush of each folder carries the names (platform/io/setflush). A set written over an earlier set
+// own output, finished in batches. A file whose bytes are all written takes what the file it replaces
+// is (owner, group, attributes, mode) and waits until its batch is full or the run ends; then one
+// flush of each file system carries the whole batch to the disk, each file is looked at and takes its
+// name in order (its own finish, without a flush of its own), and one flush of each folder carries
+// the names (platform/io/setflush). A set written over an earlier set
 // so pays a few flushes, not one for every file, and a power cut still leaves each file old or new,
 // never empty.
 //
@@ -168,7 +169,8 @@ std::string setStoppedSentence(int64_t written, int64_t total);
 // - A waiting file holds its temporary file open and, where it replaces a file, that file (held from
 //   its creation, so a file removed and made again under the name is never taken for it): two
 //   descriptors over an earlier file, one for a new file. The files of one folder share one
-//   descriptor of it. A batch holds at most kBatchFiles files, about kBatchBytes of them, and no more
+//   descriptor of it. A batch holds at most kBatchFiles files, ends with the file that brings its
+//   bytes to kBatchBytes (which may take it past), and holds no more
 //   descriptors than the process may still open when the set begins (its limit, RLIMIT_NOFILE, less
 //   those it holds) less kSparedDescriptors, left to the application, to the batch's flush and to the
 //   finish of a file.
