@@ -504,6 +504,19 @@ std::string nameUnflushedSentence(const std::string& file, const FileError& erro
          "), so after a restart the file may be missing, or the file that stood there before may stand there again.";
 }
 
+std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error) {
+  if (paths.size() == 1) return nameUnflushedSentence(paths.front(), error);
+  std::vector<std::string> named;
+  bool oneFolder = true;
+  for (const std::string& path : paths) {
+    named.push_back(quoted(path));
+    oneFolder = oneFolder && FileItem(path).parent().absolutePath() == FileItem(paths.front()).parent().absolutePath();
+  }
+  return "The names of the files " + listText(named) + " may not have reached the disk: their " +
+         (oneFolder ? "folder" : "folders") + " could not be flushed (" + problemReason(error) +
+         "), so after a restart they may be missing, or the files that stood there before may stand there again.";
+}
+
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
     : ctx_(ctx),
       total_(files),
