@@ -525,10 +525,11 @@ namespace {
 // system), so a file missing after a restart may be found whole under its temporary name: under a
 // swap name too, for a file that was to replace one.
 std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood, const std::string& folder,
-                           const FileError& error, bool throughFileSystem) {
+                           const FileError& error, bool throughFileSystem,
+                           const std::string& fileSystem = "its file system") {
   const bool one = count == 1;
   std::string text = whose + " may not have reached the disk: " +
-                     (throughFileSystem ? "neither " + folder + " nor its file system could be flushed (" +
+                     (throughFileSystem ? "neither " + folder + " nor " + fileSystem + " could be flushed (" +
                                               problemReason(error)
                                         : folder + " could not be flushed (" + problemReason(error)) + "), so after a restart " + (one ? "the file" : "they") + " may be missing";
   if (stood == count)
@@ -547,6 +548,20 @@ std::string nameUnflushedSentence(const std::string& file, const FileError& erro
                                   bool overFile) {
   return namesMayBeLost("The name of the file " + quoted(file), 1, overFile ? 1 : 0, "its folder", error,
                         throughFileSystem);
+}
+
+std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error,
+                                   bool throughFileSystem) {
+  if (paths.size() == 1) return nameUnflushedSentence(paths.front(), error, throughFileSystem, true);
+  std::vector<std::string> named;
+  bool oneFolder = true;
+  for (const std::string& path : paths) {
+    named.push_back(quoted(path));
+    oneFolder = oneFolder && FileItem(path).parent().absolutePath() == FileItem(paths.front()).parent().absolutePath();
+  }
+  return namesMayBeLost("The names of the files " + listText(named), paths.size(), paths.size(),
+                        oneFolder ? "their folder" : "their folders", error, throughFileSystem,
+                        oneFolder ? "its file system" : "their file systems");
 }
 
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)

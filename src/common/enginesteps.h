@@ -301,6 +301,13 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 // stood under the name before (`overFile`) or none did.
 std::string nameUnflushedSentence(const std::string& file, const FileError& error, bool throughFileSystem,
                                   bool overFile);
+// The same for several files (`paths`), each of which took its name in place of a file that stood
+// there and whose folder's flush then failed alike (`error`, `throughFileSystem`): "The names of the
+// files "a", "b" and "c" may not have reached the disk: their folder could not be flushed (<reason>),
+// so after a restart they may be missing, or the files that stood there before may stand there
+// again; ..." ("their folders" where they lie in several); for one file, nameUnflushedSentence.
+std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error,
+                                   bool throughFileSystem);
 // "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them
 // to the disk failed (<reason>) ..." for a batch of a set (`paths`, `stood` of them over earlier files)
 // whose flush failed: none of it was written.

@@ -82,11 +82,15 @@ std::string tableInUseSentence(const MapWindowState& state) {
   return state.UseTranslation == 2 ? " The table loaded before stays in use." : " No table is in use.";
 }
 
-// What a load that loads nothing leaves: its window drops the table loaded before. Dropped without a
-// word, a table in use would leave the user believing the next conversion translates.
-std::string tableDroppedSentence(const MapWindowState& state) {
-  if (state.UseTranslation != 2) return "";
-  return " The table in use, \"" + state.TranslationTableName + "\", is dropped: no table is in use.";
+// What a load that loads nothing leaves: its window drops the table loaded before, in use or not, and
+// its row of the drop-down goes. Dropped without a word, a table in use would leave the user believing
+// the next conversion translates, and one kept under "<none>" would be looked for there in vain.
+std::string tableDroppedSentence(const EngineContext& ctx, const MapWindowState& state) {
+  if (state.UseTranslation == 2)
+    return " The table in use, \"" + state.TranslationTableName + "\", is dropped: no table is in use.";
+  if (ctx.rowCount(kTranslationPopup) > 2)
+    return " The table loaded before, \"" + state.TranslationTableName + "\", is dropped; no table is in use.";
+  return "";
 }
 }  // namespace
 
@@ -96,7 +100,7 @@ bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileI
 
 TableLoad loadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f) {
   if (!f) return TableLoad::NotLoaded;
-  const std::string dropped = tableDroppedSentence(state);
+  const std::string dropped = tableDroppedSentence(ctx, state);
   if (!acceptInputFile(ctx, *f, dropped)) return TableLoad::NotLoaded;
   auto in = openInputFile(ctx, *f, dropped);
   if (!in) return TableLoad::NotLoaded;

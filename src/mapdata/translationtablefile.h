@@ -12,10 +12,15 @@
 
 namespace wendrake {
 
+// The map window's drop-down of tables: "<none>", "<select external table>" and, while a table is
+// loaded, that table's row, in use or not.
+inline constexpr const char* kTranslationPopup = "PopupMenuTranslation";
+
 // Loads the table into the list box; sets TranslationTableName and TranslationTableSize. False when
 // nothing was loaded, with a message naming the file that is missing, a folder or unreadable, or
 // saying it is empty or ends after its name line. The window drops the table loaded before after
-// such a load: where that table was in use, the message ends by naming it as dropped.
+// such a load: where a table was loaded (in use, or its row of the drop-down standing while "<none>"
+// is chosen), the message ends by naming it as dropped.
 bool ReadTranslationTable(EngineContext& ctx, MapWindowState& state, const FileItem* f);
 // What a load did. A file that is no text from some line on (a NUL byte, a line without end), that
 // ends before its "#" line, or that has no "&" line before it, is read whole first and refused, with a

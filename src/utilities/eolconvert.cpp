@@ -92,6 +92,9 @@ std::string cannotConvert(const FileItem& file, const std::string& why) {
   return "could not convert \"" + file.absolutePath() + "\": " + why;
 }
 
+// The lead of a conversion whose name may not have reached the disk.
+std::string notForSure(const std::string& what) { return "could not convert " + what + " for sure. "; }
+
 // The sentence on a new content that could not take the file's place (a link's target, `target`).
 std::string notReplaced(const FileItem& file, const FileItem& target, const OutputFile::Result& result) {
   return cannotConvert(file, outcomeReport(result, target.absolutePath(), FileNaming::Path));
@@ -140,8 +143,9 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     // converted.
     if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None)
       return {false, true,
-              "could not convert \"" + file->absolutePath() + "\" for sure. " +
-                  outcomeReport(result, target.absolutePath(), FileNaming::Path)};
+              notForSure("\"" + file->absolutePath() + "\"") +
+                  outcomeReport(result, target.absolutePath(), FileNaming::Path),
+              result.nameUnflushed, result.nameUnflushedFileSystem};
     if (result.outcome == OutputOutcome::Written)
       return {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
     // A file cut short after its last piece was read was not read whole either.
@@ -151,6 +155,27 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
   } catch (const std::bad_alloc&) {
     return {false, read, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
   }
+}
+
+std::string unsureConversionsMessage(const std::vector<UnsureConversion>& files) {
+  if (files.empty()) return "";
+  std::string text =
+      notForSure(files.size() == 1 ? "\"" + files.front().path + "\"" : std::to_string(files.size()) + " files");
+  // One sentence for the files of each reason, in the order the run met the reasons.
+  std::vector<bool> said(files.size(), false);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (said[i]) continue;
+    std::vector<std::string> paths;
+    for (size_t j = i; j < files.size(); ++j) {
+      if (said[j] || files[j].error.problem != files[i].error.problem || files[j].error.error != files[i].error.error ||
+          files[j].throughFileSystem != files[i].throughFileSystem)
+        continue;
+      said[j] = true;
+      paths.push_back(files[j].path);
+    }
+    text += (i == 0 ? "" : " ") + namesUnflushedSentence(paths, files[i].error, files[i].throughFileSystem);
+  }
+  return text;
 }
 
 EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/io/enginecontext.h"
 #include "platform/io/fileitem.h"
@@ -53,6 +55,15 @@ std::string convertLineEnds(std::string_view content, int32_t mode);
 
 // What became of one file given to the converter.
 struct EolConversion {
+  EolConversion() = default;
+  EolConversion(bool converted, bool read, std::string message, FileError nameUnflushed = {},
+                bool nameUnflushedFileSystem = false)
+      : converted(converted),
+        read(read),
+        message(std::move(message)),
+        nameUnflushed(std::move(nameUnflushed)),
+        nameUnflushedFileSystem(nameUnflushedFileSystem) {}
+
   bool converted = false;
   // Whether the file could be read: it was opened, and read to its end where the run came so far. A
   // file that was read but whose new content could not take its place is read and not converted.
@@ -60,6 +71,12 @@ struct EolConversion {
   // Why it was not: the file, the reason, and what became of the file. Where it was converted, what
   // else its finish met (the file removed meanwhile and written anew), mostly nothing.
   std::string message;
+  // Why its folder could not be flushed after its new content took its name, where that is why it is
+  // not counted as converted: it holds its new content, but the name may not have reached the disk.
+  FileError nameUnflushed;
+  // Whether that error came from the flush of the folder's whole file system, tried where the folder
+  // could not be flushed by itself.
+  bool nameUnflushedFileSystem = false;
 };
 
 // Rewrites one file with the line ends of `mode`. Not converted, with a message that names the file
@@ -69,9 +86,22 @@ struct EolConversion {
 // followed: the file it names is rewritten and the link stays.
 EolConversion ConvertTextFile(const FileItem* file, int32_t mode);
 
+// A file whose new content took its name, but whose name may not have reached the disk (its folder's
+// flush failed: `error`): converted, but not counted so.
+struct UnsureConversion {
+  std::string path;
+  FileError error;
+  bool throughFileSystem = false;  // the error came from the flush of its folder's whole file system
+};
+// What a run says of such files: for one, "could not convert "<path>" for sure. " and the sentence that
+// its name may not have reached the disk, with the reason; for several, "could not convert <n> files
+// for sure." and such a sentence naming the files of each reason.
+std::string unsureConversionsMessage(const std::vector<UnsureConversion>& files);
+
 // Converts `file` with its result row: "-" and the path first, then "ok" under R and W when it was
-// converted; "ok" under R and "err" under W when it was read but not written; "err" under R when it
-// could not be read.
+// converted; "ok" under R and "err" under W when it was read but is not counted as converted (not
+// written, or written under a name that may not have reached the disk); "err" under R when it could
+// not be read.
 EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode);
 
 // Asks for one text file, converts it and appends its result row below the rows already listed.

@@ -110,10 +110,9 @@ std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
          ": choose the game's DATA folder, or one of these.";
 }
 
-}  // namespace
-
-void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
-                const EolFileChoice& choice) {
+// The walk of ScanFolder, gathering the files converted whose names may not have reached the disk.
+void scanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
+                const EolFileChoice& choice, std::vector<UnsureConversion>& unsure) {
   if (!folder || !folder->isFolder()) return;
   // Listed once, before anything in it is rewritten.
   const std::vector<FileItem> items = folder->children();
@@ -126,11 +125,24 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   for (const FileItem& item : items) {
     if (!passesItemTest(item)) continue;
     if (item.isFolder()) {
-      if (!rule || rule->walksSubfolders) ScanFolder(ctx, folderName, &item, mode, choice);
+      if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, unsure);
     } else if (!rule || selects(*rule, choice, item)) {
-      convertWithResultRow(ctx, item, mode);
+      const EolConversion result = convertWithResultRow(ctx, item, mode);
+      if (result.nameUnflushed.problem != FileProblem::None)
+        unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
     }
   }
+}
+}  // namespace
+
+void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
+                const EolFileChoice& choice) {
+  std::vector<UnsureConversion> unsure;
+  scanFolder(ctx, parentName, folder, mode, choice, unsure);
+  // Their rows show "err" under W as for a file left as it was, yet each holds its new content, which a
+  // restart may take away. One message for them all, after the walk: a disk that refuses flushes may
+  // refuse them for every file of the tree.
+  if (!unsure.empty()) ctx.message(unsureConversionsMessage(unsure));
 }
 
 void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {

@@ -32,7 +32,8 @@ struct EolFileChoice {
 };
 
 // Walks `folder` (whose holder's upper-cased name is `parentName`, empty for the chosen folder),
-// converting the files the choice selects, each with its result row, in depth-first order.
+// converting the files the choice selects, each with its result row, in depth-first order. The files
+// converted whose names may not have reached the disk are named in one message after the walk.
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice);
 

@@ -306,9 +306,10 @@ TEST_F(ConvertShrinkPage, ARefusedTableLeavesTheDropDownOnWhatIsInUse) {
   EXPECT_EQ(w->control<ui::ListBox>("TranslationListBox")->cell(0, 2), "7");
 }
 
-// The Conversion Table page shows the table loaded: a load that loads nothing drops the table in use
-// from the drop-down, the page and the translation alike, and its message names it as dropped. A
-// table refused before anything changes leaves all three as they were.
+// The Conversion Table page shows the table loaded: a load that loads nothing drops the table loaded,
+// in use or kept under "<none>", from the drop-down, the page and the translation alike, and its
+// message names it as dropped (a refusal before the file is opened included). A table refused before
+// anything changes leaves all three as they were.
 TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
   writeFile(dir.file("one"), table("CC3 to CC2", {{1, 7}, {2, 8}}));
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
@@ -316,6 +317,8 @@ TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
   writeFile(dir.file("name only"), "only a name\r");
   writeFile(dir.file("cut"), "cut table\r&\re\t4\t2");
   const std::string dropped = " The table in use, \"CC3 to CC2\", is dropped: no table is in use.";
+  const std::string droppedUnused = " The table loaded before, \"CC3 to CC2\", is dropped; no table is in use.";
+  const std::string unreadable = cannotReadMessage(FileItem(dir.file("pipe")), FileProblem::NotAFile);
   auto* list = popup("PopupMenuTranslation");
   auto* grid = w->control<ui::ListBox>("TranslationListBox");
   auto* name = w->control<ui::EditField>("EditFieldTranslationTable");
@@ -323,15 +326,21 @@ TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
     const char* what;
     std::string chosen;
     bool throughOpen;  // "Open..." on the page, else the drop-down's "<select external table>"
+    bool inUse;        // the table loaded before is in use; else "<none>" is chosen
     std::string said;
     bool kept;  // the table loaded before stays, in use
   };
   const Case cases[] = {
-      {"an unreadable table", dir.file("pipe"), true,
-       cannotReadMessage(FileItem(dir.file("pipe")), FileProblem::NotAFile) + dropped, false},
-      {"an empty table", dir.file("empty"), false, "empty file for input." + dropped, false},
-      {"a table of a name alone", dir.file("name only"), true, "no header informations found." + dropped, false},
-      {"a table refused whole", dir.file("cut"), true,
+      {"an unreadable table", dir.file("pipe"), true, true, unreadable + dropped, false},
+      {"an unreadable table, \"<none>\" chosen", dir.file("pipe"), false, false, unreadable + droppedUnused, false},
+      {"an empty table", dir.file("empty"), false, true, "empty file for input." + dropped, false},
+      {"an empty table, \"<none>\" chosen", dir.file("empty"), true, false, "empty file for input." + droppedUnused,
+       false},
+      {"a table of a name alone", dir.file("name only"), true, true, "no header informations found." + dropped, false},
+      // Named as loaded, not by the name line of the file that dropped it.
+      {"a table of a name alone, \"<none>\" chosen", dir.file("name only"), false, false,
+       "no header informations found." + droppedUnused, false},
+      {"a table refused whole", dir.file("cut"), true, true,
        "the translation table \"" + dir.file("cut") +
            "\" ends early, after its line 3: it lacks its end line \"#\". The table loaded before stays in use.",
        true},
@@ -342,6 +351,7 @@ TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
     ASSERT_TRUE(list->choose(1));
     ASSERT_EQ(name->text(), "CC3 to CC2");
     ASSERT_EQ(grid->rowCount(), 2);
+    if (!c.inUse) list->choose(0);
     dialogs.messages.clear();
     dialogs.answer(c.chosen);
     if (c.throughOpen)

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <vector>
 
+#include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "utilities/eolconvert.h"
 #include "utilities/eolfixtures.h"
@@ -222,6 +225,73 @@ TEST(AskForThisFolder, SaysWhenItFoundNothingToConvert) {
     AskForThisFolder(ctx, 3, c.choice);
     EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(ctx.rowCount(kListFilesDone), c.message.empty() ? 1 : 0);
+  }
+}
+
+// A file whose folder's flush the disk refuses holds its converted text, but its name may not have
+// reached the disk: its row shows "err" under W, and one message after the walk names it, and every
+// other such file, with the reason and what a restart may show. The other files are converted as ever.
+TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
+  TempDir dir;
+  const std::vector<std::string> files = {"DATA/BASE/Teams", "DATA/BASE/Weapons", "DATA/BRIEF/Albr01", "DATA/OPS/AlReq",
+                                          "DATA/OPS/Ops"};
+  auto q = [&](const char* file) { return "\"" + dir.file(file) + "\""; };
+  const std::string restart = "so after a restart ";
+  const std::string one = "; a temporary file beside it, named \".wendrake-\" or \".wendrake-swap-\" and six letters, "
+                          "may then hold it whole.";
+  const std::string several = "; a temporary file beside them, named \".wendrake-\" or \".wendrake-swap-\" and six "
+                              "letters, may then hold one of them whole.";
+  struct Case {
+    const char* what;
+    std::map<std::string, int> refused;  // the folders whose flush fails, with the error
+    std::string said;
+  };
+  const Case cases[] = {
+      {"one file", {{"DATA/BRIEF", EIO}},
+       // The single file's message.
+       "could not convert " + q("DATA/BRIEF/Albr01") + " for sure. The name of the file " + q("DATA/BRIEF/Albr01") +
+           " may not have reached the disk: its folder could not be flushed (the disk reported an input/output "
+           "error), " + restart + "the file may be missing, or the file that stood there before may stand there "
+           "again" + one},
+      {"the files of one folder", {{"DATA/OPS", EIO}},
+       "could not convert 2 files for sure. The names of the files " + q("DATA/OPS/AlReq") + " and " +
+           q("DATA/OPS/Ops") +
+           " may not have reached the disk: their folder could not be flushed (the disk reported an input/output "
+           "error), " + restart + "they may be missing, or the files that stood there before may stand there "
+           "again" + several},
+      {"the files of several folders, for two reasons", {{"DATA/BASE", EIO}, {"DATA/BRIEF", ENOSPC}, {"DATA/OPS", EIO}},
+       "could not convert 5 files for sure. The names of the files " + q("DATA/BASE/Teams") + ", " +
+           q("DATA/BASE/Weapons") + ", " + q("DATA/OPS/AlReq") + " and " + q("DATA/OPS/Ops") +
+           " may not have reached the disk: their folders could not be flushed (the disk reported an input/output "
+           "error), " + restart + "they may be missing, or the files that stood there before may stand there "
+           "again" + several + " The name of the file " + q("DATA/BRIEF/Albr01") +
+           " may not have reached the disk: its folder could not be flushed (the disk is full), " + restart +
+           "the file may be missing, or the file that stood there before may stand there again" + one},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& file : files) writeTree(dir.path(), {file}, "a\r\n");
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    dialogs.answer(dir.file("DATA"));
+    {
+      const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+          .refusing = [&](const std::string& call, const std::string& at) {
+            for (const auto& [folder, error] : c.refused)
+              if (call == "fsync" && at == dir.file(folder)) return error;
+            return 0;
+          }});
+      AskForThisFolder(ctx, 2, EolFileChoice());
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said});
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& file : files) {
+      const bool unsure = c.refused.count(file.substr(0, file.rfind('/'))) > 0;
+      rows.push_back({"ok", unsure ? "err" : "ok", dir.file(file)});
+      // Each holds its converted text, unsure or not.
+      EXPECT_EQ(readFile(dir.file(file)), "a\r") << file;
+    }
+    EXPECT_EQ(ctx.lists[kListFilesDone].rows, rows);
   }
 }
 
