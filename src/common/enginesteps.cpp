@@ -528,18 +528,18 @@ std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood,
                            const FileError& error, bool throughFileSystem,
                            const std::string& fileSystem = "its file system") {
   const bool one = count == 1;
-  std::string text = whose + " may not have reached the disk: " +
-                     (throughFileSystem ? "neither " + folder + " nor " + fileSystem + " could be flushed (" +
-                                              problemReason(error)
-                                        : folder + " could not be flushed (" + problemReason(error)) + "), so after a restart " + (one ? "the file" : "they") + " may be missing";
+  const std::string unflushed = throughFileSystem ? "neither " + folder + " nor " + fileSystem + " could be flushed"
+                                                  : folder + " could not be flushed";
+  std::string text = whose + " may not have reached the disk: " + unflushed + " (" + problemReason(error) +
+                     "), so after a restart " + (one ? "the file" : "they") + " may be missing";
   if (stood == count)
     text += one ? ", or the file that stood there before may stand there again"
                 : ", or the files that stood there before may stand there again";
   else if (stood > 0)
     text += ", or, where a file stood under a name before, that file may stand there again";
   text += std::string("; a temporary file beside ") + (one ? "it" : "them") + ", named \".wendrake-\"" +
-          (stood > 0 ? " or \".wendrake-swap-\"" : "") + " and six letters, may then hold " + (one ? "it" : "one of them") +
-          " whole.";
+          (stood > 0 ? " or \".wendrake-swap-\"" : "") + " and six letters, may then hold " +
+          (one ? "it" : "one of them") + " whole.";
   return text;
 }
 }  // namespace

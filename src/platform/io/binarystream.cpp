@@ -143,7 +143,6 @@ std::optional<uint64_t> hashOfBytes(int fd, int64_t length) {
   return read ? std::optional(h) : std::nullopt;
 }
 
-
 // The larger of two changes: what tells the user most. A file renamed or replaced also shows a new
 // change time through its descriptor, and a file written also a new modification time.
 InputChange larger(InputChange a, InputChange b) {

@@ -116,9 +116,9 @@ class OutputFile : public BinaryStream {
     FileError sidecarError;
     // The result took its name, but its folder could not be flushed (the system's reason): the name
     // may not have reached the disk. `nameUnflushedFileSystem`: the folder could not be flushed by
-    // itself (a folder the user may not list, or a file system that flushes no folder), and the flush of its whole file system, tried instead,
-    // failed. `nameUnflushedOverFile`: a file stood under the name when the output was created, which
-    // a restart may bring back.
+    // itself (a folder the user may not list, or a file system that flushes no folder), and the flush
+    // of its whole file system, tried instead, failed. `nameUnflushedOverFile`: a file stood under the
+    // name when the output was created, which a restart may bring back.
     FileError nameUnflushed;
     bool nameUnflushedFileSystem = false;
     bool nameUnflushedOverFile = false;
