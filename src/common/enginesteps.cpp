@@ -43,6 +43,8 @@ std::string problemReason(FileProblem problem, int error) {
       return "its folder was moved or removed while the run wrote it";
     case FileProblem::FolderNotWritable:
       return "its folder may not be written: permission denied";
+    case FileProblem::NoFreeName:
+      return "no free name for its temporary file was found beside it";
     case FileProblem::DiskFull:
       return "the disk is full";
     case FileProblem::QuotaExceeded:
@@ -184,6 +186,7 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
   if (!out) ctx.message(cannotCreateMessage(item, error));
+  if (out) sayLeftBehind(ctx, *out);
   return out;
 }
 
@@ -319,40 +322,43 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
   const std::string named = quoted(file);
   switch (result.kept) {
     case OutputFile::Kept::Appeared:
-      return " A file " + named + " appeared under the name during the run and was kept unchanged.";
+      return " A file " + named + " appeared under the name during the run and was kept.";
     case OutputFile::Kept::Replaced:
       if (!result.resultKeptAt.empty())
         return " Another program put a new file " + named +
-               " under the name while the result was written over the old one in place; the new file was kept "
-               "unchanged, and the whole result is in " +
+               " under the name while the result was written over the old one in place; the new file was kept, "
+               "and the whole result is in " +
                quoted(result.resultKeptAt) + ".";
-      return " Another program put a new file " + named +
-             " in the place of the old one during the run; it was kept unchanged.";
-    case OutputFile::Kept::Rewritten:
-      if (!result.resultKeptAt.empty() && result.lengthened && result.rewrittenBeforeLengthening)
-        return " Another program wrote to the file " + named +
-               " right before the copy of the result over it in place lengthened it with zeros to make room (its "
+      return " Another program put a new file " + named + " in the place of the old one during the run; it was kept.";
+    case OutputFile::Kept::Rewritten: {
+      if (result.resultKeptAt.empty())
+        return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
+      // Where the copy over it in place had begun: when that program wrote, as far as a look can tell,
+      // and what the file holds now.
+      std::string when;
+      if (result.lengthened && result.rewrittenBeforeLengthening)
+        when = " right before the copy of the result over it in place lengthened it with zeros to make room (its "
                "write kept the file's length and time, so only its bytes told it); the copy stopped before its first "
                "byte, so the file holds that program's bytes followed by the copy's zeros, and the whole result is "
-               "in " +
-               quoted(result.resultKeptAt) + ".";
-      if (!result.resultKeptAt.empty() && result.lengthened)
-        return " Another program wrote to the file " + named +
-               " after the copy of the result over it in place had lengthened it with zeros to make room; the copy "
+               "in ";
+      else if (result.lengthened && result.rewrittenAroundLengthening)
+        when = " right around the moment the copy of the result over it in place lengthened it with zeros to make "
+               "room (no look can tell whether right before or right after); the copy stopped before its first "
+               "byte, so the file holds what that program wrote, and its old bytes and the copy's zeros where that "
+               "write did not reach; the whole result is in ";
+      else if (result.lengthened)
+        when = " after the copy of the result over it in place had lengthened it with zeros to make room; the copy "
                "stopped there, so the file holds what the other program wrote over the lengthened file, and the "
-               "whole result is in " +
-               quoted(result.resultKeptAt) + ".";
-      if (!result.resultKeptAt.empty() && result.rewrittenAfterCopy)
-        return " Another program wrote to the file " + named +
-               " right after the whole result was written over it in place, so the file holds the result as that "
-               "program's write left it; the whole result is in " +
-               quoted(result.resultKeptAt) + ".";
-      if (!result.resultKeptAt.empty())
-        return " Another program wrote to the file " + named +
-               " while the result was written over it in place; the copy stopped there, so the file holds parts of "
-               "both, and the whole result is in " +
-               quoted(result.resultKeptAt) + ".";
-      return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
+               "whole result is in ";
+      else if (result.rewrittenAfterCopy)
+        when = " right after the whole result was written over it in place, so the file holds the result as that "
+               "program's write left it; the whole result is in ";
+      else
+        when = " while the result was written over it in place; the copy stopped there, so the file holds what "
+               "that program wrote, and the part of the result written before it and the old bytes where that "
+               "write did not reach; the whole result is in ";
+      return " Another program wrote to the file " + named + when + quoted(result.resultKeptAt) + ".";
+    }
     case OutputFile::Kept::Unsettled:
       return " The permissions, owner or attributes of the file " + named +
              " changed while the run put its result in place, so the result could not take them as they are; the "
@@ -381,6 +387,30 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
 }  // namespace
 
 
+namespace {
+// A temporary file the run could not remove, and what it holds: " The temporary file "<path>" could not
+// be removed (<reason>); it holds <what> and can be deleted."
+std::string leftoverSentence(const std::string& path, const FileError& why, const std::string& what) {
+  return " The temporary file " + quoted(path) + " could not be removed (" + problemReason(why) + "); it holds " +
+         what + " and can be deleted.";
+}
+
+std::string leftoverSentence(const OutputFile::Result& result) {
+  if (result.leftover.empty()) return "";
+  return leftoverSentence(result.leftover, result.leftoverError,
+                          result.leftoverIsOld                          ? "the old file"
+                          : result.outcome == OutputOutcome::Written ? "a copy of the result"
+                                                                       : "the result that was not put in place");
+}
+}  // namespace
+
+void sayLeftBehind(EngineContext& ctx, OutputFile& out) {
+  out.whenLeftBehind([&ctx, target = out.targetPath()](const std::string& path, const FileError& why) {
+    std::string text = leftoverSentence(path, why, "an unfinished result for " + quoted(target));
+    ctx.message(text.erase(0, 1));
+  });
+}
+
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
   const std::string inputs = inputsReport(cuts, result.inputs, naming);
@@ -391,7 +421,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
     text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed, result.lengthened);
     if (result.stoodRemoved && result.resultKeptAt.empty())
       text += " The file " + quoted(output) + " that stood under the name was removed during the run.";
-    return text + (inputs.empty() ? "" : " " + inputs);
+    return text + leftoverSentence(result) + (inputs.empty() ? "" : " " + inputs);
   }
   text = inputs;
   if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
@@ -415,10 +445,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";
-  if (!result.leftover.empty())
-    text += " The temporary file " + quoted(result.leftover) + " could not be removed (" +
-            problemReason(result.leftoverError) + "); it holds " +
-            (result.leftoverIsOld ? "the old file" : "a copy of the result") + " and can be deleted.";
+  text += leftoverSentence(result);
   if (!result.sidecar.empty())
     text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
             problemReason(result.sidecarError) + ".";
@@ -491,20 +518,39 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
 }
 
-std::string setStoppedSentence(int64_t written, int64_t total) {
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure) {
   const std::string changed = "from an input that changed while the run read it.";
+  const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+  if (unsure > 0) {
+    // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
+    // over the earlier set's or new, and the message before says what a restart may show of them.
+    const int64_t rest = total - written - unsure;
+    const std::string named = (unsure == 1 ? " took its name" : " took their names") +
+                              std::string(" but may be lost after a restart, as said above");
+    std::string text;
+    if (total == 1)
+      text = "The set's one file was not written for sure before the run stopped: it" + named;
+    else if (written <= 0)
+      text = "None of the set's " + std::to_string(total) + " files was written for sure before the run stopped: " +
+             (rest == 0 ? "all " : "") + std::to_string(unsure) + named;
+    else
+      text = std::to_string(written) + " of the set's " + std::to_string(total) +
+             (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
+             std::to_string(unsure) + " more" + named;
+    if (rest <= 0) return text + ".";
+    return text + "; the other " + std::to_string(rest) + (rest == 1 ? " was" : " were") + " not written" + partlyOld;
+  }
   if (written >= total)
     return total == 1 ? "The set's one file was written, " + changed
                       : "All " + std::to_string(total) + " of the set's files were written, " + changed;
-  // Where none was written, an earlier set in the folder is as it was: it is not partly old.
+  // Where none was written and no batch took its names, an earlier set in the folder is as it was.
   if (written <= 0)
     return total == 1 ? "The set's one file was not written before the run stopped."
                       : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
   return std::to_string(written) + " of the set's " + std::to_string(total) +
          (written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
-         std::to_string(rest) + (rest == 1 ? " was" : " were") +
-         " not (where an earlier run left files of their names, the set there is now partly old).";
+         std::to_string(rest) + (rest == 1 ? " was" : " were") + " not" + partlyOld;
 }
 
 namespace {
@@ -537,9 +583,10 @@ std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood,
                 : ", or the files that stood there before may stand there again";
   else if (stood > 0)
     text += ", or, where a file stood under a name before, that file may stand there again";
-  text += std::string("; a temporary file beside ") + (one ? "it" : "them") + ", named \".wendrake-\"" +
-          (stood > 0 ? " or \".wendrake-swap-\"" : "") + " and six letters, may then hold " +
-          (one ? "it" : "one of them") + " whole.";
+  const std::string named = std::string(", named \".wendrake-\"") + (stood > 0 ? " or \".wendrake-swap-\"" : "") +
+                            " and six letters, may then hold ";
+  text += one ? "; a temporary file beside it" + named + "it whole."
+              : "; temporary files beside them" + named + "them whole, each under a name of its own.";
   return text;
 }
 }  // namespace
@@ -598,6 +645,7 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
     return nullptr;
   }
   out->whenFull([this] { return makeRoom(); });
+  sayLeftBehind(ctx_, *out);
   return out;
 }
 
@@ -717,7 +765,7 @@ bool SetFiles::finishBatch() {
   const int e = named.empty() ? 0 : flush.flushNames(&folder, &throughFileSystem);
   if (e != 0) {
     said.push_back(namesUnflushedMessage(named, namedOverFiles, folder, fileErrorOf(e), throughFileSystem) + " " +
-                   setStoppedSentence(written_, total_));
+                   setStoppedSentence(written_, total_, int64_t(named.size())));
   } else {
     written_ += int64_t(named.size());
     if (stoppedAt) {

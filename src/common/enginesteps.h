@@ -76,6 +76,10 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
+// Has a message say a temporary file of `out` that could not be removed where the run gives it up
+// before its finish (an engine that stopped early); its finish says its own in its report.
+void sayLeftBehind(EngineContext& ctx, OutputFile& out);
+
 // How a text names the files it speaks of, chosen by where the text goes. A message box gives each
 // file's whole path: two files of one name in two folders stay apart, and the user finds the one
 // meant. A page's one-line status text gives the name alone, which fits its line.
@@ -139,15 +143,17 @@ struct DegradedFiles {
 // How far a set came where its run stopped: "<written> of the set's <total> files were written before
 // the run stopped; the other <n> were not (...)." Where all were written (the run stopped at its last
 // file, whose input had changed), it says that all were, from an input that changed; where none was,
-// that none was.
-std::string setStoppedSentence(int64_t written, int64_t total);
+// that none was. `unsure`: the files of the last batch, which took their names but whose folder could
+// not be flushed, so that they stand in the folder now and may be lost after a restart.
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
 // own output, finished in batches. A file whose bytes are all written takes what the file it replaces
 // is (owner, group, attributes, mode) and waits until its batch is full or the run ends; then one
 // flush of each file system carries the whole batch to the disk, each file is looked at and takes its
-// name in order (its own finish, without a flush of its own), and one flush of each folder carries
-// the names (platform/io/setflush). A set written over an earlier set
+// name in order (its own finish, without a flush of its own but where a file is written over the old
+// one in place: that one flushes its folder and the file it wrote over), and one flush of each folder
+// carries the names (platform/io/setflush). A set written over an earlier set
 // so pays a few flushes, not one for every file, and a power cut still leaves each file old or new,
 // never empty.
 //

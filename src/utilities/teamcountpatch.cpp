@@ -50,6 +50,7 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
     ctx.message(cannotCreateMessage(to, error));
     return nullptr;
   }
+  sayLeftBehind(ctx, *out);
   out->addInput(in);
   std::vector<char> piece(kCopyPiece);
   in.setPosition(0);

@@ -340,14 +340,14 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
        endedEarlySentence(roof, std::string(kCutWhileRead) + " (its images)") + " " +
            endedEarlySentence(path("b/Roof101"), kCutWhileRead) + keptExistingSentence(path("plain"))},
       {"a file appeared", "new", [&] { writeFile(path("new"), "theirs"); },
-       "A file \"" + path("new") + "\" appeared under the name during the run and was kept unchanged."},
+       "A file \"" + path("new") + "\" appeared under the name during the run and was kept."},
       {"the file replaced", "plain",
        [&] {
          writeFile(path("other"), "theirs");
          ASSERT_EQ(rename(path("other").c_str(), path("plain").c_str()), 0);
        },
        "Another program put a new file \"" + path("plain") +
-           "\" in the place of the old one during the run; it was kept unchanged."},
+           "\" in the place of the old one during the run; it was kept."},
       // Saved where it stands, or removed and made again (which on ext4 gives it the freed number).
       {"the file rewritten", "plain", [&] { writeFile(path("plain"), "their bytes"); },
        "Another program wrote to the file \"" + path("plain") + "\" during the run; it was left as that program wrote it."},
@@ -357,7 +357,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
          writeFile(path("plain"), "bytes");
        },
        "Another program put a new file \"" + path("plain") +
-           "\" in the place of the old one during the run; it was kept unchanged."},
+           "\" in the place of the old one during the run; it was kept."},
       // A folder made at the name is no file that was kept, whichever look meets it.
       {"a folder made in the file's place", "plain",
        [&] {
@@ -419,6 +419,24 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "its name."});
   EXPECT_EQ(FileItem(path("sub")).count(), 1);  // the temporary file is gone
 
+  // A full disk whose folder cannot grow refuses the name that says the temporary file stands on either
+  // side of the exchange: no exchange is made, and the old file stays, with nothing beside it.
+  dialogs.messages.clear();
+  writeFile(path("sub/map"), "old");
+  auto swapped = createOutput(ctx, FileItem(path("sub/map")), "");
+  ASSERT_TRUE(swapped);
+  swapped->write(std::string("new"));
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [](const std::string& call, const std::string& at) {
+      return call == "renameat2" && at.find("/.wendrake-swap-") != std::string::npos ? ENOSPC : 0;
+    }});
+    EXPECT_EQ(finishOutput(ctx, *swapped), OutputOutcome::Failed);
+  }
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("sub/map") +
+                                                       "\": the disk is full. The existing file was kept unchanged."});
+  EXPECT_EQ(readFile(path("sub/map")), "old");
+  EXPECT_EQ(FileItem(path("sub")).count(), 2);  // the folder "out" and the old file
+
   // A degraded result that cannot be put in place still says which input ended early.
   dialogs.messages.clear();
   WithoutRootRights unprivileged;
@@ -427,16 +445,36 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
   auto degraded = createOutput(ctx, FileItem(path("own/new")), "");
   ASSERT_TRUE(degraded);
   degraded->write(std::string("new"));
+  const std::string leftName = FileItem(degraded->temporaryPath()).name();
   ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
   // The failure goes into a message box at once, so it names the input by its path even where the
-  // engine's report was meant for a status text.
+  // engine's report was meant for a status text; the temporary file the read-only folder keeps is named.
   EXPECT_EQ(finishOutputReport(ctx, *degraded, FileNaming::Name, {{FileItem(path("in")), "its last line"}}).outcome,
             OutputOutcome::Failed);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"could not write the output file \"" + path("own/new") +
                                                        "\": its folder \"" + path("own") +
                                                        "\" may not be written: permission denied. No file was written "
-                                                       "under its name. input file \"" +
+                                                       "under its name. The temporary file \"" +
+                                                       FileItem(path("own")).child(leftName).absolutePath() +
+                                                       "\" could not be removed (its folder \"" + path("own") +
+                                                       "\" may not be written: permission denied); it holds the result "
+                                                       "that was not put in place and can be deleted. input file \"" +
                                                        path("in") + "\" ends early: its last line."});
+
+  // An engine that stops before the finish gives its output up: where the folder keeps the temporary
+  // file, that is said too.
+  dialogs.messages.clear();
+  ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
+  auto stopped = createOutput(ctx, FileItem(path("own/other")), "");
+  ASSERT_TRUE(stopped);
+  const std::string stoppedAt = stopped->temporaryPath();
+  ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
+  stopped.reset();
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + stoppedAt +
+                                                       "\" could not be removed (its folder \"" + path("own") +
+                                                       "\" may not be written: permission denied); it holds an "
+                                                       "unfinished result for \"" + path("own/other") +
+                                                       "\" and can be deleted."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
 }
 
@@ -540,6 +578,19 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   rewrittenLengthened.lengthened = true;
   OutputFile::Result rewrittenBeforeLengthening = rewrittenLengthened;
   rewrittenBeforeLengthening.rewrittenBeforeLengthening = true;
+  OutputFile::Result rewrittenAroundLengthening = rewrittenLengthened;
+  rewrittenAroundLengthening.rewrittenAroundLengthening = true;
+  // A temporary file that could not be removed is named, with what it holds, whatever the outcome.
+  OutputFile::Result copyLeft;
+  copyLeft.outcome = OutputOutcome::Written;
+  copyLeft.inPlace = true;
+  copyLeft.leftover = "/m/.wendrake-result-abcdef";
+  copyLeft.leftoverError = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
+  OutputFile::Result resultLeft;
+  resultLeft.error = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
+  resultLeft.fileStands = true;
+  resultLeft.leftover = "/m/.wendrake-abcdef";
+  resultLeft.leftoverError = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
   OutputFile::Result failedLengthened;
   failedLengthened.error = FileError{FileProblem::IOError, EIO};
   failedLengthened.fileStands = true;
@@ -549,7 +600,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
       {"rewritten", kept(Kept::Rewritten), "Another program wrote to the file \"/m/map\" during the run; it was left as that program wrote it."},
       {"rewritten during the copy", rewrittenInPlace,
        "Another program wrote to the file \"/m/map\" while the result was written over it in place; the copy stopped "
-       "there, so the file holds parts of both, and the whole result is in \"/m/.wendrake-abcdef\"."},
+       "there, so the file holds what that program wrote, and the part of the result written before it and the old "
+       "bytes where that write did not reach; the whole result is in \"/m/.wendrake-abcdef\"."},
       {"rewritten after the copy's last call", rewrittenAfterCopy,
        "Another program wrote to the file \"/m/map\" right after the whole result was written over it in place, so "
        "the file holds the result as that program's write left it; the whole result is in \"/m/.wendrake-abcdef\"."},
@@ -562,16 +614,16 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "The file \"/m/map\" was marked immutable while the result was written over it in place, too late to keep it: "
        "it now holds the result, and a copy of the whole result is in \"/m/.wendrake-abcdef\"."},
       {"not put back", notPutBack,
-       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept. "
        "The file that stood under the name at that moment could not be put back (the disk reported an input/output "
        "error); it is in \"/m/.wendrake-abcdef\"."},
       {"saved again while put back", savedAgain,
-       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept. "
        "Another file was saved under the name while the run put back the one it had taken from there; that later "
        "file stands under the name, and the one taken from there is in \"/m/.wendrake-swap-abcdef\": keep the one "
        "you want under the name and delete the other."},
       {"saved again before each try to put it back", savedAtEachTry,
-       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept unchanged. "
+       "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept. "
        "Another program saved files under the name again and again while the run put back the one it had taken from "
        "there, and the run stopped after three tries: the latest of those files is in \"/m/.wendrake-swap-abcdef\", "
        "and an earlier one stands under the name: keep the one you want under the name and delete the other."},
@@ -601,6 +653,18 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "it with zeros to make room (its write kept the file's length and time, so only its bytes told it); the copy "
        "stopped before its first byte, so the file holds that program's bytes followed by the copy's zeros, and the "
        "whole result is in \"/m/.wendrake-result-abcdef\"."},
+      {"rewritten right around the lengthening", rewrittenAroundLengthening,
+       "Another program wrote to the file \"/m/map\" right around the moment the copy of the result over it in place "
+       "lengthened it with zeros to make room (no look can tell whether right before or right after); the copy "
+       "stopped before its first byte, so the file holds what that program wrote, and its old bytes and the copy's "
+       "zeros where that write did not reach; the whole result is in \"/m/.wendrake-result-abcdef\"."},
+      {"a copy of the result left", copyLeft,
+       "The temporary file \"/m/.wendrake-result-abcdef\" could not be removed (its folder \"/m\" may not be "
+       "written: permission denied); it holds a copy of the result and can be deleted."},
+      {"the result left where it failed", resultLeft,
+       "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
+       "file \"/m/.wendrake-abcdef\" could not be removed (its folder \"/m\" may not be written: permission denied); "
+       "it holds the result that was not put in place and can be deleted."},
       {"failed once lengthened", failedLengthened,
        "the disk reported an input/output error. Nothing of the result was written over the file in place, but the "
        "copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its old "

@@ -193,11 +193,22 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
     const size_t last = std::min(names.size(), counted + batch) - 1;
     const std::string files = "the set's next " + std::to_string(last - counted + 1) + " files, \"" +
                               at(names[counted]) + "\" to \"" + at(names[last]) + "\"";
-    const std::string howFar = counted == 0 ? "None of the set's " + std::to_string(names.size()) +
-                                                  " files was written before the run stopped."
-                                            : std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
-                                                  " files were written before the run stopped; the other " +
-                                                  std::to_string(names.size() - counted) + " were not" + kPartlyOld;
+    // A batch that took its names whose folder's flush failed stands in the folder, said as such.
+    const size_t unsure = std::min(names.size(), named) - counted, rest = names.size() - counted - unsure;
+    const std::string others = "; the other " + std::to_string(rest) + " were not";
+    const std::string mayBeLost = " took their names but may be lost after a restart, as said above";
+    std::string howFar;
+    if (unsure == 0)
+      howFar = counted == 0 ? "None of the set's " + std::to_string(names.size()) + " files was written before the run stopped."
+                            : std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
+                                  " files were written before the run stopped" + others + kPartlyOld;
+    else
+      howFar = (counted == 0 ? "None of the set's " + std::to_string(names.size()) +
+                                   " files was written for sure before the run stopped: " + std::to_string(unsure)
+                             : std::to_string(counted) + " of the set's " + std::to_string(names.size()) +
+                                   " files were written before the run stopped, and " + std::to_string(unsure) +
+                                   " more") +
+               mayBeLost + (rest == 0 ? "." : others + " written" + kPartlyOld);
     if (std::string(c.call) == "syncfs")
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{
@@ -211,10 +222,10 @@ TEST_F(SetWriter, ABatchTheDiskRefusedIsNeitherNamedNorCounted) {
                     "The names of " + files + ", may not have reached the disk: the folder \"" + folder() +
                     "\" could not be flushed (the disk reported an input/output error), so after a restart they may "
                     "be missing" +
-                    (c.overEarlier ? ", or the files that stood there before may stand there again; a temporary "
-                                     "file beside them, named \".wendrake-\" or \".wendrake-swap-\" and six letters,"
-                                   : "; a temporary file beside them, named \".wendrake-\" and six letters,") +
-                    " may then hold one of them whole. They are not counted as written. " + howFar});
+                    (c.overEarlier ? ", or the files that stood there before may stand there again; temporary "
+                                     "files beside them, named \".wendrake-\" or \".wendrake-swap-\" and six letters,"
+                                   : "; temporary files beside them, named \".wendrake-\" and six letters,") +
+                    " may then hold them whole, each under a name of its own. They are not counted as written. " + howFar});
     expectSet(names, named, c.overEarlier);
     // Nothing is left behind: a refused batch's temporary files go.
     for (const auto& entry : fs::directory_iterator(folder()))
@@ -381,9 +392,10 @@ TEST_F(SetWriter, InAFolderThatCannotBeListedTheNamesReachTheDiskThroughAFileInI
                     "The names of the set's next 3 files, \"" + at(names[0]) + "\" to \"" + at(names[2]) +
                     "\", may not have reached the disk: neither the folder \"" + folder() +
                     "\" nor its file system could be flushed (the disk reported an input/output error), so after a "
-                    "restart they may be missing; a temporary file beside them, named \".wendrake-\" and six "
-                    "letters, may then hold one of them whole. They are not counted as written. None of the set's 3 "
-                    "files was written before the run stopped."});
+                    "restart they may be missing; temporary files beside them, named \".wendrake-\" and six "
+                    "letters, may then hold them whole, each under a name of its own. They are not counted as "
+                    "written. None of the set's 3 files was written for sure before the run stopped: all 3 took "
+                    "their names but may be lost after a restart, as said above."});
     }
     ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(at(names[i])), imageBytes(i)) << names[i];

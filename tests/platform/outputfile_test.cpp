@@ -1461,10 +1461,114 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
   }
 }
 
-// Before the copy over a file in place first changes it, the temporary file's name that says it holds
-// the only whole result must reach the disk: where its folder's flush is refused, the copy does not
-// begin, the file stays as it was, and the disk's reason is said.
-TEST_F(OutputFinish, WhereTheWholeResultsNameCannotReachTheDiskTheCopyInPlaceDoesNotBegin) {
+// On a file system of whole-second times that takes room only by lengthening the file (ext3), another
+// program's append just past the old end, right before the lengthening, keeps the file's time, and the
+// lengthening leaves the length the result needs all the same: only the bytes tell it, and no zeros
+// follow the old bytes at once, as after a rewrite made before. No look can place it before or after
+// the lengthening, so it is said by what the file holds.
+TEST_F(OutputFinish, OnWholeSecondTimesAnAppendRightBeforeTheLengtheningIsSaidByWhatTheFileHolds) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  const std::string old = "old bytes, longer than the new ones";
+  const std::string result = "a result longer than the old file it is written over";
+  const SharedFile file(dir, true);
+  OutputFile::Result r;
+  bool acted = false;
+  {
+    const SystemCallHooks coarse(SystemCallHooks::Hooks{
+        .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; },
+        .wholeSecondTimes = [&](const std::string& p) { return p == file.path; },
+        .stepping =
+            [&](const std::string& call, const std::string& p) {
+              if (acted || call != "posix_fallocate" || p != file.path) return;
+              acted = true;
+              const AsRoot root;
+              struct stat st {};
+              ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+              writeFile(file.path, old + "++");
+              const timespec times[2] = {st.st_atim, st.st_mtim};
+              ASSERT_EQ(utimensat(AT_FDCWD, file.path.c_str(), times, 0), 0);
+            }});
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    auto in = FileItem(file.path).openForReading();
+    ASSERT_TRUE(in);
+    in->keepContentCheck();
+    auto out = FileItem(file.path).createBinaryFile("test/kind");
+    ASSERT_TRUE(out);
+    out->addInput(*in);
+    out->write(result);
+    r = out->replace();
+  }
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(r.outcome, OutputOutcome::KeptExisting);
+  EXPECT_EQ(r.kept, OutputFile::Kept::Rewritten);
+  EXPECT_TRUE(r.lengthened);
+  EXPECT_FALSE(r.rewrittenBeforeLengthening);
+  EXPECT_TRUE(r.rewrittenAroundLengthening);
+  EXPECT_EQ(readFile(file.path), old + "++" + std::string(result.size() - old.size() - 2, '\0'));
+  EXPECT_EQ(readFile(r.resultKeptAt), result);
+}
+
+// A temporary file takes the name that says what it is about to hold before it holds it: the only whole
+// result before the copy over a file in place, one side of the exchange before the exchange. Where it
+// cannot take that name (a full disk whose folder cannot grow, a folder made read-only, no free name),
+// or that name cannot reach the disk, the step does not happen: the file stays as it was, no temporary
+// file is left to be misread, and the disk's reason is said.
+TEST_F(OutputFinish, WhereTheTemporaryCannotTakeTheNameThatSaysWhatItHoldsTheStepDoesNotHappen) {
+  const AlsoInGroup users(SharedFile::kUsers);
+  ASSERT_TRUE(users.ok);
+  struct Case {
+    const char* name;
+    bool inPlace;
+    const char* call;  // refused where its path is the folder or starts with `prefix`
+    const char* prefix;
+    int error;
+    FileProblem said;
+  };
+  const Case cases[] = {
+      {"in place, the whole result's name: disk full", true, "renameat2", "/.wendrake-result-", ENOSPC,
+       FileProblem::DiskFull},
+      {"in place, the whole result's name: folder made read-only", true, "renameat2", "/.wendrake-result-", EACCES,
+       FileProblem::FolderNotWritable},
+      {"in place, the whole result's name: not flushed", true, "fsync", nullptr, EIO, FileProblem::IOError},
+      {"by an exchange, the swap name: disk full", false, "renameat2", "/.wendrake-swap-", ENOSPC,
+       FileProblem::DiskFull},
+      {"by an exchange, the swap name: folder made read-only", false, "renameat2", "/.wendrake-swap-", EPERM,
+       FileProblem::FolderNotWritable},
+      {"by an exchange, no free swap name", false, "renameat2", "/.wendrake-swap-", EEXIST, FileProblem::NoFreeName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SharedFile file(dir, c.inPlace);
+    std::optional<WithoutRootRights> unprivileged;
+    auto out = outputOver(file, c.inPlace, unprivileged, "new");
+    if (!out) GTEST_SKIP() << "cannot give up root's rights";
+    OutputFile::Result r;
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& at) {
+        const bool there = c.prefix ? at.find(c.prefix) != std::string::npos : at == file.folder;
+        return call == c.call && there ? c.error : 0;
+      }});
+      r = out->replace();
+    }
+    unprivileged.reset();
+    EXPECT_EQ(r.outcome, OutputOutcome::Failed);
+    EXPECT_EQ(r.error.problem, c.said);
+    if (c.said == FileProblem::FolderNotWritable) {
+      EXPECT_EQ(r.error.path, file.folder);
+    }
+    EXPECT_TRUE(r.fileStands);
+    EXPECT_EQ(r.resultKeptAt, "");
+    EXPECT_EQ(r.leftover, "");
+    EXPECT_EQ(readFile(file.path), "old bytes, longer than the new ones");
+    EXPECT_EQ(filesIn(file.folder), 1);
+  }
+}
+
+// A copy in place that finished in a folder its owner made read-only meanwhile cannot remove its
+// temporary file, which holds a copy of the whole result: it is named, never left unexplained.
+TEST_F(OutputFinish, ATemporaryFileAFinishedCopyInPlaceCannotRemoveIsNamed) {
   const AlsoInGroup users(SharedFile::kUsers);
   ASSERT_TRUE(users.ok);
   const SharedFile file(dir, true);
@@ -1473,18 +1577,25 @@ TEST_F(OutputFinish, WhereTheWholeResultsNameCannotReachTheDiskTheCopyInPlaceDoe
   if (!out) GTEST_SKIP() << "cannot give up root's rights";
   OutputFile::Result r;
   {
-    const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& at) {
-      return call == "fsync" && at == file.folder ? EIO : 0;
+    bool made = false;
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& at) {
+      if (made || call != "pwrite" || at != file.path) return;
+      made = true;
+      const AsRoot root;
+      ASSERT_EQ(chmod(file.folder.c_str(), 0555), 0);
     }});
     r = out->replace();
   }
   unprivileged.reset();
-  EXPECT_EQ(r.outcome, OutputOutcome::Failed);
-  EXPECT_EQ(r.error.problem, FileProblem::IOError);
-  EXPECT_TRUE(r.fileStands);
-  EXPECT_EQ(r.resultKeptAt, "");
-  EXPECT_EQ(readFile(file.path), "old bytes, longer than the new ones");
-  EXPECT_EQ(filesIn(file.folder), 1);
+  ASSERT_EQ(chmod(file.folder.c_str(), 0777), 0);
+  EXPECT_EQ(r.outcome, OutputOutcome::Written);
+  EXPECT_TRUE(r.inPlace);
+  EXPECT_EQ(readFile(file.path), "new");
+  EXPECT_NE(r.leftover.find("/.wendrake-result-"), std::string::npos) << r.leftover;
+  EXPECT_FALSE(r.leftoverIsOld);
+  EXPECT_EQ(r.leftoverError.problem, FileProblem::FolderNotWritable);
+  EXPECT_EQ(readFile(r.leftover), "new");
+  EXPECT_EQ(filesIn(file.folder), 2);
 }
 
 // A file removed and made again under the name during the run (rm then cp, a checkout) is not the

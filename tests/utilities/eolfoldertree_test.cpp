@@ -239,8 +239,8 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
   const std::string restart = "so after a restart ";
   const std::string one = "; a temporary file beside it, named \".wendrake-\" or \".wendrake-swap-\" and six letters, "
                           "may then hold it whole.";
-  const std::string several = "; a temporary file beside them, named \".wendrake-\" or \".wendrake-swap-\" and six "
-                              "letters, may then hold one of them whole.";
+  const std::string several = "; temporary files beside them, named \".wendrake-\" or \".wendrake-swap-\" and six "
+                              "letters, may then hold them whole, each under a name of its own.";
   struct Case {
     const char* what;
     std::map<std::string, int> refused;  // the folders whose flush fails, with the error

@@ -227,6 +227,9 @@ class InPlaceCopy {
   // Whether, so lengthened, it stopped at another program's write that only the file's bytes told: its
   // length and times were as the lengthening left them.
   bool rewriteToldByBytes() const { return toldByBytes_; }
+  // Whether, so lengthened, it stopped at another program's write that no look can place before or
+  // after the lengthening: its length was not what the lengthening leaves, or only the bytes told it.
+  bool rewriteAroundLengthening() const { return aroundLengthening_ || toldByBytes_; }
   // Writes `count` bytes of `from` over `to` and cuts `to` there; 0 or the error.
   int run(int64_t count) {
     // Room first, so a full disk refuses before a byte of the old file is changed. It is taken past the
@@ -246,6 +249,8 @@ class InPlaceCopy {
         if (!mayGoOn()) return stop();
         e = posix_fallocate(to_, before, count - before);
         noteOwn(before, count);
+        // A length other than the call leaves: another program wrote during it, or right around it.
+        aroundLengthening_ = interrupted_;
         lengthened_ = interrupted_ || own_.st_size != before;
         if (unsupported(e)) e = 0;  // no room to be had: the writes go on without
       }
@@ -365,6 +370,7 @@ class InPlaceCopy {
   bool touched_ = false;
   bool lengthened_ = false;
   bool toldByBytes_ = false;
+  bool aroundLengthening_ = false;
   struct stat seen_ {};  // what the last look saw
   bool seenOk_ = false;
 };
@@ -387,17 +393,32 @@ OutputFile::~OutputFile() {
 
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
 
-void OutputFile::nameTemporary(const char* prefix) {
+std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = drawnName(prefix);
     int unlinkError = 0;
     const int e = renameNoReplace(folderFd_, tempName_, name, unlinkError);
     if (e == EEXIST) continue;
-    // A name left beside the new one (a hard link whose old name could not go) is a second name of
-    // the same file, whose removal loses nothing.
-    if (e == 0) tempName_ = name;
-    return;
+    if (e != 0) return refusedBy(e);
+    if (unlinkError != 0) {
+      // The new name came by a hard link and the old one could not go: the old name would still say the
+      // file holds nothing needed. The new name goes again, and the step it was to announce does not
+      // happen.
+      ::unlinkat(folderFd_, name.c_str(), 0);
+      return refusedBy(unlinkError);
+    }
+    tempName_ = name;
+    return std::nullopt;
   }
+  return refusedBy(EEXIST);
+}
+
+FileError OutputFile::refusedBy(int error) const {
+  // The file itself may be writable: it is the folder that refuses a name in it.
+  if (error == EACCES || error == EPERM) return FileError{FileProblem::FolderNotWritable, error, folder_};
+  // Only a temporary name is drawn again where it is taken, and only so many times.
+  if (error == EEXIST) return FileError{FileProblem::NoFreeName, error};
+  return fileErrorOf(error);
 }
 
 std::string OutputFile::stoodPath() const {
@@ -461,6 +482,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
     if (held >= 0) ::close(held);
     // The file itself may be writable: it is the folder that refuses the new file.
     if (number == EACCES || number == EPERM) return refuseClosing(FileProblem::FolderNotWritable, number, folder);
+    if (number == EEXIST) return refuseClosing(FileProblem::NoFreeName, number);
     return refuseClosing(problemOfErrno(number), number);
   }
   auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, std::move(folderHeld), tempName, target));
@@ -491,7 +513,17 @@ OutputFile::Result OutputFile::neverReplace() { return finish(false); }
 
 void OutputFile::giveUp() {
   closeDescriptor();
-  if (!tempName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  if (!tempName_.empty() && folderFd_ >= 0 && ::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
+    // A folder made read-only or a disk gone read-only keeps it: the run's message names it, so that
+    // no file a run leaves is found unexplained.
+    const FileError why = refusedBy(errno);
+    if (finishing_ && leftBehind_.empty()) {
+      leftBehind_ = tempPath();
+      leftBehindError_ = why;
+    } else if (!finishing_ && tellLeftBehind_) {
+      tellLeftBehind_(tempPath(), why);
+    }
+  }
   tempName_.clear();
 }
 
@@ -637,6 +669,7 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   std::vector<InputNote> notes = inputNotes(false);
   const bool degraded = !mayReplace || !notes.empty();
   Result r;
+  finishing_ = true;
   if (tempName_.empty() || descriptor() < 0) {
     r = failed(EBADF);
   } else if (folderMoved()) {
@@ -651,6 +684,12 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
     r = commit(degraded, notes);
   }
   r.inputs = std::move(notes);
+  finishing_ = false;
+  if (!leftBehind_.empty() && r.leftover.empty()) {
+    r.leftover = leftBehind_;
+    r.leftoverError = leftBehindError_;
+  }
+  leftBehind_.clear();
   return r;
 }
 
@@ -691,8 +730,10 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   // a degraded one may too.
   if (!nameStands()) return asNewFile();
   if (degraded) return keep(Kept::Degraded);
-  // From here the temporary file may stand on either side of the exchange, which its name says.
-  if (!inPlace) nameTemporary(kSwapName);
+  // From here the temporary file may stand on either side of the exchange, which its name says; where
+  // it cannot take that name, no exchange is made.
+  if (!inPlace)
+    if (const auto refused = nameTemporary(kSwapName)) return failed(*refused);
   struct stat now {};
   FileStamp looked;
   for (int look = 0;; ++look) {
@@ -902,8 +943,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   const int renamed = renameNoReplace(folderFd_, tempName_, name_, unlinkError);
   // A file appeared under the name during the run: it stays (a folder is said as one).
   if (renamed == EEXIST) return keep(Kept::Appeared);
-  if (renamed == EACCES || renamed == EPERM) return failed(FileError{FileProblem::FolderNotWritable, renamed, folder_});
-  if (renamed != 0) return failed(renamed);
+  if (renamed != 0) return failed(refusedBy(renamed));
   if (unlinkError != 0) {
     r.leftover = tempPath();
     r.leftoverError = fileErrorOf(unlinkError);
@@ -921,7 +961,7 @@ OutputFile::Result OutputFile::asNewFile() {
   // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
   std::string newName;
   Descriptor fresh(createTemporary(folderFd_, false, newName));
-  if (fresh.fd < 0) return failed(errno);
+  if (fresh.fd < 0) return failed(refusedBy(errno));
   struct stat empty {};
   int e = fstat(fresh.fd, &empty) == 0 ? InPlaceCopy(descriptor(), fresh.fd, empty).run(length()) : errno;
   if (e == 0) stampMacInfoOn(fresh.fd, folder_ + "/" + newName, macType_, macCreator_);
@@ -1009,7 +1049,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   // whole result, and says so on the disk too: where that name cannot be flushed, a crash during the
   // copy could leave the whole result under a name that says nothing of it, so the file is not
   // touched.
-  nameTemporary(kWholeResultName);
+  if (const auto refused = nameTemporary(kWholeResultName)) return failed(*refused);
   if (const int e = flushFolder(folderFd_, tempName_)) return failed(e);
   InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
   int e = copy.run(size);
@@ -1105,6 +1145,8 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       const Descriptor bytes(::open(stoodPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
       r.rewrittenBeforeLengthening = bytes.fd >= 0 && holdsOnlyZeros(bytes.fd, st.st_size, written.st_size);
     }
+    r.rewrittenAroundLengthening = r.kept == Kept::Rewritten && r.lengthened && !r.rewrittenBeforeLengthening &&
+                                   copy.rewriteAroundLengthening();
     r.resultKeptAt = tempPath();
     closeDescriptor();
     tempName_.clear();

@@ -96,6 +96,10 @@ class OutputFile : public BinaryStream {
     // right before the lengthening (or right after it, within the old length), and the file holds
     // that program's bytes followed by the zeros.
     bool rewrittenBeforeLengthening = false;
+    // Of such a file otherwise, the rewrite came right around the lengthening, and no look can tell
+    // whether before or after it (its length was not what the lengthening leaves, or only its bytes told
+    // it): the file holds that program's bytes, with its old bytes and the zeros where they did not reach.
+    bool rewrittenAroundLengthening = false;
     // Where the file another program put under the name stays: it was exchanged for the result in
     // the very moment it came, and could not be put back (`theirsError` says why), or another program
     // saved a later file under the name while it was put back (`theirsSavedAgain`): that later file
@@ -106,8 +110,9 @@ class OutputFile : public BinaryStream {
     FileError theirsError;
     bool theirsSavedAgain = false;
     bool theirsIsLatest = false;
-    // A temporary file that could not be removed after the result took its name, and why; it holds
-    // a copy of the result, or the old file where `leftoverIsOld`.
+    // A temporary file that could not be removed, and why: it holds a copy of the result where the
+    // result took its name (Written), the old file where `leftoverIsOld`, and else the result that was
+    // not put in place.
     std::string leftover;
     FileError leftoverError;
     bool leftoverIsOld = false;
@@ -142,9 +147,11 @@ class OutputFile : public BinaryStream {
   void addInput(std::shared_ptr<const InputState> input);
   // One file of a set whose writer flushes its file system after this output's last byte is written
   // and its folder once the batch took its names (BatchFlush): the finish flushes neither the result
-  // nor the folder, new file or replacement. (A replacement whose old file was removed meanwhile is
-  // copied into a new file, which its finish flushes, as one file alone.) Alone, an output flushes its
-  // temporary file before it takes the name, and its folder after.
+  // nor the folder, new file or replacement, but where it does not take the name as a set's file would:
+  // a replacement whose old file was removed meanwhile is copied into a new file, which its finish
+  // flushes, as one file alone; one written over the old file in place flushes the folder once its
+  // temporary file took the name that says it holds the only whole result, and the file it wrote
+  // over. Alone, an output flushes its temporary file before it takes the name, and its folder after.
   void flushedWithSet() { flushedWithSet_ = true; }
   // Gives the temporary file, before the batch's flush carries it to the disk, what its finish would
   // give it: where it is to replace the file that stood (`replaces`), that file's owner, group,
@@ -180,8 +187,15 @@ class OutputFile : public BinaryStream {
   // Puts the result in place only where no file stood under the name when the output was created,
   // by a rename that cannot replace a file that appeared there since.
   Result neverReplace();
-  // Gives the output up: the temporary file goes, nothing changes under the name.
+  // Gives the output up: the temporary file goes, nothing changes under the name. Where it cannot go,
+  // a finish says so in its Result (`leftover`); outside a finish, `whenLeftBehind` is told.
   void giveUp();
+  // Told of a temporary file that a give-up outside a finish could not remove (an engine that stopped
+  // before the finish), with the system's reason, so that the run's message names it. It must outlive
+  // the output.
+  void whenLeftBehind(std::function<void(const std::string& path, const FileError& why)> tell) {
+    tellLeftBehind_ = std::move(tell);
+  }
   void close() override { giveUp(); }
 
  protected:
@@ -251,9 +265,13 @@ class OutputFile : public BinaryStream {
   // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
   void noteSidecar(Result& r) const;
   std::string tempPath() const;
-  // Gives the temporary file a name that starts with `prefix` (it keeps its own where it cannot take
-  // one), so that a run killed at any moment leaves a file whose name says what it holds.
-  void nameTemporary(const char* prefix);
+  // Gives the temporary file a name that starts with `prefix`, so that a run killed at any moment
+  // leaves a file whose name says what it holds. Where it cannot take one (a full disk whose folder
+  // cannot grow, a folder made read-only, no free name), it keeps its own and says why: the step the
+  // new name was to announce must then not happen.
+  std::optional<FileError> nameTemporary(const char* prefix);
+  // A refusal of a name in the output's folder (a new temporary file, a rename), as the message says it.
+  FileError refusedBy(int error) const;
   // A path that reaches the file that stood, whatever its name names now.
   std::string stoodPath() const;
 
@@ -280,6 +298,11 @@ class OutputFile : public BinaryStream {
   // What settleInputs saw of each input, in the order of inputs_.
   std::optional<std::vector<InputChange>> settled_;
   std::function<bool()> makeRoom_;
+  std::function<void(const std::string&, const FileError&)> tellLeftBehind_;
+  // Within a finish, a temporary file that could not be removed waits here for its Result.
+  bool finishing_ = false;
+  std::string leftBehind_;
+  FileError leftBehindError_;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;

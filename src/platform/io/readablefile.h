@@ -29,6 +29,7 @@ enum class FileProblem {
   NameTooLong,   // a name longer than the file system allows
   FolderMoved,   // the folder of an output was moved or removed while the output was written
   FolderNotWritable,  // the folder of an output may not be written (no file can be created in it)
+  NoFreeName,    // every temporary name drawn beside an output was taken
   DiskFull,
   QuotaExceeded,
   IOError,

@@ -1,7 +1,9 @@
 // The flushes the files of a set share, where each file's own finish flushes neither its result nor
 // its folder (OutputFile::flushedWithSet): the bytes of a batch of files reach the disk by one flush of each
 // file system they lie on, before any of them takes its name, and the names they took by one flush
-// of each folder afterwards. On a disk, a flush of each file and its folder costs some milliseconds
+// of each folder afterwards. (A file copied over an old one in place, which keeps no name of its own,
+// still flushes its folder before the copy, for the name that says its temporary file holds the only
+// whole result, and the file it wrote over after it.) On a disk, a flush of each file and its folder costs some milliseconds
 // each; a few per set cost what one costs.
 //
 // A flush of a file system (syncfs) reports the writes the disk refused since the descriptor it goes
