@@ -57,9 +57,10 @@ void ValueByValue16(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
 }
 
-// 64 MiB written as an output, as the engines write theirs, on the disk: the flush is what is measured.
+// 64 MiB written as an output, as the engines write theirs, on the disk beside the build: the flush
+// is what is measured.
 constexpr size_t kOutputSize = 64u << 20;
-const std::string kOutput = "/tmp/wendrake-bench-stream-out.bin";
+const std::string kOutput = wendrake::bench::diskFolder() + "/stream-out.bin";
 
 void writeOutput() {
   static const std::vector<uint8_t> chunk(1 << 20, 0x5A);

@@ -19,9 +19,8 @@ namespace wendrake::bench {
 
 inline constexpr int32_t kSide = kBigMapSide;
 
-// Names of this process's own, so that benchmarks run side by side do not share files.
-inline const std::string kInputPath = benchFile(std::to_string(getpid()) + ".bgm");
-inline const std::string kOutputPath = benchFile(std::to_string(getpid()) + "-out");
+inline const std::string kInputPath = benchFile("bgmap.bgm");
+inline const std::string kOutputPath = benchFile("bgmap-out");
 
 inline const std::string& outputFile() { return kOutputPath; }
 

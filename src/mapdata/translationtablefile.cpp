@@ -89,7 +89,7 @@ std::string tableDroppedSentence(const EngineContext& ctx, const MapWindowState&
   if (state.UseTranslation == 2)
     return " The table in use, \"" + state.TranslationTableName + "\", is dropped: no table is in use.";
   if (ctx.rowCount(kTranslationPopup) > 2)
-    return " The table loaded before, \"" + state.TranslationTableName + "\", is dropped; no table is in use.";
+    return " The table loaded before, \"" + state.TranslationTableName + "\", is dropped: no table is in use.";
   return "";
 }
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(ConvertShrinkPage, AFailedLoadLeavesThePageShowingNoTable) {
   writeFile(dir.file("name only"), "only a name\r");
   writeFile(dir.file("cut"), "cut table\r&\re\t4\t2");
   const std::string dropped = " The table in use, \"CC3 to CC2\", is dropped: no table is in use.";
-  const std::string droppedUnused = " The table loaded before, \"CC3 to CC2\", is dropped; no table is in use.";
+  const std::string droppedUnused = " The table loaded before, \"CC3 to CC2\", is dropped: no table is in use.";
   const std::string unreadable = cannotReadMessage(FileItem(dir.file("pipe")), FileProblem::NotAFile);
   auto* list = popup("PopupMenuTranslation");
   auto* grid = w->control<ui::ListBox>("TranslationListBox");

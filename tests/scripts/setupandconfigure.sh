@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What scripts/setup takes for missing and what scripts/configure takes for a folder that needs a
-# configure, against stand-ins for dpkg-query, id, apt-get and cmake that answer as told and note
-# how they were called.
+# What scripts/setup takes for missing, what scripts/configure takes for a folder that needs a
+# configure, and that the other scripts refuse a number of jobs that is none before setup, against
+# stand-ins for dpkg-query, id, apt-get and cmake that answer as told and note how they were called.
 #   bash setupandconfigure.sh <source folder>
 set -uo pipefail
 source_dir=$1
@@ -138,8 +138,29 @@ check_configure "a folder made for Make" yes "$folder" -DCMAKE_BUILD_TYPE=Debug
 grep -q "stood" "$work/cmake" && fail "configure, a folder made for Make: $(cat "$work/cmake")"
 [ -f "$folder/corpus/kept" ] || fail "configure, a folder made for Make: the corpus went too"
 
+# A number of jobs that is none is refused before scripts/setup asks dpkg about a package. The
+# scripts run from a copy, so that one that went on anyway builds nothing in the source folder.
+tree=$work/tree
+mkdir -p "$tree"
+cp -r "$source_dir/scripts" "$tree/"
+check_jobs_refused() {
+  local script=$1 variable=$2 status
+  : >"$STUB_STATUS"
+  rm -f "$work/asked"
+  env "$variable=two" STUB_DEFAULT=installed STUB_UID=0 PATH="$stubs:$PATH" bash "$tree/scripts/$script" \
+    >"$work/out" 2>&1 </dev/null
+  status=$?
+  [ "$status" = 1 ] || fail "$script, $variable=two: exit $status, not 1: $(cat "$work/out")"
+  grep -q "^$variable=two: give the number of jobs" "$work/out" ||
+    fail "$script, $variable=two: the refusal does not name it: $(cat "$work/out")"
+  [ -f "$work/asked" ] && fail "$script, $variable=two: scripts/setup ran before the refusal"
+}
+for script in run test bench fuzz; do check_jobs_refused "$script" WENDRAKE_JOBS; done
+check_jobs_refused fuzz WENDRAKE_FUZZ_JOBS
+check_jobs_refused test WENDRAKE_FUZZ_JOBS
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failed" >&2
   exit 1
 fi
-echo "scripts/setup and scripts/configure: every case passed"
+echo "scripts/setup, scripts/configure and the refusals of a number of jobs: every case passed"
