@@ -245,6 +245,8 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
     const char* what;
     std::map<std::string, int> refused;  // the folders whose flush fails, with the error
     std::string said;
+    // Whether those folders cannot be flushed by themselves, so their file system is, and that fails.
+    bool throughFileSystem = false;
   };
   const Case cases[] = {
       {"one file", {{"DATA/BRIEF", EIO}},
@@ -267,6 +269,15 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
            "again" + several + " The name of the file " + q("DATA/BRIEF/Albr01") +
            " may not have reached the disk: its folder could not be flushed (the disk is full), " + restart +
            "the file may be missing, or the file that stood there before may stand there again" + one},
+      // The folders of the test lie on one file system.
+      {"the files of several folders, neither these nor their file system flushed",
+       {{"DATA/BASE", EIO}, {"DATA/OPS", EIO}},
+       "could not convert 4 files for sure. The names of the files " + q("DATA/BASE/Teams") + ", " +
+           q("DATA/BASE/Weapons") + ", " + q("DATA/OPS/AlReq") + " and " + q("DATA/OPS/Ops") +
+           " may not have reached the disk: neither their folders nor their file system could be flushed (the disk "
+           "reported an input/output error), " + restart + "they may be missing, or the files that stood there "
+           "before may stand there again" + several,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,8 +288,11 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
     {
       const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
           .refusing = [&](const std::string& call, const std::string& at) {
-            for (const auto& [folder, error] : c.refused)
-              if (call == "fsync" && at == dir.file(folder)) return error;
+            for (const auto& [folder, error] : c.refused) {
+              if (call == "fsync" && at == dir.file(folder)) return c.throughFileSystem ? EINVAL : error;
+              if (call == "syncfs" && c.throughFileSystem && FileItem(at).parent().absolutePath() == dir.file(folder))
+                return error;
+            }
             return 0;
           }});
       AskForThisFolder(ctx, 2, EolFileChoice());
