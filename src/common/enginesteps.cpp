@@ -601,14 +601,19 @@ std::string namesUnflushedSentence(const std::vector<std::string>& paths, const 
                                    bool throughFileSystem) {
   if (paths.size() == 1) return nameUnflushedSentence(paths.front(), error, throughFileSystem, true);
   std::vector<std::string> named;
+  const FileItem first = FileItem(paths.front()).parent();
   bool oneFolder = true;
+  // Folders of one device lie on one file system, named once.
+  bool oneFileSystem = true;
   for (const std::string& path : paths) {
     named.push_back(quoted(path));
-    oneFolder = oneFolder && FileItem(path).parent().absolutePath() == FileItem(paths.front()).parent().absolutePath();
+    const FileItem folder = FileItem(path).parent();
+    oneFolder = oneFolder && folder.absolutePath() == first.absolutePath();
+    oneFileSystem = oneFileSystem && (!throughFileSystem || folder.isOnFileSystemOf(first));
   }
   return namesMayBeLost("The names of the files " + listText(named), paths.size(), paths.size(),
                         oneFolder ? "their folder" : "their folders", error, throughFileSystem,
-                        oneFolder ? "its file system" : "their file systems");
+                        oneFolder ? "its file system" : oneFileSystem ? "their file system" : "their file systems");
 }
 
 SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)

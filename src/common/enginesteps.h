@@ -311,7 +311,10 @@ std::string nameUnflushedSentence(const std::string& file, const FileError& erro
 // there and whose folder's flush then failed alike (`error`, `throughFileSystem`): "The names of the
 // files "a", "b" and "c" may not have reached the disk: their folder could not be flushed (<reason>),
 // so after a restart they may be missing, or the files that stood there before may stand there
-// again; ..." ("their folders" where they lie in several); for one file, nameUnflushedSentence.
+// again; ..." ("their folders" where they lie in several). Where the flush of the file system failed
+// too, "neither their folder nor its file system", or for several folders "nor their file system",
+// "nor their file systems" where they lie on several (or one of them could not be looked at); for
+// one file, nameUnflushedSentence.
 std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error,
                                    bool throughFileSystem);
 // "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them

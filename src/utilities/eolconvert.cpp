@@ -104,6 +104,43 @@ std::string notReplaced(const FileItem& file, const FileItem& target, const Outp
 std::string notCreated(const FileItem& file, const FileError& error) {
   return cannotConvert(file, problemReason(error) + ". It was left as it was.");
 }
+
+// What a folder run says of a file (at `path`) whose new text was written over it in place and whose
+// finish kept that whole text in a temporary file beside it: what stands under its name now, and
+// where the whole new text is. A folder run shows such a file by its row alone, and the user must
+// learn which temporary file to copy over it, and which file not to trust.
+std::string wholeTextBeside(const std::string& path, const OutputFile::Result& result) {
+  if (result.resultKeptAt.empty()) return "";
+  // Protected too late, it holds its new text: the finish's own words, but for the flush of its name,
+  // which the closing message says of all such files at once.
+  if (result.outcome == OutputOutcome::Written) {
+    OutputFile::Result protectedLate = result;
+    protectedLate.nameUnflushed = {};
+    return outcomeReport(protectedLate, path, FileNaming::Path);
+  }
+  const std::string file = "\"" + path + "\"";
+  const std::string whole = "\"" + result.resultKeptAt + "\".";
+  // A folder made at the name is said as the file put there: the file written over went from the name.
+  if (result.kept == OutputFile::Kept::Replaced || result.stoodRemoved)
+    return "Another program put a new file or folder under the name " + file +
+           " while its new text was copied over the old file in place, and that stands there now; the whole new "
+           "text is in " + whole;
+  if (result.kept == OutputFile::Kept::Rewritten)
+    return "Another program wrote to " + file +
+           " during or right after the copy of its new text over it in place: the file holds what that write left, "
+           "and its whole new text is in " + whole;
+  if (result.lengthened)
+    return "The copy of the new text of " + file +
+           " over it in place lengthened it with zeros for room and stopped there: the file holds its old text "
+           "followed by zeros, and its whole new text is in " + whole;
+  if (result.cutFailed)
+    return "The new text of " + file +
+           " was copied over it in place, but the file could not be cut to its length: it holds its new text "
+           "followed by the last bytes of its old, and its whole new text is in " + whole;
+  return "The copy of the new text of " + file +
+         " over it in place stopped part way: the file may hold part of its new text and part of its old, and its "
+         "whole new text is in " + whole;
+}
 }  // namespace
 
 EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
@@ -138,20 +175,25 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     read = !in->endedEarly();
     in->close();
     const OutputFile::Result result = out->replace();
+    EolConversion conversion;
     // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
     // that may not have reached the disk may be lost after a restart: that file is not counted as
     // converted.
-    if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None)
-      return {false, true,
-              notForSure("\"" + file->absolutePath() + "\"") +
-                  outcomeReport(result, target.absolutePath(), FileNaming::Path),
-              result.nameUnflushed, result.nameUnflushedFileSystem};
-    if (result.outcome == OutputOutcome::Written)
-      return {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
-    // A file cut short after its last piece was read was not read whole either.
-    for (const OutputFile::InputNote& input : result.inputs)
-      if (input.change == InputChange::EndedEarly) read = false;
-    return {false, read, notReplaced(*file, target, result)};
+    if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
+      conversion = {false, true,
+                    notForSure("\"" + file->absolutePath() + "\"") +
+                        outcomeReport(result, target.absolutePath(), FileNaming::Path),
+                    result.nameUnflushed, result.nameUnflushedFileSystem};
+    } else if (result.outcome == OutputOutcome::Written) {
+      conversion = {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
+    } else {
+      // A file cut short after its last piece was read was not read whole either.
+      for (const OutputFile::InputNote& input : result.inputs)
+        if (input.change == InputChange::EndedEarly) read = false;
+      conversion = {false, read, notReplaced(*file, target, result)};
+    }
+    conversion.wholeTextBeside = wholeTextBeside(target.absolutePath(), result);
+    return conversion;
   } catch (const std::bad_alloc&) {
     return {false, read, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
   }

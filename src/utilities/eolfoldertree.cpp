@@ -110,9 +110,15 @@ std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
          ": choose the game's DATA folder, or one of these.";
 }
 
-// The walk of ScanFolder, gathering the files converted whose names may not have reached the disk.
+// What the walk of ScanFolder gathers for its closing message.
+struct FilesToName {
+  std::vector<UnsureConversion> unsure;  // the files converted whose names may not have reached the disk
+  std::vector<std::string> wholeTextBeside;  // what is said of each file whose whole new text is beside it
+};
+
+// The walk of ScanFolder.
 void scanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
-                const EolFileChoice& choice, std::vector<UnsureConversion>& unsure) {
+                const EolFileChoice& choice, FilesToName& named) {
   if (!folder || !folder->isFolder()) return;
   // Listed once, before anything in it is rewritten.
   const std::vector<FileItem> items = folder->children();
@@ -125,11 +131,12 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   for (const FileItem& item : items) {
     if (!passesItemTest(item)) continue;
     if (item.isFolder()) {
-      if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, unsure);
+      if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, named);
     } else if (!rule || selects(*rule, choice, item)) {
       const EolConversion result = convertWithResultRow(ctx, item, mode);
       if (result.nameUnflushed.problem != FileProblem::None)
-        unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
+        named.unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
+      if (!result.wholeTextBeside.empty()) named.wholeTextBeside.push_back(result.wholeTextBeside);
     }
   }
 }
@@ -137,12 +144,16 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
 
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice) {
-  std::vector<UnsureConversion> unsure;
-  scanFolder(ctx, parentName, folder, mode, choice, unsure);
+  FilesToName named;
+  scanFolder(ctx, parentName, folder, mode, choice, named);
   // Their rows show "err" under W as for a file left as it was, yet each holds its new content, which a
   // restart may take away. One message for them all, after the walk: a disk that refuses flushes may
-  // refuse them for every file of the tree.
-  if (!unsure.empty()) ctx.message(unsureConversionsMessage(unsure));
+  // refuse them for every file of the tree. A file whose copy in place stopped part way shows its row
+  // alike, yet may hold neither text whole, and a file protected too late shows "ok" under W: each is
+  // named in the same message, with the temporary file that holds its whole new text.
+  std::string said = unsureConversionsMessage(named.unsure);
+  for (const std::string& sentence : named.wholeTextBeside) said += (said.empty() ? "" : " ") + sentence;
+  if (!said.empty()) ctx.message(said);
 }
 
 void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {

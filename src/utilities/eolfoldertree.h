@@ -33,7 +33,9 @@ struct EolFileChoice {
 
 // Walks `folder` (whose holder's upper-cased name is `parentName`, empty for the chosen folder),
 // converting the files the choice selects, each with its result row, in depth-first order. The files
-// converted whose names may not have reached the disk are named in one message after the walk.
+// converted whose names may not have reached the disk, and those whose new text was written over them
+// in place and stays whole only in a temporary file beside them, are named in one message after the
+// walk.
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice);
 

@@ -514,6 +514,26 @@ TEST_F(EngineSteps, AResultWhoseFolderCouldNotBeFlushedIsNotSaidWritten) {
   }
 }
 
+// Files of several folders whose flushes and their file system's failed alike: the file system is
+// one where the folders lie on one device, several only where they lie on several.
+TEST(FinishWords, TheFileSystemOfSeveralFoldersIsCountedByDevice) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("a"));
+  std::filesystem::create_directory(dir.file("b"));
+  // The system's device folder, on a file system of its own.
+  const std::string elsewhere = "/dev/Ops";
+  if (FileItem(dir.path()).isOnFileSystemOf(FileItem("/dev"))) GTEST_SKIP() << "/dev lies on the test's disk";
+  const FileError error{FileProblem::IOError, EIO};
+  const std::string unflushed = " may not have reached the disk: neither their folders nor their file ";
+  const std::string reason = " could be flushed (the disk reported an input/output error)";
+  EXPECT_NE(namesUnflushedSentence({dir.file("a/Ops"), dir.file("b/Ops")}, error, true)
+                .find("\"" + dir.file("b/Ops") + "\"" + unflushed + "system" + reason),
+            std::string::npos);
+  EXPECT_NE(namesUnflushedSentence({dir.file("a/Ops"), elsewhere}, error, true)
+                .find("\"" + elsewhere + "\"" + unflushed + "systems" + reason),
+            std::string::npos);
+}
+
 // What the finish met is said as what it is: a file rewritten or whose permissions moved during the
 // run (part way through the copy in place, or after its last call), a mark set at any step, a file
 // protected while the copy in place ran or after it lengthened the file for room, a file that could not

@@ -1,11 +1,13 @@
 #include "utilities/eolfoldertree.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 
 using test::readFile;
 using test::TempDir;
+using test::writeFile;
 using test::writeTree;
 
 // A game's DATA folder (named in mixed case) with files each rule takes and files it must leave.
@@ -245,6 +248,8 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
     const char* what;
     std::map<std::string, int> refused;  // the folders whose flush fails, with the error
     std::string said;
+    // Whether those folders cannot be flushed by themselves, so their file system is, and that fails.
+    bool throughFileSystem = false;
   };
   const Case cases[] = {
       {"one file", {{"DATA/BRIEF", EIO}},
@@ -267,6 +272,15 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
            "again" + several + " The name of the file " + q("DATA/BRIEF/Albr01") +
            " may not have reached the disk: its folder could not be flushed (the disk is full), " + restart +
            "the file may be missing, or the file that stood there before may stand there again" + one},
+      // The folders of the test lie on one file system.
+      {"the files of several folders, neither these nor their file system flushed",
+       {{"DATA/BASE", EIO}, {"DATA/OPS", EIO}},
+       "could not convert 4 files for sure. The names of the files " + q("DATA/BASE/Teams") + ", " +
+           q("DATA/BASE/Weapons") + ", " + q("DATA/OPS/AlReq") + " and " + q("DATA/OPS/Ops") +
+           " may not have reached the disk: neither their folders nor their file system could be flushed (the disk "
+           "reported an input/output error), " + restart + "they may be missing, or the files that stood there "
+           "before may stand there again" + several,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,8 +291,11 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
     {
       const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
           .refusing = [&](const std::string& call, const std::string& at) {
-            for (const auto& [folder, error] : c.refused)
-              if (call == "fsync" && at == dir.file(folder)) return error;
+            for (const auto& [folder, error] : c.refused) {
+              if (call == "fsync" && at == dir.file(folder)) return c.throughFileSystem ? EINVAL : error;
+              if (call == "syncfs" && c.throughFileSystem && FileItem(at).parent().absolutePath() == dir.file(folder))
+                return error;
+            }
             return 0;
           }});
       AskForThisFolder(ctx, 2, EolFileChoice());
@@ -293,6 +310,110 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
     }
     EXPECT_EQ(ctx.lists[kListFilesDone].rows, rows);
   }
+}
+
+// Another user's file in a shared folder is converted by writing its new text over it in place, its
+// whole new text first kept in a temporary file beside it. Where the copy stops part way, or another
+// program saves its own file under the name meanwhile, the row shows "err" under W; where the file is
+// made read-only during the copy, too late to keep it, "ok". Each is named after the walk with the
+// temporary file that holds its whole new text; a file converted as ever beside it is not.
+TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeTree(dir.path(), {"DATA/OPS/AlReq", "DATA/OPS/Ops"}, "a\r");
+  ASSERT_EQ(chmod(dir.file("DATA/OPS").c_str(), 0777), 0);
+  const std::string ops = dir.file("DATA/OPS/Ops");
+  const std::string alReq = dir.file("DATA/OPS/AlReq");
+  // Longer than one piece of the copy (1 MiB), so that its second write comes part way.
+  std::string oldText, newText;
+  for (int i = 0; i < 250000; ++i) {
+    oldText += "line\r";
+    newText += "line\r\n";
+  }
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  enum class Act { WriteFails, SavedOver, MadeReadOnly };
+  struct Case {
+    const char* what;
+    Act act;  // at the copy's second write
+    const char* written;
+    // The closing message, with "%" for the file and "@" for the temporary file beside it.
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a write error part way", Act::WriteFails, "err",
+       "The copy of the new text of \"%\" over it in place stopped part way: the file may hold part of its new text "
+       "and part of its old, and its whole new text is in \"@\"."},
+      {"another program's file saved under the name", Act::SavedOver, "err",
+       "Another program put a new file or folder under the name \"%\" while its new text was copied over the old "
+       "file in place, and that stands there now; the whole new text is in \"@\"."},
+      {"made read-only during the copy", Act::MadeReadOnly, "ok",
+       "The file \"%\" was made read-only while the result was written over it in place, too late to keep it: it "
+       "now holds the result, and a copy of the whole result is in \"@\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(ops, oldText);
+    ASSERT_EQ(chown(ops.c_str(), 1234, 100), 0);
+    ASSERT_EQ(chmod(ops.c_str(), 0664), 0);
+    writeFile(alReq, "a\r");
+    ASSERT_EQ(chmod(alReq.c_str(), 0666), 0);
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    dialogs.answer(dir.file("DATA/OPS"));
+    {
+      test::WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) {
+        setgroups(0, nullptr);
+        GTEST_SKIP() << "cannot give up root's rights";
+      }
+      int writes = 0;
+      const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{.writing = [&](const std::string& path) {
+        if (path != ops || ++writes != 2) return 0;
+        switch (c.act) {
+          case Act::WriteFails:
+            return EIO;
+          case Act::SavedOver:
+            writeFile(ops + ".new", "their text\r\n");
+            EXPECT_EQ(rename((ops + ".new").c_str(), ops.c_str()), 0);
+            break;
+          case Act::MadeReadOnly:
+            if (seteuid(0) != 0) std::abort();
+            EXPECT_EQ(chmod(ops.c_str(), 0444), 0);
+            if (seteuid(65534) != 0) std::abort();
+            break;
+        }
+        return 0;
+      }});
+      AskForThisFolder(ctx, 3, EolFileChoice());
+    }
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("DATA/OPS")))
+      if (entry.path().filename().string().starts_with(".wendrake-result-")) beside.push_back(entry.path().string());
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(readFile(beside[0]), newText);
+    std::string said = c.said;
+    said.replace(said.find('%'), 1, ops);
+    said.replace(said.find('@'), 1, beside[0]);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{said});
+    EXPECT_EQ(ctx.lists[kListFilesDone].rows,
+              (std::vector<std::vector<std::string>>{{"ok", "ok", alReq}, {"ok", c.written, ops}}));
+    EXPECT_EQ(readFile(alReq), "a\r\n");
+    switch (c.act) {
+      case Act::WriteFails:
+        // Its first piece new, the rest of its old length old (and any room the copy took, zeros).
+        EXPECT_EQ(readFile(ops).substr(0, oldText.size()), newText.substr(0, 1 << 20) + oldText.substr(1 << 20));
+        break;
+      case Act::SavedOver:
+        EXPECT_EQ(readFile(ops), "their text\r\n");
+        break;
+      case Act::MadeReadOnly:
+        EXPECT_EQ(readFile(ops), newText);
+        break;
+    }
+    std::filesystem::remove(beside[0]);
+  }
+  setgroups(0, nullptr);
 }
 
 }  // namespace

@@ -61,10 +61,21 @@ FileItem FileItem::resolved() const {
   return FileItem(real);
 }
 
+namespace {
+// Looks at two items, links followed; false where either cannot be looked at.
+bool lookAtBoth(const std::string& one, const std::string& other, struct stat& first, struct stat& second) {
+  return !one.empty() && !other.empty() && stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0;
+}
+}  // namespace
+
 bool FileItem::isSameFile(const FileItem& other) const {
   struct stat mine {}, theirs {};
-  return valid() && other.valid() && stat(path_.c_str(), &mine) == 0 && stat(other.path_.c_str(), &theirs) == 0 &&
-         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+  return lookAtBoth(path_, other.path_, mine, theirs) && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+bool FileItem::isOnFileSystemOf(const FileItem& other) const {
+  struct stat mine {}, theirs {};
+  return lookAtBoth(path_, other.path_, mine, theirs) && mine.st_dev == theirs.st_dev;
 }
 
 bool FileItem::isReadable() const { return valid() && access(path_.c_str(), R_OK) == 0; }

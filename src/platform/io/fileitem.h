@@ -38,6 +38,9 @@ class FileItem {
   // hard link). An engine asks this before it writes an output beside its input, which it must
   // never write over.
   bool isSameFile(const FileItem& other) const;
+  // Whether both items lie on one file system (one device, links followed); false where either
+  // cannot be looked at, so a failed look never joins two file systems.
+  bool isOnFileSystemOf(const FileItem& other) const;
   FileItem parent() const;
   // The item `name` inside this folder.
   FileItem child(const std::string& name) const;
