@@ -105,41 +105,17 @@ std::string notCreated(const FileItem& file, const FileError& error) {
   return cannotConvert(file, problemReason(error) + ". It was left as it was.");
 }
 
-// What a folder run says of a file (at `path`) whose new text was written over it in place and whose
-// finish kept that whole text in a temporary file beside it: what stands under its name now, and
-// where the whole new text is. A folder run shows such a file by its row alone, and the user must
-// learn which temporary file to copy over it, and which file not to trust.
-std::string wholeTextBeside(const std::string& path, const OutputFile::Result& result) {
-  if (result.resultKeptAt.empty()) return "";
-  // Protected too late, it holds its new text: the finish's own words, but for the flush of its name,
-  // which the closing message says of all such files at once.
-  if (result.outcome == OutputOutcome::Written) {
-    OutputFile::Result protectedLate = result;
-    protectedLate.nameUnflushed = {};
-    return outcomeReport(protectedLate, path, FileNaming::Path);
-  }
-  const std::string file = "\"" + path + "\"";
-  const std::string whole = "\"" + result.resultKeptAt + "\".";
-  // A folder made at the name is said as the file put there: the file written over went from the name.
-  if (result.kept == OutputFile::Kept::Replaced || result.stoodRemoved)
-    return "Another program put a new file or folder under the name " + file +
-           " while its new text was copied over the old file in place, and that stands there now; the whole new "
-           "text is in " + whole;
-  if (result.kept == OutputFile::Kept::Rewritten)
-    return "Another program wrote to " + file +
-           " during or right after the copy of its new text over it in place: the file holds what that write left, "
-           "and its whole new text is in " + whole;
-  if (result.lengthened)
-    return "The copy of the new text of " + file +
-           " over it in place lengthened it with zeros for room and stopped there: the file holds its old text "
-           "followed by zeros, and its whole new text is in " + whole;
-  if (result.cutFailed)
-    return "The new text of " + file +
-           " was copied over it in place, but the file could not be cut to its length: it holds its new text "
-           "followed by the last bytes of its old, and its whole new text is in " + whole;
-  return "The copy of the new text of " + file +
-         " over it in place stopped part way: the file may hold part of its new text and part of its old, and its "
-         "whole new text is in " + whole;
+// What a folder run says of a file whose finish left a temporary file beside it: the whole new text
+// of a copy over it in place that did not end whole or was protected too late, a file another program
+// saved under the name that could not be put back, a temporary file that could not be removed. A
+// folder run shows a file by its row alone, and the user must learn which temporary file holds what.
+// The single-file run's own words, but for the flush of the name, which the closing message says of
+// all such files at once.
+std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile::Result result) {
+  if (result.resultKeptAt.empty() && result.theirsKeptAt.empty() && result.leftover.empty()) return "";
+  result.nameUnflushed = {};
+  return result.outcome == OutputOutcome::Written ? outcomeReport(result, target.absolutePath(), FileNaming::Path)
+                                                  : notReplaced(file, target, result);
 }
 }  // namespace
 
@@ -192,7 +168,7 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
         if (input.change == InputChange::EndedEarly) read = false;
       conversion = {false, read, notReplaced(*file, target, result)};
     }
-    conversion.wholeTextBeside = wholeTextBeside(target.absolutePath(), result);
+    conversion.leftBeside = leftBeside(*file, target, result);
     return conversion;
   } catch (const std::bad_alloc&) {
     return {false, read, cannotConvert(*file, "there was not enough memory. It was left as it was.")};

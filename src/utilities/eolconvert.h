@@ -77,13 +77,12 @@ struct EolConversion {
   // Whether that error came from the flush of the folder's whole file system, tried where the folder
   // could not be flushed by itself.
   bool nameUnflushedFileSystem = false;
-  // Where its new text was written over it in place (another user's file, say) and the finish kept
-  // the whole new text in a ".wendrake-result-" file beside it, what a folder run says of it, naming
-  // both: the copy stopped part way (the file may hold part of its new text and part of its old, or
-  // its old text followed by zeros), another program wrote to the file or put another under its name
-  // meanwhile, or the file was protected too late to keep it (it holds its new text). Empty
-  // otherwise.
-  std::string wholeTextBeside;
+  // Where the finish left a temporary file beside it, what a folder run says of it, naming that file and
+  // what it holds: the whole new text, where it was written over the file in place (another user's
+  // file, say) and the copy stopped part way, another program wrote to the file or put another under
+  // its name meanwhile, or the file was protected too late to keep it; another program's file that
+  // could not be put back; a temporary file that could not be removed. Empty otherwise.
+  std::string leftBeside;
 };
 
 // Rewrites one file with the line ends of `mode`. Not converted, with a message that names the file

@@ -113,7 +113,7 @@ std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
 // What the walk of ScanFolder gathers for its closing message.
 struct FilesToName {
   std::vector<UnsureConversion> unsure;  // the files converted whose names may not have reached the disk
-  std::vector<std::string> wholeTextBeside;  // what is said of each file whose whole new text is beside it
+  std::vector<std::string> leftBeside;  // what is said of each file that has a temporary file beside it
 };
 
 // The walk of ScanFolder.
@@ -136,7 +136,7 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
       const EolConversion result = convertWithResultRow(ctx, item, mode);
       if (result.nameUnflushed.problem != FileProblem::None)
         named.unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
-      if (!result.wholeTextBeside.empty()) named.wholeTextBeside.push_back(result.wholeTextBeside);
+      if (!result.leftBeside.empty()) named.leftBeside.push_back(result.leftBeside);
     }
   }
 }
@@ -150,9 +150,10 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   // restart may take away. One message for them all, after the walk: a disk that refuses flushes may
   // refuse them for every file of the tree. A file whose copy in place stopped part way shows its row
   // alike, yet may hold neither text whole, and a file protected too late shows "ok" under W: each is
-  // named in the same message, with the temporary file that holds its whole new text.
+  // named in the same message, with the temporary file that holds its whole new text, and so is every
+  // other temporary file the run left.
   std::string said = unsureConversionsMessage(named.unsure);
-  for (const std::string& sentence : named.wholeTextBeside) said += (said.empty() ? "" : " ") + sentence;
+  for (const std::string& sentence : named.leftBeside) said += (said.empty() ? "" : " ") + sentence;
   if (!said.empty()) ctx.message(said);
 }
 

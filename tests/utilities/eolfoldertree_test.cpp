@@ -315,9 +315,10 @@ TEST(AskForThisFolder, NamesTheFilesWhoseFoldersCouldNotBeFlushed) {
 // Another user's file in a shared folder is converted by writing its new text over it in place, its
 // whole new text first kept in a temporary file beside it. Where the copy stops part way, or another
 // program saves its own file under the name meanwhile, the row shows "err" under W; where the file is
-// made read-only during the copy, too late to keep it, "ok". Each is named after the walk with the
-// temporary file that holds its whole new text; a file converted as ever beside it is not.
-TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
+// made read-only during the copy, too late to keep it, "ok", as where its folder is made read-only
+// during the copy, which keeps the temporary file. Each is named after the walk with the temporary
+// file beside it and what it holds; a file converted as ever beside it is not.
+TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHolds) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   writeTree(dir.path(), {"DATA/OPS/AlReq", "DATA/OPS/Ops"}, "a\r");
@@ -332,7 +333,7 @@ TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
   }
   const gid_t users[] = {100};
   ASSERT_EQ(setgroups(1, users), 0);
-  enum class Act { WriteFails, SavedOver, MadeReadOnly };
+  enum class Act { WriteFails, SavedOver, MadeReadOnly, FolderMadeReadOnly };
   struct Case {
     const char* what;
     Act act;  // at the copy's second write
@@ -342,14 +343,17 @@ TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
   };
   const Case cases[] = {
       {"a write error part way", Act::WriteFails, "err",
-       "The copy of the new text of \"%\" over it in place stopped part way: the file may hold part of its new text "
-       "and part of its old, and its whole new text is in \"@\"."},
+       "could not convert \"%\": the disk reported an input/output error. The file was written over in part; the "
+       "whole result is in \"@\"."},
       {"another program's file saved under the name", Act::SavedOver, "err",
-       "Another program put a new file or folder under the name \"%\" while its new text was copied over the old "
-       "file in place, and that stands there now; the whole new text is in \"@\"."},
+       "could not convert \"%\": Another program put a new file \"%\" under the name while the result was written "
+       "over the old one in place; the new file was kept, and the whole result is in \"@\"."},
       {"made read-only during the copy", Act::MadeReadOnly, "ok",
        "The file \"%\" was made read-only while the result was written over it in place, too late to keep it: it "
        "now holds the result, and a copy of the whole result is in \"@\"."},
+      {"its folder made read-only during the copy", Act::FolderMadeReadOnly, "ok",
+       "The temporary file \"@\" could not be removed (its folder \"&\" may not be written: permission denied); it "
+       "holds a copy of the result and can be deleted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,19 +386,26 @@ TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
             EXPECT_EQ(chmod(ops.c_str(), 0444), 0);
             if (seteuid(65534) != 0) std::abort();
             break;
+          case Act::FolderMadeReadOnly:
+            if (seteuid(0) != 0) std::abort();
+            EXPECT_EQ(chmod(dir.file("DATA/OPS").c_str(), 0555), 0);
+            if (seteuid(65534) != 0) std::abort();
+            break;
         }
         return 0;
       }});
       AskForThisFolder(ctx, 3, EolFileChoice());
     }
+    ASSERT_EQ(chmod(dir.file("DATA/OPS").c_str(), 0777), 0);
     std::vector<std::string> beside;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("DATA/OPS")))
       if (entry.path().filename().string().starts_with(".wendrake-result-")) beside.push_back(entry.path().string());
     ASSERT_EQ(beside.size(), 1u);
     EXPECT_EQ(readFile(beside[0]), newText);
     std::string said = c.said;
-    said.replace(said.find('%'), 1, ops);
+    for (size_t at; (at = said.find('%')) != std::string::npos;) said.replace(at, 1, ops);
     said.replace(said.find('@'), 1, beside[0]);
+    if (const size_t at = said.find('&'); at != std::string::npos) said.replace(at, 1, dir.file("DATA/OPS"));
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{said});
     EXPECT_EQ(ctx.lists[kListFilesDone].rows,
               (std::vector<std::vector<std::string>>{{"ok", "ok", alReq}, {"ok", c.written, ops}}));
@@ -408,6 +419,7 @@ TEST(AskForThisFolder, NamesTheFilesWhoseWholeNewTextStaysBesideThem) {
         EXPECT_EQ(readFile(ops), "their text\r\n");
         break;
       case Act::MadeReadOnly:
+      case Act::FolderMadeReadOnly:
         EXPECT_EQ(readFile(ops), newText);
         break;
     }
