@@ -404,11 +404,14 @@ std::string leftoverSentence(const OutputFile::Result& result) {
 }
 }  // namespace
 
-void sayLeftBehind(EngineContext& ctx, OutputFile& out) {
-  out.whenLeftBehind([&ctx, target = out.targetPath()](const std::string& path, const FileError& why) {
-    std::string text = leftoverSentence(path, why, "an unfinished result for " + quoted(target));
-    ctx.message(text.erase(0, 1));
+void sayLeftBehind(OutputFile& out, std::function<void(const std::string& sentence)> say) {
+  out.whenLeftBehind([say = std::move(say), target = out.targetPath()](const std::string& path, const FileError& why) {
+    say(leftoverSentence(path, why, "an unfinished result for " + quoted(target)).substr(1));
   });
+}
+
+void sayLeftBehind(EngineContext& ctx, OutputFile& out) {
+  sayLeftBehind(out, [&ctx](const std::string& sentence) { ctx.message(sentence); });
 }
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,

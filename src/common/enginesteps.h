@@ -79,6 +79,8 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
 // Has a message say a temporary file of `out` that could not be removed where the run gives it up
 // before its finish (an engine that stopped early); its finish says its own in its report.
 void sayLeftBehind(EngineContext& ctx, OutputFile& out);
+// The same, handing the sentence to `say`, for an engine that gathers its words itself.
+void sayLeftBehind(OutputFile& out, std::function<void(const std::string& sentence)> say);
 
 // How a text names the files it speaks of, chosen by where the text goes. A message box gives each
 // file's whole path: two files of one name in two folders stay apart, and the user finds the one

@@ -125,6 +125,8 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
   const FileProblem problem = file->readProblem();
   if (problem != FileProblem::None) return {false, false, cannotReadMessage(*file, problem)};
   bool read = false;
+  // A temporary file that a conversion stopped by want of memory could not remove.
+  std::string leftBehind;
   try {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
@@ -141,6 +143,7 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     auto out = target.createBinaryFile("", &error);
     // The file opened for reading; what stops the run is that no new content can take its place.
     if (!out) return {false, true, notCreated(*file, error)};
+    sayLeftBehind(*out, [&](const std::string& sentence) { leftBehind += " " + sentence; });
     // A file that changed while it was read is left as it is now.
     out->addInput(*in);
     LineEndConverter converter(detected, mode, kPieceSize,
@@ -171,7 +174,10 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     conversion.leftBeside = leftBeside(*file, target, result);
     return conversion;
   } catch (const std::bad_alloc&) {
-    return {false, read, cannotConvert(*file, "there was not enough memory. It was left as it was.")};
+    EolConversion stopped{false, read,
+                          cannotConvert(*file, "there was not enough memory. It was left as it was." + leftBehind)};
+    if (!leftBehind.empty()) stopped.leftBeside = leftBehind.substr(1);
+    return stopped;
   }
 }
 

@@ -3,8 +3,8 @@
 // file system they lie on, before any of them takes its name, and the names they took by one flush
 // of each folder afterwards. (A file copied over an old one in place, which keeps no name of its own,
 // still flushes its folder before the copy, for the name that says its temporary file holds the only
-// whole result, and the file it wrote over after it.) On a disk, a flush of each file and its folder costs some milliseconds
-// each; a few per set cost what one costs.
+// whole result, and the file it wrote over after it.) On a disk, a flush of each file and its folder
+// costs some milliseconds each; a few per set cost what one costs.
 //
 // A flush of a file system (syncfs) reports the writes the disk refused since the descriptor it goes
 // through was opened, or last flushed: the batch's own, and any other file's on that disk, also where
