@@ -946,7 +946,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   if (renamed != 0) return failed(refusedBy(renamed));
   if (unlinkError != 0) {
     r.leftover = tempPath();
-    r.leftoverError = fileErrorOf(unlinkError);
+    r.leftoverError = refusedBy(unlinkError);
   }
   tempName_.clear();
   if (!flushedWithSet_) noteFolderFlush(r);
@@ -1046,9 +1046,9 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     return *stays;
   }
   // Before the copy changes the file, the temporary file says by its name that it holds the only
-  // whole result, and says so on the disk too: where that name cannot be flushed, a crash during the
-  // copy could leave the whole result under a name that says nothing of it, so the file is not
-  // touched.
+  // whole result, and says so on the disk too: where it cannot take that name, or the name cannot be
+  // flushed, a kill or a crash during the copy could leave the whole result under a name that says
+  // it can be deleted, so the file is not touched.
   if (const auto refused = nameTemporary(kWholeResultName)) return failed(*refused);
   if (const int e = flushFolder(folderFd_, tempName_)) return failed(e);
   InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
