@@ -758,7 +758,11 @@ bool SetFiles::finishBatch() {
     // only one that could not be written stops the run. A whole one stops it also where its input
     // changed unforeseen.
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-    const std::string text = file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
+    // A degraded file that goes on is the engine's to report, but for a temporary file it left, which
+    // only this result knows.
+    const std::string text = !(file.degraded && fileGoesOn) ? finishText(out, result, FileNaming::Path, {})
+                             : result.leftover.empty()     ? std::string()
+                                                           : leftoverSentence(result).substr(1);
     if (!fileGoesOn && stopsAtFailure_) {
       stoppedAt = said.size();
       said.push_back(text);

@@ -554,5 +554,35 @@ TEST_F(SetWriter, TwoFilesOfTheSetThatReachOneFileAreWrittenInTurn) {
   }
 }
 
+// A degraded file of a set over an earlier file keeps that file, and is the engine's to report; where
+// its temporary file cannot be removed (a folder made read-only, a disk gone read-only), the set names
+// that file with what it holds, as it would for a whole one.
+TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
+  emptyFolder({"a"});
+  auto in = BinaryStream::openForReading(input());
+  ASSERT_TRUE(in);
+  DegradedFiles degraded;
+  std::string left;
+  {
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [&](const std::string& call, const std::string& p) {
+      if (call != "unlinkat" || p.find("/.wendrake-") == std::string::npos) return 0;
+      left = p;
+      return EROFS;
+    }});
+    SetFiles set(ctx, 1);
+    auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
+    ASSERT_TRUE(out);
+    out->write(imageBytes(0));
+    ASSERT_TRUE(set.add(std::move(out), &degraded));
+    EXPECT_TRUE(set.finish());
+  }
+  EXPECT_EQ(degraded.kept, std::vector<std::string>{at("a")});
+  EXPECT_EQ(readFile(at("a")), "earlier a");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + left +
+                                                       "\" could not be removed (its disk is read-only); it holds "
+                                                       "the result that was not put in place and can be deleted."});
+  EXPECT_EQ(readFile(left), imageBytes(0));
+}
+
 }  // namespace
 }  // namespace wendrake
