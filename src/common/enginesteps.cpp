@@ -388,31 +388,119 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
 
 
 namespace {
-// A temporary file the run could not remove, and what it holds: " The temporary file "<path>" could not
-// be removed (<reason>); it holds <what> and can be deleted."
-std::string leftoverSentence(const std::string& path, const FileError& why, const std::string& what) {
-  return " The temporary file " + quoted(path) + " could not be removed (" + problemReason(why) + "); it holds " +
-         what + " and can be deleted.";
+using Holds = OutputFile::Leftover::Holds;
+
+// What one left file holds, for the file `of`: "holds ..." or "is ...".
+std::string holdsText(Holds holds, const std::string& of) {
+  switch (holds) {
+    case Holds::Result:
+      return "holds the whole result for " + quoted(of) + ", which was not put in place";
+    case Holds::Unfinished:
+      return "holds an unfinished result for " + quoted(of);
+    case Holds::CopyOfResult:
+      return "holds a copy of the result written to " + quoted(of);
+    case Holds::OldFile:
+      return "holds the file that stood under the name " + quoted(of) + " before";
+    case Holds::SecondName:
+      break;
+  }
+  return "is a second name of " + quoted(of);
 }
 
-std::string leftoverSentence(const OutputFile::Result& result) {
-  if (result.leftover.empty()) return "";
-  return leftoverSentence(result.leftover, result.leftoverError,
-                          result.leftoverIsOld                          ? "the old file"
-                          : result.outcome == OutputOutcome::Written ? "a copy of the result"
-                                                                       : "the result that was not put in place");
+// The same for several left files, one for each of the files `ofs`, in their order.
+std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
+  std::vector<std::string> named;
+  for (const std::string& of : ofs) named.push_back(quoted(of));
+  const std::string files = listText(named);
+  switch (holds) {
+    case Holds::Result:
+      return "hold the whole results for " + files + ", in that order, none of which was put in place";
+    case Holds::Unfinished:
+      return "hold unfinished results for " + files + ", in that order";
+    case Holds::CopyOfResult:
+      return "hold copies of the results written to " + files + ", in that order";
+    case Holds::OldFile:
+      return "hold the files that stood under the names " + files + " before, in that order";
+    case Holds::SecondName:
+      break;
+  }
+  return "are second names of " + files + ", in that order";
 }
+
 }  // namespace
 
+std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
+  // A second name is said after the file it names, which may be left too.
+  std::vector<const OutputFile::Leftover*> order;
+  for (const bool second : {false, true})
+    for (const auto& file : left)
+      if ((file.holds == Holds::SecondName) == second) order.push_back(&file);
+  std::vector<bool> said(order.size(), false);
+  std::vector<std::string> sentences;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (said[i]) continue;
+    // One sentence for the files of one reason that hold alike, as the names that may be lost are said.
+    std::vector<std::string> paths, ofs;
+    bool oneOf = true;
+    for (size_t j = i; j < order.size(); ++j) {
+      if (said[j] || order[j]->holds != order[i]->holds || order[j]->why != order[i]->why) continue;
+      said[j] = true;
+      paths.push_back(quoted(order[j]->path));
+      ofs.push_back(order[j]->of);
+      oneOf = oneOf && order[j]->of == order[i]->of;
+    }
+    const bool one = paths.size() == 1;
+    sentences.push_back((one ? "The temporary file " : "The temporary files ") + listText(paths) +
+                        " could not be removed (" + problemReason(order[i]->why) + ") and can be deleted: " +
+                        (one ? "it " + holdsText(order[i]->holds, ofs.front())
+                         : oneOf ? "each " + holdsText(order[i]->holds, ofs.front())
+                                 : "they " + holdText(order[i]->holds, ofs)) +
+                        ".");
+  }
+  return joinSentences(sentences);
+}
+
+std::string joinSentences(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (std::string sentence : sentences) {
+    if (sentence.empty()) continue;
+    if (!text.empty()) {
+      sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+      text += ' ';
+    }
+    text += sentence;
+  }
+  return text;
+}
+
 void sayLeftBehind(OutputFile& out, std::function<void(const std::string& sentence)> say) {
-  out.whenLeftBehind([say = std::move(say), target = out.targetPath()](const std::string& path, const FileError& why) {
-    say(leftoverSentence(path, why, "an unfinished result for " + quoted(target)).substr(1));
-  });
+  out.whenLeftBehind([say = std::move(say)](const OutputFile::Leftover& left) { say(leftoversSentence({left})); });
 }
 
 void sayLeftBehind(EngineContext& ctx, OutputFile& out) {
   sayLeftBehind(out, [&ctx](const std::string& sentence) { ctx.message(sentence); });
 }
+
+namespace {
+// What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
+// could not take it, or what else its finish met.
+std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path) {
+  const std::string lead = "The sidecar " + quoted(path) + " beside it could not take the new file kind";
+  switch (sidecar.outcome) {
+    case OutputOutcome::Failed:
+      // A copy over it in place that stopped part way says what it holds and where the whole one is.
+      return lead + ": " +
+             (sidecar.resultKeptAt.empty() ? problemReason(sidecar.error) + "."
+                                           : failureSentence(sidecar.error, sidecar.fileStands, sidecar.resultKeptAt,
+                                                             sidecar.cutFailed, sidecar.lengthened));
+    case OutputOutcome::KeptExisting:
+      return lead + "." + keptSentence(sidecar, path);
+    case OutputOutcome::Written:
+      break;
+  }
+  return outcomeReport(sidecar, path, FileNaming::Path);
+}
+}  // namespace
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
@@ -424,7 +512,8 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
     text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed, result.lengthened);
     if (result.stoodRemoved && result.resultKeptAt.empty())
       text += " The file " + quoted(output) + " that stood under the name was removed during the run.";
-    return text + leftoverSentence(result) + (inputs.empty() ? "" : " " + inputs);
+    if (!result.leftovers.empty()) text += " " + leftoversSentence(result.leftovers);
+    return text + (inputs.empty() ? "" : " " + inputs);
   }
   text = inputs;
   if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
@@ -448,10 +537,8 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";
-  text += leftoverSentence(result);
-  if (!result.sidecar.empty())
-    text += " The sidecar " + quoted(result.sidecar) + " beside it could not take the new file kind: " +
-            problemReason(result.sidecarError) + ".";
+  if (!result.leftovers.empty()) text += " " + leftoversSentence(result.leftovers);
+  if (result.sidecarResult) text += " " + sidecarSentence(*result.sidecarResult, result.sidecar);
   if (result.nameUnflushed.problem != FileProblem::None)
     text += " " + nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
                                         result.nameUnflushedOverFile);
@@ -625,7 +712,27 @@ SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
       stopsAtFailure_(stopsAtFailure),
       descriptorRoom_(descriptorsToSpare() - kSparedDescriptors) {}
 
-SetFiles::~SetFiles() = default;
+SetFiles::~SetFiles() {
+  // A run that leaves without finish() or stop() writes none of the files that wait; what they, or a
+  // file the run still held after a stop, left is said all the same, in one message.
+  release();
+  say("");
+}
+
+void SetFiles::noteLeftBehind(OutputFile& out) {
+  out.whenLeftBehind([this](const OutputFile::Leftover& left) { left_.push_back(left); });
+}
+
+void SetFiles::say(const std::string& text) {
+  // The notes of the files that went on come after the text, which may stop the run and so leads; the
+  // temporary files the set left come last, each named, in one sentence for those that hold alike.
+  std::vector<std::string> sentences{text};
+  sentences.insert(sentences.end(), notes_.begin(), notes_.end());
+  sentences.push_back(leftoversSentence(left_));
+  notes_.clear();
+  left_.clear();
+  if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
+}
 
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
                                              std::initializer_list<const BinaryStream*> inputs,
@@ -633,6 +740,8 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
   if (stopped_) return nullptr;
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
+  // Whatever becomes of it, a temporary file it cannot remove is named in the set's message.
+  if (out) noteLeftBehind(*out);
   // A file the batch is to write under the name, or under another name of the same file: as one file
   // at a time, the earlier takes its name first and the later replaces it. Where the disk, the quota
   // or the descriptors ran out, the files that wait are finished first, which frees their room.
@@ -642,6 +751,7 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
     out.reset();
     if (!finishBatch()) return nullptr;
     out = newOutput(item, kind, inputs, error);
+    if (out) noteLeftBehind(*out);
   }
   if (!out) {
     const std::string why =
@@ -653,7 +763,6 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
     return nullptr;
   }
   out->whenFull([this] { return makeRoom(); });
-  sayLeftBehind(ctx_, *out);
   return out;
 }
 
@@ -683,13 +792,17 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
   return finishBatch();
 }
 
-bool SetFiles::finish() { return !stopped_ && (batch_.empty() || finishBatch()); }
+bool SetFiles::finish() {
+  if (stopped_ || (!batch_.empty() && !finishBatch())) return false;
+  // What the files that went on met, and the temporary files they left, in one message.
+  say("");
+  return true;
+}
 
 void SetFiles::stop(const std::function<std::string()>& why) {
   if (stopped_ || (!batch_.empty() && !finishBatch())) return;
   stopped_ = true;
-  const std::string text = why();
-  ctx_.message(text + (text.empty() ? "" : " ") + setStoppedSentence(written_, total_));
+  say(joinSentences({why(), setStoppedSentence(written_, total_)}));
 }
 
 namespace {
@@ -737,15 +850,15 @@ bool SetFiles::finishBatch() {
       if (file.out->fileStood()) ++stood;
     }
     const std::string text = batchNotWrittenMessage(paths, stood, fileErrorOf(e));
+    // Given up, each waiting file's temporary file goes; where the disk refuses that too, it is named.
     release();
     stopped_ = true;
-    ctx_.message(text + " " + setStoppedSentence(written_, total_));
+    say(text + " " + setStoppedSentence(written_, total_));
     return false;
   }
-  std::vector<std::string> said;
   std::vector<std::string> named;  // the files that took their names
   size_t namedOverFiles = 0;       // of them, those that took the place of a file that stood
-  std::optional<size_t> stoppedAt;  // the text of the file the run stopped at
+  std::optional<std::string> stopText;  // what the file the run stopped at says
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
     out.flushedWithSet();
@@ -758,41 +871,43 @@ bool SetFiles::finishBatch() {
     // only one that could not be written stops the run. A whole one stops it also where its input
     // changed unforeseen.
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-    // A degraded file that goes on is the engine's to report, but for a temporary file it left, which
-    // only this result knows.
-    const std::string text = !(file.degraded && fileGoesOn) ? finishText(out, result, FileNaming::Path, {})
-                             : result.leftover.empty()     ? std::string()
-                                                           : leftoverSentence(result).substr(1);
+    // The temporary files it left are said with those of the whole set, in one sentence; a degraded
+    // file that goes on is the engine's to report but for them, which only this result knows.
+    left_.insert(left_.end(), result.leftovers.begin(), result.leftovers.end());
+    OutputFile::Result told = result;
+    told.leftovers.clear();
+    const std::string text =
+        file.degraded && fileGoesOn ? std::string() : finishText(out, told, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
-      stoppedAt = said.size();
-      said.push_back(text);
+      stopText = text;
       break;
     }
-    if (!text.empty()) said.push_back(text);
+    // What a file that went on met waits for the set's one message, at its end or its stop: a box for
+    // each would grow with the set.
+    if (!text.empty()) notes_.push_back(text);
   }
   // The names count only once they are on the disk too: a name that may be lost after a restart is no
   // file written.
   std::string folder;
   bool throughFileSystem = false;
   const int e = named.empty() ? 0 : flush.flushNames(&folder, &throughFileSystem);
+  std::vector<std::string> said;
+  if (stopText) said.push_back(*stopText);
   if (e != 0) {
     said.push_back(namesUnflushedMessage(named, namedOverFiles, folder, fileErrorOf(e), throughFileSystem) + " " +
                    setStoppedSentence(written_, total_, int64_t(named.size())));
   } else {
     written_ += int64_t(named.size());
-    if (stoppedAt) {
-      std::string& text = said[*stoppedAt];
-      text += (text.empty() ? "" : " ") + setStoppedSentence(written_, total_);
-    }
+    if (stopText) said.push_back(setStoppedSentence(written_, total_));
   }
-  const bool goOn = !stoppedAt && e == 0;
+  const bool goOn = !stopText && e == 0;
   // The files after a stop are given up: their temporary files go, and nothing takes their names.
   release();
   stopped_ = !goOn;
+  if (goOn) return true;
   // Said once the names are on the disk: a message box waits for the user.
-  for (const std::string& text : said)
-    if (!text.empty()) ctx_.message(text);
-  return goOn;
+  say(joinSentences(said));
+  return false;
 }
 
 void SetFiles::release() {

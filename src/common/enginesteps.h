@@ -76,6 +76,16 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
+// The sentences that name the files an output left beside the name, as `leftovers` of its Result say:
+// "The temporary file "<path>" could not be removed (<reason>) and can be deleted: it holds <what>."
+// Files of one reason that hold alike are named in one sentence, each by its path: "The temporary files
+// "a", "b" and "c" could not be removed (<reason>) and can be deleted: they hold the whole results for
+// "x", "y" and "z", in that order, none of which was put in place." Empty for none.
+std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
+// Sentences joined into one text as they come, each begun as a sentence: one that follows another
+// begins with a capital letter. Empty ones are passed over.
+std::string joinSentences(const std::vector<std::string>& sentences);
+
 // Has a message say a temporary file of `out` that could not be removed where the run gives it up
 // before its finish (an engine that stopped early); its finish says its own in its report.
 void sayLeftBehind(EngineContext& ctx, OutputFile& out);
@@ -260,6 +270,11 @@ class SetFiles {
   // Finishes the files that wait, where a file found the disk full: true where some were finished, so
   // it may try again.
   bool makeRoom();
+  // Has a temporary file of `out` that a give-up cannot remove go into the set's message.
+  void noteLeftBehind(OutputFile& out);
+  // Says `text`, with the notes of the files that went on and the temporary files the set left, in one
+  // message; nothing where all is empty.
+  void say(const std::string& text);
 
   EngineContext& ctx_;
   int64_t total_;
@@ -270,6 +285,11 @@ class SetFiles {
   int64_t batchBytes_ = 0;
   int64_t batchDescriptors_ = 0;  // what the waiting files hold
   int64_t descriptorRoom_;        // what they may hold
+  // What the files that went on met (a file removed meanwhile and written anew, a sidecar that kept
+  // its kind), and every temporary file the set could not remove, until the set's one message says
+  // them: a box for each would grow with the set.
+  std::vector<std::string> notes_;
+  std::vector<OutputFile::Leftover> left_;
 };
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see

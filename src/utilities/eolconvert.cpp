@@ -112,7 +112,7 @@ std::string notCreated(const FileItem& file, const FileError& error) {
 // The single-file run's own words, but for the flush of the name, which the closing message says of
 // all such files at once.
 std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile::Result result) {
-  if (result.resultKeptAt.empty() && result.theirsKeptAt.empty() && result.leftover.empty()) return "";
+  if (result.filesLeft().empty()) return "";
   result.nameUnflushed = {};
   return result.outcome == OutputOutcome::Written ? outcomeReport(result, target.absolutePath(), FileNaming::Path)
                                                   : notReplaced(file, target, result);

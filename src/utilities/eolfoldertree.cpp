@@ -152,9 +152,9 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   // alike, yet may hold neither text whole, and a file protected too late shows "ok" under W: each is
   // named in the same message, with the temporary file that holds its whole new text, and so is every
   // other temporary file the run left.
-  std::string said = unsureConversionsMessage(named.unsure);
-  for (const std::string& sentence : named.leftBeside) said += (said.empty() ? "" : " ") + sentence;
-  if (!said.empty()) ctx.message(said);
+  std::vector<std::string> sentences{unsureConversionsMessage(named.unsure)};
+  sentences.insert(sentences.end(), named.leftBeside.begin(), named.leftBeside.end());
+  if (const std::string said = joinSentences(sentences); !said.empty()) ctx.message(said);
 }
 
 void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {

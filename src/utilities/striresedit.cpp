@@ -155,9 +155,11 @@ void ExportStriResource(EngineContext& ctx) {
     ctx.message(std::string("output file could not be created. ") + outputProblemSentence(*file, error));
     return;
   }
+  // A game text with the creator of a text editor, given before the finish: the one finish stamps the
+  // file and its sidecar, and its report names all that the sidecar's rewrite left.
+  out->useMacCreator("ttxt");
   out->write(StriExportText(fileNameLine, rows));
-  if (finishOutput(ctx, *out) != OutputOutcome::Written) return;
-  setMacCreator(file->absolutePath(), "ttxt");
+  finishOutput(ctx, *out);
 }
 
 }  // namespace wendrake

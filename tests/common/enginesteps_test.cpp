@@ -457,8 +457,9 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "under its name. The temporary file \"" +
                                                        FileItem(path("own")).child(leftName).absolutePath() +
                                                        "\" could not be removed (its folder \"" + path("own") +
-                                                       "\" may not be written: permission denied); it holds the result "
-                                                       "that was not put in place and can be deleted. input file \"" +
+                                                       "\" may not be written: permission denied) and can be deleted: "
+                                                       "it holds the whole result for \"" + path("own/new") +
+                                                       "\", which was not put in place. input file \"" +
                                                        path("in") + "\" ends early: its last line."});
 
   // An engine that stops before the finish gives its output up: where the folder keeps the temporary
@@ -472,9 +473,9 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
   stopped.reset();
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + stoppedAt +
                                                        "\" could not be removed (its folder \"" + path("own") +
-                                                       "\" may not be written: permission denied); it holds an "
-                                                       "unfinished result for \"" + path("own/other") +
-                                                       "\" and can be deleted."});
+                                                       "\" may not be written: permission denied) and can be "
+                                                       "deleted: it holds an unfinished result for \"" +
+                                                       path("own/other") + "\"."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
 }
 
@@ -541,6 +542,7 @@ TEST(FinishWords, TheFileSystemOfSeveralFoldersIsCountedByDevice) {
 // temporary name, and a failure said by what stands under the name at the end.
 TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   using Kept = OutputFile::Kept;
+  using Holds = OutputFile::Leftover::Holds;
   auto kept = [](Kept why, FileProblem protection = FileProblem::None) {
     OutputFile::Result r;
     r.outcome = OutputOutcome::KeptExisting;
@@ -573,9 +575,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   savedAtEachTry.theirsIsLatest = true;
   OutputFile::Result oldLeft;
   oldLeft.outcome = OutputOutcome::Written;
-  oldLeft.leftover = "/m/.wendrake-abcdef";
-  oldLeft.leftoverError = FileError{FileProblem::NoPermission, EPERM};
-  oldLeft.leftoverIsOld = true;
+  oldLeft.leftovers = {{"/m/.wendrake-swap-abcdef", FileError{FileProblem::FolderNotWritable, EPERM, "/m"},
+                        Holds::OldFile, "/m/map"}};
   OutputFile::Result removedThenFull;
   removedThenFull.error = FileError{FileProblem::DiskFull, ENOSPC};
   removedThenFull.stoodRemoved = true;
@@ -604,13 +605,29 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   OutputFile::Result copyLeft;
   copyLeft.outcome = OutputOutcome::Written;
   copyLeft.inPlace = true;
-  copyLeft.leftover = "/m/.wendrake-result-abcdef";
-  copyLeft.leftoverError = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
+  const FileError readOnly{FileProblem::FolderNotWritable, EACCES, "/m"};
+  copyLeft.leftovers = {{"/m/.wendrake-result-abcdef", readOnly, Holds::CopyOfResult, "/m/map"}};
   OutputFile::Result resultLeft;
-  resultLeft.error = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
+  resultLeft.error = readOnly;
   resultLeft.fileStands = true;
-  resultLeft.leftover = "/m/.wendrake-abcdef";
-  resultLeft.leftoverError = FileError{FileProblem::FolderNotWritable, EACCES, "/m"};
+  resultLeft.leftovers = {{"/m/.wendrake-abcdef", readOnly, Holds::Result, "/m/map"}};
+  // Every name left is said, those that hold alike for one reason in one sentence, a second name after
+  // the file it names; a sidecar's own among them.
+  OutputFile::Result namesLeft = resultLeft;
+  namesLeft.leftovers = {{"/m/.wendrake-result-ghijkl", readOnly, Holds::SecondName, "/m/.wendrake-abcdef"},
+                         {"/m/.wendrake-abcdef", readOnly, Holds::Result, "/m/map"},
+                         {"/m/.wendrake-mnopqr", readOnly, Holds::Result, "/m/map"},
+                         {"/m/.wendrake-stuvwx", FileError{FileProblem::ReadOnlyDisk, EROFS}, Holds::Unfinished,
+                          "/m/._map"}};
+  OutputFile::Result sidecarRefused;
+  sidecarRefused.outcome = OutputOutcome::Written;
+  sidecarRefused.sidecar = "/m/._map";
+  OutputFile::Result refused;
+  refused.error = readOnly;
+  refused.fileStands = true;
+  sidecarRefused.sidecarResult = std::make_shared<OutputFile::Result>(refused);
+  OutputFile::Result sidecarKept = sidecarRefused;
+  sidecarKept.sidecarResult = std::make_shared<OutputFile::Result>(kept(Kept::Rewritten));
   OutputFile::Result failedLengthened;
   failedLengthened.error = FileError{FileProblem::IOError, EIO};
   failedLengthened.fileStands = true;
@@ -648,8 +665,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "there, and the run stopped after three tries: the latest of those files is in \"/m/.wendrake-swap-abcdef\", "
        "and an earlier one stands under the name: keep the one you want under the name and delete the other."},
       {"the old file left", oldLeft,
-       "The temporary file \"/m/.wendrake-abcdef\" could not be removed (permission denied); it holds the old file and "
-       "can be deleted."},
+       "The temporary file \"/m/.wendrake-swap-abcdef\" could not be removed (its folder \"/m\" may not be written: "
+       "permission denied) and can be deleted: it holds the file that stood under the name \"/m/map\" before."},
       {"removed, then the disk full", removedThenFull,
        "the disk is full. No file was written under its name. The file \"/m/map\" that stood under the name was "
        "removed during the run."},
@@ -680,11 +697,25 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "zeros where that write did not reach; the whole result is in \"/m/.wendrake-result-abcdef\"."},
       {"a copy of the result left", copyLeft,
        "The temporary file \"/m/.wendrake-result-abcdef\" could not be removed (its folder \"/m\" may not be "
-       "written: permission denied); it holds a copy of the result and can be deleted."},
+       "written: permission denied) and can be deleted: it holds a copy of the result written to \"/m/map\"."},
       {"the result left where it failed", resultLeft,
        "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
-       "file \"/m/.wendrake-abcdef\" could not be removed (its folder \"/m\" may not be written: permission denied); "
-       "it holds the result that was not put in place and can be deleted."},
+       "file \"/m/.wendrake-abcdef\" could not be removed (its folder \"/m\" may not be written: permission denied) "
+       "and can be deleted: it holds the whole result for \"/m/map\", which was not put in place."},
+      {"several names left", namesLeft,
+       "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
+       "files \"/m/.wendrake-abcdef\" and \"/m/.wendrake-mnopqr\" could not be removed (its folder \"/m\" may not be "
+       "written: permission denied) and can be deleted: each holds the whole result for \"/m/map\", which was not put "
+       "in place. The temporary file \"/m/.wendrake-stuvwx\" could not be removed (its disk is read-only) and can be "
+       "deleted: it holds an unfinished result for \"/m/._map\". The temporary file \"/m/.wendrake-result-ghijkl\" "
+       "could not be removed (its folder \"/m\" may not be written: permission denied) and can be deleted: it is a "
+       "second name of \"/m/.wendrake-abcdef\"."},
+      {"a sidecar its folder refused", sidecarRefused,
+       "The sidecar \"/m/._map\" beside it could not take the new file kind: its folder \"/m\" may not be written: "
+       "permission denied."},
+      {"a sidecar another program wrote", sidecarKept,
+       "The sidecar \"/m/._map\" beside it could not take the new file kind. Another program wrote to the file "
+       "\"/m/._map\" during the run; it was left as that program wrote it."},
       {"failed once lengthened", failedLengthened,
        "the disk reported an input/output error. Nothing of the result was written over the file in place, but the "
        "copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its old "

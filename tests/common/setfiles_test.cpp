@@ -579,8 +579,9 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
   EXPECT_EQ(degraded.kept, std::vector<std::string>{at("a")});
   EXPECT_EQ(readFile(at("a")), "earlier a");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + left +
-                                                       "\" could not be removed (its disk is read-only); it holds "
-                                                       "the result that was not put in place and can be deleted."});
+                                                       "\" could not be removed (its disk is read-only) and can be "
+                                                       "deleted: it holds the whole result for \"" + at("a") +
+                                                       "\", which was not put in place."});
   EXPECT_EQ(readFile(left), imageBytes(0));
 }
 

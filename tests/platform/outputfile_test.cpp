@@ -356,7 +356,8 @@ TEST_F(OutputFinish, AReadOnlySidecarBesideTheOutputIsNoted) {
   const OutputFile::Result r = out->replace();
   EXPECT_EQ(r.outcome, OutputOutcome::Written);
   EXPECT_EQ(r.sidecar, dir.file("._out"));
-  EXPECT_EQ(r.sidecarError.problem, FileProblem::ReadOnlyFile);
+  ASSERT_TRUE(r.sidecarResult);
+  EXPECT_EQ(r.sidecarResult->error.problem, FileProblem::ReadOnlyFile);
 }
 
 // Root's rights for a moment, inside a scope that gave them up: another program of another user acts.
@@ -715,8 +716,7 @@ TEST_F(OutputFinish, WhatAnotherProgramDoesAtEveryStepOfTheFinishIsSeen) {
         ASSERT_TRUE(run.ok);
         const OutputFile::Result& r = run.r;
         // Nothing is left behind but what the result says it left.
-        EXPECT_EQ(run.files, (run.stands ? 1 : 0) + !r.resultKeptAt.empty() + !r.theirsKeptAt.empty() +
-                                 !r.leftover.empty());
+        EXPECT_EQ(run.files, (run.stands ? 1 : 0) + r.filesLeft().size());
         EXPECT_TRUE(r.theirsKeptAt.empty());
         if (!r.resultKeptAt.empty()) {
           EXPECT_EQ(readFile(r.resultKeptAt), way.result);
@@ -1042,7 +1042,7 @@ TEST_F(OutputFinish, TwoSavesAroundAnUndoneExchangeAreBothKeptWithTheLaterUnderT
     EXPECT_EQ(r.kept, OutputFile::Kept::Replaced);
     ASSERT_TRUE(run.files.count(path));
     EXPECT_EQ(run.files.at(path), "their second save");
-    EXPECT_EQ(r.leftover, "");
+    EXPECT_EQ(r.leftovers, std::vector<OutputFile::Leftover>{});
     if (k > undo) {
       // Once the first save is back under the name, the second goes over it as any later save does.
       EXPECT_EQ(run.files.size(), 1u);
@@ -1560,7 +1560,7 @@ TEST_F(OutputFinish, WhereTheTemporaryCannotTakeTheNameThatSaysWhatItHoldsTheSte
     }
     EXPECT_TRUE(r.fileStands);
     EXPECT_EQ(r.resultKeptAt, "");
-    EXPECT_EQ(r.leftover, "");
+    EXPECT_EQ(r.leftovers, std::vector<OutputFile::Leftover>{});
     EXPECT_EQ(readFile(file.path), "old bytes, longer than the new ones");
     EXPECT_EQ(filesIn(file.folder), 1);
   }
@@ -1591,10 +1591,13 @@ TEST_F(OutputFinish, ATemporaryFileAFinishedCopyInPlaceCannotRemoveIsNamed) {
   EXPECT_EQ(r.outcome, OutputOutcome::Written);
   EXPECT_TRUE(r.inPlace);
   EXPECT_EQ(readFile(file.path), "new");
-  EXPECT_NE(r.leftover.find("/.wendrake-result-"), std::string::npos) << r.leftover;
-  EXPECT_FALSE(r.leftoverIsOld);
-  EXPECT_EQ(r.leftoverError.problem, FileProblem::FolderNotWritable);
-  EXPECT_EQ(readFile(r.leftover), "new");
+  ASSERT_EQ(r.leftovers.size(), 1u);
+  const OutputFile::Leftover& left = r.leftovers[0];
+  EXPECT_NE(left.path.find("/.wendrake-result-"), std::string::npos) << left.path;
+  EXPECT_EQ(left.holds, OutputFile::Leftover::Holds::CopyOfResult);
+  EXPECT_EQ(left.of, file.path);
+  EXPECT_EQ(left.why.problem, FileProblem::FolderNotWritable);
+  EXPECT_EQ(readFile(left.path), "new");
   EXPECT_EQ(filesIn(file.folder), 2);
 }
 
@@ -1847,10 +1850,13 @@ TEST_F(OutputFinish, WithoutTheNoReplaceRenameTheResultStillTakesItsNameAndSaysW
     }
     EXPECT_EQ(r.outcome, OutputOutcome::Written);
     EXPECT_EQ(readFile(path), "new");
-    EXPECT_EQ(r.leftover.empty(), c.unlink == 0);
+    ASSERT_EQ(r.leftovers.size(), c.unlink == 0 ? 0u : 1u);
     if (c.unlink != 0) {
-      EXPECT_EQ(readFile(r.leftover), "new");
-      EXPECT_EQ(unlink(r.leftover.c_str()), 0);
+      // The name came by a hard link: the temporary name is a second name of the result.
+      EXPECT_EQ(r.leftovers[0].holds, OutputFile::Leftover::Holds::SecondName);
+      EXPECT_EQ(r.leftovers[0].of, path);
+      EXPECT_EQ(readFile(r.leftovers[0].path), "new");
+      EXPECT_EQ(unlink(r.leftovers[0].path.c_str()), 0);
     }
     EXPECT_EQ(unlink(path.c_str()), 0);
     EXPECT_EQ(filesIn(dir.path()), 0);

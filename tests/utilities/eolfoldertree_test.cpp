@@ -352,8 +352,8 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
        "The file \"%\" was made read-only while the result was written over it in place, too late to keep it: it "
        "now holds the result, and a copy of the whole result is in \"@\"."},
       {"its folder made read-only during the copy", Act::FolderMadeReadOnly, "ok",
-       "The temporary file \"@\" could not be removed (its folder \"&\" may not be written: permission denied); it "
-       "holds a copy of the result and can be deleted."},
+       "The temporary file \"@\" could not be removed (its folder \"&\" may not be written: permission denied) and "
+       "can be deleted: it holds a copy of the result written to \"%\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -179,6 +179,8 @@ class BinaryStream {
 
   // Writes pending bytes to the file.
   bool flush();
+  // Whether every byte written so far reached the file: none waits to be written, and no write failed.
+  bool allWritten() const { return wbuf_.empty() && !writeError_; }
   // The system's error number of the first write that failed; 0 when none did.
   int writeErrno() const { return writeErrno_; }
   // Closes the stream, writing what is pending. An output that is not finished is given up.

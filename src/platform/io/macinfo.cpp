@@ -50,7 +50,8 @@ bool stampMacInfo(const std::string& path, const std::string& type, const std::s
   put4(info, 0, type);
   put4(info, 4, creator);
   setxattr(path.c_str(), kFinderInfo, info.data(), info.size(), 0);
-  return stampSidecarMacInfo(path, type, creator);
+  const auto sidecar = stampSidecarMacInfo(path, type, creator);
+  return !sidecar || sidecar->outcome == OutputOutcome::Written;
 }
 
 void stampMacInfoOn(int fd, const std::string& path, const std::string& type, const std::string& creator) {
@@ -64,17 +65,18 @@ void stampMacInfoOn(int fd, const std::string& path, const std::string& type, co
   fsetxattr(fd, kFinderInfo, info.data(), info.size(), 0);
 }
 
-bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
-  if (type.empty() && creator.empty()) return true;
+std::optional<OutputFile::Result> stampSidecarMacInfo(const std::string& path, const std::string& type,
+                                                      const std::string& creator) {
+  if (type.empty() && creator.empty()) return std::nullopt;
   auto sidecar = appledouble::readSidecar(path);
   FinderInfo info{};
-  if (!readSidecarInfo(sidecar, info)) return true;
+  if (!readSidecarInfo(sidecar, info)) return std::nullopt;
   FinderInfo before = info;
   put4(info, 0, type);
   put4(info, 4, creator);
-  if (info == before) return true;
+  if (info == before) return std::nullopt;
   sidecar->setFinderInfo(std::string(info.data(), info.size()));
-  return appledouble::writeSidecar(path, *sidecar).outcome == OutputOutcome::Written;
+  return appledouble::writeSidecar(path, *sidecar);
 }
 
 void setMacCreator(const std::string& path, const std::string& creator) {

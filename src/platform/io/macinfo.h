@@ -4,7 +4,10 @@
 // writes the attribute and keeps an existing sidecar in step (it never creates one).
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/io/outputfile.h"
 
 namespace wendrake {
 
@@ -22,8 +25,10 @@ bool stampMacInfo(const std::string& path, const std::string& type, const std::s
 // name it has or is to have), which is not written. Nothing where the file takes no attribute.
 void stampMacInfoOn(int fd, const std::string& path, const std::string& type, const std::string& creator);
 // Stamps the codes in the file's sidecar only, where it has one (for a file that got its attribute
-// before it was renamed into place); false where the sidecar could not be written.
-bool stampSidecarMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// before it was renamed into place): what its rewrite's finish gave, with every file it left; nothing
+// where no sidecar was rewritten (none there, or one that held the codes already).
+std::optional<OutputFile::Result> stampSidecarMacInfo(const std::string& path, const std::string& type,
+                                                      const std::string& creator);
 // Replaces only the creator, keeping a type already stamped.
 void setMacCreator(const std::string& path, const std::string& creator);
 MacInfo readMacInfo(const std::string& path);

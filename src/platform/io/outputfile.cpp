@@ -403,8 +403,9 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
     if (unlinkError != 0) {
       // The new name came by a hard link and the old one could not go: the old name would still say the
       // file holds nothing needed. The new name goes again, and the step it was to announce does not
-      // happen.
-      ::unlinkat(folderFd_, name.c_str(), 0);
+      // happen; where it cannot go either (the folder made read-only meanwhile), it is said.
+      if (::unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
+        leave(name, errno, Leftover::Holds::SecondName, tempPath());
       return refusedBy(unlinkError);
     }
     tempName_ = name;
@@ -512,19 +513,34 @@ OutputFile::Result OutputFile::replace() { return finish(true); }
 OutputFile::Result OutputFile::neverReplace() { return finish(false); }
 
 void OutputFile::giveUp() {
+  // Whole where the engine wrote it all (it is being finished, or waits for a set's flush) and every
+  // byte reached the file: what stays in the buffer goes with the descriptor.
+  const bool whole = (finishing_ || settled_) && allWritten();
   closeDescriptor();
-  if (!tempName_.empty() && folderFd_ >= 0 && ::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
-    // A folder made read-only or a disk gone read-only keeps it: the run's message names it, so that
-    // no file a run leaves is found unexplained.
-    const FileError why = refusedBy(errno);
-    if (finishing_ && leftBehind_.empty()) {
-      leftBehind_ = tempPath();
-      leftBehindError_ = why;
-    } else if (!finishing_ && tellLeftBehind_) {
-      tellLeftBehind_(tempPath(), why);
-    }
-  }
+  // A folder made read-only or a disk gone read-only keeps it: the run's message names it, so that no
+  // file a run leaves is found unexplained.
+  if (!tempName_.empty() && folderFd_ >= 0 && ::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
+    leave(tempName_, errno, whole ? Leftover::Holds::Result : Leftover::Holds::Unfinished, target_);
   tempName_.clear();
+}
+
+void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of) {
+  Leftover left{folder_ + "/" + name, refusedBy(error), holds, of};
+  if (finishing_)
+    left_.push_back(std::move(left));
+  else if (tellLeftBehind_)
+    tellLeftBehind_(left);
+}
+
+std::vector<std::string> OutputFile::Result::filesLeft() const {
+  std::vector<std::string> paths;
+  for (const Leftover& left : leftovers) paths.push_back(left.path);
+  for (const Result* r : {this, sidecarResult.get()}) {
+    if (!r) continue;
+    if (!r->resultKeptAt.empty()) paths.push_back(r->resultKeptAt);
+    if (!r->theirsKeptAt.empty()) paths.push_back(r->theirsKeptAt);
+  }
+  return paths;
 }
 
 OutputFile::Result OutputFile::failed(int error) { return failed(fileErrorOf(error)); }
@@ -685,11 +701,13 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   }
   r.inputs = std::move(notes);
   finishing_ = false;
-  if (!leftBehind_.empty() && r.leftover.empty()) {
-    r.leftover = leftBehind_;
-    r.leftoverError = leftBehindError_;
-  }
-  leftBehind_.clear();
+  // What a temporary file given up on the way holds depends on where the result went at the end: a
+  // result that took its name leaves a copy. The sidecar's own names, said by its own finish, follow.
+  for (Leftover& left : left_)
+    if (left.holds == Leftover::Holds::Result && r.outcome == OutputOutcome::Written)
+      left.holds = Leftover::Holds::CopyOfResult;
+  r.leftovers.insert(r.leftovers.begin(), left_.begin(), left_.end());
+  left_.clear();
   return r;
 }
 
@@ -795,13 +813,9 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     stays = movedSinceLook(looked, stampOf(out), markedAt(folderFd_, tempName_), bytesDiffer, notes);
   }
   if (!stays) {
-    Result r;
-    if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
-      r.leftover = tempPath();
-      r.leftoverError = fileErrorOf(errno);
-      r.leftoverIsOld = true;
-    }
-    return placed(std::move(r));
+    if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
+      leave(tempName_, errno, Leftover::Holds::OldFile, target_);
+    return placed(Result{});
   }
   // Undone only where the name still holds the result: a later file another program saved there
   // meanwhile is not exchanged away. The run's own result is looked at first, through its descriptor,
@@ -892,8 +906,7 @@ OutputFile::Result OutputFile::placed(Result r) {
   if (!flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
-  // A sidecar left beside the name from a Mac file would otherwise tell an older type.
-  if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
+  stampSidecar(r);
   return r;
 }
 
@@ -944,15 +957,13 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   // A file appeared under the name during the run: it stays (a folder is said as one).
   if (renamed == EEXIST) return keep(Kept::Appeared);
   if (renamed != 0) return failed(refusedBy(renamed));
-  if (unlinkError != 0) {
-    r.leftover = tempPath();
-    r.leftoverError = refusedBy(unlinkError);
-  }
+  // The name came by a hard link, and the temporary name could not go: a second name of the result.
+  if (unlinkError != 0) leave(tempName_, unlinkError, Leftover::Holds::SecondName, target_);
   tempName_.clear();
   if (!flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
-  if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
+  stampSidecar(r);
   return r;
 }
 
@@ -975,10 +986,18 @@ OutputFile::Result OutputFile::asNewFile() {
   return renameNew(std::move(r));
 }
 
-void OutputFile::noteSidecar(Result& r) const {
+void OutputFile::stampSidecar(Result& r) const {
+  // A sidecar left beside the name from a Mac file would otherwise tell an older type.
+  std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
+  if (!sidecar) return;
+  // Its own output ran inside this finish: the names it could not remove are this output's to say.
+  r.leftovers.insert(r.leftovers.end(), sidecar->leftovers.begin(), sidecar->leftovers.end());
+  sidecar->leftovers.clear();
+  if (sidecar->outcome == OutputOutcome::Written && sidecar->resultKeptAt.empty() && sidecar->theirsKeptAt.empty() &&
+      sidecar->nameUnflushed.problem == FileProblem::None)
+    return;
   r.sidecar = folder_ + "/._" + name_;
-  r.sidecarError = ::access(r.sidecar.c_str(), W_OK) != 0 ? FileError{FileProblem::ReadOnlyFile, errno}
-                                                          : FileError{FileProblem::Other, 0};
+  r.sidecarResult = std::make_shared<const Result>(std::move(*sidecar));
 }
 
 namespace {
@@ -1154,7 +1173,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   }
   giveUp();
   r.outcome = OutputOutcome::Written;
-  if (!stampSidecarMacInfo(target_, macType_, macCreator_)) noteSidecar(r);
+  stampSidecar(r);
   return r;
 }
 

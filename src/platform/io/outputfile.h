@@ -56,7 +56,29 @@ class OutputFile : public BinaryStream {
     std::string path;
     InputChange change = InputChange::None;
   };
+  // A name the output gave a file in its folder (its temporary file, a name that file took, a second
+  // link to it, a second temporary file) that could not be removed: where it stands, why it stays,
+  // and what it holds.
+  struct Leftover {
+    enum class Holds {
+      Result,        // the whole result, which did not take its name
+      Unfinished,    // a result the run gave up before all its bytes reached the file
+      CopyOfResult,  // a copy of the result, which took its name
+      OldFile,       // the file that stood under the name, which the exchange with the result brought out
+      SecondName,    // a second name (a hard link) of the file `of` names
+    };
+    std::string path;
+    FileError why;
+    Holds holds = Holds::Result;
+    // The file whose result or old file it holds (the output's, or its sidecar's); for a second name,
+    // the name whose file it also names.
+    std::string of;
+    bool operator==(const Leftover&) const = default;
+  };
   struct Result {
+    // The paths of every file the output leaves beside the name, its sidecar's included.
+    std::vector<std::string> filesLeft() const;
+
     OutputOutcome outcome = OutputOutcome::Failed;
     FileError error;                 // why it failed
     // Whether a file stands under the name at the end (a failure keeps the one that stood, or there
@@ -110,15 +132,16 @@ class OutputFile : public BinaryStream {
     FileError theirsError;
     bool theirsSavedAgain = false;
     bool theirsIsLatest = false;
-    // A temporary file that could not be removed, and why: it holds a copy of the result where the
-    // result took its name (Written), the old file where `leftoverIsOld`, and else the result that was
-    // not put in place.
-    std::string leftover;
-    FileError leftoverError;
-    bool leftoverIsOld = false;
-    // A sidecar ("._name") beside the output that could not take the new kind, and why.
+    // Every name the output gave a file in its folder that still stands at its end because it could
+    // not be removed (its folder made read-only, its disk gone read-only), with what each holds; those
+    // of its sidecar's own finish among them. With `resultKeptAt` and `theirsKeptAt`, and those of
+    // `sidecarResult`, they are every file the output leaves beside the name (see filesLeft).
+    std::vector<Leftover> leftovers;
+    // The sidecar ("._name") beside the output, where its own finish, run inside this one to give it
+    // the new kind, did not simply put it in place: what became of it (its names left are in
+    // `leftovers`).
     std::string sidecar;
-    FileError sidecarError;
+    std::shared_ptr<const Result> sidecarResult;
     // The result took its name, but its folder could not be flushed (the system's reason): the name
     // may not have reached the disk. `nameUnflushedFileSystem`: the folder could not be flushed by
     // itself (a folder the user may not list, or a file system that flushes no folder), and the flush
@@ -140,6 +163,8 @@ class OutputFile : public BinaryStream {
 
   // The file the output goes to (the file a link names, for a link).
   const std::string& targetPath() const { return target_; }
+  // The Mac creator the file is to carry instead of its kind's.
+  void useMacCreator(const std::string& creator) { macCreator_ = creator; }
   // Whether a file stood under the name when the output was created.
   bool fileStood() const { return stood_; }
   // An input the result is made from; it may be closed before the finish.
@@ -188,14 +213,12 @@ class OutputFile : public BinaryStream {
   // by a rename that cannot replace a file that appeared there since.
   Result neverReplace();
   // Gives the output up: the temporary file goes, nothing changes under the name. Where it cannot go,
-  // a finish says so in its Result (`leftover`); outside a finish, `whenLeftBehind` is told.
+  // a finish says so in its Result (`leftovers`); outside a finish, `whenLeftBehind` is told.
   void giveUp();
   // Told of a temporary file that a give-up outside a finish could not remove (an engine that stopped
-  // before the finish), with the system's reason, so that the run's message names it. It must outlive
-  // the output.
-  void whenLeftBehind(std::function<void(const std::string& path, const FileError& why)> tell) {
-    tellLeftBehind_ = std::move(tell);
-  }
+  // before the finish, a set's waiting file given up), with what it holds and why it stays, so that the
+  // run's message names it. It must outlive the output.
+  void whenLeftBehind(std::function<void(const Leftover& left)> tell) { tellLeftBehind_ = std::move(tell); }
   void close() override { giveUp(); }
 
  protected:
@@ -262,8 +285,12 @@ class OutputFile : public BinaryStream {
   Result writeInPlace(const FileStamp& looked, std::vector<InputNote>& notes);
   // The result under the name as a new file, where the file that stood was removed during the run.
   Result asNewFile();
-  // Notes in `r` the sidecar beside the name that could not take the output's kind, and why.
-  void noteSidecar(Result& r) const;
+  // Gives the sidecar beside the name, where there is one, the output's kind, and notes in `r` what
+  // its finish left or met.
+  void stampSidecar(Result& r) const;
+  // Accounts for the name `name` in the folder, which could not be removed (`error`): within a finish
+  // it goes into the Result, outside one `whenLeftBehind` is told.
+  void leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of);
   std::string tempPath() const;
   // Gives the temporary file a name that starts with `prefix`, so that a run killed at any moment
   // leaves a file whose name says what it holds. Where it cannot take one (a full disk whose folder
@@ -298,11 +325,10 @@ class OutputFile : public BinaryStream {
   // What settleInputs saw of each input, in the order of inputs_.
   std::optional<std::vector<InputChange>> settled_;
   std::function<bool()> makeRoom_;
-  std::function<void(const std::string&, const FileError&)> tellLeftBehind_;
-  // Within a finish, a temporary file that could not be removed waits here for its Result.
+  std::function<void(const Leftover&)> tellLeftBehind_;
+  // Within a finish, the names that could not be removed wait here for its Result.
   bool finishing_ = false;
-  std::string leftBehind_;
-  FileError leftBehindError_;
+  std::vector<Leftover> left_;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;

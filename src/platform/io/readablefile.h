@@ -44,6 +44,7 @@ struct FileError {
   int error = 0;
   // Where the problem is not the file's own: the folder that may not be written, or that moved.
   std::string path;
+  bool operator==(const FileError&) const = default;
 };
 
 // The problem of an errno value from opening, creating, writing or listing.
