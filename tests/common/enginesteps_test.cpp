@@ -9,9 +9,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "platform/io/filekinds.h"
+#include "support/macfixtures.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -477,6 +482,169 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "deleted: it holds an unfinished result for \"" +
                                                        path("own/other") + "\"."});
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
+}
+
+// Every name a finish gives a file in its folder and cannot remove is in the run's message, with what
+// it holds and for which file: a name a hard link took where the file system has no rename that cannot
+// replace (its old name kept too), a second temporary file where the file under the name was removed,
+// the names of the sidecar's own finish. The folder is made read-only at the very moment named, by its
+// owner, the user the run runs as.
+TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
+  filekinds::add({"test/kind", "", "TYPE", "CRTR"});
+  const gid_t users = 100;
+  ASSERT_EQ(setgroups(1, &users), 0);
+  // The temporary files a run left, by what their names say.
+  struct Names {
+    std::string folder, file;
+    std::string first;   // the output's temporary file
+    std::string second;  // another of six letters
+    std::string result;  // ".wendrake-result-"
+    std::string swap;    // ".wendrake-swap-"
+  };
+  enum class Under { OwnFile, OthersFile, Removed, WithSidecar };
+  struct Case {
+    const char* what;
+    Under under;
+    bool hardLinksOnly;  // the file system has no rename that cannot replace; names come by hard links
+    // The moment the folder is made read-only: right before this call on this path.
+    std::function<bool(const std::string& call, const std::string& path, const Names& n)> moment;
+    OutputOutcome outcome;
+    std::function<std::string(const Names& n)> said;
+  };
+  const auto q = [](const std::string& path) { return "\"" + path + "\""; };
+  const auto readOnly = [&](const Names& n) { return "its folder " + q(n.folder) + " may not be written: permission denied"; };
+  const auto left = [&](const std::string& file, const Names& n, const std::string& holds) {
+    return "The temporary file " + q(file) + " could not be removed (" + readOnly(n) + ") and can be deleted: it " +
+           holds + ".";
+  };
+  const auto failed = [&](const Names& n, const std::string& then) {
+    return "could not write the output file " + q(n.file) + ": " + readOnly(n) + ". " + then;
+  };
+  const std::string oldSidecar = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
+  int swapsRemoved = 0;
+  const Case cases[] = {
+      {"written over in place: the whole result's name by a hard link, the old name kept", Under::OthersFile, true,
+       [](const std::string& call, const std::string& path, const Names& n) { return call == "unlinkat" && path == n.first; },
+       OutputOutcome::Failed,
+       [&](const Names& n) {
+         return failed(n, "The existing file was kept unchanged. ") +
+                left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
+                left(n.result, n, "is a second name of " + q(n.first));
+       }},
+      {"by an exchange: the swap name by a hard link, the old name kept", Under::OwnFile, true,
+       [](const std::string& call, const std::string& path, const Names& n) { return call == "unlinkat" && path == n.first; },
+       OutputOutcome::Failed,
+       [&](const Names& n) {
+         return failed(n, "The existing file was kept unchanged. ") +
+                left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
+                left(n.swap, n, "is a second name of " + q(n.first));
+       }},
+      {"the file removed: the result copied into a second temporary file", Under::Removed, false,
+       [](const std::string& call, const std::string& path, const Names& n) {
+         return call == "fsync" && path.starts_with(n.folder + "/.wendrake-") && path != n.first;
+       },
+       OutputOutcome::Failed,
+       [&](const Names& n) {
+         return failed(n, "No file was written under its name. The file " + q(n.file) +
+                              " that stood under the name was removed during the run. The temporary files " +
+                              q(n.first) + " and " + q(n.second) + " could not be removed (" + readOnly(n) +
+                              ") and can be deleted: each holds the whole result for " + q(n.file) +
+                              ", which was not put in place.");
+       }},
+      {"the sidecar's exchange: its old file kept", Under::WithSidecar, false,
+       [&](const std::string& call, const std::string& path, const Names&) {
+         return call == "unlinkat" && path.find("/.wendrake-swap-") != std::string::npos && ++swapsRemoved == 2;
+       },
+       OutputOutcome::Written,
+       [&](const Names& n) {
+         return left(n.swap, n, "holds the file that stood under the name " + q(n.folder + "/._map") + " before");
+       }},
+      {"the sidecar refused its temporary file", Under::WithSidecar, false,
+       [](const std::string& call, const std::string& path, const Names& n) { return call == "fsync" && path == n.folder; },
+       OutputOutcome::Written,
+       [&](const Names& n) {
+         return "The sidecar " + q(n.folder + "/._map") + " beside it could not take the new file kind: " + readOnly(n) +
+                ".";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.messages.clear();
+    swapsRemoved = 0;
+    Names n;
+    n.folder = path("shared");
+    n.file = n.folder + "/map";
+    std::filesystem::remove_all(n.folder);
+    ASSERT_EQ(mkdir(n.folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(n.folder.c_str(), 65534, 65534), 0);
+    writeFile(n.file, "old");
+    if (c.under == Under::OthersFile) {
+      ASSERT_EQ(chown(n.file.c_str(), 1234, users), 0);
+      ASSERT_EQ(chmod(n.file.c_str(), 0664), 0);
+    } else {
+      ASSERT_EQ(chown(n.file.c_str(), 65534, 65534), 0);
+    }
+    if (c.under == Under::WithSidecar) {
+      writeFile(n.folder + "/._map", oldSidecar);
+      ASSERT_EQ(chown((n.folder + "/._map").c_str(), 65534, 65534), 0);
+    }
+    OutputOutcome outcome;
+    {
+      WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) {
+        setgroups(0, nullptr);
+        GTEST_SKIP() << "cannot give up root's rights";
+      }
+      auto out = createOutput(ctx, FileItem(n.file), "test/kind");
+      ASSERT_TRUE(out);
+      out->write(std::string("new"));
+      n.first = out->temporaryPath();
+      if (c.under == Under::Removed) {
+        ASSERT_EQ(unlink(n.file.c_str()), 0);
+      }
+      bool made = false;
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{
+          .refusing =
+              [&](const std::string& call, const std::string&) {
+                return c.hardLinksOnly && call == "renameat2" ? EINVAL : 0;
+              },
+          .stepping =
+              [&](const std::string& call, const std::string& p) {
+                if (!made && c.moment(call, p, n)) made = chmod(n.folder.c_str(), 0555) == 0;
+              }});
+      outcome = finishOutput(ctx, *out);
+      ASSERT_TRUE(made) << "the moment never came";
+      ASSERT_EQ(chmod(n.folder.c_str(), 0777), 0);
+    }
+    EXPECT_EQ(outcome, c.outcome);
+    // Every temporary file in the folder, by its name, and what it holds.
+    std::map<std::string, std::string> bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(n.folder)) {
+      const std::string p = entry.path().string(), name = entry.path().filename().string();
+      if (!name.starts_with(".wendrake-")) continue;
+      bytes[p] = readFile(p);
+      if (name.starts_with(".wendrake-result-"))
+        n.result = p;
+      else if (name.starts_with(".wendrake-swap-"))
+        n.swap = p;
+      else if (p != n.first)
+        n.second = p;
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.said(n)});
+    for (const auto& [p, held] : bytes) {
+      SCOPED_TRACE(p);
+      EXPECT_NE(dialogs.messages.empty() ? std::string::npos : dialogs.messages[0].find(q(p)), std::string::npos);
+      EXPECT_EQ(held, p == n.swap && c.under == Under::WithSidecar ? oldSidecar : "new");
+    }
+    if (c.outcome == OutputOutcome::Failed) {
+      EXPECT_EQ(fileExists(n.file), c.under != Under::Removed);
+      if (c.under != Under::Removed) {
+        EXPECT_EQ(readFile(n.file), "old");
+      }
+    }
+  }
+  setgroups(0, nullptr);
+  filekinds::release("test/kind");
 }
 
 // An output that took its name in a folder whose flush the disk refused is not said written: after a

@@ -585,5 +585,104 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
   EXPECT_EQ(readFile(left), imageBytes(0));
 }
 
+
+// The temporary files of the set's folder, in the order of the set's files whose bytes they hold (an
+// empty one first), each with its bytes.
+std::vector<std::pair<std::string, std::string>> temporaryFiles(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".wendrake-"))
+      files.emplace_back(entry.path().string(), readFile(entry.path()));
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    const auto index = [](const std::string& bytes) { return bytes.empty() ? -1 : std::stoi(bytes.substr(4)); };
+    return index(a.second) < index(b.second);
+  });
+  return files;
+}
+
+// A set whose batch the disk refuses, in a folder made read-only at that flush (as a disk gone
+// read-only after an error leaves it), cannot remove the temporary files of the batch it gives up: one
+// message says where the set stopped and names every one of them, each with the file it holds whole, in
+// one sentence, never a box for each.
+TEST_F(SetWriter, ASetGivenUpInAFolderMadeReadOnlyNamesEveryTemporaryFileInItsOneMessage) {
+  const size_t batch = SetFiles::kBatchFiles;
+  const std::vector<std::string> names = namesOf(batch + 6);
+  ASSERT_EQ(chown(folder().c_str(), 65534, 65534), 0);
+  bool ran = true;
+  {
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{
+        .refusing = [&](const std::string& call, const std::string&) { return call == "syncfs" ? EIO : 0; },
+        .stepping =
+            [&](const std::string& call, const std::string&) {
+              if (call == "syncfs") {
+                ASSERT_EQ(chmod(folder().c_str(), 0555), 0);
+              }
+            }});
+    ran = writeSet(names);
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+  }
+  EXPECT_FALSE(ran);
+  const auto left = temporaryFiles(folder());
+  ASSERT_EQ(left.size(), batch);
+  std::vector<std::string> temporary, held;
+  for (size_t i = 0; i < batch; ++i) {
+    EXPECT_EQ(left[i].second, imageBytes(i));
+    temporary.push_back("\"" + left[i].first + "\"");
+    held.push_back("\"" + at(names[i]) + "\"");
+  }
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{
+                "could not write the set's next 64 files, \"" + at(names.front()) + "\" to \"" + at(names[batch - 1]) +
+                "\": the flush that was to carry them to the disk failed (the disk reported an input/output error), "
+                "so none of them is sure to be on it. None of them was written. None of the set's 70 files was "
+                "written before the run stopped. The temporary files " + listText(temporary) +
+                " could not be removed (its folder \"" + folder() +
+                "\" may not be written: permission denied) and can be deleted: they hold the whole results for " +
+                listText(held) + ", in that order, none of which was put in place."});
+  expectSet(names, 0, false);
+}
+
+// A file of the set that reaches one still waiting in the batch (a hard link of it) is dropped, and
+// made anew once the batch is finished; where its folder is made read-only right then, its empty
+// temporary file is named too, in the one message of the stop.
+TEST_F(SetWriter, AFileDroppedForOneThatWaitsNamesTheTemporaryFileItLeaves) {
+  emptyFolder({"a"});
+  fs::create_hard_link(at("a"), at("b"));
+  ASSERT_EQ(chown(folder().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(at("a").c_str(), 65534, 65534), 0);
+  bool ran = true;
+  {
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    bool made = false;
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{
+        .stepping = [&](const std::string& call, const std::string& path) {
+          if (!made && call == "unlinkat" && path.find("/.wendrake-") != std::string::npos)
+            made = chmod(folder().c_str(), 0555) == 0;
+        }});
+    ran = writeSet({"a", "b"});
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+    ASSERT_TRUE(made);
+  }
+  EXPECT_FALSE(ran);
+  const auto left = temporaryFiles(folder());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].second, "");
+  EXPECT_EQ(left[1].second, imageBytes(0));
+  const std::string readOnly = "its folder \"" + folder() + "\" may not be written: permission denied";
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"could not write the output file \"" + at("a") + "\": " + readOnly +
+                                     ". The existing file was kept unchanged. None of the set's 2 files was written "
+                                     "before the run stopped. The temporary file \"" + left[0].first +
+                                     "\" could not be removed (" + readOnly +
+                                     ") and can be deleted: it holds an unfinished result for \"" + at("b") +
+                                     "\". The temporary file \"" + left[1].first + "\" could not be removed (" +
+                                     readOnly + ") and can be deleted: it holds the whole result for \"" + at("a") +
+                                     "\", which was not put in place."});
+  EXPECT_EQ(readFile(at("a")), "earlier a");
+}
+
 }  // namespace
 }  // namespace wendrake

@@ -333,18 +333,27 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
   }
   const gid_t users[] = {100};
   ASSERT_EQ(setgroups(1, users), 0);
-  enum class Act { WriteFails, SavedOver, MadeReadOnly, FolderMadeReadOnly };
+  enum class Act { WriteFails, WriteFailsAfterAnUnsureName, SavedOver, MadeReadOnly, FolderMadeReadOnly };
   struct Case {
     const char* what;
     Act act;  // at the copy's second write
     const char* written;
-    // The closing message, with "%" for the file and "@" for the temporary file beside it.
+    // The closing message, with "%" for the file, "#" for the other file and "@" for the temporary file
+    // beside the first.
     std::string said;
   };
   const Case cases[] = {
       {"a write error part way", Act::WriteFails, "err",
        "could not convert \"%\": the disk reported an input/output error. The file was written over in part; the "
        "whole result is in \"@\"."},
+      // Each sentence of the closing message begins as one, the single file's own lead among them.
+      {"a write error part way, after another file's name may not have reached the disk",
+       Act::WriteFailsAfterAnUnsureName, "err",
+       "could not convert \"#\" for sure. The name of the file \"#\" may not have reached the disk: its folder "
+       "could not be flushed (the disk reported an input/output error), so after a restart the file may be missing, "
+       "or the file that stood there before may stand there again; a temporary file beside it, named \".wendrake-\" "
+       "or \".wendrake-swap-\" and six letters, may then hold it whole. Could not convert \"%\": the disk reported an "
+       "input/output error. The file was written over in part; the whole result is in \"@\"."},
       {"another program's file saved under the name", Act::SavedOver, "err",
        "could not convert \"%\": Another program put a new file \"%\" under the name while the result was written "
        "over the old one in place; the new file was kept, and the whole result is in \"@\"."},
@@ -362,6 +371,10 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
     ASSERT_EQ(chmod(ops.c_str(), 0664), 0);
     writeFile(alReq, "a\r");
     ASSERT_EQ(chmod(alReq.c_str(), 0666), 0);
+    // The user's own file takes its new text by an exchange, whose name the folder's flush carries.
+    if (c.act == Act::WriteFailsAfterAnUnsureName) {
+      ASSERT_EQ(chown(alReq.c_str(), 65534, 65534), 0);
+    }
     ScopedScriptedDialogs dialogs;
     ScriptedContext ctx;
     dialogs.answer(dir.file("DATA/OPS"));
@@ -372,10 +385,13 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
         GTEST_SKIP() << "cannot give up root's rights";
       }
       int writes = 0;
-      const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{.writing = [&](const std::string& path) {
+      int folderFlushes = 0;
+      const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+          .writing = [&](const std::string& path) {
         if (path != ops || ++writes != 2) return 0;
         switch (c.act) {
           case Act::WriteFails:
+          case Act::WriteFailsAfterAnUnsureName:
             return EIO;
           case Act::SavedOver:
             writeFile(ops + ".new", "their text\r\n");
@@ -393,7 +409,14 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
             break;
         }
         return 0;
-      }});
+      },
+          // The flush of the folder after the other file took its name, before this file's copy.
+          .refusing = [&](const std::string& call, const std::string& path) {
+            return c.act == Act::WriteFailsAfterAnUnsureName && call == "fsync" && path == dir.file("DATA/OPS") &&
+                           ++folderFlushes == 1
+                       ? EIO
+                       : 0;
+          }});
       AskForThisFolder(ctx, 3, EolFileChoice());
     }
     ASSERT_EQ(chmod(dir.file("DATA/OPS").c_str(), 0777), 0);
@@ -404,14 +427,17 @@ TEST(AskForThisFolder, NamesEachTemporaryFileTheRunLeftBesideAFileWithWhatItHold
     EXPECT_EQ(readFile(beside[0]), newText);
     std::string said = c.said;
     for (size_t at; (at = said.find('%')) != std::string::npos;) said.replace(at, 1, ops);
+    for (size_t at; (at = said.find('#')) != std::string::npos;) said.replace(at, 1, alReq);
     said.replace(said.find('@'), 1, beside[0]);
     if (const size_t at = said.find('&'); at != std::string::npos) said.replace(at, 1, dir.file("DATA/OPS"));
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{said});
+    const bool unsure = c.act == Act::WriteFailsAfterAnUnsureName;
     EXPECT_EQ(ctx.lists[kListFilesDone].rows,
-              (std::vector<std::vector<std::string>>{{"ok", "ok", alReq}, {"ok", c.written, ops}}));
+              (std::vector<std::vector<std::string>>{{"ok", unsure ? "err" : "ok", alReq}, {"ok", c.written, ops}}));
     EXPECT_EQ(readFile(alReq), "a\r\n");
     switch (c.act) {
       case Act::WriteFails:
+      case Act::WriteFailsAfterAnUnsureName:
         // Its first piece new, the rest of its old length old (and any room the copy took, zeros).
         EXPECT_EQ(readFile(ops).substr(0, oldText.size()), newText.substr(0, 1 << 20) + oldText.substr(1 << 20));
         break;

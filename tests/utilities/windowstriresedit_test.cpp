@@ -462,6 +462,15 @@ TEST_F(StriEditor, ExportWritesTheRowsAsCRLines) {
     EXPECT_EQ(info.type, "TEXT");
     EXPECT_EQ(info.creator, "ttxt");
   }
+  // A sidecar beside it from a Mac takes the text's type and the editor's creator in the text's one
+  // finish, which says whatever that sidecar's rewrite left.
+  writeFile(dir.file("._strings.txt"), test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}}));
+  dialogs.answer(dir.file("strings.txt"));
+  button("PushButtonExport")->push();
+  const auto sidecar = appledouble::readSidecar(dir.file("strings.txt"));
+  ASSERT_TRUE(sidecar);
+  EXPECT_EQ(sidecar->entry(9).substr(0, 8), "TEXTttxt");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
   dialogs.answer(dir.file("no such folder/x.txt"));
   button("PushButtonExport")->push();
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"output file could not be created. \"" +
