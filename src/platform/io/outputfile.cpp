@@ -979,8 +979,13 @@ OutputFile::Result OutputFile::asNewFile() {
   if (e == 0 && fsync(fresh.fd) != 0) e = errno;
   if (const int closed = fresh.close(); e == 0) e = closed;
   giveUp();
+  if (e != 0) {
+    // A copy that failed part way holds no whole result.
+    if (::unlinkat(folderFd_, newName.c_str(), 0) != 0 && errno != ENOENT)
+      leave(newName, errno, Leftover::Holds::Unfinished, target_);
+    return failed(e);
+  }
   tempName_ = newName;
-  if (e != 0) return failed(e);
   Result r;
   r.stoodRemoved = true;
   return renameNew(std::move(r));
