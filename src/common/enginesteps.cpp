@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "platform/io/setflush.h"
 
@@ -862,7 +863,7 @@ bool SetFiles::finishBatch() {
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
     out.flushedWithSet();
-    const OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
+    OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) named.push_back(out.targetPath());
     if (written && out.fileStood()) ++namedOverFiles;
@@ -873,11 +874,11 @@ bool SetFiles::finishBatch() {
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
     // The temporary files it left are said with those of the whole set, in one sentence; a degraded
     // file that goes on is the engine's to report but for them, which only this result knows.
-    left_.insert(left_.end(), result.leftovers.begin(), result.leftovers.end());
-    OutputFile::Result told = result;
-    told.leftovers.clear();
+    left_.insert(left_.end(), std::make_move_iterator(result.leftovers.begin()),
+                 std::make_move_iterator(result.leftovers.end()));
+    result.leftovers.clear();
     const std::string text =
-        file.degraded && fileGoesOn ? std::string() : finishText(out, told, FileNaming::Path, {});
+        file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
       stopText = text;
       break;

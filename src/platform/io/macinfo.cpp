@@ -44,14 +44,14 @@ std::string get4(const FinderInfo& info, size_t at) {
 }
 }  // namespace
 
-bool stampMacInfo(const std::string& path, const std::string& type, const std::string& creator) {
-  if (type.empty() && creator.empty()) return true;
+std::optional<OutputFile::Result> stampMacInfo(const std::string& path, const std::string& type,
+                                               const std::string& creator) {
+  if (type.empty() && creator.empty()) return std::nullopt;
   FinderInfo info = readFinderInfo(path);
   put4(info, 0, type);
   put4(info, 4, creator);
   setxattr(path.c_str(), kFinderInfo, info.data(), info.size(), 0);
-  const auto sidecar = stampSidecarMacInfo(path, type, creator);
-  return !sidecar || sidecar->outcome == OutputOutcome::Written;
+  return stampSidecarMacInfo(path, type, creator);
 }
 
 void stampMacInfoOn(int fd, const std::string& path, const std::string& type, const std::string& creator) {
@@ -79,8 +79,8 @@ std::optional<OutputFile::Result> stampSidecarMacInfo(const std::string& path, c
   return appledouble::writeSidecar(path, *sidecar);
 }
 
-void setMacCreator(const std::string& path, const std::string& creator) {
-  stampMacInfo(path, std::string(), creator);
+std::optional<OutputFile::Result> setMacCreator(const std::string& path, const std::string& creator) {
+  return stampMacInfo(path, std::string(), creator);
 }
 
 MacInfo readMacInfo(const std::string& path) {

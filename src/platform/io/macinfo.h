@@ -17,9 +17,10 @@ struct MacInfo {
 };
 
 // Stamps both codes (an empty code is left as it is); silently does nothing where the file system
-// takes no extended attribute. False where the file has a sidecar that could not take them (a
-// read-only one).
-bool stampMacInfo(const std::string& path, const std::string& type, const std::string& creator);
+// takes no extended attribute. Where the file has a sidecar that did not hold them, what its rewrite
+// gave (see stampSidecarMacInfo).
+std::optional<OutputFile::Result> stampMacInfo(const std::string& path, const std::string& type,
+                                               const std::string& creator);
 // The same through an open descriptor of the file, so the stamp reaches that very file whatever its
 // name names by then; the codes it had are read from it, or else from the sidecar of `path` (the
 // name it has or is to have), which is not written. Nothing where the file takes no attribute.
@@ -29,8 +30,8 @@ void stampMacInfoOn(int fd, const std::string& path, const std::string& type, co
 // where no sidecar was rewritten (none there, or one that held the codes already).
 std::optional<OutputFile::Result> stampSidecarMacInfo(const std::string& path, const std::string& type,
                                                       const std::string& creator);
-// Replaces only the creator, keeping a type already stamped.
-void setMacCreator(const std::string& path, const std::string& creator);
+// Replaces only the creator, keeping a type already stamped; as stampMacInfo.
+std::optional<OutputFile::Result> setMacCreator(const std::string& path, const std::string& creator);
 MacInfo readMacInfo(const std::string& path);
 
 }  // namespace wendrake
