@@ -384,6 +384,49 @@ TEST(QtDialogs, AMessageTooLongForTheScreenScrollsWithItsButtonInSight) {
   }
 }
 
+// The engine that asked goes on without event processing once its dialog or box has closed: the
+// windows under it repaint before the engine goes on, the window that asked and any other the dialog
+// covered, or the dialog's pixels would stay on them for the run.
+TEST(QtDialogs, TheWindowsUnderADialogOrBoxRepaintOnceItCloses) {
+  struct PaintedWindow : QWidget, DialogOwner {
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+  } asking, other;
+  for (PaintedWindow* window : {&other, &asking}) {
+    window->setGeometry(150, 100, 500, 400);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+  TempDir dir;
+  ui::QtDialogs dialogs;
+  const AskingWindow window(&asking);
+  std::vector<int> paintsWhileOpen;
+  auto close = [&](bool isBox) {
+    QTimer::singleShot(0, [&, isBox] {
+      QWidget* open = QApplication::activeModalWidget();
+      ASSERT_TRUE(open);
+      QApplication::processEvents();
+      paintsWhileOpen = {asking.paints, other.paints};
+      if (isBox) {
+        qobject_cast<QMessageBox*>(open)->accept();
+      } else {
+        QMetaObject::invokeMethod(open, "accept");
+      }
+    });
+  };
+  FileRequest save;
+  save.suggestedName = "Map101";
+  save.folder = dir.path();
+  close(false);
+  EXPECT_TRUE(dialogs.saveFile(save));
+  EXPECT_GT(asking.paints, paintsWhileOpen.at(0)) << "after a chosen file";
+  EXPECT_GT(other.paints, paintsWhileOpen.at(1)) << "after a chosen file";
+  close(true);
+  dialogs.message("the map has no tiles.");
+  EXPECT_GT(asking.paints, paintsWhileOpen.at(0)) << "after a message";
+  EXPECT_GT(other.paints, paintsWhileOpen.at(1)) << "after a message";
+}
+
 // A dialog or box opens over the window that asks for it, whatever window is active (right after a
 // file dialog closed none is, and another tool window may be); a handler that names no window keeps the
 // one that asks. Only a box no window asked for goes over the active one.

@@ -17,6 +17,7 @@
 
 #include "platform/io/filekinds.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/window.h"
 
 namespace wendrake::ui {
 
@@ -260,6 +261,14 @@ QWidget* askingWindow() {
   return QApplication::activeWindow();
 }
 
+// The engine that asked goes on without event processing once a dialog or box has closed: the windows
+// under it would show the dialog's pixels until the run ends, but for this repaint.
+void repaintUnder(const QDialog& dialog) {
+  const QRect covered = dialog.frameGeometry();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != &dialog && window->isVisible() && window->frameGeometry().intersects(covered)) repaintWhole(*window);
+}
+
 // A save dialog that asks itself whether a taken name is to be replaced, with Qt's words, in the
 // application's message box: Qt's own question cuts a long name at its widest line.
 class SaveDialog : public QFileDialog {
@@ -301,7 +310,9 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
     dialog.selectFile(folder + "/" + toQt(request.suggestedName));
   if (!request.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, toQt(request.actionCaption));
   if (!request.prompt.empty()) addPromptOnTop(dialog, request.prompt);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int answer = dialog.exec();
+  repaintUnder(dialog);
+  if (answer != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   FileItem item(fromQt(files.first()));
@@ -338,6 +349,7 @@ void QtDialogs::message(const std::string& text) {
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+  repaintUnder(box);
 }
 
 }  // namespace wendrake::ui
