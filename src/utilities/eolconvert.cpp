@@ -119,7 +119,10 @@ std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile:
 }
 }  // namespace
 
-EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
+namespace {
+// ConvertTextFile, calling `step` after each piece of the file it reads and converts: a window repaints
+// there while a big file converts.
+EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::function<void()>& step) {
   if (!file || !file->valid()) return {false, false, "no file was given to convert."};
   // A pipe would block the read for good, and a device or socket must not become a plain file.
   const FileProblem problem = file->readProblem();
@@ -149,7 +152,10 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     LineEndConverter converter(detected, mode, kPieceSize,
                                [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
-    while (size_t n = in->read(piece.get(), kPieceSize)) converter.feed(std::string_view(piece.get(), n));
+    while (size_t n = in->read(piece.get(), kPieceSize)) {
+      converter.feed(std::string_view(piece.get(), n));
+      step();
+    }
     converter.finish();
     read = !in->endedEarly();
     in->close();
@@ -180,6 +186,9 @@ EolConversion ConvertTextFile(const FileItem* file, int32_t mode) {
     return stopped;
   }
 }
+}  // namespace
+
+EolConversion ConvertTextFile(const FileItem* file, int32_t mode) { return convertTextFile(file, mode, [] {}); }
 
 std::string unsureConversionsMessage(const std::vector<UnsureConversion>& files) {
   if (files.empty()) return "";
@@ -205,7 +214,11 @@ std::string unsureConversionsMessage(const std::vector<UnsureConversion>& files)
 EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int32_t mode) {
   const int row = ctx.addRow(kListFilesDone, "-");
   ctx.setCell(kListFilesDone, row, kColumnFilename, file.absolutePath());
-  const EolConversion result = ConvertTextFile(&file, mode);
+  // The engine runs with no event processing, so the window repaints only when asked: once the row is
+  // listed and after each piece of the file, at the rate the window allows. A dialog that closed just
+  // before leaves its pixels over the list for a moment, not for as long as a big file converts.
+  ctx.refresh();
+  const EolConversion result = convertTextFile(&file, mode, [&ctx] { ctx.refresh(); });
   ctx.setCell(kListFilesDone, row, kColumnRead, result.read ? "ok" : "err");
   if (result.read) ctx.setCell(kListFilesDone, row, kColumnWritten, result.converted ? "ok" : "err");
   ctx.refresh();

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -157,6 +158,27 @@ TEST_F(Controls, ProgressBarStoresEveryValueAndRepaintsAtABoundedRate) {
   for (int v = 1; v <= 100000; ++v) bar->setValue(v);
   EXPECT_EQ(bar->value(), 100000);
   EXPECT_LT(bar->repaints() - before, 1000);  // the last value always paints
+}
+
+// An engine runs with no event processing, and its refreshes are all that repaint the window then:
+// the whole window, a list's rows and headings too (a repaint of the window alone leaves those as they
+// stand where they did not change: under a dialog that closed a moment ago, the dialog's pixels).
+TEST_F(Controls, ARefreshRepaintsTheWholeWindowItsListToo) {
+  auto* table = static_cast<QTableWidget*>(w->control<ListBox>("Table")->widget());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QApplication::processEvents();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } rows, headings;
+  table->viewport()->installEventFilter(&rows);
+  table->horizontalHeader()->viewport()->installEventFilter(&headings);
+  WindowContext(w).refresh();
+  EXPECT_GT(rows.count, 0);
+  EXPECT_GT(headings.count, 0);
 }
 
 TEST_F(Controls, ListBoxCellsKeepTheirBytesUntilEdited) {

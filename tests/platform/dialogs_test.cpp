@@ -8,11 +8,15 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/ui/qtdialogs.h"
 #include "support/boxplacement.h"
@@ -250,6 +254,26 @@ TEST(QtDialogs, AMessageWrapsANameTooLongForItsLineAndNothingElse) {
   }
 }
 
+// A window a user works in, active as it is when one of its message boxes comes.
+struct ToolWindow : QWidget {
+  ToolWindow() {
+    setGeometry(150, 100, 500, 400);
+    show();
+  }
+  // Shows `text` in a message box over this window and hands the box to `look` while it is open.
+  void message(const std::string& text, const std::function<void(QMessageBox*)>& look) {
+    activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this));
+    QTimer::singleShot(0, [&look] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      look(box);
+      box->accept();
+    });
+    ui::QtDialogs().message(text);
+  }
+};
+
 // A message box opens centred on the window it belongs to, whatever its text: one that the box wraps
 // at its spaces, and one whose name it must break anywhere (it first sized itself for the unbroken
 // line, far wider than it then is), open where a one-line box does.
@@ -265,24 +289,142 @@ TEST(QtDialogs, AMessageBoxOpensCentredOnItsWindowHoweverItsTextWraps) {
       {"a 200-letter name broken anywhere",
        "could not write the output file \"/home/user/CC2/" + std::string(199, 'a') + "z" + refusal},
   };
-  QWidget window;
-  window.setGeometry(150, 100, 500, 400);
-  window.show();
-  ui::QtDialogs dialogs;
+  ToolWindow window;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Placement seen;
-    QTimer::singleShot(0, [&seen] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_TRUE(box);
-      seen = placementOf(box);
-      box->accept();
-    });
-    dialogs.message(c.text);
+    window.message(c.text, [&seen](QMessageBox* box) { seen = placementOf(box); });
     expectCentred(seen, &window);
   }
+}
+
+// A set of files may name, in one message, the temporary file of each of its 64 images that it could
+// not remove and the image it belongs to. Such a box would grow taller than the screen, its OK button
+// below the screen's edge: its text scrolls in an area instead, in a box that lies on the screen with
+// its button in sight, centred on its window. The area holds the whole message, wrapped so that no
+// line runs past its edge, and copying from it gives the engine's words, a no-break space and the CR
+// of a Mac's "Icon\r" file included. A message that fits shows in the box's label as ever.
+TEST(QtDialogs, AMessageTooLongForTheScreenScrollsWithItsButtonInSight) {
+  auto message = [](int files) {
+    const QString folder = "/home/user/Close Combat 2/DATA/ROOFS/";
+    QString text = "could not write the roof set of \"" + folder + "roofs.lst\": the disk is full. ";
+    for (int i = 0; i < files; ++i) {
+      const QString image =
+          i == 5 ? QString("Icon\r") : "roof" + QString::number(i) + QChar(0x00A0) + "of" + QString::number(files) + ".tga";
+      text += "The temporary file \"" + folder + ".wendrake-result-" + QString::number(100000 + i) + "\" of \"" +
+              folder + image + "\" could not be removed: Permission denied.\n";
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    int files;
+    bool scrolls;
+  };
+  const Case cases[] = {{"4 files", 4, false}, {"64 files", 64, true}};
+  ToolWindow window;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = message(c.files);
+    struct Seen {
+      Placement placement;
+      QRect frame, screen, button, box;
+      bool buttonVisible = false, buttonFocused = false, scrolls = false, wrapsInside = false;
+      QString title, held, lastDrawn, copiedAll, copiedName;
+    } seen;
+    const QString name = "/home/user/Close Combat 2/DATA/ROOFS/roof7" + QString(QChar(0x00A0)) + "of64.tga";
+    window.message(text.toStdString(), [&](QMessageBox* box) {
+      seen.placement = placementOf(box);
+      seen.frame = box->frameGeometry();
+      seen.screen = window.screen()->availableGeometry();
+      seen.box = box->rect();
+      seen.title = box->windowTitle();
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      ASSERT_TRUE(ok);
+      seen.buttonVisible = ok->isVisible();
+      seen.buttonFocused = ok->hasFocus();  // Enter closes the box
+      seen.button = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+      auto* area = box->findChild<QPlainTextEdit*>();
+      seen.scrolls = area && area->isVisible();
+      if (seen.scrolls) {
+        seen.held = area->toPlainText();
+        // The area's end, scrolled to: each line drawn lies within it.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        seen.wrapsInside = area->horizontalScrollBar()->maximum() == 0;
+        for (const test::DrawnText& line : test::drawnTextItems(area->viewport())) {
+          seen.wrapsInside = seen.wrapsInside && line.area.right() <= area->viewport()->width() + 0.25;
+          seen.lastDrawn = line.text;
+        }
+        area->selectAll();
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        seen.copiedAll = QApplication::clipboard()->text();
+        QTextCursor cursor = area->textCursor();
+        const int at = static_cast<int>(text.indexOf(name));
+        cursor.setPosition(at);
+        cursor.setPosition(at + static_cast<int>(name.size()), QTextCursor::KeepAnchor);
+        area->setTextCursor(cursor);
+        area->copy();
+        seen.copiedName = QApplication::clipboard()->text();
+      }
+    });
+    EXPECT_EQ(seen.scrolls, c.scrolls);
+    EXPECT_TRUE(seen.screen.contains(seen.frame)) << "the box is " << seen.frame.height() << " high";
+    EXPECT_TRUE(seen.buttonVisible);
+    EXPECT_TRUE(seen.buttonFocused);
+    EXPECT_TRUE(seen.box.contains(seen.button));
+    expectCentred(seen.placement, &window);
+    EXPECT_EQ(seen.title, QApplication::applicationName());
+    if (!c.scrolls) continue;
+    EXPECT_EQ(seen.held, QString(text).replace(u'\r', u'\n').replace(QChar(0x00A0), u' '));
+    EXPECT_TRUE(seen.wrapsInside);
+    EXPECT_TRUE(!seen.lastDrawn.trimmed().isEmpty() && text.trimmed().endsWith(seen.lastDrawn.trimmed()))
+        << seen.lastDrawn.toStdString();
+    EXPECT_EQ(seen.copiedAll.toStdString(), text.toStdString());
+    EXPECT_EQ(seen.copiedName.toStdString(), name.toStdString());
+  }
+}
+
+// The engine that asked goes on without event processing once its dialog or box has closed: the
+// windows under it repaint before the engine goes on, the window that asked and any other the dialog
+// covered, or the dialog's pixels would stay on them for the run.
+TEST(QtDialogs, TheWindowsUnderADialogOrBoxRepaintOnceItCloses) {
+  struct PaintedWindow : QWidget, DialogOwner {
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+  } asking, other;
+  for (PaintedWindow* window : {&other, &asking}) {
+    window->setGeometry(150, 100, 500, 400);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+  TempDir dir;
+  ui::QtDialogs dialogs;
+  const AskingWindow window(&asking);
+  std::vector<int> paintsWhileOpen;
+  auto close = [&](bool isBox) {
+    QTimer::singleShot(0, [&, isBox] {
+      QWidget* open = QApplication::activeModalWidget();
+      ASSERT_TRUE(open);
+      QApplication::processEvents();
+      paintsWhileOpen = {asking.paints, other.paints};
+      if (isBox) {
+        qobject_cast<QMessageBox*>(open)->accept();
+      } else {
+        QMetaObject::invokeMethod(open, "accept");
+      }
+    });
+  };
+  FileRequest save;
+  save.suggestedName = "Map101";
+  save.folder = dir.path();
+  close(false);
+  EXPECT_TRUE(dialogs.saveFile(save));
+  EXPECT_GT(asking.paints, paintsWhileOpen.at(0)) << "after a chosen file";
+  EXPECT_GT(other.paints, paintsWhileOpen.at(1)) << "after a chosen file";
+  close(true);
+  dialogs.message("the map has no tiles.");
+  EXPECT_GT(asking.paints, paintsWhileOpen.at(0)) << "after a message";
+  EXPECT_GT(other.paints, paintsWhileOpen.at(1)) << "after a message";
 }
 
 // A dialog or box opens over the window that asks for it, whatever window is active (right after a

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "common/lineutils.h"
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
 #include "utilities/eolfixtures.h"
+#include "utilities/eolfoldertree.h"
 #include "support/systemcallhooks.h"
 
 namespace wendrake {
@@ -85,6 +87,40 @@ TEST(ConvertTextFile, RewritesTheWholeFileInPlace) {
   EXPECT_TRUE(ConvertTextFile(&empty, 3).converted);
   EXPECT_EQ(readFile(dir.file("empty")), "");
   EXPECT_EQ(FileItem(dir.path()).count(), 2);  // no temporary file left behind
+}
+
+// The engine runs with no event processing, so the window repaints only when the run asks: once the
+// dialog has closed, before the file's conversion ends (the dialog's pixels would stay over the list
+// until then), and piece by piece while a big file converts; in a run for a file and one for a folder.
+TEST(ConvertTextFile, TheWindowRepaintsOnceTheDialogClosedAndWhileABigFileConverts) {
+  TempDir dir;
+  const std::string path = dir.file("Scenario");
+  constexpr size_t kPieces = 5;  // of the 256 KiB the file is read in
+  std::string text;
+  while (text.size() < kPieces * (256 << 10)) text += "a short line\n";
+  std::string converted = text;
+  std::replace(converted.begin(), converted.end(), '\n', '\r');
+  for (const bool folderRun : {false, true}) {
+    SCOPED_TRACE(folderRun ? "a folder" : "a file");
+    writeFile(path, text);
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    size_t whileConverting = 0;
+    ctx.onRefresh = [&](int) {
+      if (ctx.rowCount(kListFilesDone) != 1 || ctx.cell(kListFilesDone, 0, 0) != "-") return;
+      EXPECT_EQ(dialogs.requests.size(), 1u);
+      ++whileConverting;
+    };
+    dialogs.answer(folderRun ? dir.path() : path);
+    if (folderRun) {
+      AskForThisFolder(ctx, 2, EolFileChoice{.scanOnlyNames = false});
+    } else {
+      AskForThisFile(ctx, 2);
+    }
+    EXPECT_EQ(readFile(path), converted);
+    EXPECT_EQ(ctx.cell(kListFilesDone, 0, 0), "ok");
+    EXPECT_GE(whileConverting, kPieces);
+  }
 }
 
 // A conversion whose name may not have reached the disk (its folder's flush refused) may be lost after

@@ -7,12 +7,17 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <vector>
 
 #include "platform/io/filekinds.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/window.h"
 
 namespace wendrake::ui {
 
@@ -117,9 +122,60 @@ QString readable(QString text) {
   return text.remove(QChar(kZeroWidthSpace)).replace(QChar::ParagraphSeparator, u'\n');
 }
 
+// The room a frame takes around a window, where the system has told it (the window a box opens over
+// was placed long ago); never less than Qt's own placement of a dialog assumes: 40 pixels above, 10 below.
+int frameHeight(const QWidget* box) {
+  auto frame = [](const QWidget* w) { return w->frameGeometry().height() - w->height(); };
+  const QWidget* parent = box->parentWidget();
+  return std::max({frame(box), parent ? frame(parent->window()) : 0, 50});
+}
+
+// A message too long for the screen, in a scrolling area that wraps at spaces where it can and
+// anywhere else. The user selects and copies from it as from a label; the copy is the engine's words as
+// they were given: a text document would turn a no-break space in a file's name into a space.
+class ScrollingText : public QPlainTextEdit {
+ public:
+  ScrollingText(QWidget* parent, const QString& text) : QPlainTextEdit(parent), text_(text) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    // Drawn on the box's own background, as the box's label is.
+    setBackgroundRole(QPalette::Window);
+    viewport()->setBackgroundRole(QPalette::Window);
+    setPlainText(text);
+    // The document makes one place of a line end, CR LF as well as CR or LF alone.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+      ends_.push_back(i + 1);
+    }
+  }
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(text_.mid(at(cursor.selectionStart()), at(cursor.selectionEnd()) - at(cursor.selectionStart())));
+    return data;
+  }
+
+ private:
+  // Where the document's place `position` begins in the text.
+  qsizetype at(int position) const {
+    if (position <= 0 || ends_.empty()) return 0;
+    return ends_[std::min(static_cast<size_t>(position), ends_.size()) - 1];
+  }
+
+  QString text_;
+  std::vector<qsizetype> ends_;  // per place of the document, where it ends in the text
+};
+
 // A message box that wraps a name too long for its widest line anywhere. The box first sizes itself
 // for the text as the engine said it, so a text that fits shows exactly as in any other message box;
-// only a piece that would still run past the edge is made breakable.
+// only a piece that would still run past the edge is made breakable. A text that makes the box taller
+// than the screen it opens on shows in a scrolling area instead, so that its button stays in sight.
 class MessageBox : public QMessageBox {
  public:
   MessageBox(QWidget* parent, const QString& text) : QMessageBox(parent), text_(text) {
@@ -135,19 +191,49 @@ class MessageBox : public QMessageBox {
     if (!label_) return;
     layout()->activate();  // the label takes the width the box just chose
     breakable_ = breakableEverywhere(text_, label_->fontMetrics(), label_->contentsRect().width());
-    if (breakable_.shown == text_) return;
-    // The box was placed for the unbroken text, wider than it now is: placed again for its own size,
-    // it opens centred on its window as a box that needed no breaks does.
-    setText(breakable_.shown);
+    if (breakable_.shown != text_) setText(breakable_.shown);
+    if (height() > roomOnScreen()) {
+      scrollText();
+    } else if (breakable_.shown != text_) {
+      // The text stays selectable; what is copied from it (also as X11's selection, for a middle
+      // click) must be the engine's words: a path pasted with invisible breaks in it names no file.
+      QClipboard* clipboard = QGuiApplication::clipboard();
+      connect(clipboard, &QClipboard::dataChanged, this, [this] { copyWithoutBreaks(QClipboard::Clipboard); });
+      connect(clipboard, &QClipboard::selectionChanged, this, [this] { copyWithoutBreaks(QClipboard::Selection); });
+    } else {
+      return;
+    }
+    // The box was placed for the unbroken text, wider (or taller) than it now is: placed again for its
+    // own size, it opens centred on its window as a box that needed no breaks does.
     if (!testAttribute(Qt::WA_Moved)) adjustPosition(parentWidget());
-    // The text stays selectable; what is copied from it (also as X11's selection, for a middle click)
-    // must be the engine's words: a path pasted with invisible breaks in it names no file.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    connect(clipboard, &QClipboard::dataChanged, this, [this] { copyWithoutBreaks(QClipboard::Clipboard); });
-    connect(clipboard, &QClipboard::selectionChanged, this, [this] { copyWithoutBreaks(QClipboard::Selection); });
   }
 
  private:
+  // The height the box may take on the screen it opens on (its window's), with its frame.
+  int roomOnScreen() const {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = window->screen();
+    if (!screen) return QWIDGETSIZE_MAX;
+    return screen->availableGeometry().height() - frameHeight(this);
+  }
+
+  // Puts the text in a scrolling area in the label's place, as wide as the label with a scroll bar
+  // beside it, and as high as makes the box two thirds of the room: a box clearly lower than the
+  // screen opens centred on its window more often.
+  void scrollText() {
+    auto* area = new ScrollingText(this, text_);
+    area->setFont(label_->font());
+    const int rest = height() - label_->height();
+    const int lines = 3 * area->fontMetrics().lineSpacing();
+    area->setFixedHeight(std::max(roomOnScreen() * 2 / 3 - rest, lines));
+    area->setMinimumWidth(label_->width() + area->verticalScrollBar()->sizeHint().width());
+    delete layout()->replaceWidget(label_, area);
+    label_->hide();
+    area->show();  // at once: the box sizes itself around its shown widgets only
+    // The box sizes itself again, now around the area; its text stays the engine's.
+    setText(text_);
+  }
+
   void copyWithoutBreaks(QClipboard::Mode mode) {
     if (!label_->hasSelectedText()) return;
     const qsizetype from = label_->selectionStart();
@@ -173,6 +259,14 @@ class MessageBox : public QMessageBox {
 QWidget* askingWindow() {
   if (auto* window = dynamic_cast<QWidget*>(AskingWindow::current()); window && window->isVisible()) return window;
   return QApplication::activeWindow();
+}
+
+// The engine that asked goes on without event processing once a dialog or box has closed: the windows
+// under it would show the dialog's pixels until the run ends, but for this repaint.
+void repaintUnder(const QDialog& dialog) {
+  const QRect covered = dialog.frameGeometry();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != &dialog && window->isVisible() && window->frameGeometry().intersects(covered)) repaintWhole(*window);
 }
 
 // A save dialog that asks itself whether a taken name is to be replaced, with Qt's words, in the
@@ -216,7 +310,9 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
     dialog.selectFile(folder + "/" + toQt(request.suggestedName));
   if (!request.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, toQt(request.actionCaption));
   if (!request.prompt.empty()) addPromptOnTop(dialog, request.prompt);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int answer = dialog.exec();
+  repaintUnder(dialog);
+  if (answer != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   FileItem item(fromQt(files.first()));
@@ -253,6 +349,7 @@ void QtDialogs::message(const std::string& text) {
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+  repaintUnder(box);
 }
 
 }  // namespace wendrake::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -179,6 +180,12 @@ void Window::closeEvent(QCloseEvent* event) {
   // Gone from the registry at once, so the next request builds a new window in its initial state.
   unregister();
   QMainWindow::closeEvent(event);
+}
+
+void repaintWhole(QWidget& window) {
+  for (QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
+    if (area->isVisible()) area->viewport()->update();
+  window.repaint();
 }
 
 }  // namespace wendrake::ui

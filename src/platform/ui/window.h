@@ -165,4 +165,9 @@ class Window : public QMainWindow, public DialogOwner {
   bool programmaticResize_ = false;
 };
 
+// Repaints a window whole, now: what its lists and other scroll areas show too, which a repaint of
+// the window leaves as it stands where it did not change. An engine runs with no event processing,
+// so only such a repaint takes the pixels of a dialog that closed a moment ago off a list.
+void repaintWhole(QWidget& window);
+
 }  // namespace wendrake::ui

@@ -44,7 +44,7 @@ void WindowContext::refresh() {
   int64_t now = elapsedMs();
   if (now - lastRefreshMs_ < 33) return;
   lastRefreshMs_ = now;
-  if (window_->isVisible()) window_->repaint();
+  if (window_->isVisible()) repaintWhole(*window_);
 }
 
 int WindowContext::selectedRow(const std::string& list) const {
