@@ -725,9 +725,14 @@ void SetFiles::noteLeftBehind(OutputFile& out) {
 }
 
 void SetFiles::say(const std::string& text) {
+  if (holding_) {
+    held_ = joinSentences({held_, text});
+    return;
+  }
   // The notes of the files that went on come after the text, which may stop the run and so leads; the
   // temporary files the set left come last, each named, in one sentence for those that hold alike.
-  std::vector<std::string> sentences{text};
+  std::vector<std::string> sentences{held_, text};
+  held_.clear();
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
   sentences.push_back(leftoversSentence(left_));
   notes_.clear();
@@ -738,7 +743,10 @@ void SetFiles::say(const std::string& text) {
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
                                              std::initializer_list<const BinaryStream*> inputs,
                                              const std::string& failure) {
-  if (stopped_) return nullptr;
+  if (stopped_) {
+    say("");  // a stop met while the last file was written, not said yet
+    return nullptr;
+  }
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
   // Whatever becomes of it, a temporary file it cannot remove is named in the set's message.
@@ -767,7 +775,15 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
   return out;
 }
 
-bool SetFiles::makeRoom() { return !stopped_ && !batch_.empty() && finishBatch(); }
+bool SetFiles::makeRoom() {
+  if (stopped_ || batch_.empty()) return false;
+  // A stop met here, in the middle of a file's write, is said once that file is given up too (when it
+  // is handed to add(), or at the set's end), so that the one message names its temporary file as well.
+  holding_ = true;
+  const bool finished = finishBatch();
+  holding_ = false;
+  return finished;
+}
 
 bool SetFiles::full() const {
   // The next file holds its descriptors while it is written, before it joins.
@@ -775,10 +791,16 @@ bool SetFiles::full() const {
 }
 
 bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
-  if (stopped_) return false;
   // Its bytes leave the stream's buffer now, for the batch's flush to carry them (where the disk is
   // full, after the files that wait were finished); a write that fails is said by its finish.
-  const bool wrote = out->flush();
+  const bool wrote = !stopped_ && out->flush();
+  // The run stopped while it was written, where finishing the files that wait to make room stopped it:
+  // it is given up, and the stop is said now, with whatever it left.
+  if (stopped_) {
+    out.reset();
+    say("");
+    return false;
+  }
   out->whenFull({});
   // Whether it is whole is decided now, by its inputs as they were when its last byte was written.
   const bool changed = out->settleInputs();
@@ -794,6 +816,7 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
 }
 
 bool SetFiles::finish() {
+  if (stopped_) say("");  // a stop met while the last file was written, not said yet
   if (stopped_ || (!batch_.empty() && !finishBatch())) return false;
   // What the files that went on met, and the temporary files they left, in one message.
   say("");
@@ -801,6 +824,8 @@ bool SetFiles::finish() {
 }
 
 void SetFiles::stop(const std::function<std::string()>& why) {
+  // The run stopped before, while the last file was written: that is said, not `why`.
+  if (stopped_) say("");
   if (stopped_ || (!batch_.empty() && !finishBatch())) return;
   stopped_ = true;
   say(joinSentences({why(), setStoppedSentence(written_, total_)}));

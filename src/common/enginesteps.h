@@ -290,6 +290,10 @@ class SetFiles {
   // them: a box for each would grow with the set.
   std::vector<std::string> notes_;
   std::vector<OutputFile::Leftover> left_;
+  // While the files that wait are finished to make room for a file being written, what a stop says
+  // waits in `held_` for that file to be given up.
+  bool holding_ = false;
+  std::string held_;
 };
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see

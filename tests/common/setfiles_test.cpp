@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "common/enginesteps.h"
@@ -125,6 +126,32 @@ class SetWriter : public ::testing::Test {
       if (!set.add(std::move(out))) return false;
     }
     return set.finish();
+  }
+
+  // Writes the files `names` as one set (see writeSet) as the user "nobody", whose folder the set's is,
+  // on a disk that refuses the batch's flush and, at that flush, takes away the writing of the folder,
+  // as a disk gone read-only after an error does; `writing` may refuse writes into the files too. What
+  // writeSet returned; nothing where root's rights cannot be given up.
+  std::optional<bool> writeSetAsItsDiskGoesReadOnly(const std::vector<std::string>& names,
+                                                    SystemCallHooks::FailingHook writing = {}) {
+    EXPECT_EQ(chown(folder().c_str(), 65534, 65534), 0);
+    std::optional<bool> ran;
+    {
+      WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) return std::nullopt;
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{
+          .writing = std::move(writing),
+          .refusing = [](const std::string& call, const std::string&) { return call == "syncfs" ? EIO : 0; },
+          .stepping =
+              [this](const std::string& call, const std::string&) {
+                if (call == "syncfs") {
+                  EXPECT_EQ(chmod(folder().c_str(), 0555), 0);
+                }
+              }});
+      ran = writeSet(names);
+      EXPECT_EQ(chmod(folder().c_str(), 0777), 0);
+    }
+    return ran;
   }
 
   // The flushes and namings of a run, in order, each as "call:what" (the set's folder as "folder", a
@@ -586,6 +613,9 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
 }
 
 
+// Whether a path is that of a temporary file of an output.
+bool isTemporaryOf(const std::string& path) { return path.find("/.wendrake-") != std::string::npos; }
+
 // The temporary files of the set's folder, in the order of the set's files whose bytes they hold (an
 // empty one first), each with its bytes.
 std::vector<std::pair<std::string, std::string>> temporaryFiles(const std::string& folder) {
@@ -607,23 +637,9 @@ std::vector<std::pair<std::string, std::string>> temporaryFiles(const std::strin
 TEST_F(SetWriter, ASetGivenUpInAFolderMadeReadOnlyNamesEveryTemporaryFileInItsOneMessage) {
   const size_t batch = SetFiles::kBatchFiles;
   const std::vector<std::string> names = namesOf(batch + 6);
-  ASSERT_EQ(chown(folder().c_str(), 65534, 65534), 0);
-  bool ran = true;
-  {
-    WithoutRootRights unprivileged;
-    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
-    const SystemCallHooks hooks(SystemCallHooks::Hooks{
-        .refusing = [&](const std::string& call, const std::string&) { return call == "syncfs" ? EIO : 0; },
-        .stepping =
-            [&](const std::string& call, const std::string&) {
-              if (call == "syncfs") {
-                ASSERT_EQ(chmod(folder().c_str(), 0555), 0);
-              }
-            }});
-    ran = writeSet(names);
-    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
-  }
-  EXPECT_FALSE(ran);
+  const std::optional<bool> ran = writeSetAsItsDiskGoesReadOnly(names);
+  if (!ran) GTEST_SKIP() << "cannot give up root's rights";
+  EXPECT_FALSE(*ran);
   const auto left = temporaryFiles(folder());
   ASSERT_EQ(left.size(), batch);
   std::vector<std::string> temporary, held;
@@ -682,6 +698,37 @@ TEST_F(SetWriter, AFileDroppedForOneThatWaitsNamesTheTemporaryFileItLeaves) {
                                      readOnly + ") and can be deleted: it holds the whole result for \"" + at("a") +
                                      "\", which was not put in place."});
   EXPECT_EQ(readFile(at("a")), "earlier a");
+}
+
+// A full disk met while a file is written first finishes the files that wait, to free room; where the
+// disk refuses their flush too, in a folder made read-only at that moment, the run stops there. The file
+// being written is given up once it is handed over, and the one message of the stop names its temporary
+// file with those of the files that waited: a box for the stop, none for the file.
+TEST_F(SetWriter, AStopMetWhileAFileIsWrittenIsSaidOnceWithThatFilesTemporaryFile) {
+  const std::vector<std::string> names = namesOf(5);
+  int writes = 0;
+  const std::optional<bool> ran = writeSetAsItsDiskGoesReadOnly(
+      names, [&](const std::string& path) { return isTemporaryOf(path) && ++writes >= 3 ? ENOSPC : 0; });
+  if (!ran) GTEST_SKIP() << "cannot give up root's rights";
+  EXPECT_FALSE(*ran);
+  const auto left = temporaryFiles(folder());
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[0].second, "");
+  EXPECT_EQ(left[1].second, imageBytes(0));
+  EXPECT_EQ(left[2].second, imageBytes(1));
+  const std::string readOnly = "its folder \"" + folder() + "\" may not be written: permission denied";
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{
+                "could not write the set's files \"" + at(names[0]) + "\" and \"" + at(names[1]) +
+                "\": the flush that was to carry them to the disk failed (the disk reported an input/output error), "
+                "so none of them is sure to be on it. None of them was written. None of the set's 5 files was "
+                "written before the run stopped. The temporary files \"" + left[1].first + "\" and \"" +
+                left[2].first + "\" could not be removed (" + readOnly +
+                ") and can be deleted: they hold the whole results for \"" + at(names[0]) + "\" and \"" +
+                at(names[1]) + "\", in that order, none of which was put in place. The temporary file \"" +
+                left[0].first + "\" could not be removed (" + readOnly +
+                ") and can be deleted: it holds an unfinished result for \"" + at(names[2]) + "\"."});
+  expectSet(names, 0, false);
 }
 
 }  // namespace
