@@ -520,25 +520,23 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
   const auto failed = [&](const Names& n, const std::string& then) {
     return "could not write the output file " + q(n.file) + ": " + readOnly(n) + ". " + then;
   };
+  // The old name of a temporary file whose new name came by a hard link: the folder is made read-only
+  // right before its removal, and both names stay, the new one a second name of the old.
+  const auto atOldName = [](const std::string& call, const std::string& path, const Names& n) {
+    return call == "unlinkat" && path == n.first;
+  };
+  const auto bothNamesKept = [&](const Names& n, const std::string& second) {
+    return failed(n, "The existing file was kept unchanged. ") +
+           left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
+           left(second, n, "is a second name of " + q(n.first));
+  };
   const std::string oldSidecar = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
   int swapsRemoved = 0;
   const Case cases[] = {
       {"written over in place: the whole result's name by a hard link, the old name kept", Under::OthersFile, true,
-       [](const std::string& call, const std::string& path, const Names& n) { return call == "unlinkat" && path == n.first; },
-       OutputOutcome::Failed,
-       [&](const Names& n) {
-         return failed(n, "The existing file was kept unchanged. ") +
-                left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
-                left(n.result, n, "is a second name of " + q(n.first));
-       }},
-      {"by an exchange: the swap name by a hard link, the old name kept", Under::OwnFile, true,
-       [](const std::string& call, const std::string& path, const Names& n) { return call == "unlinkat" && path == n.first; },
-       OutputOutcome::Failed,
-       [&](const Names& n) {
-         return failed(n, "The existing file was kept unchanged. ") +
-                left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
-                left(n.swap, n, "is a second name of " + q(n.first));
-       }},
+       atOldName, OutputOutcome::Failed, [&](const Names& n) { return bothNamesKept(n, n.result); }},
+      {"by an exchange: the swap name by a hard link, the old name kept", Under::OwnFile, true, atOldName,
+       OutputOutcome::Failed, [&](const Names& n) { return bothNamesKept(n, n.swap); }},
       {"the file removed: the result copied into a second temporary file", Under::Removed, false,
        [](const std::string& call, const std::string& path, const Names& n) {
          return call == "fsync" && path.starts_with(n.folder + "/.wendrake-") && path != n.first;
