@@ -10,73 +10,10 @@
 
 namespace wendrake {
 
-std::string problemReason(FileProblem problem, int error) {
-  switch (problem) {
-    case FileProblem::None:
-      return "no problem";
-    case FileProblem::Missing:
-      return "it does not exist";
-    case FileProblem::DanglingLink:
-      return "it is a link to a file that does not exist";
-    case FileProblem::Folder:
-      return "it is a folder, not a file";
-    case FileProblem::NotAFolder:
-      return "it is not a folder";
-    case FileProblem::NotAFile:
-      return "it is a named pipe, a device or a socket, not a file";
-    case FileProblem::NoPermission:
-      return "permission denied";
-    case FileProblem::ReadOnlyFile:
-      return "it is read-only, and you may not write it";
-    case FileProblem::Immutable:
-      return "it is marked immutable (chattr +i), so nobody may change or replace it";
-    case FileProblem::AppendOnly:
-      return "it is marked append-only (chattr +a), so it may only grow and never be replaced";
-    case FileProblem::ReadOnlyDisk:
-      return "its disk is read-only";
-    case FileProblem::LinkLoop:
-      return "its path is a loop of links";
-    case FileProblem::PathNotFolder:
-      return "a part of its folder's path is a file, not a folder";
-    case FileProblem::NameTooLong:
-      return "its name is longer than the file system allows";
-    case FileProblem::FolderMoved:
-      return "its folder was moved or removed while the run wrote it";
-    case FileProblem::FolderNotWritable:
-      return "its folder may not be written: permission denied";
-    case FileProblem::NoFreeName:
-      return "no free name for its temporary file was found beside it";
-    case FileProblem::DiskFull:
-      return "the disk is full";
-    case FileProblem::QuotaExceeded:
-      return "your disk quota is used up";
-    case FileProblem::IOError:
-      return "the disk reported an input/output error";
-    case FileProblem::Other:
-      break;
-  }
-  if (error != 0) {
-    // The system's own words, as a clause of our sentence.
-    std::string words = std::strerror(error);
-    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
-    return "the system refused it (" + words + ")";
-  }
-  return "the system refused it";
-}
-
 namespace {
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 std::string quoted(const FileItem& item) { return quoted(item.absolutePath()); }
 }  // namespace
-
-std::string problemReason(const FileError& e) {
-  // A problem of the folder names it: the file's own permissions may well allow writing.
-  if (e.problem == FileProblem::FolderMoved && !e.path.empty())
-    return "its folder " + quoted(e.path) + " was moved or removed while the run wrote it";
-  if (e.problem == FileProblem::FolderNotWritable && !e.path.empty())
-    return "its folder " + quoted(e.path) + " may not be written: permission denied";
-  return problemReason(e.problem, e.error);
-}
 
 std::string cannotReadMessage(const FileItem& input, FileProblem problem) {
   return "cannot read " + quoted(input) + ": " + problemReason(problem) + ".";
@@ -187,7 +124,6 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
   if (!out) ctx.message(cannotCreateMessage(item, error));
-  if (out) sayLeftBehind(ctx, *out);
   return out;
 }
 
@@ -205,37 +141,6 @@ std::string lacksSentence(const std::string& input, const std::string& missing) 
 
 std::string keptExistingSentence(const std::string& output) {
   return " The existing file " + quoted(output) + " was kept unchanged.";
-}
-
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStands,
-                                const std::string& resultKeptAt) {
-  return "could not write the output file \"" + path + "\": " + failureSentence(error, fileStands, resultKeptAt);
-}
-
-namespace {
-// What a file the copy in place lengthened for room, and left so, holds.
-constexpr const char* kLengthenedFile =
-    "the copy had lengthened it with zeros to make room for the result and could not cut it back, so it holds its "
-    "old bytes followed by zeros";
-}  // namespace
-
-std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt, bool cutFailed,
-                            bool lengthened) {
-  const std::string text = problemReason(error) + ".";
-  if (!resultKeptAt.empty() && lengthened)
-    return text + " Nothing of the result was written over the file in place, but " + kLengthenedFile +
-           "; the whole result is in \"" + resultKeptAt + "\".";
-  if (!resultKeptAt.empty() && cutFailed)
-    return text + " The whole result was written over the file in place, but the file could not be cut to its "
-                  "length, so the old file's last bytes remain behind it; the whole result is in \"" +
-           resultKeptAt + "\".";
-  // A folder made at the name while the copy ran: the file written over went from the name.
-  if (!resultKeptAt.empty() && error.problem == FileProblem::Folder)
-    return text + " The file that stood under the name was moved or removed while the result was written over it "
-                  "in place; the whole result is in \"" + resultKeptAt + "\".";
-  if (!resultKeptAt.empty())
-    return text + " The file was written over in part; the whole result is in \"" + resultKeptAt + "\".";
-  return text + (fileStands ? " The existing file was kept unchanged." : " No file was written under its name.");
 }
 
 std::string changedWhileReadSentence(const std::string& input, InputChange change) {
@@ -318,22 +223,73 @@ std::string protectedHow(FileProblem protection) {
 }
 
 // What the report says of the file under the output's name that was kept (`file`, as the report
-// names it), and why.
+// names it), and why. Where the whole result stays beside it, what the file then holds is said with
+// the files the output left (filesLeftSentence), and nothing here.
 std::string keptSentence(const OutputFile::Result& result, const std::string& file) {
+  if (!result.resultKeptAt.empty()) return "";
   const std::string named = quoted(file);
   switch (result.kept) {
     case OutputFile::Kept::Appeared:
       return " A file " + named + " appeared under the name during the run and was kept.";
     case OutputFile::Kept::Replaced:
-      if (!result.resultKeptAt.empty())
-        return " Another program put a new file " + named +
-               " under the name while the result was written over the old one in place; the new file was kept, "
-               "and the whole result is in " +
-               quoted(result.resultKeptAt) + ".";
       return " Another program put a new file " + named + " in the place of the old one during the run; it was kept.";
+    case OutputFile::Kept::Rewritten:
+      return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
+    case OutputFile::Kept::Unsettled:
+      return " The permissions, owner or attributes of the file " + named +
+             " changed while the run put its result in place, so the result could not take them as they are; the "
+             "file was kept unchanged.";
+    case OutputFile::Kept::Protected:
+      switch (result.protection) {
+        case FileProblem::Immutable:
+          return " The file " + named + " was marked immutable during the run and was kept unchanged.";
+        case FileProblem::AppendOnly:
+          return " The file " + named + " was marked append-only during the run and was kept unchanged.";
+        case FileProblem::ReadOnlyDisk:
+          return " The disk of the file " + named + " became read-only during the run; the file was kept unchanged.";
+        default:
+          return " The file " + named + " was made read-only during the run and was kept unchanged.";
+      }
+    case OutputFile::Kept::Degraded:
+    case OutputFile::Kept::None:
+      break;
+  }
+  return keptExistingSentence(file);
+}
+
+// Where the copy of a result over the file in place did not end whole, or the file was protected too
+// late: what the file under the name (`file`, as the report names it) holds, and that the whole result
+// is in the temporary file beside it.
+std::string resultKeptSentence(const OutputFile::Result& result, const std::string& file) {
+  const std::string named = quoted(file), at = quoted(result.resultKeptAt);
+  switch (result.outcome) {
+    case OutputOutcome::Failed:
+      if (result.lengthened)
+        return "Nothing of the result was written over the file in place, but " + std::string(kLengthenedFile) +
+               "; the whole result is in " + at + ".";
+      if (result.cutFailed)
+        return "The whole result was written over the file in place, but the file could not be cut to its length, so "
+               "the old file's last bytes remain behind it; the whole result is in " + at + ".";
+      // A folder made at the name while the copy ran: the file written over went from the name.
+      if (result.error.problem == FileProblem::Folder)
+        return "The file that stood under the name was moved or removed while the result was written over it in "
+               "place; the whole result is in " + at + ".";
+      return "The file was written over in part; the whole result is in " + at + ".";
+    case OutputOutcome::KeptExisting:
+      break;
+    case OutputOutcome::Written:
+      if (result.protection != FileProblem::None)
+        return "The file " + named + " was " + protectedHow(result.protection) +
+               " while the result was written over it in place, too late to keep it: it now holds the result, and a "
+               "copy of the whole result is in " + at + ".";
+      return "A copy of the whole result is in " + at + ".";
+  }
+  switch (result.kept) {
+    case OutputFile::Kept::Replaced:
+      return "Another program put a new file " + named +
+             " under the name while the result was written over the old one in place; the new file was kept, and the "
+             "whole result is in " + at + ".";
     case OutputFile::Kept::Rewritten: {
-      if (result.resultKeptAt.empty())
-        return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
       // Where the copy over it in place had begun: when that program wrote, as far as a look can tell,
       // and what the file holds now.
       std::string when;
@@ -358,204 +314,137 @@ std::string keptSentence(const OutputFile::Result& result, const std::string& fi
         when = " while the result was written over it in place; the copy stopped there, so the file holds what "
                "that program wrote, and the part of the result written before it and the old bytes where that "
                "write did not reach; the whole result is in ";
-      return " Another program wrote to the file " + named + when + quoted(result.resultKeptAt) + ".";
+      return "Another program wrote to the file " + named + when + at + ".";
     }
-    case OutputFile::Kept::Unsettled:
-      return " The permissions, owner or attributes of the file " + named +
-             " changed while the run put its result in place, so the result could not take them as they are; the "
-             "file was kept unchanged.";
     case OutputFile::Kept::Protected:
-      if (result.lengthened && !result.resultKeptAt.empty())
-        return " The file " + named + " was " + protectedHow(result.protection) +
+      if (result.lengthened)
+        return "The file " + named + " was " + protectedHow(result.protection) +
                " during the run, before the first byte of the result was written over it in place; but " +
-               kLengthenedFile + ". The whole result is in " + quoted(result.resultKeptAt) + ".";
-      switch (result.protection) {
-        case FileProblem::Immutable:
-          return " The file " + named + " was marked immutable during the run and was kept unchanged.";
-        case FileProblem::AppendOnly:
-          return " The file " + named + " was marked append-only during the run and was kept unchanged.";
-        case FileProblem::ReadOnlyDisk:
-          return " The disk of the file " + named + " became read-only during the run; the file was kept unchanged.";
-        default:
-          return " The file " + named + " was made read-only during the run and was kept unchanged.";
-      }
-    case OutputFile::Kept::Degraded:
-    case OutputFile::Kept::None:
+               kLengthenedFile + ". The whole result is in " + at + ".";
+      break;
+    default:
       break;
   }
-  return keptExistingSentence(file);
+  // What the kept file is, as said where no result stays beside it, and where the result is.
+  OutputFile::Result said = result;
+  said.resultKeptAt.clear();
+  std::string text = keptSentence(said, file);
+  if (text.starts_with(' ')) text.erase(0, 1);
+  return text + " The whole result is in " + at + ".";
 }
+
+// Where a file another program put under the name, or the file that stood there, stays beside the
+// name: what it is and what stands under the name.
+std::string theirsSentence(const OutputFile::Result& result, const std::string& file) {
+  const std::string at = quoted(result.theirsKeptAt);
+  if (result.exchangeUnknown)
+    return "The result took the place of the file " + quoted(file) +
+           " in one exchange, but the run could not then look at the name or at what came out from under it (" +
+           problemReason(result.theirsError) +
+           "), so it could not undo the exchange and cannot tell what stands where: the name may hold the result, and " +
+           at +
+           " the file that stood there before, or one another program saved there at that very moment; keep the one "
+           "you want under the name and delete the other.";
+  if (result.theirsSavedAgain && result.theirsIsLatest)
+    return "Another program saved files under the name again and again while the run put back the one it had taken "
+           "from there, and the run stopped after three tries: the latest of those files is in " + at +
+           ", and an earlier one stands under the name: keep the one you want under the name and delete the other.";
+  if (result.theirsSavedAgain)
+    return "Another file was saved under the name while the run put back the one it had taken from there; that "
+           "later file stands under the name, and the one taken from there is in " + at +
+           ": keep the one you want under the name and delete the other.";
+  return "The file that stood under the name at that moment could not be put back (" +
+         problemReason(result.theirsError) + "); it is in " + at + ".";
+}
+
+// Adds a sentence to a report's text, after a blank where the text holds some.
+void add(std::string& text, const std::string& sentence) {
+  if (sentence.empty()) return;
+  if (!text.empty()) text += ' ';
+  text += sentence;
+}
+
+// What a failure says (for the caller's own lead, such as "could not write the output file "<path>": "):
+// "<reason>.", what became of the file under the name (`saysName`: where no whole result stays beside
+// it, whether a file stands there, and that the one that stood was removed), every file it left, and
+// the inputs.
+std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
+                         bool saysName);
 }  // namespace
 
-
-namespace {
-using Holds = OutputFile::Leftover::Holds;
-
-// What one left file holds, for the file `of`: "holds ..." or "is ...".
-std::string holdsText(Holds holds, const std::string& of) {
-  switch (holds) {
-    case Holds::Result:
-      return "holds the whole result for " + quoted(of) + ", which was not put in place";
-    case Holds::Unfinished:
-      return "holds an unfinished result for " + quoted(of);
-    case Holds::CopyOfResult:
-      return "holds a copy of the result written to " + quoted(of);
-    case Holds::OldFile:
-      return "holds the file that stood under the name " + quoted(of) + " before";
-    case Holds::SecondName:
-      break;
-  }
-  return "is a second name of " + quoted(of);
-}
-
-// The same for several left files, one for each of the files `ofs`, in their order.
-std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
-  std::vector<std::string> named;
-  for (const std::string& of : ofs) named.push_back(quoted(of));
-  const std::string files = listText(named);
-  switch (holds) {
-    case Holds::Result:
-      return "hold the whole results for " + files + ", in that order, none of which was put in place";
-    case Holds::Unfinished:
-      return "hold unfinished results for " + files + ", in that order";
-    case Holds::CopyOfResult:
-      return "hold copies of the results written to " + files + ", in that order";
-    case Holds::OldFile:
-      return "hold the files that stood under the names " + files + " before, in that order";
-    case Holds::SecondName:
-      break;
-  }
-  return "are second names of " + files + ", in that order";
-}
-
-}  // namespace
-
-std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
-  // A second name is said after the file it names, which may be left too.
-  std::vector<const OutputFile::Leftover*> order;
-  for (const bool second : {false, true})
-    for (const auto& file : left)
-      if ((file.holds == Holds::SecondName) == second) order.push_back(&file);
-  std::vector<bool> said(order.size(), false);
-  std::vector<std::string> sentences;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (said[i]) continue;
-    // One sentence for the files of one reason that hold alike, as the names that may be lost are said.
-    std::vector<std::string> paths, ofs;
-    bool oneOf = true;
-    for (size_t j = i; j < order.size(); ++j) {
-      if (said[j] || order[j]->holds != order[i]->holds || order[j]->why != order[i]->why) continue;
-      said[j] = true;
-      paths.push_back(quoted(order[j]->path));
-      ofs.push_back(order[j]->of);
-      oneOf = oneOf && order[j]->of == order[i]->of;
-    }
-    const bool one = paths.size() == 1;
-    sentences.push_back((one ? "The temporary file " : "The temporary files ") + listText(paths) +
-                        " could not be removed (" + problemReason(order[i]->why) + ") and can be deleted: " +
-                        (one ? "it " + holdsText(order[i]->holds, ofs.front())
-                         : oneOf ? "each " + holdsText(order[i]->holds, ofs.front())
-                                 : "they " + holdText(order[i]->holds, ofs)) +
-                        ".");
-  }
-  return joinSentences(sentences);
-}
-
-std::string joinSentences(const std::vector<std::string>& sentences) {
-  std::string text;
-  for (std::string sentence : sentences) {
-    if (sentence.empty()) continue;
-    if (!text.empty()) {
-      sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-      text += ' ';
-    }
-    text += sentence;
-  }
-  return text;
-}
-
-void sayLeftBehind(OutputFile& out, std::function<void(const std::string& sentence)> say) {
-  out.whenLeftBehind([say = std::move(say)](const OutputFile::Leftover& left) { say(leftoversSentence({left})); });
-}
-
-void sayLeftBehind(EngineContext& ctx, OutputFile& out) {
-  sayLeftBehind(out, [&ctx](const std::string& sentence) { ctx.message(sentence); });
-}
 
 namespace {
 // What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
-// could not take it, or what else its finish met.
+// could not take it, and what else its finish met and left.
 std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path) {
   const std::string lead = "The sidecar " + quoted(path) + " beside it could not take the new file kind";
+  const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
   switch (sidecar.outcome) {
     case OutputOutcome::Failed:
-      // A copy over it in place that stopped part way says what it holds and where the whole one is.
-      return lead + ": " +
-             (sidecar.resultKeptAt.empty() ? problemReason(sidecar.error) + "."
-                                           : failureSentence(sidecar.error, sidecar.fileStands, sidecar.resultKeptAt,
-                                                             sidecar.cutFailed, sidecar.lengthened));
+      return lead + ": " + failedReport(sidecar, path, inputs, false);
     case OutputOutcome::KeptExisting:
-      return lead + "." + keptSentence(sidecar, path);
+      return lead + ". " + outcomeReport(sidecar, path, FileNaming::Path);
     case OutputOutcome::Written:
       break;
   }
   return outcomeReport(sidecar, path, FileNaming::Path);
 }
+
+std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
+                         bool saysName) {
+  std::string text = problemReason(result.error) + ".";
+  // What it says of the file under the name is what stands there at the end; where the whole result
+  // stays beside it, or the run cannot tell what stands there, the files it left say it.
+  if (saysName && result.resultKeptAt.empty() && !result.exchangeUnknown) {
+    text += result.fileStands ? " The existing file was kept unchanged." : " No file was written under its name.";
+    if (result.stoodRemoved)
+      text += " The file " + quoted(file) + " that stood under the name was removed during the run.";
+  }
+  add(text, filesLeftSentence(result, file));
+  add(text, inputs);
+  return text;
+}
 }  // namespace
+
+std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output) {
+  std::string text;
+  if (!result.resultKeptAt.empty()) add(text, resultKeptSentence(result, output));
+  if (!result.theirsKeptAt.empty()) add(text, theirsSentence(result, output));
+  add(text, leftoversSentence(result.leftovers));
+  if (result.sidecarResult) add(text, sidecarSentence(*result.sidecarResult, result.sidecar));
+  return text;
+}
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
   const std::string inputs = inputsReport(cuts, result.inputs, naming);
   const std::string output = fileNamed(outputPath, naming);
-  std::string text;
-  if (result.outcome == OutputOutcome::Failed) {
-    // What it says of the file under the name is what stands there at the end.
-    text = failureSentence(result.error, result.fileStands, result.resultKeptAt, result.cutFailed, result.lengthened);
-    if (result.stoodRemoved && result.resultKeptAt.empty())
-      text += " The file " + quoted(output) + " that stood under the name was removed during the run.";
-    if (!result.leftovers.empty()) text += " " + leftoversSentence(result.leftovers);
-    return text + (inputs.empty() ? "" : " " + inputs);
-  }
-  text = inputs;
+  if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
+  std::string text = inputs;
   if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
-  if (result.outcome == OutputOutcome::Written && result.protection != FileProblem::None)
-    text += " The file " + quoted(output) + " was " + protectedHow(result.protection) +
-            " while the result was written over it in place, too late to keep it: it now holds the result, and a "
-            "copy of the whole result is in " +
-            quoted(result.resultKeptAt) + ".";
-  if (!result.theirsKeptAt.empty() && result.theirsSavedAgain && result.theirsIsLatest)
-    text += " Another program saved files under the name again and again while the run put back the one it had "
-            "taken from there, and the run stopped after three tries: the latest of those files is in " +
-            quoted(result.theirsKeptAt) +
-            ", and an earlier one stands under the name: keep the one you want under the name and delete the other.";
-  else if (!result.theirsKeptAt.empty() && result.theirsSavedAgain)
-    text += " Another file was saved under the name while the run put back the one it had taken from there; that "
-            "later file stands under the name, and the one taken from there is in " +
-            quoted(result.theirsKeptAt) + ": keep the one you want under the name and delete the other.";
-  else if (!result.theirsKeptAt.empty())
-    text += " The file that stood under the name at that moment could not be put back (" +
-            problemReason(result.theirsError) + "); it is in " + quoted(result.theirsKeptAt) + ".";
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";
-  if (!result.leftovers.empty()) text += " " + leftoversSentence(result.leftovers);
-  if (result.sidecarResult) text += " " + sidecarSentence(*result.sidecarResult, result.sidecar);
-  if (result.nameUnflushed.problem != FileProblem::None)
-    text += " " + nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
-                                        result.nameUnflushedOverFile);
   if (text.starts_with(' ')) text.erase(0, 1);
+  add(text, filesLeftSentence(result, output));
+  if (result.nameUnflushed.problem != FileProblem::None)
+    add(text, nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
+                                    result.nameUnflushedOverFile));
   return text;
 }
 
-namespace {
-// What a finish says: a failure, in a message box, with the output's path in front and every file by
-// its path; otherwise the report, naming the files as `naming` says.
-std::string finishText(const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
+std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
                        const std::vector<CutInput>& cuts) {
   if (result.outcome == OutputOutcome::Failed)
-    return "could not write the output file " + quoted(out.targetPath()) + ": " +
-           outcomeReport(result, out.targetPath(), FileNaming::Path, cuts);
-  return outcomeReport(result, out.targetPath(), naming, cuts);
+    return "could not write the output file " + quoted(outputPath) + ": " +
+           outcomeReport(result, outputPath, FileNaming::Path, cuts);
+  return outcomeReport(result, outputPath, naming, cuts);
+}
+
+namespace {
+std::string finishText(const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
+                       const std::vector<CutInput>& cuts) {
+  return finishText(out.targetPath(), result, naming, cuts);
 }
 
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
@@ -563,6 +452,7 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
+  f.filesLeft = filesLeftSentence(result, out.targetPath());
   // A name that may be lost after a restart is no file written: the engine says none, and the message
   // box says why at once, as a failure is said.
   if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
@@ -715,13 +605,35 @@ SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
 
 SetFiles::~SetFiles() {
   // A run that leaves without finish() or stop() writes none of the files that wait; what they, or a
-  // file the run still held after a stop, left is said all the same, in one message.
-  release();
-  say("");
+  // file the run still held after a stop, left is said all the same, in one message. Where an exception
+  // ends the run, that goes with the exception's words, with how far the set came; memory refused
+  // meanwhile must not end the process.
+  const bool unwinding = std::uncaught_exceptions() > uncaught_;
+  for (int tries = 0; tries < 2; ++tries) {
+    try {
+      release();
+      if (unwinding) {
+        leaveUnsaid();
+      } else {
+        say("");
+      }
+      break;
+    } catch (...) {
+    }
+  }
 }
 
-void SetFiles::noteLeftBehind(OutputFile& out) {
-  out.whenLeftBehind([this](const OutputFile::Leftover& left) { left_.push_back(left); });
+void SetFiles::leaveUnsaid() {
+  if (!stopped_ && !ended_) {
+    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_));
+    ended_ = true;
+  }
+  if (!held_.empty()) notes_.insert(notes_.begin(), held_);
+  held_.clear();
+  for (std::string& note : notes_) OutputFile::leaveUnsaid(std::move(note));
+  notes_.clear();
+  for (OutputFile::Leftover& left : left_) OutputFile::leaveUnsaid(std::move(left));
+  left_.clear();
 }
 
 void SetFiles::say(const std::string& text) {
@@ -729,11 +641,17 @@ void SetFiles::say(const std::string& text) {
     held_ = joinSentences({held_, text});
     return;
   }
+  // What the set's files left outside their finishes (a file given up while it waited or was written)
+  // joins what their finishes left, so that the one message names them all.
+  OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+  left_.insert(left_.begin(), std::make_move_iterator(unsaid.left.begin()), std::make_move_iterator(unsaid.left.end()));
   // The notes of the files that went on come after the text, which may stop the run and so leads; the
-  // temporary files the set left come last, each named, in one sentence for those that hold alike.
+  // temporary files the set left come last, each named, in one sentence for each reason of those that
+  // hold alike.
   std::vector<std::string> sentences{held_, text};
   held_.clear();
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
+  sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
   sentences.push_back(leftoversSentence(left_));
   notes_.clear();
   left_.clear();
@@ -749,18 +667,18 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
   }
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
-  // Whatever becomes of it, a temporary file it cannot remove is named in the set's message.
-  if (out) noteLeftBehind(*out);
   // A file the batch is to write under the name, or under another name of the same file: as one file
   // at a time, the earlier takes its name first and the later replaces it. Where the disk, the quota
   // or the descriptors ran out, the files that wait are finished first, which frees their room.
   bool again = !out && !batch_.empty() && outOfRoom(error.error);
   for (const Waiting& file : batch_) again = again || (out && out->reachesFileOf(*file.out));
   if (again) {
+    // (Whatever becomes of a file given up, a temporary file it cannot remove is named in the set's
+    // message.)
+    if (out) out->giveUp();
     out.reset();
     if (!finishBatch()) return nullptr;
     out = newOutput(item, kind, inputs, error);
-    if (out) noteLeftBehind(*out);
   }
   if (!out) {
     const std::string why =
@@ -797,6 +715,7 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
   // The run stopped while it was written, where finishing the files that wait to make room stopped it:
   // it is given up, and the stop is said now, with whatever it left.
   if (stopped_) {
+    out->giveUp();
     out.reset();
     say("");
     return false;
@@ -818,6 +737,7 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
 bool SetFiles::finish() {
   if (stopped_) say("");  // a stop met while the last file was written, not said yet
   if (stopped_ || (!batch_.empty() && !finishBatch())) return false;
+  ended_ = true;
   // What the files that went on met, and the temporary files they left, in one message.
   say("");
   return true;
@@ -867,7 +787,10 @@ bool SetFiles::finishBatch() {
   std::vector<const OutputFile*> files;
   for (const Waiting& file : batch_) files.push_back(file.out.get());
   BatchFlush flush(files);
-  if (const int e = flush.flushFiles(); e != 0) {
+  const int flushed = flush.flushFiles();
+  // What the flush gave decides what each file's temporary file is said to hold where it stays.
+  for (Waiting& file : batch_) file.out->flushedInBatch(flushed == 0);
+  if (const int e = flushed; e != 0) {
     // The failed flush decides for the whole batch: no file of it takes its name, none is counted.
     std::vector<std::string> paths;
     size_t stood = 0;
@@ -937,6 +860,9 @@ bool SetFiles::finishBatch() {
 }
 
 void SetFiles::release() {
+  // Each gives its temporary file up in turn, outside any destructor: where what it left cannot be said
+  // (memory refused), it keeps it, for the set's end to give up again.
+  for (Waiting& file : batch_) file.out->giveUp();
   batch_.clear();
   batchBytes_ = 0;
   batchDescriptors_ = 0;
@@ -944,12 +870,6 @@ void SetFiles::release() {
 
 Finished finishNewFileOnly(EngineContext& ctx, OutputFile& out) {
   return reportOf(ctx, out, out.neverReplace(), FileNaming::Path, {});
-}
-
-std::string listText(const std::vector<std::string>& parts) {
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  return text;
 }
 
 std::string zeroBudgetMessage(const FileItem& input) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -13,15 +14,11 @@
 #include <vector>
 
 #include "platform/io/enginecontext.h"
+#include "platform/io/filewords.h"
 #include "platform/io/outputfile.h"
 
 namespace wendrake {
 
-// The reason of a file problem as the messages give it ("permission denied"); for a refusal the
-// system words itself (`error`, an errno value), its own words.
-std::string problemReason(FileProblem problem, int error = 0);
-// The same, naming the folder where the problem is its folder's.
-std::string problemReason(const FileError& e);
 // "cannot read "<path>": <reason>." for an input file.
 std::string cannotReadMessage(const FileItem& input, FileProblem problem);
 // "could not create the output file "<path>": <reason>." for an output file.
@@ -76,22 +73,6 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
-// The sentences that name the files an output left beside the name, as `leftovers` of its Result say:
-// "The temporary file "<path>" could not be removed (<reason>) and can be deleted: it holds <what>."
-// Files of one reason that hold alike are named in one sentence, each by its path: "The temporary files
-// "a", "b" and "c" could not be removed (<reason>) and can be deleted: they hold the whole results for
-// "x", "y" and "z", in that order, none of which was put in place." Empty for none.
-std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
-// Sentences joined into one text as they come, each begun as a sentence: one that follows another
-// begins with a capital letter. Empty ones are passed over.
-std::string joinSentences(const std::vector<std::string>& sentences);
-
-// Has a message say a temporary file of `out` that could not be removed where the run gives it up
-// before its finish (an engine that stopped early); its finish says its own in its report.
-void sayLeftBehind(EngineContext& ctx, OutputFile& out);
-// The same, handing the sentence to `say`, for an engine that gathers its words itself.
-void sayLeftBehind(OutputFile& out, std::function<void(const std::string& sentence)> say);
-
 // How a text names the files it speaks of, chosen by where the text goes. A message box gives each
 // file's whole path: two files of one name in two folders stay apart, and the user finds the one
 // meant. A page's one-line status text gives the name alone, which fits its line.
@@ -120,6 +101,9 @@ struct CutInput {
 struct Finished {
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
+  // Every file the output left beside the name, in words (filesLeftSentence), for an engine that says
+  // its own sentence in place of the report: it adds these, so that no file left goes unnamed.
+  std::string filesLeft;
   bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
 };
@@ -270,8 +254,9 @@ class SetFiles {
   // Finishes the files that wait, where a file found the disk full: true where some were finished, so
   // it may try again.
   bool makeRoom();
-  // Has a temporary file of `out` that a give-up cannot remove go into the set's message.
-  void noteLeftBehind(OutputFile& out);
+  // Where an exception ends the run: hands what the set has to say (how far it came, what its files
+  // met and left) to the run's message, which the exception's words end (OutputFile::leaveUnsaid).
+  void leaveUnsaid();
   // Says `text`, with the notes of the files that went on and the temporary files the set left, in one
   // message; nothing where all is empty.
   void say(const std::string& text);
@@ -281,6 +266,9 @@ class SetFiles {
   int64_t written_ = 0;
   bool stopsAtFailure_;
   bool stopped_ = false;
+  bool ended_ = false;  // finished, or an exception's words say how far it came
+  // Exceptions under way when the set began: one more at its end means an exception ends the run.
+  int uncaught_ = std::uncaught_exceptions();
   std::vector<Waiting> batch_;
   int64_t batchBytes_ = 0;
   int64_t batchDescriptors_ = 0;  // what the waiting files hold
@@ -304,15 +292,6 @@ std::string lacksSentence(const std::string& input, const std::string& missing);
 std::string keptExistingSentence(const std::string& output);
 // What an input lacks whose stream found it ending before its length while the run read it.
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
-// "could not write the output file "<path>": <reason>." and what became of the file of its name
-// (where it was written over in place and that failed part way, where the whole result is).
-std::string cannotFinishMessage(const std::string& path, const FileError& error, bool fileStands,
-                                const std::string& resultKeptAt = {});
-// The same without its lead: "<reason>." and what became of the file of its name: kept where one
-// stands there (`fileStands`), written over in part where the whole result is kept elsewhere, not cut
-// short of its old length (`cutFailed`), or only lengthened with zeros for room (`lengthened`).
-std::string failureSentence(const FileError& error, bool fileStands, const std::string& resultKeptAt = {},
-                            bool cutFailed = false, bool lengthened = false);
 // "input file "<input>" changed while it was read: <what changed>." for an input another program
 // changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
 // attributes (each taken as a change all the same).
@@ -327,6 +306,19 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // file or a sidecar, which the user must find, always by its path.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts = {});
+// What a finish of the output `outputPath` says: for a failure, "could not write the output file
+// "<path>": " and its outcomeReport, every file by its path; otherwise the outcomeReport, naming the
+// files as `naming` says.
+std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
+                       const std::vector<CutInput>& cuts = {});
+// The one place that says every file an output left beside its name, each by its path with what it
+// holds (see Result::filesLeft): the whole result kept beside the file where the copy in place did not
+// end whole (with what the file then holds), the file another program put under the name, or the one
+// that stood there, where it stays beside it (and what stands under the name), the temporary files
+// that could not be removed, and the sidecar's own finish (why it could not take the kind, and what it
+// left). `output` names the file under the name as the report does. Every sentence that ends an output
+// builds on it; empty where the output left nothing and its sidecar took the kind.
+std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output);
 // "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
 // be missing, ..." for a result whose folder could not be flushed after it took its name (`error` says
 // why; `throughFileSystem`: the flush of its whole file system, tried instead, failed), where a file
@@ -353,8 +345,6 @@ std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t
 // tried instead): they are not counted as written.
 std::string namesUnflushedMessage(const std::vector<std::string>& paths, size_t stood, const std::string& folder,
                                   const FileError& error, bool throughFileSystem);
-// The parts of a report's list: "a", "a and b", "a, b and c".
-std::string listText(const std::vector<std::string>& parts);
 
 // The zeros a run may write in place of the data a cut input lacks: no more in all than the input's
 // own length, and 1 MiB at least, so a few damaged header bytes that promise gigabytes never fill a

@@ -128,8 +128,6 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   const FileProblem problem = file->readProblem();
   if (problem != FileProblem::None) return {false, false, cannotReadMessage(*file, problem)};
   bool read = false;
-  // A temporary file that a conversion stopped by want of memory could not remove.
-  std::string leftBehind;
   try {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
@@ -146,9 +144,10 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     auto out = target.createBinaryFile("", &error);
     // The file opened for reading; what stops the run is that no new content can take its place.
     if (!out) return {false, true, notCreated(*file, error)};
-    sayLeftBehind(*out, [&](const std::string& sentence) { leftBehind += " " + sentence; });
     // A file that changed while it was read is left as it is now.
     out->addInput(*in);
+    // The window repaints while the result is copied over another user's file in place, too.
+    out->whileCopying(step);
     LineEndConverter converter(detected, mode, kPieceSize,
                                [&](std::string_view piece) { out->write(piece.data(), piece.size()); });
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
@@ -180,9 +179,17 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     conversion.leftBeside = leftBeside(*file, target, result);
     return conversion;
   } catch (const std::bad_alloc&) {
+    // The output was given up on the way out: what it left is said here, and what the file holds where
+    // the copy over it in place had already changed it (its temporary file holds the whole new text).
+    const OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+    bool changed = false;
+    for (const OutputFile::Leftover& left : unsaid.left) changed = changed || left.fileChanged();
+    const std::string leftBehind = unsaidWords(unsaid);
     EolConversion stopped{false, read,
-                          cannotConvert(*file, "there was not enough memory. It was left as it was." + leftBehind)};
-    if (!leftBehind.empty()) stopped.leftBeside = leftBehind.substr(1);
+                          cannotConvert(*file, std::string("there was not enough memory.") +
+                                                   (changed ? "" : " It was left as it was.") +
+                                                   (leftBehind.empty() ? "" : " " + leftBehind))};
+    stopped.leftBeside = leftBehind;
     return stopped;
   }
 }

@@ -50,7 +50,6 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
     ctx.message(cannotCreateMessage(to, error));
     return nullptr;
   }
-  sayLeftBehind(ctx, *out);
   out->addInput(in);
   std::vector<char> piece(kCopyPiece);
   in.setPosition(0);
@@ -68,8 +67,10 @@ std::unique_ptr<OutputFile> copyOf(EngineContext& ctx, BinaryStream& in, const F
 // after a message when it could not be.
 bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named, bool overLeftover = false) {
   const Finished f = overLeftover ? finishOutputReport(ctx, out, FileNaming::Path) : finishNewFileOnly(ctx, out);
+  // The patch's own words say why nothing took the name; what the finish left beside it follows.
   if (f.outcome == OutputOutcome::KeptExisting)
-    ctx.message("Sorry, cannot overwrite an existing file " + named.name());
+    ctx.message("Sorry, cannot overwrite an existing file " + named.name() +
+                (f.filesLeft.empty() ? "" : ". " + f.filesLeft));
   else if (!f.report.empty())
     ctx.message(f.report);
   return f.written();

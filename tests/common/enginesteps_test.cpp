@@ -468,7 +468,7 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        path("in") + "\" ends early: its last line."});
 
   // An engine that stops before the finish gives its output up: where the folder keeps the temporary
-  // file, that is said too.
+  // file, the run's next message says that too, with no call of the engine's to ask for it.
   dialogs.messages.clear();
   ASSERT_EQ(chmod(path("own").c_str(), 0777), 0);
   auto stopped = createOutput(ctx, FileItem(path("own/other")), "");
@@ -476,7 +476,8 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
   const std::string stoppedAt = stopped->temporaryPath();
   ASSERT_EQ(chmod(path("own").c_str(), 0555), 0);
   stopped.reset();
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + stoppedAt +
+  ctx.message("the run stopped.");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"the run stopped. The temporary file \"" + stoppedAt +
                                                        "\" could not be removed (its folder \"" + path("own") +
                                                        "\" may not be written: permission denied) and can be "
                                                        "deleted: it holds an unfinished result for \"" +
@@ -545,7 +546,7 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
        [&](const Names& n) {
          return failed(n, "No file was written under its name. The file " + q(n.file) +
                               " that stood under the name was removed during the run. The temporary files " +
-                              q(n.first) + " and " + q(n.second) + " could not be removed (" + readOnly(n) +
+                              q(n.first) + " and " + q(n.second) + " could not be removed (their" + readOnly(n).substr(3) +
                               ") and can be deleted: each holds the whole result for " + q(n.file) +
                               ", which was not put in place.");
        }},
@@ -870,7 +871,7 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "and can be deleted: it holds the whole result for \"/m/map\", which was not put in place."},
       {"several names left", namesLeft,
        "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
-       "files \"/m/.wendrake-abcdef\" and \"/m/.wendrake-mnopqr\" could not be removed (its folder \"/m\" may not be "
+       "files \"/m/.wendrake-abcdef\" and \"/m/.wendrake-mnopqr\" could not be removed (their folder \"/m\" may not be "
        "written: permission denied) and can be deleted: each holds the whole result for \"/m/map\", which was not put "
        "in place. The temporary file \"/m/.wendrake-stuvwx\" could not be removed (its disk is read-only) and can be "
        "deleted: it holds an unfinished result for \"/m/._map\". The temporary file \"/m/.wendrake-result-ghijkl\" "

@@ -654,9 +654,11 @@ TEST_F(SetWriter, ASetGivenUpInAFolderMadeReadOnlyNamesEveryTemporaryFileInItsOn
                 "\": the flush that was to carry them to the disk failed (the disk reported an input/output error), "
                 "so none of them is sure to be on it. None of them was written. None of the set's 70 files was "
                 "written before the run stopped. The temporary files " + listText(temporary) +
-                " could not be removed (its folder \"" + folder() +
-                "\" may not be written: permission denied) and can be deleted: they hold the whole results for " +
-                listText(held) + ", in that order, none of which was put in place."});
+                " could not be removed (their folder \"" + folder() +
+                "\" may not be written: permission denied) and can be deleted: they hold the results for " +
+                listText(held) +
+                ", in that order, none of which was put in place: they were written to them, but the disk refused "
+                "their flush, so they may not hold them whole."});
   expectSet(names, 0, false);
 }
 
@@ -723,9 +725,10 @@ TEST_F(SetWriter, AStopMetWhileAFileIsWrittenIsSaidOnceWithThatFilesTemporaryFil
                 "\": the flush that was to carry them to the disk failed (the disk reported an input/output error), "
                 "so none of them is sure to be on it. None of them was written. None of the set's 5 files was "
                 "written before the run stopped. The temporary files \"" + left[1].first + "\" and \"" +
-                left[2].first + "\" could not be removed (" + readOnly +
-                ") and can be deleted: they hold the whole results for \"" + at(names[0]) + "\" and \"" +
-                at(names[1]) + "\", in that order, none of which was put in place. The temporary file \"" +
+                left[2].first + "\" could not be removed (their" + readOnly.substr(3) +
+                ") and can be deleted: they hold the results for \"" + at(names[0]) + "\" and \"" + at(names[1]) +
+                "\", in that order, none of which was put in place: they were written to them, but the disk refused "
+                "their flush, so they may not hold them whole. The temporary file \"" +
                 left[0].first + "\" could not be removed (" + readOnly +
                 ") and can be deleted: it holds an unfinished result for \"" + at(names[2]) + "\"."});
   expectSet(names, 0, false);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/io/outputfile.h"
 #include "platform/ui/fonts.h"
 
 namespace {
@@ -16,6 +17,12 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     return;
   if (standardHandler) standardHandler(type, context, message);
 }
+
+// What one test's runs left unsaid (the application says it when a run ends) is never said in the next
+// test's messages.
+class UnsaidPerTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { wendrake::OutputFile::takeUnsaid(); }
+};
 }  // namespace
 
 // Windows and the Qt runtime keep some memory until exit by design; leak reports would only be noise.
@@ -30,5 +37,6 @@ int main(int argc, char** argv) {
   // The windows draw with the application's own faces, as the application itself does.
   if (!wendrake::ui::useBuiltInFonts()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new UnsaidPerTest);
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/io/filewords.h"
+
 namespace wendrake {
 
 namespace {
@@ -46,7 +48,9 @@ std::optional<FileItem> OwnedDialogs::selectFolder(const FileRequest& request) c
 
 void OwnedDialogs::message(const std::string& text) const {
   const AskingWindow asking(owner_);
-  dialogs().message(text);
+  // What the run left that no message said yet (a temporary file a give-up could not remove) ends the
+  // run's next message, so that the files it left are named where the user reads what happened.
+  dialogs().message(joinSentences({text, takeUnsaidWords()}));
 }
 
 Dialogs& dialogs() {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "platform/io/macinfo.h"
 #include "platform/io/setflush.h"
@@ -201,13 +202,23 @@ std::optional<std::vector<std::string>> attributeNames(const std::function<ssize
 // and modification time, and before the next it looks whether they are still what its call left.
 class InPlaceCopy {
  public:
+  using Holds = OutputFile::Leftover::Holds;
   // `looked`: the file as the last look before the copy saw it. `bytesChanged`, where given, tells
   // right before the copy's first change of the file whether it holds other bytes than the run read
   // (a file that is its own input, on a file system whose times are too coarse to tell), given the
-  // length the copy left it: longer than it was, the copy's own zeros follow what it held.
-  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool(int64_t length)> bytesChanged = {})
+  // length the copy left it: longer than it was, the copy's own zeros follow what it held. `changed`,
+  // where given, is told as soon as the copy changed the file (its first byte or cut, or the length
+  // it gave it for room: what the copy's source then holds that the file lacks) and when the length
+  // was given back (nothing): the source must then stay on every way out. `step` runs after each piece.
+  InPlaceCopy(int from, int to, const struct stat& looked, std::function<bool(int64_t length)> bytesChanged = {},
+              std::function<void(std::optional<Holds>)> changed = {}, const std::function<void()>* step = nullptr)
       : from_(from), to_(to), looked_(looked), own_(looked), startMode_(looked.st_mode),
-        bytesChanged_(std::move(bytesChanged)) {}
+        bytesChanged_(std::move(bytesChanged)), changed_(std::move(changed)), step_(step) {}
+  // Every way out gives back the length the copy gave the file for room where it stopped before its
+  // first byte, an exception's (memory refused) too.
+  ~InPlaceCopy() { restoreLength(); }
+  InPlaceCopy(const InPlaceCopy&) = delete;
+  InPlaceCopy& operator=(const InPlaceCopy&) = delete;
   // Another program wrote to the file between two of the copy's calls, or after its last one.
   bool interrupted() const { return interrupted_; }
   // That write was seen only once the copy had made its last call, so it did not stop the copy part
@@ -232,6 +243,8 @@ class InPlaceCopy {
   bool rewriteAroundLengthening() const { return aroundLengthening_ || toldByBytes_; }
   // Writes `count` bytes of `from` over `to` and cuts `to` there; 0 or the error.
   int run(int64_t count) {
+    // The memory for its pieces first: where the system refuses it, the file is as it was.
+    std::vector<char> piece(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(count, 1), int64_t{1} << 20)));
     // Room first, so a full disk refuses before a byte of the old file is changed. It is taken past the
     // file's end, which leaves its length: another program meanwhile reads no zeros, and a mark set
     // after this call leaves the file as it was.
@@ -252,6 +265,7 @@ class InPlaceCopy {
         // A length other than the call leaves: another program wrote during it, or right around it.
         aroundLengthening_ = interrupted_;
         lengthened_ = interrupted_ || own_.st_size != before;
+        if (lengthened_) tell(Holds::ResultOverLengthened);
         if (unsupported(e)) e = 0;  // no room to be had: the writes go on without
       }
       if (e != 0) {
@@ -261,7 +275,6 @@ class InPlaceCopy {
     }
     // The length the copy's own calls leave the file, whatever another program's write made it.
     int64_t length = own_.st_size;
-    std::vector<char> piece(size_t{1} << 20);
     for (int64_t at = 0; at < count;) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(count - at, static_cast<int64_t>(piece.size())));
       const ssize_t n = pread(from_, piece.data(), want, at);
@@ -274,10 +287,12 @@ class InPlaceCopy {
         noteOwn(length);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return w < 0 ? errno : EIO;
+        if (!touched_) tell(Holds::ResultOverPart);
         touched_ = true;
         done += w;
       }
       at += n;
+      if (step_ && *step_) (*step_)();
     }
     // An old file of the result's length needs no cut, which a mark set meanwhile would refuse.
     if (length == count) return 0;
@@ -285,6 +300,7 @@ class InPlaceCopy {
     const int e = ftruncate(to_, count) == 0 ? 0 : errno;
     noteOwn(e == 0 ? count : own_.st_size);
     cut_ = e == 0;
+    if (cut_ && !touched_) tell(Holds::ResultOverPart);
     touched_ = touched_ || cut_;
     return e;
   }
@@ -294,6 +310,7 @@ class InPlaceCopy {
     if (lengthened_ && !touched_ && !interrupted_ && ftruncate(to_, looked_.st_size) == 0) {
       noteOwn(looked_.st_size);
       lengthened_ = false;
+      tell(std::nullopt);
     }
   }
   // Looks once more, after the copy's last call, giving what it saw; false where it could not look.
@@ -304,6 +321,9 @@ class InPlaceCopy {
   }
 
  private:
+  void tell(std::optional<Holds> holds) {
+    if (changed_) changed_(holds);
+  }
   // Notes the file as the copy's own call left it, which left it between `lowest` and `highest` bytes
   // long: another program's write that came between the call and this look shows in its length.
   void noteOwn(int64_t lowest, int64_t highest) {
@@ -362,6 +382,8 @@ class InPlaceCopy {
   struct stat own_ {};  // the file as the copy's last own call left it
   mode_t startMode_ = 0;
   std::function<bool(int64_t)> bytesChanged_;
+  std::function<void(std::optional<Holds>)> changed_;
+  const std::function<void()>* step_;
   bool interrupted_ = false;
   bool stopped_ = false;  // with calls left to make
   bool lostWriteBits_ = false;
@@ -387,11 +409,72 @@ OutputFile::OutputFile(int fd, std::shared_ptr<const int> folder, std::string te
       target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
-  giveUp();
+  // A way out without a finish: the temporary file goes, or is said with what a finish that ended by
+  // an exception could not remove. Memory refused while that is said must not end the process: it is
+  // tried once more, with what the unwinding freed, since each name stays owned until it is said.
+  for (int tries = 0; tries < 2; ++tries) {
+    try {
+      giveUp();
+      leaveUnsaidAll();
+      break;
+    } catch (...) {
+    }
+  }
   if (stoodFd_ >= 0) ::close(stoodFd_);
 }
 
+namespace {
+std::mutex unsaidLock;
+OutputFile::Unsaid& unsaid() {
+  static OutputFile::Unsaid left;
+  return left;
+}
+}  // namespace
+
+void OutputFile::leaveUnsaid(Leftover left) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  unsaid().left.push_back(std::move(left));
+}
+
+void OutputFile::leaveUnsaid(std::string sentence) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  unsaid().sentences.push_back(std::move(sentence));
+}
+
+OutputFile::Unsaid OutputFile::takeUnsaid() {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  Unsaid taken;
+  std::swap(taken, unsaid());
+  return taken;
+}
+
+void OutputFile::leaveUnsaidAll() {
+  // One at a time, so that memory refused part way leaves the rest here, to be said by the next try.
+  while (!left_.empty()) {
+    leaveUnsaid(left_.front());
+    left_.erase(left_.begin());
+  }
+}
+
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
+
+std::string OutputFile::tempPathNow() const {
+  const std::string folder = folderPath();
+  return (folder.empty() ? folder_ : folder) + "/" + tempName_;
+}
+
+std::string OutputFile::folderPath() const {
+  struct stat named {}, held {};
+  if (fstat(folderFd_, &held) != 0) return folder_;
+  if (::stat(folder_.c_str(), &named) == 0 && sameInode(named, held)) return folder_;
+  // Moved during the run: where its descriptor reaches now, where a path reaches it.
+  char where[PATH_MAX];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folderFd_)).c_str(), where, sizeof where - 1);
+  if (n <= 0) return {};
+  std::string path(where, static_cast<size_t>(n));
+  if (::stat(path.c_str(), &named) == 0 && sameInode(named, held)) return path;
+  return {};
+}
 
 std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -401,11 +484,12 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
     if (e == EEXIST) continue;
     if (e != 0) return refusedBy(e);
     if (unlinkError != 0) {
+      // (The old name still holds the result, and stays the output's.)
       // The new name came by a hard link and the old one could not go: the old name would still say the
       // file holds nothing needed. The new name goes again, and the step it was to announce does not
       // happen; where it cannot go either (the folder made read-only meanwhile), it is said.
       if (::unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
-        leave(name, errno, Leftover::Holds::SecondName, tempPath());
+        leave(name, errno, Leftover::Holds::SecondName, tempPathNow());
       return refusedBy(unlinkError);
     }
     tempName_ = name;
@@ -415,8 +499,11 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
 }
 
 FileError OutputFile::refusedBy(int error) const {
-  // The file itself may be writable: it is the folder that refuses a name in it.
-  if (error == EACCES || error == EPERM) return FileError{FileProblem::FolderNotWritable, error, folder_};
+  // The file itself may be writable: it is the folder that refuses a name in it, named where it is.
+  if (error == EACCES || error == EPERM) {
+    const std::string folder = folderPath();
+    return FileError{FileProblem::FolderNotWritable, error, folder.empty() ? folder_ : folder};
+  }
   // Only a temporary name is drawn again where it is taken, and only so many times.
   if (error == EEXIST) return FileError{FileProblem::NoFreeName, error};
   return fileErrorOf(error);
@@ -513,23 +600,46 @@ OutputFile::Result OutputFile::replace() { return finish(true); }
 OutputFile::Result OutputFile::neverReplace() { return finish(false); }
 
 void OutputFile::giveUp() {
-  // Whole where the engine wrote it all (it is being finished, or waits for a set's flush) and every
-  // byte reached the file: what stays in the buffer goes with the descriptor.
-  const bool whole = (finishing_ || settled_) && allWritten();
+  if (!tempName_.empty() && folderFd_ >= 0) {
+    // What must stay (the only whole result of a copy in place that changed the file, what an exchange
+    // brought out before it was looked at) is said, never removed. Otherwise a folder made read-only or
+    // a disk gone read-only keeps it: the run's message names it, so that no file a run leaves is found
+    // unexplained. The name stays the output's until it is gone or said (saying it may throw).
+    if (keep_) {
+      leave(tempName_, 0, holds_.value_or(Leftover::Holds::Result), target_);
+    } else if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
+      const int e = errno;
+      leave(tempName_, e, holds_ ? *holds_ : temporaryHolds(), target_);
+    }
+    tempName_.clear();
+    holds_.reset();
+    keep_ = false;
+  }
   closeDescriptor();
-  // A folder made read-only or a disk gone read-only keeps it: the run's message names it, so that no
-  // file a run leaves is found unexplained.
-  if (!tempName_.empty() && folderFd_ >= 0 && ::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
-    leave(tempName_, errno, whole ? Leftover::Holds::Result : Leftover::Holds::Unfinished, target_);
-  tempName_.clear();
+}
+
+OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
+  // What stays in the buffer goes with the descriptor; a write that failed leaves the result unfinished.
+  if (!complete_ || !allWritten()) return Leftover::Holds::Unfinished;
+  // Never flushed (given up before its flush, or waiting for its set's): flushed now, the run knows it
+  // is on the disk. A file whose flush the disk refused is never said whole: a flush of it afterwards
+  // may find nothing left to write and pass.
+  if (flushed_ == Flushed::Not && descriptor() >= 0) flushed_ = fsync(descriptor()) == 0 ? Flushed::Yes : Flushed::Refused;
+  return flushed_ == Flushed::Yes ? Leftover::Holds::Result : Leftover::Holds::UnflushedResult;
 }
 
 void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of) {
-  Leftover left{folder_ + "/" + name, refusedBy(error), holds, of};
+  Leftover left;
+  const std::string folder = folderPath();
+  left.path = (folder.empty() ? folder_ : folder) + "/" + name;
+  if (folder.empty()) left.startedIn = folder_;
+  if (error != 0) left.why = refusedBy(error);
+  left.holds = holds;
+  left.of = of;
   if (finishing_)
     left_.push_back(std::move(left));
-  else if (tellLeftBehind_)
-    tellLeftBehind_(left);
+  else
+    leaveUnsaid(std::move(left));
 }
 
 std::vector<std::string> OutputFile::Result::filesLeft() const {
@@ -646,6 +756,8 @@ std::vector<OutputFile::InputNote> OutputFile::inputNotes(bool compareBytes) con
 }
 
 bool OutputFile::settleInputs() {
+  // The engine wrote all of it, and it waits for its set's flush.
+  complete_ = true;
   std::vector<InputChange> changes;
   bool changed = false;
   for (const auto& input : inputs_) {
@@ -681,11 +793,37 @@ bool OutputFile::nameStands() const {
 }
 
 OutputFile::Result OutputFile::finish(bool mayReplace) {
+  // The engine wrote all of it: where its temporary file stays, it is said as the result.
+  complete_ = true;
   // What is known before the flush spares it: a degraded result never replaces a file.
   std::vector<InputNote> notes = inputNotes(false);
   const bool degraded = !mayReplace || !notes.empty();
   Result r;
   finishing_ = true;
+  try {
+    r = finishing(degraded, notes);
+  } catch (...) {
+    // Ended by an exception (memory refused): what the finish could not remove is the run's message's
+    // to say, with the names it still owns, said where the output goes.
+    finishing_ = false;
+    leaveUnsaidAll();
+    throw;
+  }
+  r.inputs = std::move(notes);
+  finishing_ = false;
+  // What a temporary file given up on the way holds depends on where the result went at the end: a
+  // result that took its name leaves a copy. The sidecar's own names, said by its own finish, follow.
+  // (Moved, not copied: nothing here may fail once the result is handed over.)
+  for (Leftover& left : left_)
+    if (left.holds == Leftover::Holds::Result && r.outcome == OutputOutcome::Written)
+      left.holds = Leftover::Holds::CopyOfResult;
+  r.leftovers = std::move(left_);
+  left_.clear();
+  return r;
+}
+
+OutputFile::Result OutputFile::finishing(bool degraded, std::vector<InputNote>& notes) {
+  Result r;
   if (tempName_.empty() || descriptor() < 0) {
     r = failed(EBADF);
   } else if (folderMoved()) {
@@ -699,15 +837,6 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   } else {
     r = commit(degraded, notes);
   }
-  r.inputs = std::move(notes);
-  finishing_ = false;
-  // What a temporary file given up on the way holds depends on where the result went at the end: a
-  // result that took its name leaves a copy. The sidecar's own names, said by its own finish, follow.
-  for (Leftover& left : left_)
-    if (left.holds == Leftover::Holds::Result && r.outcome == OutputOutcome::Written)
-      left.holds = Leftover::Holds::CopyOfResult;
-  r.leftovers.insert(r.leftovers.begin(), left_.begin(), left_.end());
-  left_.clear();
   return r;
 }
 
@@ -736,7 +865,14 @@ OutputFile::Result OutputFile::commit(bool degraded, std::vector<InputNote>& not
   // Its bytes reach the disk before it takes the name (a set's file by its batch's flush): a crash
   // could otherwise leave the name holding an empty file, where a good one stood or where the next run
   // refuses to write.
-  if (!flushedWithSet_ && fsync(descriptor()) != 0) return failed(errno);
+  if (!flushedWithSet_) {
+    if (fsync(descriptor()) != 0) {
+      const int e = errno;
+      flushed_ = Flushed::Refused;
+      return failed(e);
+    }
+    flushed_ = Flushed::Yes;
+  }
 
   // The last look, after the flush, which takes the longest: whatever another program did until now
   // is seen, and only the few calls up to the exchange are left, which the look after it covers.
@@ -794,7 +930,10 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   }
   // The old file now stands under the temporary name. Another program may have acted between the
   // last look and the exchange: what came out is looked at, and the exchange undone where it is not
-  // the file the last look saw, as it saw it.
+  // the file the last look saw, as it saw it. Until the run has looked at it, what came out stays on
+  // every way out, an exception's too.
+  holds_ = Leftover::Holds::TakenFromName;
+  keep_ = true;
   std::optional<Result> stays;
   struct stat out {};
   if (::fstatat(folderFd_, tempName_.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -813,8 +952,13 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     stays = movedSinceLook(looked, stampOf(out), markedAt(folderFd_, tempName_), bytesDiffer, notes);
   }
   if (!stays) {
+    // The old file, as the last look saw it: it goes.
+    holds_ = Leftover::Holds::OldFile;
+    keep_ = false;
     if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
       leave(tempName_, errno, Leftover::Holds::OldFile, target_);
+    tempName_.clear();
+    holds_.reset();
     return placed(Result{});
   }
   // Undone only where the name still holds the result: a later file another program saved there
@@ -828,6 +972,10 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     undone = errno;
   else
     savedAgain = !sameInode(named, mine);
+  // Where that look was refused (a folder made unsearchable), nothing was undone: the exchange stands
+  // as far as the run knows, and what came out is beside the name. A look that fails never says the
+  // file under the name was kept.
+  const bool unknown = undone != 0;
   // The undo is an exchange too, and what comes out of it is looked at by its identity: only the run's
   // own result is removed. Where another program saved a later file under the name right before the
   // undo, that file comes out instead: it goes back under the name, where the user expects that
@@ -854,6 +1002,9 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
       break;
     }
     if (sameInode(cameOut, mine)) {
+      // The run's own result came back out: it goes.
+      holds_.reset();
+      keep_ = false;
       giveUp();
       return r;
     }
@@ -870,15 +1021,30 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
                        !sameInode(atName, expected)))
     latestBeside = false;
   // What came out could not be put back, or another program's earlier file came out of the undo: it
-  // stays under the temporary name, said.
-  closeDescriptor();
-  if (tempName_.empty()) return r;
-  r.theirsKeptAt = tempPath();
+  // stays under the temporary name, said. Its path is taken before it is handed to the Result, which
+  // then owns it.
+  if (tempName_.empty()) {
+    closeDescriptor();
+    holds_.reset();
+    keep_ = false;
+    return r;
+  }
+  std::string kept = tempPathNow();
+  if (unknown) {
+    r = Result{};
+    r.exchangeUnknown = true;
+    r.fileStands = true;
+    r.error = fileErrorOf(undone);
+  }
+  r.theirsKeptAt = std::move(kept);
   r.theirsSavedAgain = savedAgain;
   r.theirsIsLatest = latestBeside;
   if (!savedAgain) r.theirsError = fileErrorOf(undone);
   if (resultAtName) r.outcome = OutputOutcome::Written;
+  closeDescriptor();
   tempName_.clear();
+  holds_.reset();
+  keep_ = false;
   return r;
 }
 
@@ -958,8 +1124,12 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   if (renamed == EEXIST) return keep(Kept::Appeared);
   if (renamed != 0) return failed(refusedBy(renamed));
   // The name came by a hard link, and the temporary name could not go: a second name of the result.
-  if (unlinkError != 0) leave(tempName_, unlinkError, Leftover::Holds::SecondName, target_);
+  if (unlinkError != 0) {
+    holds_ = Leftover::Holds::SecondName;
+    leave(tempName_, unlinkError, Leftover::Holds::SecondName, target_);
+  }
   tempName_.clear();
+  holds_.reset();
   if (!flushedWithSet_) noteFolderFlush(r);
   r.outcome = OutputOutcome::Written;
   r.fileStands = true;
@@ -967,36 +1137,84 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   return r;
 }
 
+namespace {
+// A second temporary file in the output's folder, from its creation until it takes the place of the
+// output's own or is gone: removed on every way out, an exception's too; where it cannot be, `leave`
+// says it with what it holds.
+class SecondTemporary {
+ public:
+  using Holds = OutputFile::Leftover::Holds;
+  SecondTemporary(int folderFd, std::function<void(const std::string&, int, Holds)> leave)
+      : folderFd_(folderFd), leave_(std::move(leave)) {}
+  ~SecondTemporary() {
+    try {
+      drop();
+    } catch (...) {
+      try {
+        drop();
+      } catch (...) {
+      }
+    }
+  }
+  SecondTemporary(const SecondTemporary&) = delete;
+  SecondTemporary& operator=(const SecondTemporary&) = delete;
+  // Creates it (see createTemporary); its descriptor, or -1 with errno.
+  int create() { return createTemporary(folderFd_, false, name_); }
+  const std::string& name() const { return name_; }
+  // What it holds from now on, said where it stays: an unfinished result until it holds all of it.
+  void holds(Holds holds) { holds_ = holds; }
+  // Removes it now.
+  void drop() {
+    if (name_.empty()) return;
+    if (::unlinkat(folderFd_, name_.c_str(), 0) != 0 && errno != ENOENT) leave_(name_, errno, holds_);
+    name_.clear();
+  }
+  // Hands it over: its name is the taker's from now on.
+  std::string release() { return std::exchange(name_, std::string()); }
+
+ private:
+  int folderFd_;
+  std::function<void(const std::string&, int, Holds)> leave_;
+  std::string name_;
+  Holds holds_ = Holds::Unfinished;
+};
+}  // namespace
+
 OutputFile::Result OutputFile::asNewFile() {
+  // The file written over in place, where it was, is gone: nothing of it needs the result kept.
+  holds_.reset();
+  keep_ = false;
   // The temporary file was made private, and may have taken the old file's owner and attributes: a
   // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
-  std::string newName;
-  Descriptor fresh(createTemporary(folderFd_, false, newName));
+  SecondTemporary second(folderFd_, [this](const std::string& name, int error, Leftover::Holds holds) {
+    leave(name, error, holds, target_);
+  });
+  Descriptor fresh(second.create());
   if (fresh.fd < 0) return failed(refusedBy(errno));
   struct stat empty {};
-  int e = fstat(fresh.fd, &empty) == 0 ? InPlaceCopy(descriptor(), fresh.fd, empty).run(length()) : errno;
-  if (e == 0) stampMacInfoOn(fresh.fd, folder_ + "/" + newName, macType_, macCreator_);
+  int e = fstat(fresh.fd, &empty) == 0 ? InPlaceCopy(descriptor(), fresh.fd, empty, {}, {}, &copyStep_).run(length())
+                                       : errno;
+  if (e == 0) stampMacInfoOn(fresh.fd, folder_ + "/" + second.name(), macType_, macCreator_);
   if (e == 0 && fsync(fresh.fd) != 0) e = errno;
   if (const int closed = fresh.close(); e == 0) e = closed;
+  // A copy that failed part way holds no whole result, and goes.
+  if (e != 0) return failed(e);
+  second.holds(Leftover::Holds::Result);
   giveUp();
-  if (e != 0) {
-    // A copy that failed part way holds no whole result.
-    if (::unlinkat(folderFd_, newName.c_str(), 0) != 0 && errno != ENOENT)
-      leave(newName, errno, Leftover::Holds::Unfinished, target_);
-    return failed(e);
-  }
-  tempName_ = newName;
+  // The copy, on the disk, is the output's temporary file from here.
+  tempName_ = second.release();
+  flushed_ = Flushed::Yes;
   Result r;
   r.stoodRemoved = true;
   return renameNew(std::move(r));
 }
 
-void OutputFile::stampSidecar(Result& r) const {
+void OutputFile::stampSidecar(Result& r) {
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
   if (!sidecar) return;
   // Its own output ran inside this finish: the names it could not remove are this output's to say.
-  r.leftovers.insert(r.leftovers.end(), sidecar->leftovers.begin(), sidecar->leftovers.end());
+  left_.insert(left_.end(), sidecar->leftovers.begin(), sidecar->leftovers.end());
   sidecar->leftovers.clear();
   if (sidecar->outcome == OutputOutcome::Written && sidecar->resultKeptAt.empty() && sidecar->theirsKeptAt.empty() &&
       sidecar->nameUnflushed.problem == FileProblem::None)
@@ -1075,7 +1293,16 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
   // it can be deleted, so the file is not touched.
   if (const auto refused = nameTemporary(kWholeResultName)) return failed(*refused);
   if (const int e = flushFolder(folderFd_, tempName_)) return failed(e);
-  InPlaceCopy copy(descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); });
+  // From the copy's first change of the file (its first byte or cut, or the length it gives it for
+  // room) to the Result that names it, the temporary file is the only whole result: it stays on every
+  // way out, and is said with what the file then holds.
+  InPlaceCopy copy(
+      descriptor(), file.fd, st, [this](int64_t length) { return ownBytesDiffer(length); },
+      [this](std::optional<Leftover::Holds> holds) {
+        holds_ = holds;
+        keep_ = holds.has_value();
+      },
+      &copyStep_);
   int e = copy.run(size);
   if (!copy.touched()) copy.restoreLength();
   if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;
@@ -1171,11 +1398,17 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     }
     r.rewrittenAroundLengthening = r.kept == Kept::Rewritten && r.lengthened && !r.rewrittenBeforeLengthening &&
                                    copy.rewriteAroundLengthening();
-    r.resultKeptAt = tempPath();
+    // Handed to the Result, which names it from here.
+    r.resultKeptAt = tempPathNow();
     closeDescriptor();
     tempName_.clear();
+    holds_.reset();
+    keep_ = false;
     return r;
   }
+  // The file holds the whole result: the temporary file is a copy of it, and goes.
+  holds_.reset();
+  keep_ = false;
   giveUp();
   r.outcome = OutputOutcome::Written;
   stampSidecar(r);

@@ -57,15 +57,23 @@ class OutputFile : public BinaryStream {
     InputChange change = InputChange::None;
   };
   // A name the output gave a file in its folder (its temporary file, a name that file took, a second
-  // link to it, a second temporary file) that could not be removed: where it stands, why it stays,
-  // and what it holds.
+  // link to it, a second temporary file) that still stands where the output ended: one that could not
+  // be removed (`why` says why), or one the run kept on purpose where it stopped before it could hand
+  // it over (an exception): where it stands, and what it holds.
   struct Leftover {
     enum class Holds {
-      Result,        // the whole result, which did not take its name
-      Unfinished,    // a result the run gave up before all its bytes reached the file
-      CopyOfResult,  // a copy of the result, which took its name
-      OldFile,       // the file that stood under the name, which the exchange with the result brought out
-      SecondName,    // a second name (a hard link) of the file `of` names
+      Result,           // the whole result, on the disk (flushed), which did not take its name
+      // The result, all written to it, which did not take its name, but whose flush the disk refused:
+      // it may not hold the result whole.
+      UnflushedResult,
+      Unfinished,       // a result the run gave up before all its bytes reached the file
+      CopyOfResult,     // a copy of the result, which took its name
+      OldFile,          // the file that stood under the name, which the exchange with the result brought out
+      SecondName,       // a second name (a hard link) of the file `of` names
+      // Kept on purpose (`why` says none):
+      ResultOverPart,        // the only whole result of a copy over the file in place that had begun to change it
+      ResultOverLengthened,  // the same, where the copy had only lengthened the file and could not cut it back
+      TakenFromName,         // what an exchange brought out from under the name, before the run could look at it
     };
     std::string path;
     FileError why;
@@ -73,7 +81,21 @@ class OutputFile : public BinaryStream {
     // The file whose result or old file it holds (the output's, or its sidecar's); for a second name,
     // the name whose file it also names.
     std::string of;
+    // Where the output's folder was moved during the run to where no path the run can tell reaches
+    // (removed, say): the folder's path when the run began (`path` is the file's path there).
+    std::string startedIn;
+    // Whether the file under the name `of` was changed in place (not as it was, nor the result).
+    bool fileChanged() const { return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened; }
     bool operator==(const Leftover&) const = default;
+  };
+  // What outputs left that no Result carries and no message said yet: the names a give-up outside a
+  // finish left (an engine that stopped before its finish, an exception that ended a run), and the
+  // words of a set that an exception ended. The run's next message says them, or the application's,
+  // which ends every run (with the exception's words where one ended it).
+  struct Unsaid {
+    std::vector<Leftover> left;
+    std::vector<std::string> sentences;
+    bool empty() const { return left.empty() && sentences.empty(); }
   };
   struct Result {
     // The paths of every file the output leaves beside the name, its sidecar's included.
@@ -132,6 +154,11 @@ class OutputFile : public BinaryStream {
     FileError theirsError;
     bool theirsSavedAgain = false;
     bool theirsIsLatest = false;
+    // The result was exchanged with the file under the name, but the run could not look at what came
+    // out (`theirsError` says why) nor undo the exchange after a look: it cannot tell whether the
+    // exchange stands. The name may hold the result, and `theirsKeptAt` the file that stood there
+    // (Failed: a look that fails says no).
+    bool exchangeUnknown = false;
     // Every name the output gave a file in its folder that still stands at its end because it could
     // not be removed (its folder made read-only, its disk gone read-only), with what each holds; those
     // of its sidecar's own finish among them. With `resultKeptAt` and `theirsKeptAt`, and those of
@@ -215,11 +242,19 @@ class OutputFile : public BinaryStream {
   // Gives the output up: the temporary file goes, nothing changes under the name. Where it cannot go,
   // a finish says so in its Result (`leftovers`); outside a finish, `whenLeftBehind` is told.
   void giveUp();
-  // Told of a temporary file that a give-up outside a finish could not remove (an engine that stopped
-  // before the finish, a set's waiting file given up), with what it holds and why it stays, so that the
-  // run's message names it. It must outlive the output.
-  void whenLeftBehind(std::function<void(const Leftover& left)> tell) { tellLeftBehind_ = std::move(tell); }
   void close() override { giveUp(); }
+  // Called after each piece of a copy of the result over the file in place, or into a new file (a window
+  // repaints there while the copy of a big file runs). It must outlive the finish.
+  void whileCopying(std::function<void()> step) { copyStep_ = std::move(step); }
+  // What a set's batch flush, which carries this file to the disk with the others, gave: where the disk
+  // refused it, the temporary file may not hold the result whole, and is never said to.
+  void flushedInBatch(bool ok) { flushed_ = ok ? Flushed::Yes : Flushed::Refused; }
+
+  // What outputs left outside a finish, for the run's message (see Unsaid): each output puts there what
+  // its give-up could not remove, so no caller has to ask for it. Taking it empties it.
+  static void leaveUnsaid(Leftover left);
+  static void leaveUnsaid(std::string sentence);
+  static Unsaid takeUnsaid();
 
  protected:
   bool roomMade() override { return makeRoom_ && makeRoom_(); }
@@ -230,6 +265,9 @@ class OutputFile : public BinaryStream {
 
   OutputFile(int fd, std::shared_ptr<const int> folder, std::string tempName, std::string target);
   Result finish(bool mayReplace);
+  // The finish's steps, up to the Result: where one ends by an exception, finish() hands on what the
+  // names it could not remove.
+  Result finishing(bool degraded, std::vector<InputNote>& notes);
   // Flushes the result, looks at the inputs and at what stands under the name, and gives it the name.
   Result commit(bool degraded, std::vector<InputNote>& notes);
   // Whether anything stands under the name now (a dangling link counts).
@@ -286,12 +324,24 @@ class OutputFile : public BinaryStream {
   // The result under the name as a new file, where the file that stood was removed during the run.
   Result asNewFile();
   // Gives the sidecar beside the name, where there is one, the output's kind, and notes in `r` what
-  // its finish left or met.
-  void stampSidecar(Result& r) const;
-  // Accounts for the name `name` in the folder, which could not be removed (`error`): within a finish
-  // it goes into the Result, outside one `whenLeftBehind` is told.
+  // its finish met (the names it left join this output's own).
+  void stampSidecar(Result& r);
+  // Accounts for the name `name` in the folder, which could not be removed (`error`; 0 for a name kept
+  // on purpose): within a finish it goes into the Result, outside one into what the run's message is
+  // to say (leaveUnsaid). It may throw (memory refused): the caller then still owns the name.
   void leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of);
+  // What the temporary file holds where it stays: the whole result only where the engine wrote it all
+  // and it reached the disk (flushed, or flushed now, where it was not yet: `descriptor` still open);
+  // the result that may not be whole where the disk refused that flush; an unfinished one otherwise.
+  Leftover::Holds temporaryHolds();
+  // The folder's path now: the path it had when the output was created, or, where it was moved during
+  // the run, the path its descriptor reaches now; empty where no path the run can tell reaches it.
+  std::string folderPath() const;
+  // Where the temporary file stands: as created, and now (for the words).
   std::string tempPath() const;
+  std::string tempPathNow() const;
+  // Hands what a finish that ended by an exception accounted for to what the run's message is to say.
+  void leaveUnsaidAll();
   // Gives the temporary file a name that starts with `prefix`, so that a run killed at any moment
   // leaves a file whose name says what it holds. Where it cannot take one (a full disk whose folder
   // cannot grow, a folder made read-only, no free name), it keeps its own and says why: the step the
@@ -325,10 +375,23 @@ class OutputFile : public BinaryStream {
   // What settleInputs saw of each input, in the order of inputs_.
   std::optional<std::vector<InputChange>> settled_;
   std::function<bool()> makeRoom_;
-  std::function<void(const Leftover&)> tellLeftBehind_;
-  // Within a finish, the names that could not be removed wait here for its Result.
+  std::function<void()> copyStep_;
+  // Within a finish, the names that could not be removed wait here for its Result; where the finish
+  // ends by an exception, they go to what the run's message is to say.
   bool finishing_ = false;
   std::vector<Leftover> left_;
+  // Whether the engine wrote all of the result (its finish began, or it joined a set's batch).
+  bool complete_ = false;
+  // Whether the result reached the disk: flushed by the finish or by its set's batch, or refused there.
+  enum class Flushed { Not, Yes, Refused };
+  Flushed flushed_ = Flushed::Not;
+  // What the temporary name holds where that is no longer the result being written (what an exchange
+  // brought out, the only whole result of a copy in place that changed the file, a second name), and
+  // whether it must stay on every way out (`keep_`): the only whole result, once the copy in place
+  // changed the file (its first byte, or the length it gave it for room), and what an exchange brought
+  // out from under the name, until the run has looked at it.
+  std::optional<Leftover::Holds> holds_;
+  bool keep_ = false;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/io/dialogs.h"
+#include "platform/io/filewords.h"
 #include "platform/ui/controls.h"
 
 namespace wendrake::ui {
@@ -26,16 +27,25 @@ std::string unhandledErrorMessage(const std::string& what) {
   return "An unexpected error stopped this operation: " + (what.empty() ? std::string("unknown error") : what);
 }
 
+std::string unhandledErrorMessage(const std::string& what, const std::string& left) {
+  return unhandledErrorMessage(what) + (left.empty() ? "" : ". " + left);
+}
+
 void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   if (!handler) return;
   const AskingWindow window(asking);
+  // Every run ends here: what its outputs left that no message said (the temporary files of outputs an
+  // exception gave up, say) is said now, with the exception's words where one ended it.
   try {
     handler();
   } catch (const std::exception& e) {
-    dialogs().message(unhandledErrorMessage(e.what()));
+    dialogs().message(unhandledErrorMessage(e.what(), takeUnsaidWords()));
+    return;
   } catch (...) {
-    dialogs().message(unhandledErrorMessage(""));
+    dialogs().message(unhandledErrorMessage("", takeUnsaidWords()));
+    return;
   }
+  if (const std::string left = takeUnsaidWords(); !left.empty()) dialogs().message(left);
 }
 
 std::string nativeShortcut(const std::string& shortcut) {

@@ -66,6 +66,8 @@ class Application {
 void runHandler(const std::function<void()>& handler, DialogOwner* asking = nullptr);
 // The text the message box shows for an error that escaped a handler.
 std::string unhandledErrorMessage(const std::string& what);
+// The same, followed by what the run left that no message said yet (`left`, in words).
+std::string unhandledErrorMessage(const std::string& what, const std::string& left);
 
 // "Cmd+Q" in the menu table becomes Ctrl+Q here.
 std::string nativeShortcut(const std::string& shortcut);
