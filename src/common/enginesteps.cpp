@@ -433,6 +433,22 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   return text;
 }
 
+Finished::~Finished() {
+  if (std::uncaught_exceptions() <= uncaught_ || filesLeft.empty()) return;
+  try {
+    OutputFile::leaveUnsaid(std::move(filesLeft));
+  } catch (...) {
+  }
+}
+
+UnsaidOnException::~UnsaidOnException() {
+  if (std::uncaught_exceptions() <= uncaught_ || !words_) return;
+  try {
+    if (std::string words = words_(); !words.empty()) OutputFile::leaveUnsaid(std::move(words));
+  } catch (...) {
+  }
+}
+
 std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
                        const std::vector<CutInput>& cuts) {
   if (result.outcome == OutputOutcome::Failed)
@@ -449,6 +465,7 @@ std::string finishText(const OutputFile& out, const OutputFile::Result& result, 
 
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
                   const std::vector<CutInput>& cuts) {
+  const UnsaidOnException unsaid([&] { return filesLeftSentence(result, out.targetPath()); });
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
@@ -499,15 +516,19 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
 }
 
-std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure) {
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove) {
   const std::string changed = "from an input that changed while the run read it.";
   const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
   if (unsure > 0) {
     // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
     // over the earlier set's or new, and the message before says what a restart may show of them.
     const int64_t rest = total - written - unsure;
-    const std::string named = (unsure == 1 ? " took its name" : " took their names") +
-                              std::string(" but may be lost after a restart, as said above");
+    const std::string named =
+        saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
+                        std::string(" but may be lost after a restart, as said above")
+                  : (unsure == 1 ? " took its name, but the run stopped before its folder was flushed, so it"
+                                 : " took their names, but the run stopped before their folder was flushed, so they") +
+                        std::string(" may be lost after a restart");
     std::string text;
     if (total == 1)
       text = "The set's one file was not written for sure before the run stopped: it" + named;
@@ -624,8 +645,10 @@ SetFiles::~SetFiles() {
 }
 
 void SetFiles::leaveUnsaid() {
+  // How far the set came, where nothing said it yet: the files that took their names in the batch the
+  // exception stopped stand in the folder, but its flush never carried their names to the disk.
   if (!stopped_ && !ended_) {
-    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_));
+    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false));
     ended_ = true;
   }
   if (!held_.empty()) notes_.insert(notes_.begin(), held_);
@@ -644,18 +667,29 @@ void SetFiles::say(const std::string& text) {
   // What the set's files left outside their finishes (a file given up while it waited or was written)
   // joins what their finishes left, so that the one message names them all.
   OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+  try {
+    left_.reserve(left_.size() + unsaid.left.size());
+    notes_.reserve(notes_.size() + unsaid.sentences.size());
+  } catch (...) {
+    OutputFile::leaveUnsaid(std::move(unsaid));
+    throw;
+  }
+  // (With the room taken, the moves cannot fail.)
   left_.insert(left_.begin(), std::make_move_iterator(unsaid.left.begin()), std::make_move_iterator(unsaid.left.end()));
+  notes_.insert(notes_.end(), std::make_move_iterator(unsaid.sentences.begin()),
+                std::make_move_iterator(unsaid.sentences.end()));
+  held_ = joinSentences({held_, text});
   // The notes of the files that went on come after the text, which may stop the run and so leads; the
   // temporary files the set left come last, each named, in one sentence for each reason of those that
-  // hold alike.
-  std::vector<std::string> sentences{held_, text};
-  held_.clear();
+  // hold alike. All of it stays the set's until the message is shown: where memory is refused on the
+  // way, an exception's words say it.
+  std::vector<std::string> sentences{held_};
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
-  sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
   sentences.push_back(leftoversSentence(left_));
+  if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
+  held_.clear();
   notes_.clear();
   left_.clear();
-  if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
 }
 
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
@@ -805,13 +839,15 @@ bool SetFiles::finishBatch() {
     say(text + " " + setStoppedSentence(written_, total_));
     return false;
   }
-  std::vector<std::string> named;  // the files that took their names
-  size_t namedOverFiles = 0;       // of them, those that took the place of a file that stood
+  std::vector<std::string>& named = named_;  // the files that took their names
+  named.clear();
+  size_t namedOverFiles = 0;  // of them, those that took the place of a file that stood
   std::optional<std::string> stopText;  // what the file the run stopped at says
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
     out.flushedWithSet();
     OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
+    const UnsaidOnException unsaid([&] { return filesLeftSentence(result, out.targetPath()); });
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) named.push_back(out.targetPath());
     if (written && out.fileStood()) ++namedOverFiles;
@@ -847,8 +883,10 @@ bool SetFiles::finishBatch() {
                    setStoppedSentence(written_, total_, int64_t(named.size())));
   } else {
     written_ += int64_t(named.size());
+    named.clear();
     if (stopText) said.push_back(setStoppedSentence(written_, total_));
   }
+  named.clear();
   const bool goOn = !stopText && e == 0;
   // The files after a stop are given up: their temporary files go, and nothing takes their names.
   release();

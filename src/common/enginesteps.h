@@ -99,6 +99,15 @@ struct CutInput {
 // blank. A result that took its name but whose folder could not be flushed is not written for sure
 // (after a restart it may be missing): it is Failed here, said at once.
 struct Finished {
+  Finished() = default;
+  Finished(const Finished&) = default;
+  Finished(Finished&&) = default;
+  Finished& operator=(const Finished&) = default;
+  Finished& operator=(Finished&&) = default;
+  // Where an exception (memory refused) ends the run while the engine still holds the report, before it
+  // said it, the files the output left are said with the exception's words.
+  ~Finished();
+
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
   // Every file the output left beside the name, in words (filesLeftSentence), for an engine that says
@@ -106,6 +115,25 @@ struct Finished {
   std::string filesLeft;
   bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
+
+ private:
+  int uncaught_ = std::uncaught_exceptions();
+};
+
+// Keeps the words of what a finished output left (`words`, made only where needed) until the step that
+// says them is done: where it ends by an exception (memory refused while the words are made or shown),
+// they go to what the run's message is to say (OutputFile::leaveUnsaid), which the exception's words
+// end. Nothing is lost that the Result alone named.
+class UnsaidOnException {
+ public:
+  explicit UnsaidOnException(std::function<std::string()> words) : words_(std::move(words)) {}
+  ~UnsaidOnException();
+  UnsaidOnException(const UnsaidOnException&) = delete;
+  UnsaidOnException& operator=(const UnsaidOnException&) = delete;
+
+ private:
+  std::function<std::string()> words_;
+  int uncaught_ = std::uncaught_exceptions();
 };
 
 // Finishes an output. A whole result replaces a file of its name. A degraded one, by the `cuts`
@@ -141,7 +169,9 @@ struct DegradedFiles {
 // file, whose input had changed), it says that all were, from an input that changed; where none was,
 // that none was. `unsure`: the files of the last batch, which took their names but whose folder could
 // not be flushed, so that they stand in the folder now and may be lost after a restart.
-std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0);
+// `saidAbove` false: no message said so of them (an exception stopped the run between their names and
+// the flush of their folder), so the sentence says why they may be lost.
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
 // own output, finished in batches. A file whose bytes are all written takes what the file it replaces
@@ -267,6 +297,8 @@ class SetFiles {
   bool stopsAtFailure_;
   bool stopped_ = false;
   bool ended_ = false;  // finished, or an exception's words say how far it came
+  // The files of the batch being finished that took their names, until the flush of their folders.
+  std::vector<std::string> named_;
   // Exceptions under way when the set began: one more at its end means an exception ends the run.
   int uncaught_ = std::uncaught_exceptions();
   std::vector<Waiting> batch_;

@@ -159,6 +159,7 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     read = !in->endedEarly();
     in->close();
     const OutputFile::Result result = out->replace();
+    const UnsaidOnException unsaid([&] { return filesLeftSentence(result, target.absolutePath()); });
     EolConversion conversion;
     // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
     // that may not have reached the disk may be lost after a restart: that file is not counted as

@@ -132,6 +132,7 @@ void SaveStriResource(EngineContext& ctx) {
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
   const ForkSave save = saveResourceFork(chosen->file.absolutePath(), chosen->fork);
   const std::string sidecar = appledouble::sidecarPath(chosen->file.absolutePath());
+  const UnsaidOnException unsaid([&] { return filesLeftSentence(save.output, sidecar); });
   if (!save.written())
     ctx.message(forkNotSavedMessage(sidecar, save));
   else if (const std::string note = outcomeReport(save.output, sidecar, FileNaming::Path); !note.empty())

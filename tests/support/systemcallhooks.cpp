@@ -16,6 +16,8 @@
 namespace wendrake::test {
 
 namespace {
+// How deep this thread is in the stand-ins below: what they allocate is the test's, never the run's.
+thread_local int callDepth = 0;
 SystemCallHooks::Hook naming;
 SystemCallHooks::Hook creating;
 SystemCallHooks::Hook flushing;
@@ -159,6 +161,10 @@ SystemCallHooks::~SystemCallHooks() {
   stepping = nullptr;
 }
 
+InCall::InCall() { ++callDepth; }
+InCall::~InCall() { --callDepth; }
+bool insideSystemCallHook() { return callDepth > 0; }
+
 int commitStep(const std::vector<Step>& steps, const std::string& path) {
   for (size_t k = 0; k < steps.size(); ++k)
     if (steps[k].path == path && (steps[k].call == "renameat2" || steps[k].call == "pwrite")) return static_cast<int>(k);
@@ -182,6 +188,7 @@ using wendrake::test::coarsen;
 using wendrake::test::creationMode;
 using wendrake::test::flushRefusal;
 using wendrake::test::flushing;
+using wendrake::test::InCall;
 using wendrake::test::pathOf;
 using wendrake::test::refusal;
 using wendrake::test::step;
@@ -199,12 +206,14 @@ extern "C" {
 
 int rename(const char* from, const char* to) noexcept {
   static const auto real = next<int (*)(const char*, const char*)>("rename");
+  const InCall inCall;
   run(naming, to);
   return real(from, to);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  const InCall inCall;
   if (const int e = beforeNaming("renameat", toFolder, to)) {
     errno = e;
     return -1;
@@ -214,6 +223,7 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) noe
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  const InCall inCall;
   if (const int e = beforeNaming("renameat2", toFolder, to)) {
     errno = e;
     return -1;
@@ -223,12 +233,14 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 
 int link(const char* from, const char* to) noexcept {
   static const auto real = next<int (*)(const char*, const char*)>("link");
+  const InCall inCall;
   run(naming, to);
   return real(from, to);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const InCall inCall;
   if (const int e = beforeNaming("linkat", toFolder, to)) {
     errno = e;
     return -1;
@@ -238,6 +250,7 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 
 int open(const char* path, int flags, ...) {
   static const auto real = next<int (*)(const char*, int, ...)>("open");
+  const InCall inCall;
   va_list args;
   va_start(args, flags);
   const mode_t mode = creationMode(AT_FDCWD, path, flags, args);
@@ -247,6 +260,7 @@ int open(const char* path, int flags, ...) {
 
 int openat(int folder, const char* path, int flags, ...) {
   static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  const InCall inCall;
   va_list args;
   va_start(args, flags);
   const mode_t mode = creationMode(folder, path, flags, args);
@@ -256,6 +270,7 @@ int openat(int folder, const char* path, int flags, ...) {
 
 int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
+  const InCall inCall;
   stepOn("fsync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
   if (const int e = flushRefusal("fsync", fd)) {
@@ -267,6 +282,7 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
+  const InCall inCall;
   stepOn("fdatasync", fd);
   if (flushing) run(flushing, pathOf(fd).c_str());
   if (const int e = flushRefusal("fdatasync", fd)) {
@@ -278,6 +294,7 @@ int fdatasync(int fd) {
 
 int syncfs(int fd) noexcept {
   static const auto real = next<int (*)(int)>("syncfs");
+  const InCall inCall;
   stepOn("syncfs", fd);
   if (const int e = flushRefusal("syncfs", fd)) {
     errno = e;
@@ -288,6 +305,7 @@ int syncfs(int fd) noexcept {
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  const InCall inCall;
   stepOn("pwrite", fd);
   if (const int e = runWriting(fd)) {
     errno = e;
@@ -298,6 +316,7 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t at) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off64_t at) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  const InCall inCall;
   stepOn("pwrite", fd);
   if (const int e = runWriting(fd)) {
     errno = e;
@@ -308,6 +327,7 @@ ssize_t pwrite64(int fd, const void* data, size_t count, off64_t at) {
 
 int stat(const char* path, struct stat* st) noexcept {
   static const auto real = next<int (*)(const char*, struct stat*)>("stat");
+  const InCall inCall;
   if (stepping) step("stat", path);
   const int r = real(path, st);
   if (r == 0) coarsen(path, st);
@@ -316,6 +336,7 @@ int stat(const char* path, struct stat* st) noexcept {
 
 int fstat(int fd, struct stat* st) noexcept {
   static const auto real = next<int (*)(int, struct stat*)>("fstat");
+  const InCall inCall;
   stepOn("fstat", fd);
   const int r = real(fd, st);
   if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(pathOf(fd), st);
@@ -324,6 +345,7 @@ int fstat(int fd, struct stat* st) noexcept {
 
 int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  const InCall inCall;
   if (stepping) step("fstatat", inFolder(folder, path));
   const int r = real(folder, path, st, flags);
   if (r == 0 && wendrake::test::wholeSecondTimes) coarsen(inFolder(folder, path), st);
@@ -332,6 +354,7 @@ int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
 
 int unlinkat(int folder, const char* path, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  const InCall inCall;
   if (stepping) step("unlinkat", inFolder(folder, path));
   if (const int e = refusal("unlinkat", inFolder(folder, path))) {
     errno = e;
@@ -343,48 +366,56 @@ int unlinkat(int folder, const char* path, int flags) noexcept {
 // The calls an output's finish makes on its files besides those above, for the stepping hook alone.
 int fchown(int fd, uid_t owner, gid_t group) noexcept {
   static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
+  const InCall inCall;
   stepOn("fchown", fd);
   return real(fd, owner, group);
 }
 
 int fchmod(int fd, mode_t mode) noexcept {
   static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  const InCall inCall;
   stepOn("fchmod", fd);
   return real(fd, mode);
 }
 
 ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
   static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("listxattr");
+  const InCall inCall;
   if (stepping) step("listxattr", path);
   return real(path, list, size);
 }
 
 ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
   static const auto real = next<ssize_t (*)(int, char*, size_t)>("flistxattr");
+  const InCall inCall;
   stepOn("flistxattr", fd);
   return real(fd, list, size);
 }
 
 ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
   static const auto real = next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+  const InCall inCall;
   if (stepping) step("getxattr", path);
   return real(path, name, value, size);
 }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+  const InCall inCall;
   stepOn("fsetxattr", fd);
   return real(fd, name, value, size, flags);
 }
 
 int fremovexattr(int fd, const char* name) noexcept {
   static const auto real = next<int (*)(int, const char*)>("fremovexattr");
+  const InCall inCall;
   stepOn("fremovexattr", fd);
   return real(fd, name);
 }
 
 int statx(int folder, const char* path, int flags, unsigned mask, struct statx* st) noexcept {
   static const auto real = next<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+  const InCall inCall;
   if (stepping) step("statx", inFolder(folder, path));
   if (const int e = refusal("statx", inFolder(folder, path))) {
     errno = e;
@@ -397,6 +428,7 @@ int statx(int folder, const char* path, int flags, unsigned mask, struct statx* 
 
 int faccessat(int folder, const char* path, int mode, int flags) noexcept {
   static const auto real = next<int (*)(int, const char*, int, int)>("faccessat");
+  const InCall inCall;
   if (stepping) step("faccessat", inFolder(folder, path));
   if (const int e = refusal("faccessat", inFolder(folder, path))) {
     errno = e;
@@ -407,6 +439,7 @@ int faccessat(int folder, const char* path, int mode, int flags) noexcept {
 
 int posix_fallocate(int fd, off_t at, off_t length) {
   static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
+  const InCall inCall;
   stepOn("posix_fallocate", fd);
   return real(fd, at, length);
 }
@@ -414,23 +447,27 @@ int posix_fallocate(int fd, off_t at, off_t length) {
 // Taking room, which a file system may lack ("fallocate" for the refusing hook).
 int fallocate(int fd, int mode, off_t at, off_t length) {
   static const auto real = next<int (*)(int, int, off_t, off_t)>("fallocate");
+  const InCall inCall;
   return takeRoom(real, fd, mode, at, length);
 }
 
 int fallocate64(int fd, int mode, off64_t at, off64_t length) {
   static const auto real = next<int (*)(int, int, off64_t, off64_t)>("fallocate64");
+  const InCall inCall;
   return takeRoom(real, fd, mode, at, length);
 }
 
 // The cut of a file written over in place.
 int ftruncate(int fd, off_t length) noexcept {
   static const auto real = next<int (*)(int, off_t)>("ftruncate");
+  const InCall inCall;
   stepOn("ftruncate", fd);
   return real(fd, length);
 }
 
 int ftruncate64(int fd, off64_t length) noexcept {
   static const auto real = next<int (*)(int, off64_t)>("ftruncate64");
+  const InCall inCall;
   stepOn("ftruncate", fd);
   return real(fd, length);
 }
@@ -439,6 +476,7 @@ int ftruncate64(int fd, off64_t length) noexcept {
 // pass on.
 int ioctl(int fd, unsigned long request, ...) noexcept {
   static const auto real = next<int (*)(int, unsigned long, ...)>("ioctl");
+  const InCall inCall;
   va_list args;
   va_start(args, request);
   void* argument = va_arg(args, void*);

@@ -48,6 +48,15 @@ class SystemCallHooks {
   SystemCallHooks& operator=(const SystemCallHooks&) = delete;
 };
 
+// Marks a call that one of the stand-ins takes over, while it lasts: what the stand-in and its hooks
+// allocate is the test's own.
+struct InCall {
+  InCall();
+  ~InCall();
+};
+// Whether this thread is inside such a call (refusedmemory.h refuses no memory there).
+bool insideSystemCallHook();
+
 // A call the stepping hook saw: its name and the path it reaches.
 struct Step {
   std::string call;

@@ -399,6 +399,59 @@ class InPlaceCopy {
 
 }  // namespace
 
+namespace {
+// A refusal of a name in the folder `folder` (a new temporary file, a rename, a removal), as the
+// message says it.
+FileError refusalIn(const std::string& folder, int error) {
+  // The file itself may be writable: it is the folder that refuses a name in it.
+  if (error == EACCES || error == EPERM) return FileError{FileProblem::FolderNotWritable, error, folder};
+  // Only a temporary name is drawn again where it is taken, and only so many times.
+  if (error == EEXIST) return FileError{FileProblem::NoFreeName, error};
+  return fileErrorOf(error);
+}
+
+// A temporary file in an output's folder from its creation until it is handed over (the output's own
+// temporary file, or a second one that takes its place) or gone: removed on every way out, an
+// exception's too; where it cannot be, `leave` says it with what it holds.
+class OwnedTemporary {
+ public:
+  using Holds = OutputFile::Leftover::Holds;
+  OwnedTemporary(int folderFd, std::function<void(const std::string&, int, Holds)> leave)
+      : folderFd_(folderFd), leave_(std::move(leave)) {}
+  ~OwnedTemporary() {
+    try {
+      drop();
+    } catch (...) {
+      try {
+        drop();
+      } catch (...) {
+      }
+    }
+  }
+  OwnedTemporary(const OwnedTemporary&) = delete;
+  OwnedTemporary& operator=(const OwnedTemporary&) = delete;
+  // Creates it (see createTemporary); its descriptor, or -1 with errno.
+  int create(bool replaces) { return createTemporary(folderFd_, replaces, name_); }
+  const std::string& name() const { return name_; }
+  // What it holds from now on, said where it stays: an unfinished result until it holds all of it.
+  void holds(Holds holds) { holds_ = holds; }
+  // Removes it now.
+  void drop() {
+    if (name_.empty()) return;
+    if (::unlinkat(folderFd_, name_.c_str(), 0) != 0 && errno != ENOENT) leave_(name_, errno, holds_);
+    name_.clear();
+  }
+  // Hands it over: its name is the taker's from now on.
+  std::string release() { return std::exchange(name_, std::string()); }
+
+ private:
+  int folderFd_;
+  std::function<void(const std::string&, int, Holds)> leave_;
+  std::string name_;
+  Holds holds_ = Holds::Unfinished;
+};
+}  // namespace
+
 OutputFile::OutputFile(int fd, std::shared_ptr<const int> folder, std::string tempName, std::string target)
     : BinaryStream(fd, 0, target),
       folderHeld_(std::move(folder)),
@@ -439,6 +492,15 @@ void OutputFile::leaveUnsaid(Leftover left) {
 void OutputFile::leaveUnsaid(std::string sentence) {
   const std::lock_guard<std::mutex> guard(unsaidLock);
   unsaid().sentences.push_back(std::move(sentence));
+}
+
+void OutputFile::leaveUnsaid(Unsaid unsaid) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  Unsaid& left = ::wendrake::unsaid();
+  left.left.insert(left.left.begin(), std::make_move_iterator(unsaid.left.begin()),
+                   std::make_move_iterator(unsaid.left.end()));
+  left.sentences.insert(left.sentences.begin(), std::make_move_iterator(unsaid.sentences.begin()),
+                        std::make_move_iterator(unsaid.sentences.end()));
 }
 
 OutputFile::Unsaid OutputFile::takeUnsaid() {
@@ -499,14 +561,8 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
 }
 
 FileError OutputFile::refusedBy(int error) const {
-  // The file itself may be writable: it is the folder that refuses a name in it, named where it is.
-  if (error == EACCES || error == EPERM) {
-    const std::string folder = folderPath();
-    return FileError{FileProblem::FolderNotWritable, error, folder.empty() ? folder_ : folder};
-  }
-  // Only a temporary name is drawn again where it is taken, and only so many times.
-  if (error == EEXIST) return FileError{FileProblem::NoFreeName, error};
-  return fileErrorOf(error);
+  const std::string folder = error == EACCES || error == EPERM ? folderPath() : std::string();
+  return refusalIn(folder.empty() ? folder_ : folder, error);
 }
 
 std::string OutputFile::stoodPath() const {
@@ -563,8 +619,17 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   // The temporary name is short, so a name too long would fail only at the rename, after the run.
   if (name.size() > longestName(folder)) return refuseHeld(FileProblem::NameTooLong, ENAMETOOLONG);
 
-  std::string tempName;
-  const int fd = createTemporary(folderFd, stood, tempName);
+  // The temporary file is owned from its creation: where the output cannot be made around it (memory
+  // refused), it goes, or is said.
+  OwnedTemporary temporary(folderFd, [&](const std::string& left, int error, Leftover::Holds holds) {
+    Leftover unremoved;
+    unremoved.path = folder + "/" + left;
+    unremoved.why = refusalIn(folder, error);
+    unremoved.holds = holds;
+    unremoved.of = target;
+    leaveUnsaid(std::move(unremoved));
+  });
+  const int fd = temporary.create(stood);
   if (fd < 0) {
     const int number = errno;
     if (held >= 0) ::close(held);
@@ -573,9 +638,18 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
     if (number == EEXIST) return refuseClosing(FileProblem::NoFreeName, number);
     return refuseClosing(problemOfErrno(number), number);
   }
-  auto out = std::unique_ptr<OutputFile>(new OutputFile(fd, std::move(folderHeld), tempName, target));
-  out->stood_ = stood;
+  std::unique_ptr<OutputFile> out;
+  try {
+    out.reset(new OutputFile(fd, std::move(folderHeld), temporary.name(), target));
+  } catch (...) {
+    // The stream closes the descriptor where it was made before the refusal; else it is closed here.
+    if (fcntl(fd, F_GETFD) != -1) ::close(fd);
+    if (held >= 0) ::close(held);
+    throw;
+  }
+  out->tempName_ = temporary.release();
   out->stoodFd_ = held;
+  out->stood_ = stood;
   if (stood) out->stoodStamp_ = stampOf(existing);
   out->macType_ = macType;
   out->macCreator_ = macCreator;
@@ -1137,59 +1211,16 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   return r;
 }
 
-namespace {
-// A second temporary file in the output's folder, from its creation until it takes the place of the
-// output's own or is gone: removed on every way out, an exception's too; where it cannot be, `leave`
-// says it with what it holds.
-class SecondTemporary {
- public:
-  using Holds = OutputFile::Leftover::Holds;
-  SecondTemporary(int folderFd, std::function<void(const std::string&, int, Holds)> leave)
-      : folderFd_(folderFd), leave_(std::move(leave)) {}
-  ~SecondTemporary() {
-    try {
-      drop();
-    } catch (...) {
-      try {
-        drop();
-      } catch (...) {
-      }
-    }
-  }
-  SecondTemporary(const SecondTemporary&) = delete;
-  SecondTemporary& operator=(const SecondTemporary&) = delete;
-  // Creates it (see createTemporary); its descriptor, or -1 with errno.
-  int create() { return createTemporary(folderFd_, false, name_); }
-  const std::string& name() const { return name_; }
-  // What it holds from now on, said where it stays: an unfinished result until it holds all of it.
-  void holds(Holds holds) { holds_ = holds; }
-  // Removes it now.
-  void drop() {
-    if (name_.empty()) return;
-    if (::unlinkat(folderFd_, name_.c_str(), 0) != 0 && errno != ENOENT) leave_(name_, errno, holds_);
-    name_.clear();
-  }
-  // Hands it over: its name is the taker's from now on.
-  std::string release() { return std::exchange(name_, std::string()); }
-
- private:
-  int folderFd_;
-  std::function<void(const std::string&, int, Holds)> leave_;
-  std::string name_;
-  Holds holds_ = Holds::Unfinished;
-};
-}  // namespace
-
 OutputFile::Result OutputFile::asNewFile() {
   // The file written over in place, where it was, is gone: nothing of it needs the result kept.
   holds_.reset();
   keep_ = false;
   // The temporary file was made private, and may have taken the old file's owner and attributes: a
   // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
-  SecondTemporary second(folderFd_, [this](const std::string& name, int error, Leftover::Holds holds) {
+  OwnedTemporary second(folderFd_, [this](const std::string& name, int error, Leftover::Holds holds) {
     leave(name, error, holds, target_);
   });
-  Descriptor fresh(second.create());
+  Descriptor fresh(second.create(false));
   if (fresh.fd < 0) return failed(refusedBy(errno));
   struct stat empty {};
   int e = fstat(fresh.fd, &empty) == 0 ? InPlaceCopy(descriptor(), fresh.fd, empty, {}, {}, &copyStep_).run(length())

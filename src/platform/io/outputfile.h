@@ -254,6 +254,8 @@ class OutputFile : public BinaryStream {
   // its give-up could not remove, so no caller has to ask for it. Taking it empties it.
   static void leaveUnsaid(Leftover left);
   static void leaveUnsaid(std::string sentence);
+  // Puts back what was taken and could not be said after all (its message could not be shown).
+  static void leaveUnsaid(Unsaid unsaid);
   static Unsaid takeUnsaid();
 
  protected:

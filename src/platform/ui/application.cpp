@@ -36,16 +36,34 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   const AskingWindow window(asking);
   // Every run ends here: what its outputs left that no message said (the temporary files of outputs an
   // exception gave up, say) is said now, with the exception's words where one ended it.
+  std::string what;
+  bool failed = false;
   try {
     handler();
   } catch (const std::exception& e) {
-    dialogs().message(unhandledErrorMessage(e.what(), takeUnsaidWords()));
-    return;
+    failed = true;
+    try {
+      what = e.what();
+    } catch (...) {
+    }
   } catch (...) {
-    dialogs().message(unhandledErrorMessage("", takeUnsaidWords()));
-    return;
+    failed = true;
   }
-  if (const std::string left = takeUnsaidWords(); !left.empty()) dialogs().message(left);
+  // Nothing may escape to Qt from here: where memory is refused even for these words, what the run
+  // left stays unsaid, for the next run's words to say.
+  OutputFile::Unsaid left = OutputFile::takeUnsaid();
+  try {
+    const std::string words = unsaidWords(left);
+    if (failed)
+      dialogs().message(unhandledErrorMessage(what, words));
+    else if (!words.empty())
+      dialogs().message(words);
+  } catch (...) {
+    try {
+      OutputFile::leaveUnsaid(std::move(left));
+    } catch (...) {
+    }
+  }
 }
 
 std::string nativeShortcut(const std::string& shortcut) {

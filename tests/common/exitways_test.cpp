@@ -1,0 +1,335 @@
+// Every way out of an output, with memory refused at each of its allocations in turn: a run that is
+// not killed leaves a temporary file only where its message names it, with what it holds, and a file
+// said to be left as it was is byte for byte what it was. Each row runs the steps of one way (a finish
+// in place, by an exchange, as a new file, into a second temporary file, with the sidecar's own finish,
+// a set's file, a give-up before the finish) once for every allocation they make, the nth refused as a
+// system short of memory refuses one, as the application runs an engine: an exception that escapes is
+// said by the application's words. Each is run with the folder as it is, with the folder made read-only
+// at the moment of the refusal, so that no name the run gave can go and each must be named, and with
+// the folder made read-only before the finish, so that the refusal meets the words that say what the
+// finish left.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "common/enginesteps.h"
+#include "platform/io/filekinds.h"
+#include "platform/ui/application.h"
+#include "support/macfixtures.h"
+#include "support/refusedmemory.h"
+#include "support/systemcallhooks.h"
+#include "support/testfiles.h"
+#include "support/withoutrootrights.h"
+
+namespace wendrake {
+namespace {
+
+using test::readFile;
+using test::RefusedMemory;
+using test::SystemCallHooks;
+using test::TempDir;
+using test::WithoutRootRights;
+using test::writeFile;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kUsers = 100;
+
+// How the output meets its name.
+enum class Under {
+  Nothing,       // no file stands there: a new file
+  OwnFile,       // the user's own file: replaced by an exchange
+  OthersFile,    // another user's file the user may write: the result is copied over it in place
+  Removed,       // the user's own file, removed during the run: the result is copied into a second temporary file
+  WithSidecar,   // the user's own file with a Mac sidecar, which its own finish gives the new kind
+  SetOverFiles,  // three files of a set, over the user's own files, finished as one batch
+  GivenUp,       // no finish: the engine stops once it has written (the output is given up)
+};
+
+// When the folder is made read-only.
+enum class ReadOnly { Never, AtTheRefusal, BeforeTheFinish };
+
+struct Way {
+  const char* what;
+  Under under;
+  // Room taken only by lengthening the file, as on ext3: no fallocate that keeps the size.
+  bool lengthening = false;
+};
+
+void PrintTo(const Way& way, std::ostream* os) { *os << way.what; }
+
+std::string bytesOf(const std::string& what, size_t length) {
+  std::string bytes;
+  while (bytes.size() < length) bytes += what;
+  bytes.resize(length);
+  return bytes;
+}
+
+// The sentences of a message, split at a full stop outside a quoted path (paths hold dots).
+std::vector<std::string> sentencesOf(const std::string& text) {
+  std::vector<std::string> sentences;
+  std::string sentence;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    sentence += c;
+    if (c == '"') quoted = !quoted;
+    if (!quoted && ((c == '.' && (i + 1 == text.size() || text[i + 1] == ' ')) || c == '\n')) {
+      sentences.push_back(sentence);
+      sentence.clear();
+    }
+  }
+  if (!sentence.empty()) sentences.push_back(sentence);
+  return sentences;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ExitWays : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override {
+    filekinds::add({"test/kind", "", "TYPE", "CRTR"});
+    ASSERT_EQ(setgroups(1, &kUsers), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    folder = dir.file("shared");
+  }
+  void TearDown() override {
+    setgroups(0, nullptr);
+    filekinds::release("test/kind");
+  }
+
+  // The files of the way as they stand before the run, each with its old bytes.
+  std::map<std::string, std::string> targets(const Way& way) const {
+    std::map<std::string, std::string> old;
+    switch (way.under) {
+      case Under::Nothing:
+        break;
+      case Under::SetOverFiles:
+        for (const char* name : {"a", "b", "c"}) old[folder + "/" + name] = bytesOf(std::string("old ") + name, 40);
+        break;
+      case Under::WithSidecar:
+        old[folder + "/._map"] = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
+        [[fallthrough]];
+      default:
+        old[folder + "/map"] = bytesOf("old map ", 40);
+    }
+    return old;
+  }
+  // The result each output of the way writes.
+  static std::string resultFor(const std::string& path) {
+    return bytesOf("new " + std::filesystem::path(path).filename().string() + " ", 3000);
+  }
+
+  // Makes the folder and its files anew, as root, then gives them to the user the run runs as.
+  void prepare(const Way& way) {
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    for (const auto& [path, bytes] : targets(way)) {
+      writeFile(path, bytes);
+      if (way.under == Under::OthersFile) {
+        ASSERT_EQ(chown(path.c_str(), 1234, kUsers), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+      } else {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+      }
+    }
+  }
+
+  // Runs the way as the application runs an engine, the `nth` allocation from the moment named refused
+  // (0: none), the folder made read-only right then where asked. Whether the refusal came.
+  bool run(const Way& way, int64_t nth, ReadOnly readOnly) {
+    std::optional<RefusedMemory> memory;
+    bool came = false;
+    const std::string map = folder + "/map";
+    const auto arm = [&] {
+      if (readOnly == ReadOnly::BeforeTheFinish) chmod(folder.c_str(), 0555);
+      if (nth <= 0) return;
+      memory.emplace(nth, [this, readOnly] {
+        if (readOnly == ReadOnly::AtTheRefusal) chmod(folder.c_str(), 0555);
+      });
+    };
+    const auto disarm = [&] {
+      if (!memory) return;
+      came = memory->refused();
+      memory.reset();
+    };
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{
+        .refusing = [&](const std::string& call, const std::string&) {
+          return way.lengthening && call == "fallocate" ? EOPNOTSUPP : 0;
+        }});
+    ui::runHandler([&] {
+      if (way.under == Under::GivenUp) {
+        arm();
+        auto out = createOutput(ctx, FileItem(map), "test/kind");
+        if (out) out->write(resultFor(map));
+        out.reset();
+        disarm();
+        return;
+      }
+      if (way.under == Under::SetOverFiles) {
+        SetFiles set(ctx, 3);
+        std::vector<std::unique_ptr<OutputFile>> outs;
+        for (const char* name : {"a", "b", "c"}) {
+          outs.push_back(set.create(FileItem(folder + "/" + name), "test/kind"));
+          ASSERT_TRUE(outs.back());
+          outs.back()->write(resultFor(folder + "/" + name));
+        }
+        arm();
+        bool goOn = true;
+        for (auto& out : outs) goOn = goOn && set.add(std::move(out));
+        if (goOn) set.finish();
+        disarm();
+        return;
+      }
+      auto out = createOutput(ctx, FileItem(map), "test/kind");
+      ASSERT_TRUE(out);
+      out->write(resultFor(map));
+      if (way.under == Under::Removed) {
+        ASSERT_EQ(unlink(map.c_str()), 0);
+      }
+      arm();
+      finishOutput(ctx, *out);
+      disarm();
+    });
+    disarm();
+    return came;
+  }
+
+  // What stands in the folder after a run, against what the messages say of it.
+  void check(const Way& way, const std::map<std::string, std::string>& before,
+             const std::map<std::string, std::string>& after) {
+    std::string said;
+    for (const std::string& message : dialogs.messages) said += message + "\n";
+    const std::vector<std::string> sentences = sentencesOf(said);
+    SCOPED_TRACE(said);
+    // The files a sentence names, of those the way writes.
+    std::vector<std::string> outputs;
+    for (const auto& [path, bytes] : after) outputs.push_back(path);
+    const auto named = [&](const std::string& sentence) {
+      std::vector<std::string> files;
+      for (const std::string& path : outputs)
+        if (has(sentence, "\"" + path + "\"")) files.push_back(path);
+      return files;
+    };
+    // Every temporary file is named, and holds what its sentence says.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string path = entry.path().string();
+      if (!entry.path().filename().string().starts_with(".wendrake-")) continue;
+      SCOPED_TRACE(path);
+      const std::string bytes = readFile(path);
+      bool namedAtAll = false;
+      for (const std::string& sentence : sentences) {
+        if (!has(sentence, "\"" + path + "\"")) continue;
+        namedAtAll = true;
+        if (has(sentence, "second name") || has(sentence, "unfinished") || has(sentence, "may not hold")) continue;
+        std::vector<std::string> of = named(sentence);
+        const bool old = has(sentence, "came out from under") || has(sentence, "stood under the name") ||
+                         has(sentence, "stood there before") || has(sentence, "could not be put back") ||
+                         has(sentence, "taken from there") || has(sentence, "latest of those files");
+        const bool result = has(sentence, "whole result") || has(sentence, "copy of the result") ||
+                            has(sentence, "copies of the results");
+        EXPECT_TRUE(old || result) << "said without what it holds: " << sentence;
+        bool matches = false;
+        for (const std::string& file : of) {
+          if (old && before.count(file)) matches = matches || bytes == before.at(file);
+          if (result && !old) matches = matches || bytes == after.at(file);
+        }
+        EXPECT_TRUE(matches) << "it does not hold what is said: " << sentence;
+      }
+      EXPECT_TRUE(namedAtAll) << "a temporary file no message names";
+    }
+    // Every file under its name is its old file or the result, unless a message says otherwise; one
+    // said to be kept or left as it was is its old file.
+    for (const auto& [path, result] : after) {
+      SCOPED_TRACE(path);
+      const bool stood = before.count(path) > 0;
+      if (!std::filesystem::exists(path)) {
+        EXPECT_TRUE(!stood || way.under == Under::Removed) << "a file that stood is gone";
+        continue;
+      }
+      const std::string bytes = readFile(path);
+      bool keptSaid = false, changedSaid = false;
+      for (const std::string& sentence : sentences) {
+        const std::vector<std::string> of = named(sentence);
+        const bool aboutIt = std::find(of.begin(), of.end(), path) != of.end() ||
+                             (of.empty() && path == folder + "/map");
+        if (!aboutIt) continue;
+        keptSaid = keptSaid || has(sentence, "kept unchanged") || has(sentence, "left as it was");
+        changedSaid = changedSaid || has(sentence, "in part") || has(sentence, "zeros") ||
+                      has(sentence, "last bytes remain");
+      }
+      if (keptSaid && stood) {
+        EXPECT_EQ(bytes, before.at(path)) << "said to be left as it was";
+      }
+      if (!changedSaid) {
+        EXPECT_TRUE(bytes == result || (stood && bytes == before.at(path)))
+            << "neither its old bytes nor the result, and no message says so";
+      }
+    }
+  }
+
+  TempDir dir;
+  std::string folder;
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+};
+
+TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged) {
+  const Way way = GetParam();
+  const std::map<std::string, std::string> before = targets(way);
+  // What the run leaves where nothing goes wrong: each file's result (the sidecar's new kind).
+  std::map<std::string, std::string> after;
+  {
+    prepare(way);
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    run(way, 0, ReadOnly::Never);
+  }
+  // (A file removed during the run is said so.)
+  if (way.under != Under::Removed) {
+    ASSERT_EQ(dialogs.messages, std::vector<std::string>{}) << "the way must run clean";
+  }
+  for (const auto& [path, bytes] : before) after[path] = readFile(path);
+  if (way.under == Under::Nothing || way.under == Under::GivenUp) after[folder + "/map"] = resultFor(folder + "/map");
+  if (way.under == Under::Removed) after[folder + "/map"] = resultFor(folder + "/map");
+  for (const ReadOnly readOnly : {ReadOnly::Never, ReadOnly::AtTheRefusal, ReadOnly::BeforeTheFinish}) {
+    const char* when = readOnly == ReadOnly::Never          ? ""
+                       : readOnly == ReadOnly::AtTheRefusal ? " (read-only at the refusal)"
+                                                            : " (read-only before the finish)";
+    bool came = true;
+    int64_t nth = 1;
+    for (; came && nth < 20000; ++nth) {
+      SCOPED_TRACE("allocation " + std::to_string(nth) + " refused" + when);
+      dialogs.messages.clear();
+      prepare(way);
+      {
+        WithoutRootRights unprivileged;
+        came = run(way, nth, readOnly);
+        chmod(folder.c_str(), 0777);
+      }
+      check(way, before, after);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(nth, 2) << "no allocation was refused";
+    std::printf("%s: %lld ways out%s\n", way.what, static_cast<long long>(nth - 2), when);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ExitWays,
+    ::testing::Values(Way{"InPlace", Under::OthersFile}, Way{"InPlaceLengthening", Under::OthersFile, true},
+                      Way{"ByExchange", Under::OwnFile}, Way{"AsNewFile", Under::Nothing},
+                      Way{"SecondTemporaryFile", Under::Removed}, Way{"SidecarsOwnFinish", Under::WithSidecar},
+                      Way{"SetsFiles", Under::SetOverFiles}, Way{"GiveUpBeforeTheFinish", Under::GivenUp}),
+    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace wendrake
