@@ -1,5 +1,7 @@
 #include "utilities/eolconvert.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -128,6 +130,8 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   const FileProblem problem = file->readProblem();
   if (problem != FileProblem::None) return {false, false, cannotReadMessage(*file, problem)};
   bool read = false;
+  // How the finish ended, where it did before memory ran out.
+  std::optional<OutputOutcome> finished;
   try {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
@@ -159,6 +163,7 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     read = !in->endedEarly();
     in->close();
     const OutputFile::Result result = out->replace();
+    finished = result.outcome;
     const UnsaidOnException unsaid([&] { return filesLeftSentence(result, target.absolutePath()); });
     EolConversion conversion;
     // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
@@ -183,12 +188,19 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     // The output was given up on the way out: what it left is said here, and what the file holds where
     // the copy over it in place had already changed it (its temporary file holds the whole new text).
     const OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+    const std::string leftBehind = unsaidWords(unsaid);
+    // The new text took the file's place before memory ran out (its finish said so, or had put it in
+    // place): it is converted, with what else the finish left.
+    if (finished == OutputOutcome::Written || !unsaid.placed.empty()) {
+      EolConversion converted{true, true, leftBehind};
+      converted.leftBeside = leftBehind;
+      return converted;
+    }
     bool changed = false;
     for (const OutputFile::Leftover& left : unsaid.left) changed = changed || left.fileChanged();
-    const std::string leftBehind = unsaidWords(unsaid);
     EolConversion stopped{false, read,
                           cannotConvert(*file, std::string("there was not enough memory.") +
-                                                   (changed ? "" : " It was left as it was.") +
+                                                   (changed || finished ? "" : " It was left as it was.") +
                                                    (leftBehind.empty() ? "" : " " + leftBehind))};
     stopped.leftBeside = leftBehind;
     return stopped;

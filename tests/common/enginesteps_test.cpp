@@ -646,6 +646,131 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
   filekinds::release("test/kind");
 }
 
+// What the run cannot look at or reach is said as far as it knows, with every file named where it
+// stands: the looks after an exchange refused (the folder made unsearchable right after it), so that
+// the run cannot tell whether the exchange stands; a folder moved, and made read-only, during the run,
+// whose temporary file is named where the folder went, or, moved out of sight, with the path it had;
+// and a temporary file whose flush the disk refused, never said to hold the result whole.
+TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
+  const auto q = [](const std::string& p) { return "\"" + p + "\""; };
+  const auto temporaries = [](const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with(".wendrake-")) found.push_back(entry.path().string());
+    return found;
+  };
+  const std::string folder = path("shared");
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  WithoutRootRights unprivileged;
+  if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+
+  {
+    SCOPED_TRACE("the folder made unsearchable right after the exchange");
+    dialogs.messages.clear();
+    writeFile(folder + "/map", "old");
+    auto out = createOutput(ctx, FileItem(folder + "/map"), "");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    bool exchanging = false, made = false;
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string& p) {
+      if (exchanging && !made) made = chmod(folder.c_str(), 0666) == 0;
+      if (call == "renameat2" && p == folder + "/map") exchanging = true;
+    }});
+    EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::Failed);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const auto left = temporaries(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(folder + "/.wendrake-swap-"));
+    EXPECT_EQ(readFile(left[0]), "old");
+    EXPECT_EQ(readFile(folder + "/map"), "new");
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{
+                  "could not write the output file " + q(folder + "/map") +
+                  ": permission denied. The result took the place of the file " + q(folder + "/map") +
+                  " in one exchange, but the run could not then look at the name or at what came out from under it "
+                  "(permission denied), so it could not undo the exchange and cannot tell what stands where: the name "
+                  "may hold the result, and " + q(left[0]) +
+                  " the file that stood there before, or one another program saved there at that very moment; keep "
+                  "the one you want under the name and delete the other."});
+    std::filesystem::remove(left[0]);
+  }
+
+  for (const bool outOfSight : {false, true}) {
+    SCOPED_TRACE(outOfSight ? "the folder moved out of sight" : "the folder moved and made read-only");
+    dialogs.messages.clear();
+    const std::string started = folder + "/sub", hidden = folder + "/hidden";
+    const std::string moved = outOfSight ? hidden + "/sub" : folder + "/moved";
+    ASSERT_EQ(mkdir(started.c_str(), 0777), 0);
+    if (outOfSight) {
+      ASSERT_EQ(mkdir(hidden.c_str(), 0777), 0);
+    }
+    auto out = createOutput(ctx, FileItem(started + "/map"), "");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    ASSERT_EQ(rename(started.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(chmod(moved.c_str(), 0555), 0);
+    if (outOfSight) {
+      ASSERT_EQ(chmod(hidden.c_str(), 0), 0);
+    }
+    EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::Failed);
+    if (outOfSight) {
+      ASSERT_EQ(chmod(hidden.c_str(), 0777), 0);
+    }
+    ASSERT_EQ(chmod(moved.c_str(), 0777), 0);
+    const auto left = temporaries(moved);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string name = std::filesystem::path(left[0]).filename().string();
+    const std::string where = outOfSight ? q(started + "/" + name) +
+                                               " (its folder, " + q(started) +
+                                               " when the run began, was moved during the run to where the run cannot "
+                                               "tell)"
+                                         : q(left[0]);
+    const std::string refused = outOfSight ? q(started) : q(moved);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"could not write the output file " + q(started + "/map") + ": its folder " +
+                                       q(started) +
+                                       " was moved or removed while the run wrote it. No file was written under its "
+                                       "name. The temporary file " + where + " could not be removed (its folder " +
+                                       refused +
+                                       " may not be written: permission denied) and can be deleted: it holds an "
+                                       "unfinished result for " + q(started + "/map") + "."});
+    std::filesystem::remove_all(outOfSight ? hidden : moved);
+  }
+
+  {
+    SCOPED_TRACE("a temporary file whose flush the disk refused");
+    dialogs.messages.clear();
+    writeFile(folder + "/map", "old");
+    auto out = createOutput(ctx, FileItem(folder + "/map"), "");
+    ASSERT_TRUE(out);
+    out->write(std::string("new"));
+    const std::string temporary = out->temporaryPath();
+    bool made = false;
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{
+        .refusing = [&](const std::string& call, const std::string& p) {
+          if (call != "fsync" || p != temporary) return 0;
+          made = chmod(folder.c_str(), 0555) == 0;
+          return EIO;
+        }});
+    EXPECT_EQ(finishOutput(ctx, *out), OutputOutcome::Failed);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{temporary});
+    EXPECT_EQ(readFile(folder + "/map"), "old");
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{
+                  "could not write the output file " + q(folder + "/map") +
+                  ": the disk reported an input/output error. The existing file was kept unchanged. The temporary "
+                  "file " + q(temporary) + " could not be removed (its folder " + q(folder) +
+                  " may not be written: permission denied) and can be deleted: it holds the result for " +
+                  q(folder + "/map") +
+                  ", which was not put in place: it was written to it, but the disk refused its flush, so it may not "
+                  "hold it whole."});
+  }
+}
+
 // An output that took its name in a folder whose flush the disk refused is not said written: after a
 // restart its name may be gone, or name the file that stood there before. The engine hears of a
 // failure, and the message says why, new file or over an old one.
@@ -891,6 +1016,153 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(outcomeReport(c.result, "/m/map", FileNaming::Path), c.said);
+  }
+}
+
+// Every file a result leaves is named by every sentence that ends an output: the report, the failure's
+// message, the report naming files by their names alone (a status text), the sidecar's sentence where
+// the result is a sidecar's, and the words a tool adds to its own sentence. One row for each field that
+// names a file, under each outcome it comes with, and the words each meets (a kept file named with why,
+// the look after an exchange refused, a folder moved to where no path reaches it).
+TEST(FinishWords, EveryFileAResultLeavesIsNamedByEverySentenceThatEndsAnOutput) {
+  using Kept = OutputFile::Kept;
+  using Holds = OutputFile::Leftover::Holds;
+  const FileError readOnly{FileProblem::FolderNotWritable, EACCES, "/m"};
+  const auto result = [](OutputOutcome outcome, Kept kept = Kept::None) {
+    OutputFile::Result r;
+    r.outcome = outcome;
+    r.kept = kept;
+    r.fileStands = outcome != OutputOutcome::Failed;
+    r.error = outcome == OutputOutcome::Failed ? FileError{FileProblem::IOError, EIO} : FileError{};
+    return r;
+  };
+  const auto keptAt = [&](OutputFile::Result r, auto change) {
+    r.resultKeptAt = "/m/.wendrake-result-abcdef";
+    change(r);
+    return r;
+  };
+  const auto theirs = [&](OutputFile::Result r, auto change) {
+    r.theirsKeptAt = "/m/.wendrake-swap-abcdef";
+    r.theirsError = FileError{FileProblem::NoPermission, EACCES};
+    change(r);
+    return r;
+  };
+  const auto leaving = [&](OutputFile::Result r, Holds holds, FileError why, std::string startedIn = "") {
+    OutputFile::Leftover left;
+    left.path = "/m/.wendrake-ghijkl";
+    left.why = why;
+    left.holds = holds;
+    left.of = holds == Holds::SecondName ? "/m/.wendrake-abcdef" : "/m/map";
+    left.startedIn = std::move(startedIn);
+    r.leftovers.push_back(left);
+    return r;
+  };
+  const auto nothing = [](OutputFile::Result&) {};
+  const auto withSidecar = [&](OutputFile::Result sidecar) {
+    OutputFile::Result r = result(OutputOutcome::Written);
+    r.sidecar = "/m/._map";
+    r.sidecarResult = std::make_shared<const OutputFile::Result>(std::move(sidecar));
+    return r;
+  };
+  struct Row {
+    const char* what;
+    OutputFile::Result result;
+  };
+  std::vector<Row> rows = {
+      {"failed, written over in part", keptAt(result(OutputOutcome::Failed), nothing)},
+      {"failed once lengthened", keptAt(result(OutputOutcome::Failed), [](auto& r) { r.lengthened = true; })},
+      {"failed, not cut", keptAt(result(OutputOutcome::Failed), [](auto& r) { r.cutFailed = true; })},
+      {"failed, a folder made at the name",
+       keptAt(result(OutputOutcome::Failed), [](auto& r) { r.error = FileError{FileProblem::Folder, EISDIR}; })},
+      {"failed, a folder came out of the exchange and a file was saved again",
+       theirs(result(OutputOutcome::Failed), [](auto& r) {
+         r.error = FileError{FileProblem::Folder, EISDIR};
+         r.stoodRemoved = true;
+         r.theirsSavedAgain = true;
+       })},
+      {"failed, the looks after the exchange refused", theirs(result(OutputOutcome::Failed), [](auto& r) {
+         r.exchangeUnknown = true;
+         r.fileStands = true;
+       })},
+      {"kept, replaced during the copy", keptAt(result(OutputOutcome::KeptExisting, Kept::Replaced), nothing)},
+      {"kept, rewritten during the copy", keptAt(result(OutputOutcome::KeptExisting, Kept::Rewritten), nothing)},
+      {"kept, rewritten right before the lengthening",
+       keptAt(result(OutputOutcome::KeptExisting, Kept::Rewritten), [](auto& r) {
+         r.lengthened = true;
+         r.rewrittenBeforeLengthening = true;
+       })},
+      {"kept, protected once lengthened", keptAt(result(OutputOutcome::KeptExisting, Kept::Protected), [](auto& r) {
+         r.lengthened = true;
+         r.protection = FileProblem::Immutable;
+       })},
+      {"kept, protected, the result kept beside it",
+       keptAt(result(OutputOutcome::KeptExisting, Kept::Protected), nothing)},
+      {"kept, appeared, the result kept beside it",
+       keptAt(result(OutputOutcome::KeptExisting, Kept::Appeared), nothing)},
+      {"kept, another program's file not put back", theirs(result(OutputOutcome::KeptExisting, Kept::Replaced), nothing)},
+      {"kept, saved again", theirs(result(OutputOutcome::KeptExisting, Kept::Replaced),
+                                   [](auto& r) { r.theirsSavedAgain = true; })},
+      {"kept, saved at each try", theirs(result(OutputOutcome::KeptExisting, Kept::Replaced), [](auto& r) {
+         r.theirsSavedAgain = true;
+         r.theirsIsLatest = true;
+       })},
+      {"written, protected too late", keptAt(result(OutputOutcome::Written),
+                                             [](auto& r) { r.protection = FileProblem::ReadOnlyFile; })},
+      {"written, the result kept beside it", keptAt(result(OutputOutcome::Written), nothing)},
+      {"written, the file that stood not put back", theirs(result(OutputOutcome::Written), nothing)},
+      {"written, unflushed", keptAt(result(OutputOutcome::Written), [](auto& r) {
+         r.protection = FileProblem::Immutable;
+         r.nameUnflushed = FileError{FileProblem::IOError, EIO};
+       })},
+      {"a sidecar failed part way", withSidecar(keptAt(result(OutputOutcome::Failed), nothing))},
+      {"a sidecar kept, another program's sidecar not put back",
+       withSidecar(theirs(result(OutputOutcome::KeptExisting, Kept::Replaced), nothing))},
+      {"a sidecar written, its old file not put back", withSidecar(theirs(result(OutputOutcome::Written), nothing))},
+  };
+  for (const Holds holds : {Holds::Result, Holds::UnflushedResult, Holds::Unfinished, Holds::CopyOfResult,
+                            Holds::OldFile, Holds::SecondName}) {
+    rows.push_back({"a name that could not be removed, failed", leaving(result(OutputOutcome::Failed), holds, readOnly)});
+    rows.push_back({"a name that could not be removed, kept",
+                    leaving(result(OutputOutcome::KeptExisting, Kept::Degraded), holds, readOnly)});
+    rows.push_back({"a name that could not be removed, written",
+                    leaving(result(OutputOutcome::Written), holds, readOnly)});
+  }
+  for (const Holds holds : {Holds::ResultOverPart, Holds::ResultOverLengthened, Holds::TakenFromName})
+    rows.push_back({"a name kept on purpose", leaving(result(OutputOutcome::Failed), holds, FileError{})});
+  rows.push_back({"a name in a folder moved out of sight",
+                  leaving(result(OutputOutcome::Failed), Holds::Result, readOnly, "/m")});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OutputFile::Result& r = row.result;
+    const std::vector<std::string> left = r.filesLeft();
+    ASSERT_FALSE(left.empty());
+    OutputFile::Result kindless = result(OutputOutcome::Written);
+    kindless.sidecar = "/m/._map";
+    kindless.sidecarResult = std::make_shared<const OutputFile::Result>(r);
+    const std::map<std::string, std::string> sentences = {
+        {"report", outcomeReport(r, "/m/map", FileNaming::Path)},
+        {"status text", outcomeReport(r, "/m/map", FileNaming::Name)},
+        {"finish", finishText("/m/map", r, FileNaming::Path)},
+        {"a sidecar's", outcomeReport(kindless, "/m/map", FileNaming::Path)},
+        {"a tool's own", "Sorry, cannot overwrite an existing file map. " + filesLeftSentence(r, "/m/map")},
+    };
+    for (const auto& [which, text] : sentences) {
+      SCOPED_TRACE(which + ": " + text);
+      for (const std::string& path : left) EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << path;
+      // Never said kept unchanged where the exchange may stand, nor left to guess why a file was kept.
+      if (r.exchangeUnknown) {
+        EXPECT_EQ(text.find("kept unchanged"), std::string::npos);
+        EXPECT_NE(text.find("cannot tell what stands where"), std::string::npos);
+      }
+      if (!r.leftovers.empty() && !r.leftovers[0].startedIn.empty()) {
+        EXPECT_NE(text.find("(its folder, \"/m\" when the run began, was moved during the run to where the run cannot "
+                            "tell)"),
+                  std::string::npos);
+      }
+      if (!r.leftovers.empty() && r.leftovers[0].holds == Holds::UnflushedResult) {
+        EXPECT_EQ(text.find("whole result for"), std::string::npos);
+      }
+    }
   }
 }
 

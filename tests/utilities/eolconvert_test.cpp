@@ -7,14 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "common/lineutils.h"
+#include "platform/io/filewords.h"
 #include "platform/io/macinfo.h"
 #include "support/testfiles.h"
 #include "utilities/eolfixtures.h"
 #include "utilities/eolfoldertree.h"
+#include "support/refusedmemory.h"
 #include "support/systemcallhooks.h"
+#include "support/withoutrootrights.h"
 
 namespace wendrake {
 namespace {
@@ -199,6 +203,70 @@ TEST(ConvertTextFile, ATextSavedAMomentAgoIsConvertedInPlaceWhereRoomIsTakenOnly
   EXPECT_EQ(result.message, "");
   EXPECT_EQ(readFile(path), "a\r\nb\r\n");
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file left behind
+}
+
+// Memory refused at any moment of a conversion over another user's text on a file system that takes
+// room only by lengthening a file (ext3), the folder made read-only right then: a file said to be left
+// as it was is byte for byte what it was (never its old bytes followed by the copy's zeros), and every
+// temporary file the run could not remove is named, holding what its sentence says.
+TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string folder = dir.file("texts"), path = folder + "/Ops";
+  const std::string old = "a\rb\rc\rd\r", converted = "a\r\nb\r\nc\r\nd\r\n";
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  bool came = true;
+  int64_t nth = 1;
+  for (; came && nth < 5000; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " refused");
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    writeFile(path, old);
+    ASSERT_EQ(chown(path.c_str(), 1234, 100), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    EolConversion result;
+    {
+      test::WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) {
+        setgroups(0, nullptr);
+        GTEST_SKIP() << "cannot give up root's rights";
+      }
+      const test::SystemCallHooks ext3(test::SystemCallHooks::Hooks{
+          .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; }});
+      const FileItem file(path);
+      test::RefusedMemory memory(nth, [&] { chmod(folder.c_str(), 0555); });
+      result = ConvertTextFile(&file, 3);
+      came = memory.refused();
+      chmod(folder.c_str(), 0777);
+    }
+    // The conversion's message, and what a run's end says besides (nothing here).
+    const std::string said = result.message + takeUnsaidWords();
+    SCOPED_TRACE(said);
+    const std::string bytes = readFile(path);
+    if (said.find("It was left as it was") != std::string::npos) {
+      EXPECT_EQ(bytes, old);
+    }
+    if (said.find("in part") == std::string::npos && said.find("zeros") == std::string::npos) {
+      EXPECT_TRUE(bytes == old || bytes == converted) << bytes;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string p = entry.path().string();
+      if (p == path) continue;
+      EXPECT_NE(said.find("\"" + p + "\""), std::string::npos) << "unnamed: " << p;
+      // The sentence that names it (paths hold no ". ").
+      const size_t at = said.find("\"" + p + "\"");
+      if (at == std::string::npos) continue;
+      const size_t start = said.rfind(". ", at), end = said.find(". ", at);
+      const std::string sentence = said.substr(start == std::string::npos ? 0 : start, end == std::string::npos ? std::string::npos : end - start);
+      if (sentence.find("whole result") != std::string::npos) {
+        EXPECT_EQ(readFile(p), converted);
+      }
+    }
+  }
+  setgroups(0, nullptr);
+  EXPECT_GT(nth, 3);
 }
 
 TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {

@@ -13,6 +13,7 @@
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
 #include "support/systemcallhooks.h"
+#include "support/withoutrootrights.h"
 #include "utilities/windowexepatch.h"
 #include "utilities/windowpcpatch.h"
 
@@ -181,6 +182,46 @@ TEST_F(TeamCountPatch, NeverOverwritesAndNeverLeavesAnUnpatchedCopy) {
                                       "could not create the output file \"" + dir.file("no such folder/copy") +
                                           "\": its folder does not exist."}));
   EXPECT_EQ(readFile(dir.file("exe")), original);
+}
+
+// Where a file appears under the chosen name during the run and the folder is made read-only at that
+// moment, the patch's own sentence is followed by the temporary file the finish could not remove, with
+// the whole patched copy it holds.
+TEST_F(TeamCountPatch, ACopyThatCannotTakeItsNameIsNamedWithTheRefusal) {
+  ui::Window* w = open(kTargets[1]);
+  const std::string folder = dir.file("games");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  const std::string original = executable(395623 + 2, "games/CC2.exe");
+  const std::string copy = folder + "/CC2 patched.exe";
+  std::string patched = original;
+  patched.replace(395623, 2, "\x26\x03");
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    bool made = false;
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .stepping = [&](const std::string& call, const std::string& p) {
+          if (made || call != "renameat2" || p != copy) return;
+          writeFile(copy, "another program's");
+          made = chmod(folder.c_str(), 0555) == 0;
+        }});
+    run(w, "games/CC2.exe", "games/CC2 patched.exe");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".wendrake-")) left.push_back(entry.path().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(readFile(left[0]), patched);
+  EXPECT_EQ(readFile(copy), "another program's");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"Sorry, cannot overwrite an existing file CC2 patched.exe. The temporary file \"" +
+                                     left[0] + "\" could not be removed (its folder \"" + folder +
+                                     "\" may not be written: permission denied) and can be deleted: it holds the "
+                                     "whole result for \"" + copy + "\", which was not put in place."});
 }
 
 // A file that ends before the team count of the chosen version cannot be patched: it is refused,

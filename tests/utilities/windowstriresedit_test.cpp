@@ -11,6 +11,7 @@
 #include "platform/macres/appledouble.h"
 #include "platform/macres/resourcefork.h"
 #include "support/macfixtures.h"
+#include "support/refusedmemory.h"
 #include "support/shellfixture.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -438,6 +439,42 @@ TEST_F(StriEditor, GameVersionsByTheirCounts) {
   EXPECT_EQ(label("StaticTextComment"), "(fits to CC2 v2.0b)");
   load(game(striData(std::vector<std::string>(924, "s"))));
   EXPECT_EQ(label("StaticTextComment"), "(fits to CC2 v1.0 and Demo)");
+}
+
+// The text export makes its output as any other: memory refused at any moment of it, with its folder
+// made read-only right then, the temporary file it cannot remove is named in the run's message with no
+// step of the export's own to ask for it.
+TEST_F(StriEditor, AnExportStoppedByWantOfMemoryNamesTheTemporaryFileItLeaves) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string folder = dir.file("texts");
+  bool came = true;
+  int64_t nth = 1;
+  for (; came && nth < 5000; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " refused");
+    dialogs.messages.clear();
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    dialogs.answer(folder + "/strings.txt");
+    {
+      test::WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+      auto* exportButton = button("PushButtonExport");
+      test::RefusedMemory memory(nth, [&] { chmod(folder.c_str(), 0555); });
+      exportButton->push();
+      came = memory.refused();
+      chmod(folder.c_str(), 0777);
+    }
+    std::string said;
+    for (const std::string& message : dialogs.messages) said += message + "\n";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string p = entry.path().string();
+      if (entry.path().filename().string().starts_with(".wendrake-")) {
+        EXPECT_NE(said.find("\"" + p + "\""), std::string::npos) << p << " is in no message: " << said;
+      }
+    }
+  }
+  EXPECT_GT(nth, 3);
 }
 
 TEST_F(StriEditor, ExportWritesTheRowsAsCRLines) {

@@ -231,7 +231,10 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
 }
 
 std::string unsaidWords(const OutputFile::Unsaid& unsaid) {
-  std::vector<std::string> sentences = unsaid.sentences;
+  std::vector<std::string> sentences;
+  for (const std::string& target : unsaid.placed)
+    sentences.push_back("The result had taken its name " + quoted(target) + " before the run stopped.");
+  sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
   sentences.push_back(leftoversSentence(unsaid.left));
   return joinSentences(sentences);
 }

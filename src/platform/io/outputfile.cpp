@@ -494,9 +494,16 @@ void OutputFile::leaveUnsaid(std::string sentence) {
   unsaid().sentences.push_back(std::move(sentence));
 }
 
+void OutputFile::leaveUnsaidPlaced(std::string target) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  unsaid().placed.push_back(std::move(target));
+}
+
 void OutputFile::leaveUnsaid(Unsaid unsaid) {
   const std::lock_guard<std::mutex> guard(unsaidLock);
   Unsaid& left = ::wendrake::unsaid();
+  left.placed.insert(left.placed.begin(), std::make_move_iterator(unsaid.placed.begin()),
+                     std::make_move_iterator(unsaid.placed.end()));
   left.left.insert(left.left.begin(), std::make_move_iterator(unsaid.left.begin()),
                    std::make_move_iterator(unsaid.left.end()));
   left.sentences.insert(left.sentences.begin(), std::make_move_iterator(unsaid.sentences.begin()),
@@ -878,9 +885,11 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
     r = finishing(degraded, notes);
   } catch (...) {
     // Ended by an exception (memory refused): what the finish could not remove is the run's message's
-    // to say, with the names it still owns, said where the output goes.
+    // to say, with the names it still owns, said where the output goes; and where the result had taken
+    // its name already, that too, so that no message leaves the user to think the file as it was.
     finishing_ = false;
     leaveUnsaidAll();
+    if (placed_) leaveUnsaidPlaced(target_);
     throw;
   }
   r.inputs = std::move(notes);
@@ -1114,7 +1123,10 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   r.theirsSavedAgain = savedAgain;
   r.theirsIsLatest = latestBeside;
   if (!savedAgain) r.theirsError = fileErrorOf(undone);
-  if (resultAtName) r.outcome = OutputOutcome::Written;
+  if (resultAtName) {
+    r.outcome = OutputOutcome::Written;
+    placed_ = true;
+  }
   closeDescriptor();
   tempName_.clear();
   holds_.reset();
@@ -1141,6 +1153,7 @@ OutputFile::Result OutputFile::namingRefused(int error) {
 }
 
 OutputFile::Result OutputFile::placed(Result r) {
+  placed_ = true;
   tempName_.clear();
   closeDescriptor();
   if (!flushedWithSet_) noteFolderFlush(r);
@@ -1197,6 +1210,7 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   // A file appeared under the name during the run: it stays (a folder is said as one).
   if (renamed == EEXIST) return keep(Kept::Appeared);
   if (renamed != 0) return failed(refusedBy(renamed));
+  placed_ = true;
   // The name came by a hard link, and the temporary name could not go: a second name of the result.
   if (unlinkError != 0) {
     holds_ = Leftover::Holds::SecondName;
@@ -1418,6 +1432,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       // Protected while the copy ran, which cannot be undone: it holds the result, said.
       r.outcome = OutputOutcome::Written;
       r.protection = protection;
+      placed_ = true;
     }
     r.lengthened = !copy.touched();
     // Where only the bytes told, and the copy's zeros still follow the old length, the write came right
@@ -1438,6 +1453,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     return r;
   }
   // The file holds the whole result: the temporary file is a copy of it, and goes.
+  placed_ = true;
   holds_.reset();
   keep_ = false;
   giveUp();

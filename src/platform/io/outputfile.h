@@ -84,8 +84,11 @@ class OutputFile : public BinaryStream {
     // Where the output's folder was moved during the run to where no path the run can tell reaches
     // (removed, say): the folder's path when the run began (`path` is the file's path there).
     std::string startedIn;
-    // Whether the file under the name `of` was changed in place (not as it was, nor the result).
-    bool fileChanged() const { return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened; }
+    // Whether the file under the name `of` is no longer as it was: written over in place in part or
+    // lengthened, or the result exchanged for it.
+    bool fileChanged() const {
+      return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened || holds == Holds::TakenFromName;
+    }
     bool operator==(const Leftover&) const = default;
   };
   // What outputs left that no Result carries and no message said yet: the names a give-up outside a
@@ -95,7 +98,9 @@ class OutputFile : public BinaryStream {
   struct Unsaid {
     std::vector<Leftover> left;
     std::vector<std::string> sentences;
-    bool empty() const { return left.empty() && sentences.empty(); }
+    // The files whose result had taken its name when an exception ended their finish.
+    std::vector<std::string> placed;
+    bool empty() const { return left.empty() && sentences.empty() && placed.empty(); }
   };
   struct Result {
     // The paths of every file the output leaves beside the name, its sidecar's included.
@@ -254,6 +259,7 @@ class OutputFile : public BinaryStream {
   // its give-up could not remove, so no caller has to ask for it. Taking it empties it.
   static void leaveUnsaid(Leftover left);
   static void leaveUnsaid(std::string sentence);
+  static void leaveUnsaidPlaced(std::string target);
   // Puts back what was taken and could not be said after all (its message could not be shown).
   static void leaveUnsaid(Unsaid unsaid);
   static Unsaid takeUnsaid();
@@ -394,6 +400,8 @@ class OutputFile : public BinaryStream {
   // out from under the name, until the run has looked at it.
   std::optional<Leftover::Holds> holds_;
   bool keep_ = false;
+  // Whether the result took its name (or is the file under the name, written over in place).
+  bool placed_ = false;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include <exception>
+#include <optional>
 
 #include "platform/io/dialogs.h"
 #include "platform/io/filewords.h"
@@ -33,12 +34,14 @@ std::string unhandledErrorMessage(const std::string& what, const std::string& le
 
 void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   if (!handler) return;
-  const AskingWindow window(asking);
+  // (Taken inside the try: memory refused for it must not escape to Qt either.)
+  std::optional<AskingWindow> window;
   // Every run ends here: what its outputs left that no message said (the temporary files of outputs an
   // exception gave up, say) is said now, with the exception's words where one ended it.
   std::string what;
   bool failed = false;
   try {
+    window.emplace(asking);
     handler();
   } catch (const std::exception& e) {
     failed = true;
