@@ -127,6 +127,48 @@ TEST(ConvertTextFile, TheWindowRepaintsOnceTheDialogClosedAndWhileABigFileConver
   }
 }
 
+// Over another user's file, the converted text is copied over the file in place once it is whole: the
+// window repaints piece by piece during that copy too (a window that covered it would otherwise leave
+// its pixels there for as long as the copy of a big file takes).
+TEST(ConvertTextFile, TheWindowRepaintsWhileTheTextIsCopiedOverAnotherUsersFileInPlace) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.file("Scenario");
+  constexpr size_t kPieces = 5;  // of the 1 MiB the copy writes at a time
+  std::string text;
+  while (text.size() < kPieces * (1 << 20)) text += "a short line\n";
+  std::string converted = text;
+  std::replace(converted.begin(), converted.end(), '\n', '\r');
+  writeFile(path, text);
+  ASSERT_EQ(chown(path.c_str(), 1234, 100), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  const gid_t users[] = {100};
+  ASSERT_EQ(setgroups(1, users), 0);
+  ScopedScriptedDialogs dialogs;
+  ScriptedContext ctx;
+  bool copying = false;
+  size_t whileCopying = 0;
+  ctx.onRefresh = [&](int) { whileCopying += copying ? 1 : 0; };
+  dialogs.answer(path);
+  {
+    test::WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) {
+      setgroups(0, nullptr);
+      GTEST_SKIP() << "cannot give up root's rights";
+    }
+    const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+        .stepping = [&](const std::string& call, const std::string& p) {
+          if (call == "pwrite" && p == path) copying = true;
+          if (call == "fsync" && p == path) copying = false;
+        }});
+    AskForThisFile(ctx, 2);
+  }
+  setgroups(0, nullptr);
+  EXPECT_EQ(readFile(path), converted);
+  EXPECT_EQ(ctx.cell(kListFilesDone, 0, 0), "ok");
+  EXPECT_GE(whileCopying, kPieces - 1);
+}
+
 // A conversion whose name may not have reached the disk (its folder's flush refused) may be lost after
 // a restart: it is not counted as converted, and the message says why.
 TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConverted) {
