@@ -856,8 +856,9 @@ bool SetFiles::finishBatch() {
     // only one that could not be written stops the run. A whole one stops it also where its input
     // changed unforeseen.
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
-    // The temporary files it left are said with those of the whole set, in one sentence for each reason; a degraded
-    // file that goes on is the engine's to report but for them, which only this result knows.
+    // The temporary files it left are said with those of the whole set, in one sentence for each
+    // reason; a degraded file that goes on is the engine's to report but for them, which only this
+    // result knows.
     left_.insert(left_.end(), std::make_move_iterator(result.leftovers.begin()),
                  std::make_move_iterator(result.leftovers.end()));
     result.leftovers.clear();
