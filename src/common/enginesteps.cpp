@@ -341,7 +341,8 @@ std::string theirsSentence(const OutputFile::Result& result, const std::string& 
     return "The result took the place of the file " + quoted(file) +
            " in one exchange, but the run could not then look at the name or at what came out from under it (" +
            problemReason(result.theirsError) +
-           "), so it could not undo the exchange and cannot tell what stands where: the name may hold the result, and " +
+           "), so it could not undo the exchange and cannot tell what stands where: the name may hold the result, "
+           "and " +
            at +
            " the file that stood there before, or one another program saved there at that very moment; keep the one "
            "you want under the name and delete the other.";

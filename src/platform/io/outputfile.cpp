@@ -553,7 +553,6 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
     if (e == EEXIST) continue;
     if (e != 0) return refusedBy(e);
     if (unlinkError != 0) {
-      // (The old name still holds the result, and stays the output's.)
       // The new name came by a hard link and the old one could not go: the old name would still say the
       // file holds nothing needed. The new name goes again, and the step it was to announce does not
       // happen; where it cannot go either (the folder made read-only meanwhile), it is said.
@@ -705,7 +704,8 @@ OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
   // Never flushed (given up before its flush, or waiting for its set's): flushed now, the run knows it
   // is on the disk. A file whose flush the disk refused is never said whole: a flush of it afterwards
   // may find nothing left to write and pass.
-  if (flushed_ == Flushed::Not && descriptor() >= 0) flushed_ = fsync(descriptor()) == 0 ? Flushed::Yes : Flushed::Refused;
+  if (flushed_ == Flushed::Not && descriptor() >= 0)
+    flushed_ = fsync(descriptor()) == 0 ? Flushed::Yes : Flushed::Refused;
   return flushed_ == Flushed::Yes ? Leftover::Holds::Result : Leftover::Holds::UnflushedResult;
 }
 
