@@ -346,6 +346,11 @@ std::string theirsSentence(const OutputFile::Result& result, const std::string& 
            at +
            " the file that stood there before, or one another program saved there at that very moment; keep the one "
            "you want under the name and delete the other.";
+  if (result.undoUnlooked)
+    return "The run put back the file that stood under the name, but could not then look at what that brought "
+           "out (" + problemReason(result.theirsError) + "): it is in " + at +
+           ", the run's own result or a file another program saved under the name at that very moment; keep the "
+           "one you want under the name and delete the other.";
   if (result.theirsSavedAgain && result.theirsIsLatest)
     return "Another program saved files under the name again and again while the run put back the one it had taken "
            "from there, and the run stopped after three tries: the latest of those files is in " + at +
@@ -842,6 +847,8 @@ bool SetFiles::finishBatch() {
   }
   std::vector<std::string>& named = named_;  // the files that took their names
   named.clear();
+  // The room first: a file that took its name is counted whatever comes after.
+  named.reserve(batch_.size());
   size_t namedOverFiles = 0;  // of them, those that took the place of a file that stood
   std::optional<std::string> stopText;  // what the file the run stopped at says
   for (Waiting& file : batch_) {

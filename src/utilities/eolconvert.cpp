@@ -239,6 +239,8 @@ EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int
   // before leaves its pixels over the list for a moment, not for as long as a big file converts.
   ctx.refresh();
   const EolConversion result = convertTextFile(&file, mode, [&ctx] { ctx.refresh(); });
+  // What the conversion left beside the file is said, also where the row cannot be (memory refused).
+  const UnsaidOnException unsaid([&] { return result.leftBeside; });
   ctx.setCell(kListFilesDone, row, kColumnRead, result.read ? "ok" : "err");
   if (result.read) ctx.setCell(kListFilesDone, row, kColumnWritten, result.converted ? "ok" : "err");
   ctx.refresh();
@@ -253,6 +255,7 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   auto file = ctx.dialogs().openFile(request);
   if (!file) return;
   const EolConversion result = convertWithResultRow(ctx, *file, mode);
+  const UnsaidOnException unsaid([&] { return result.leftBeside; });
   if (!result.message.empty()) ctx.message(result.message);
 }
 

@@ -134,9 +134,13 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
       if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, named);
     } else if (!rule || selects(*rule, choice, item)) {
       const EolConversion result = convertWithResultRow(ctx, item, mode);
+      // Said with the walk's words once gathered; until then, by itself where memory is refused.
+      bool gathered = false;
+      const UnsaidOnException unsaid([&] { return gathered ? std::string() : result.leftBeside; });
       if (result.nameUnflushed.problem != FileProblem::None)
         named.unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
       if (!result.leftBeside.empty()) named.leftBeside.push_back(result.leftBeside);
+      gathered = true;
     }
   }
 }
@@ -145,6 +149,12 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice) {
   FilesToName named;
+  // What the walk has found to say is said also where it ends by an exception (memory refused).
+  const UnsaidOnException unsaid([&] {
+    std::vector<std::string> sentences{unsureConversionsMessage(named.unsure)};
+    sentences.insert(sentences.end(), named.leftBeside.begin(), named.leftBeside.end());
+    return joinSentences(sentences);
+  });
   scanFolder(ctx, parentName, folder, mode, choice, named);
   // Their rows show "err" under W as for a file left as it was, yet each holds its new content, which a
   // restart may take away. One message for them all, after the walk: a disk that refuses flushes may

@@ -131,8 +131,10 @@ void SaveStriResource(EngineContext& ctx) {
   chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
   const ForkSave save = saveResourceFork(chosen->file.absolutePath(), chosen->fork);
+  // Before anything else is made: what the save left is said wherever the run ends.
+  const UnsaidOnException unsaid(
+      [&] { return filesLeftSentence(save.output, appledouble::sidecarPath(chosen->file.absolutePath())); });
   const std::string sidecar = appledouble::sidecarPath(chosen->file.absolutePath());
-  const UnsaidOnException unsaid([&] { return filesLeftSentence(save.output, sidecar); });
   if (!save.written())
     ctx.message(forkNotSavedMessage(sidecar, save));
   else if (const std::string note = outcomeReport(save.output, sidecar, FileNaming::Path); !note.empty())

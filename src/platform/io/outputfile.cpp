@@ -432,6 +432,11 @@ class OwnedTemporary {
   OwnedTemporary& operator=(const OwnedTemporary&) = delete;
   // Creates it (see createTemporary); its descriptor, or -1 with errno.
   int create(bool replaces) { return createTemporary(folderFd_, replaces, name_); }
+  // Takes over a name given already (`holds` what it holds).
+  void adopt(std::string name, Holds holds) {
+    name_ = std::move(name);
+    holds_ = holds;
+  }
   const std::string& name() const { return name_; }
   // What it holds from now on, said where it stays: an unfinished result until it holds all of it.
   void holds(Holds holds) { holds_ = holds; }
@@ -547,7 +552,7 @@ std::string OutputFile::folderPath() const {
 
 std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = drawnName(prefix);
+    std::string name = drawnName(prefix);
     int unlinkError = 0;
     const int e = renameNoReplace(folderFd_, tempName_, name, unlinkError);
     if (e == EEXIST) continue;
@@ -555,12 +560,16 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
     if (unlinkError != 0) {
       // The new name came by a hard link and the old one could not go: the old name would still say the
       // file holds nothing needed. The new name goes again, and the step it was to announce does not
-      // happen; where it cannot go either (the folder made read-only meanwhile), it is said.
-      if (::unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
-        leave(name, errno, Leftover::Holds::SecondName, tempPathNow());
+      // happen; where it cannot go either (the folder made read-only meanwhile), it is said, owned until
+      // it is.
+      OwnedTemporary second(folderFd_, [this](const std::string& left, int error, Leftover::Holds holds) {
+        leave(left, error, holds, tempPathNow());
+      });
+      second.adopt(std::move(name), Leftover::Holds::SecondName);
+      second.drop();
       return refusedBy(unlinkError);
     }
-    tempName_ = name;
+    tempName_ = std::move(name);
     return std::nullopt;
   }
   return refusedBy(EEXIST);
@@ -898,7 +907,7 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   // result that took its name leaves a copy. The sidecar's own names, said by its own finish, follow.
   // (Moved, not copied: nothing here may fail once the result is handed over.)
   for (Leftover& left : left_)
-    if (left.holds == Leftover::Holds::Result && r.outcome == OutputOutcome::Written)
+    if (left.holds == Leftover::Holds::Result && left.of == target_ && r.outcome == OutputOutcome::Written)
       left.holds = Leftover::Holds::CopyOfResult;
   r.leftovers = std::move(left_);
   left_.clear();
@@ -1035,7 +1044,8 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     stays = movedSinceLook(looked, stampOf(out), markedAt(folderFd_, tempName_), bytesDiffer, notes);
   }
   if (!stays) {
-    // The old file, as the last look saw it: it goes.
+    // The old file, as the last look saw it: it goes, and the result stands under the name.
+    placed_ = true;
     holds_ = Leftover::Holds::OldFile;
     keep_ = false;
     if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
@@ -1071,6 +1081,10 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   // Where the third undo brings out a file it never put there, that is the latest save and stays beside
   // the name, with an earlier one under it.
   bool latestBeside = false;
+  // Where the look at what an undo brought out was refused (the folder made unsearchable right then):
+  // the undo put back what it took, but what came out (the run's own result, or another program's
+  // save) is beside the name unlooked at.
+  bool undoUnlooked = false;
   for (int round = 0; undone == 0 && !savedAgain; ++round) {
     if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
       undone = errno;
@@ -1082,6 +1096,7 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
       undone = errno;
       // Removed by another program: nothing is left there to say.
       if (undone == ENOENT) tempName_.clear();
+      undoUnlooked = undone != ENOENT;
       break;
     }
     if (sameInode(cameOut, mine)) {
@@ -1120,6 +1135,7 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     r.error = fileErrorOf(undone);
   }
   r.theirsKeptAt = std::move(kept);
+  r.undoUnlooked = undoUnlooked;
   r.theirsSavedAgain = savedAgain;
   r.theirsIsLatest = latestBeside;
   if (!savedAgain) r.theirsError = fileErrorOf(undone);
@@ -1147,7 +1163,7 @@ OutputFile::Result OutputFile::namingRefused(int error) {
     int why = 0;
     const FileProblem protection = replaceProblemAt(folderFd_, name_, &why);
     if (isProtection(protection)) return keepProtected(protection);
-    return failed(FileError{FileProblem::FolderNotWritable, error, folder_});
+    return failed(refusedBy(error));
   }
   return failed(error);
 }
@@ -1258,8 +1274,12 @@ void OutputFile::stampSidecar(Result& r) {
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
   if (!sidecar) return;
-  // Its own output ran inside this finish: the names it could not remove are this output's to say.
-  left_.insert(left_.end(), sidecar->leftovers.begin(), sidecar->leftovers.end());
+  // Its own output ran inside this finish: the names it could not remove are this output's to say. The
+  // room is taken first, so that they are moved whole or not at all (where memory is refused, the
+  // sidecar's Result still holds them, and says them as it goes).
+  left_.reserve(left_.size() + sidecar->leftovers.size());
+  left_.insert(left_.end(), std::make_move_iterator(sidecar->leftovers.begin()),
+               std::make_move_iterator(sidecar->leftovers.end()));
   sidecar->leftovers.clear();
   if (sidecar->outcome == OutputOutcome::Written && sidecar->resultKeptAt.empty() && sidecar->theirsKeptAt.empty() &&
       sidecar->nameUnflushed.problem == FileProblem::None)

@@ -164,6 +164,10 @@ class OutputFile : public BinaryStream {
     // exchange stands. The name may hold the result, and `theirsKeptAt` the file that stood there
     // (Failed: a look that fails says no).
     bool exchangeUnknown = false;
+    // The exchange was undone, but the run could not look at what the undo brought out (`theirsError`
+    // says why): `theirsKeptAt` holds the run's own result, or a file another program saved under the
+    // name at that very moment.
+    bool undoUnlooked = false;
     // Every name the output gave a file in its folder that still stands at its end because it could
     // not be removed (its folder made read-only, its disk gone read-only), with what each holds; those
     // of its sidecar's own finish among them. With `resultKeptAt` and `theirsKeptAt`, and those of
