@@ -652,8 +652,20 @@ SetFiles::~SetFiles() {
 
 void SetFiles::leaveUnsaid() {
   // How far the set came, where nothing said it yet: the files that took their names in the batch the
-  // exception stopped stand in the folder, but its flush never carried their names to the disk.
+  // exception stopped stand in the folder, but its flush never carried their names to the disk (a file
+  // whose finish the exception ended after it took its name among them).
   if (!stopped_ && !ended_) {
+    OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+    try {
+      named_.reserve(named_.size() + unsaid.placed.size());
+    } catch (...) {
+      OutputFile::leaveUnsaid(std::move(unsaid));
+      throw;
+    }
+    for (std::string& placed : unsaid.placed)
+      if (std::find(named_.begin(), named_.end(), placed) == named_.end()) named_.push_back(std::move(placed));
+    unsaid.placed.clear();
+    OutputFile::leaveUnsaid(std::move(unsaid));
     notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false));
     ended_ = true;
   }
@@ -854,10 +866,12 @@ bool SetFiles::finishBatch() {
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
     out.flushedWithSet();
+    // (Its path is taken before it can take its name: counting it then takes no memory.)
+    std::string path = out.targetPath();
     OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
     const UnsaidOnException unsaid([&] { return filesLeftSentence(result, out.targetPath()); });
     const bool written = result.outcome == OutputOutcome::Written;
-    if (written) named.push_back(out.targetPath());
+    if (written) named.push_back(std::move(path));
     if (written && out.fileStood()) ++namedOverFiles;
     if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
     // A degraded file is counted whether it was written or kept, for the engine's closing report;

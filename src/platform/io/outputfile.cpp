@@ -1271,21 +1271,24 @@ OutputFile::Result OutputFile::asNewFile() {
 }
 
 void OutputFile::stampSidecar(Result& r) {
+  // What the sidecar's own finish may leave goes into this output's account and Result, whose room is
+  // taken before that finish runs: once it ran, nothing may fail before what it left is held here.
+  constexpr size_t kSidecarNames = 4;  // its temporary file, a second one, a second name, a swap name
+  auto into = std::make_shared<Result>();
+  std::string path = folder_ + "/._" + name_;
+  left_.reserve(left_.size() + kSidecarNames);
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
   if (!sidecar) return;
-  // Its own output ran inside this finish: the names it could not remove are this output's to say. The
-  // room is taken first, so that they are moved whole or not at all (where memory is refused, the
-  // sidecar's Result still holds them, and says them as it goes).
-  left_.reserve(left_.size() + sidecar->leftovers.size());
-  left_.insert(left_.end(), std::make_move_iterator(sidecar->leftovers.begin()),
-               std::make_move_iterator(sidecar->leftovers.end()));
+  // Its own output ran inside this finish: the names it could not remove are this output's to say.
+  for (Leftover& left : sidecar->leftovers) left_.push_back(std::move(left));
   sidecar->leftovers.clear();
   if (sidecar->outcome == OutputOutcome::Written && sidecar->resultKeptAt.empty() && sidecar->theirsKeptAt.empty() &&
       sidecar->nameUnflushed.problem == FileProblem::None)
     return;
-  r.sidecar = folder_ + "/._" + name_;
-  r.sidecarResult = std::make_shared<const Result>(std::move(*sidecar));
+  *into = std::move(*sidecar);
+  r.sidecar = std::move(path);
+  r.sidecarResult = std::move(into);
 }
 
 namespace {
