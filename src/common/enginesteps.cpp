@@ -532,9 +532,10 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
     const std::string named =
         saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
                         std::string(" but may be lost after a restart, as said above")
-                  : (unsure == 1 ? " took its name, but the run stopped before its folder was flushed, so it"
-                                 : " took their names, but the run stopped before their folder was flushed, so they") +
-                        std::string(" may be lost after a restart");
+                  : unsure == 1 ? " had taken its place, or begun to, but the run stopped before it was sure to be on "
+                                  "the disk"
+                                : " had taken their places, or begun to, but the run stopped before they were sure to "
+                                  "be on the disk";
     std::string text;
     if (total == 1)
       text = "The set's one file was not written for sure before the run stopped: it" + named;
@@ -655,15 +656,22 @@ void SetFiles::leaveUnsaid() {
   // exception stopped stand in the folder, but its flush never carried their names to the disk (a file
   // whose finish the exception ended after it took its name among them).
   if (!stopped_ && !ended_) {
+    // So are those written over in place, whole or in part, before the exception (said below).
     OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
+    const auto counted = [&](const std::string& file) {
+      return std::find(named_.begin(), named_.end(), file) != named_.end();
+    };
     try {
-      named_.reserve(named_.size() + unsaid.placed.size());
+      std::vector<std::string> more = unsaid.placed;
+      for (const OutputFile::Leftover& left : unsaid.left)
+        if (left.fileChanged()) more.push_back(left.of);
+      named_.reserve(named_.size() + more.size());
+      for (std::string& file : more)
+        if (!counted(file)) named_.push_back(std::move(file));
     } catch (...) {
       OutputFile::leaveUnsaid(std::move(unsaid));
       throw;
     }
-    for (std::string& placed : unsaid.placed)
-      if (std::find(named_.begin(), named_.end(), placed) == named_.end()) named_.push_back(std::move(placed));
     unsaid.placed.clear();
     OutputFile::leaveUnsaid(std::move(unsaid));
     notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false));

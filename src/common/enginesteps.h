@@ -169,8 +169,9 @@ struct DegradedFiles {
 // file, whose input had changed), it says that all were, from an input that changed; where none was,
 // that none was. `unsure`: the files of the last batch, which took their names but whose folder could
 // not be flushed, so that they stand in the folder now and may be lost after a restart.
-// `saidAbove` false: no message said so of them (an exception stopped the run between their names and
-// the flush of their folder), so the sentence says why they may be lost.
+// `saidAbove` false: no message said so of them (an exception stopped the run after they took their
+// places, or while one was written over in place, before their folder was flushed), so the sentence
+// says that they are not sure to be on the disk.
 std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true);
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
