@@ -246,6 +246,11 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       }
       EXPECT_TRUE(namedAtAll) << "a temporary file no message names";
     }
+    // A set said to have written none of its files has written none, as far as the run knows: a file
+    // that took its place, or began to, is counted apart.
+    if (has(said, "None of the set's") && !has(said, "written for sure")) {
+      for (const auto& [path, old] : before) EXPECT_EQ(readFile(path), old) << path << " holds the result";
+    }
     // Every file under its name is its old file or the result, unless a message says otherwise; one
     // said to be kept or left as it was is its old file.
     for (const auto& [path, result] : after) {
