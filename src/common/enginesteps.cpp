@@ -440,17 +440,10 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 }
 
 Finished::~Finished() {
-  if (std::uncaught_exceptions() <= uncaught_ || filesLeft.empty()) return;
+  if (std::uncaught_exceptions() <= uncaught_) return;
   try {
-    OutputFile::leaveUnsaid(std::move(filesLeft));
-  } catch (...) {
-  }
-}
-
-UnsaidOnException::~UnsaidOnException() {
-  if (std::uncaught_exceptions() <= uncaught_ || !words_) return;
-  try {
-    if (std::string words = words_(); !words.empty()) OutputFile::leaveUnsaid(std::move(words));
+    if (!placedAt.empty()) OutputFile::leaveUnsaidPlaced({std::move(placedAt)});
+    if (!filesLeft.empty()) OutputFile::leaveUnsaid(std::move(filesLeft));
   } catch (...) {
   }
 }
@@ -471,11 +464,16 @@ std::string finishText(const OutputFile& out, const OutputFile::Result& result, 
 
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
                   const std::vector<CutInput>& cuts) {
-  const UnsaidOnException unsaid([&] { return filesLeftSentence(result, out.targetPath()); });
+  // Until its words are shown, or handed to the engine, what the finish did is said with an exception's
+  // words (memory refused while they are made): that the result took its name, and what it met and left.
+  const UnsaidOnException unsaid([&] {
+    if (result.outcome != OutputOutcome::Written) return finishText(out, result, FileNaming::Path, cuts);
+    return joinSentences(
+        {placedSentence({out.targetPath()}), outcomeReport(result, out.targetPath(), FileNaming::Path, cuts)});
+  });
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
-  f.filesLeft = filesLeftSentence(result, out.targetPath());
   // A name that may be lost after a restart is no file written: the engine says none, and the message
   // box says why at once, as a failure is said.
   if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
@@ -490,6 +488,9 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
     ctx.message(text);
   else
     f.report = text;
+  // Last, so that an exception before leaves the words to the guard above alone.
+  f.filesLeft = filesLeftSentence(result, out.targetPath());
+  if (result.outcome == OutputOutcome::Written) f.placedAt = out.targetPath();
   return f;
 }
 }  // namespace
@@ -662,7 +663,8 @@ void SetFiles::leaveUnsaid() {
       return std::find(named_.begin(), named_.end(), file) != named_.end();
     };
     try {
-      std::vector<std::string> more = unsaid.placed;
+      std::vector<std::string> more;
+      for (const OutputFile::Unsaid::Placed& placed : unsaid.placed) more.push_back(placed.target);
       for (const OutputFile::Leftover& left : unsaid.left)
         if (left.fileChanged()) more.push_back(left.of);
       named_.reserve(named_.size() + more.size());
@@ -807,8 +809,11 @@ void SetFiles::stop(const std::function<std::string()>& why) {
   // The run stopped before, while the last file was written: that is said, not `why`.
   if (stopped_) say("");
   if (stopped_ || (!batch_.empty() && !finishBatch())) return;
+  // The words are the set's before it counts as stopped: where memory is refused while they are made,
+  // the words of the exception say how far it came instead.
+  held_ = joinSentences({held_, why(), setStoppedSentence(written_, total_)});
   stopped_ = true;
-  say(joinSentences({why(), setStoppedSentence(written_, total_)}));
+  say("");
 }
 
 namespace {
@@ -858,11 +863,12 @@ bool SetFiles::finishBatch() {
       paths.push_back(file.out->targetPath());
       if (file.out->fileStood()) ++stood;
     }
-    const std::string text = batchNotWrittenMessage(paths, stood, fileErrorOf(e));
+    held_ = joinSentences({held_, batchNotWrittenMessage(paths, stood, fileErrorOf(e)) + " " +
+                                       setStoppedSentence(written_, total_)});
+    stopped_ = true;
     // Given up, each waiting file's temporary file goes; where the disk refuses that too, it is named.
     release();
-    stopped_ = true;
-    say(text + " " + setStoppedSentence(written_, total_));
+    say("");
     return false;
   }
   std::vector<std::string>& named = named_;  // the files that took their names
@@ -917,14 +923,17 @@ bool SetFiles::finishBatch() {
     named.clear();
     if (stopText) said.push_back(setStoppedSentence(written_, total_));
   }
-  named.clear();
   const bool goOn = !stopText && e == 0;
+  if (!goOn) {
+    held_ = joinSentences({held_, joinSentences(said)});
+    stopped_ = true;
+  }
+  named.clear();
   // The files after a stop are given up: their temporary files go, and nothing takes their names.
   release();
-  stopped_ = !goOn;
   if (goOn) return true;
   // Said once the names are on the disk: a message box waits for the user.
-  say(joinSentences(said));
+  say("");
   return false;
 }
 

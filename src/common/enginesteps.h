@@ -115,24 +115,34 @@ struct Finished {
   std::string filesLeft;
   bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
+  // The file the result took the name of, where it did (said so where an exception ends the run).
+  std::string placedAt;
 
  private:
   int uncaught_ = std::uncaught_exceptions();
 };
 
-// Keeps the words of what a finished output left (`words`, made only where needed) until the step that
-// says them is done: where it ends by an exception (memory refused while the words are made or shown),
-// they go to what the run's message is to say (OutputFile::leaveUnsaid), which the exception's words
-// end. Nothing is lost that the Result alone named.
+// Keeps the words of what a finished output left (`words`, a callable made only where needed) until the
+// step that says them is done: where it ends by an exception (memory refused while the words are made
+// or shown), they go to what the run's message is to say (OutputFile::leaveUnsaid), which the
+// exception's words end. Nothing is lost that the Result alone named. It takes no memory itself, so it
+// stands from the first statement after the Result.
+template <typename Words>
 class UnsaidOnException {
  public:
-  explicit UnsaidOnException(std::function<std::string()> words) : words_(std::move(words)) {}
-  ~UnsaidOnException();
+  explicit UnsaidOnException(Words words) : words_(std::move(words)) {}
+  ~UnsaidOnException() {
+    if (std::uncaught_exceptions() <= uncaught_) return;
+    try {
+      if (std::string words = words_(); !words.empty()) OutputFile::leaveUnsaid(std::move(words));
+    } catch (...) {
+    }
+  }
   UnsaidOnException(const UnsaidOnException&) = delete;
   UnsaidOnException& operator=(const UnsaidOnException&) = delete;
 
  private:
-  std::function<std::string()> words_;
+  Words words_;
   int uncaught_ = std::uncaught_exceptions();
 };
 

@@ -727,13 +727,13 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
                                                " when the run began, was moved during the run to where the run cannot "
                                                "tell)"
                                          : q(left[0]);
-    const std::string refused = outOfSight ? q(started) : q(moved);
+    // (A folder out of sight is not named by a path that reaches nothing.)
+    const std::string refused = outOfSight ? "its folder" : "its folder " + q(moved);
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"could not write the output file " + q(started + "/map") + ": its folder " +
                                        q(started) +
                                        " was moved or removed while the run wrote it. No file was written under its "
-                                       "name. The temporary file " + where + " could not be removed (its folder " +
-                                       refused +
+                                       "name. The temporary file " + where + " could not be removed (" + refused +
                                        " may not be written: permission denied) and can be deleted: it holds an "
                                        "unfinished result for " + q(started + "/map") + "."});
     std::filesystem::remove_all(outOfSight ? hidden : moved);

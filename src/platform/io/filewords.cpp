@@ -230,10 +230,18 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
   return joinSentences(sentences);
 }
 
+std::string placedSentence(const OutputFile::Unsaid::Placed& placed) {
+  std::string sentence = "The result had taken its name " + quoted(placed.target) + " before the run stopped";
+  if (!placed.nameFlushed) {
+    sentence += ", which was before its folder was flushed: after a restart the file may be missing";
+    if (placed.overFile) sentence += ", or the file that stood there before may stand there again";
+  }
+  return sentence + ".";
+}
+
 std::string unsaidWords(const OutputFile::Unsaid& unsaid) {
   std::vector<std::string> sentences;
-  for (const std::string& target : unsaid.placed)
-    sentences.push_back("The result had taken its name " + quoted(target) + " before the run stopped.");
+  for (const OutputFile::Unsaid::Placed& placed : unsaid.placed) sentences.push_back(placedSentence(placed));
   sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
   sentences.push_back(leftoversSentence(unsaid.left));
   return joinSentences(sentences);

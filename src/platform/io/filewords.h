@@ -38,6 +38,9 @@ inline constexpr const char* kLengthenedFile =
 // Empty for none.
 std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
 
+// "The result had taken its name "<file>" before the run stopped." for a result an exception stopped
+// after it took its name (and what a restart may show where its folder was not flushed yet).
+std::string placedSentence(const OutputFile::Unsaid::Placed& placed);
 // What the run left that no message said yet (see OutputFile::takeUnsaid), in words; empty for none.
 std::string unsaidWords(const OutputFile::Unsaid& unsaid);
 // The same, taking it: said once, by whoever ends the run's text with it.

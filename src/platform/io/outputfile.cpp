@@ -400,8 +400,28 @@ class InPlaceCopy {
 }  // namespace
 
 namespace {
+// The path of the folder open as `folderFd`, which was `startedAt` when the output was created: that
+// path, or, where the folder was moved since, the path its descriptor reaches now; empty where no path
+// the run can tell reaches it.
+std::string folderNow(int folderFd, const std::string& startedAt) {
+  struct stat named {}, held {};
+  if (fstat(folderFd, &held) != 0) return startedAt;
+  if (::stat(startedAt.c_str(), &named) == 0 && sameInode(named, held)) return startedAt;
+  char where[PATH_MAX];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), where, sizeof where - 1);
+  if (n <= 0) return {};
+  std::string path(where, static_cast<size_t>(n));
+  if (::stat(path.c_str(), &named) == 0 && sameInode(named, held)) return path;
+  return {};
+}
+
+// A left name in the folder open as `folderFd` (`startedAt` when the output was created), as it is
+// said: where it stands now, or with the path it had where the folder went out of sight.
+OutputFile::Leftover leftoverIn(int folderFd, const std::string& startedAt, const std::string& name, int error,
+                                OutputFile::Leftover::Holds holds, const std::string& of);
+
 // A refusal of a name in the folder `folder` (a new temporary file, a rename, a removal), as the
-// message says it.
+// message says it; a folder out of sight (empty) is not named.
 FileError refusalIn(const std::string& folder, int error) {
   // The file itself may be writable: it is the folder that refuses a name in it.
   if (error == EACCES || error == EPERM) return FileError{FileProblem::FolderNotWritable, error, folder};
@@ -499,9 +519,9 @@ void OutputFile::leaveUnsaid(std::string sentence) {
   unsaid().sentences.push_back(std::move(sentence));
 }
 
-void OutputFile::leaveUnsaidPlaced(std::string target) {
+void OutputFile::leaveUnsaidPlaced(Unsaid::Placed placed) {
   const std::lock_guard<std::mutex> guard(unsaidLock);
-  unsaid().placed.push_back(std::move(target));
+  unsaid().placed.push_back(std::move(placed));
 }
 
 void OutputFile::leaveUnsaid(Unsaid unsaid) {
@@ -537,18 +557,7 @@ std::string OutputFile::tempPathNow() const {
   return (folder.empty() ? folder_ : folder) + "/" + tempName_;
 }
 
-std::string OutputFile::folderPath() const {
-  struct stat named {}, held {};
-  if (fstat(folderFd_, &held) != 0) return folder_;
-  if (::stat(folder_.c_str(), &named) == 0 && sameInode(named, held)) return folder_;
-  // Moved during the run: where its descriptor reaches now, where a path reaches it.
-  char where[PATH_MAX];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folderFd_)).c_str(), where, sizeof where - 1);
-  if (n <= 0) return {};
-  std::string path(where, static_cast<size_t>(n));
-  if (::stat(path.c_str(), &named) == 0 && sameInode(named, held)) return path;
-  return {};
-}
+std::string OutputFile::folderPath() const { return folderNow(folderFd_, folder_); }
 
 std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -576,8 +585,7 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
 }
 
 FileError OutputFile::refusedBy(int error) const {
-  const std::string folder = error == EACCES || error == EPERM ? folderPath() : std::string();
-  return refusalIn(folder.empty() ? folder_ : folder, error);
+  return refusalIn(error == EACCES || error == EPERM ? folderPath() : folder_, error);
 }
 
 std::string OutputFile::stoodPath() const {
@@ -637,12 +645,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   // The temporary file is owned from its creation: where the output cannot be made around it (memory
   // refused), it goes, or is said.
   OwnedTemporary temporary(folderFd, [&](const std::string& left, int error, Leftover::Holds holds) {
-    Leftover unremoved;
-    unremoved.path = folder + "/" + left;
-    unremoved.why = refusalIn(folder, error);
-    unremoved.holds = holds;
-    unremoved.of = target;
-    leaveUnsaid(std::move(unremoved));
+    leaveUnsaid(leftoverIn(folderFd, folder, left, error, holds, target));
   });
   const int fd = temporary.create(stood);
   if (fd < 0) {
@@ -718,14 +721,22 @@ OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
   return flushed_ == Flushed::Yes ? Leftover::Holds::Result : Leftover::Holds::UnflushedResult;
 }
 
-void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of) {
-  Leftover left;
-  const std::string folder = folderPath();
-  left.path = (folder.empty() ? folder_ : folder) + "/" + name;
-  if (folder.empty()) left.startedIn = folder_;
-  if (error != 0) left.why = refusedBy(error);
+namespace {
+OutputFile::Leftover leftoverIn(int folderFd, const std::string& startedAt, const std::string& name, int error,
+                                OutputFile::Leftover::Holds holds, const std::string& of) {
+  OutputFile::Leftover left;
+  const std::string folder = folderNow(folderFd, startedAt);
+  left.path = (folder.empty() ? startedAt : folder) + "/" + name;
+  if (folder.empty()) left.startedIn = startedAt;
+  if (error != 0) left.why = refusalIn(folder, error);
   left.holds = holds;
   left.of = of;
+  return left;
+}
+}  // namespace
+
+void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of) {
+  Leftover left = leftoverIn(folderFd_, folder_, name, error, holds, of);
   if (finishing_)
     left_.push_back(std::move(left));
   else
@@ -862,12 +873,14 @@ bool OutputFile::reachesFileOf(const OutputFile& other) const {
   return target_ == other.target_ || (stood_ && other.stood_ && stoodStamp_.sameFile(other.stoodStamp_));
 }
 
-void OutputFile::noteFolderFlush(Result& r) const {
+void OutputFile::noteFolderFlush(Result& r) {
   bool throughFileSystem = false;
   if (const int e = flushFolder(folderFd_, name_, &throughFileSystem)) {
     r.nameUnflushed = fileErrorOf(e);
     r.nameUnflushedFileSystem = throughFileSystem;
     r.nameUnflushedOverFile = stood_;
+  } else {
+    nameFlushed_ = true;
   }
 }
 
@@ -898,7 +911,7 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
     // its name already, that too, so that no message leaves the user to think the file as it was.
     finishing_ = false;
     leaveUnsaidAll();
-    if (placed_) leaveUnsaidPlaced(target_);
+    if (placed_) leaveUnsaidPlaced({target_, nameFlushed_, stood_});
     throw;
   }
   r.inputs = std::move(notes);
@@ -1455,7 +1468,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       // Protected while the copy ran, which cannot be undone: it holds the result, said.
       r.outcome = OutputOutcome::Written;
       r.protection = protection;
-      placed_ = true;
+      placed_ = nameFlushed_ = true;  // (under the name the file always had)
     }
     r.lengthened = !copy.touched();
     // Where only the bytes told, and the copy's zeros still follow the old length, the write came right
@@ -1476,7 +1489,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     return r;
   }
   // The file holds the whole result: the temporary file is a copy of it, and goes.
-  placed_ = true;
+  placed_ = nameFlushed_ = true;  // (under the name the file always had)
   holds_.reset();
   keep_ = false;
   giveUp();

@@ -98,8 +98,14 @@ class OutputFile : public BinaryStream {
   struct Unsaid {
     std::vector<Leftover> left;
     std::vector<std::string> sentences;
-    // The files whose result had taken its name when an exception ended their finish.
-    std::vector<std::string> placed;
+    // The files whose result had taken its name when an exception ended their finish: whether that name
+    // was flushed to the disk, and whether a file stood under it before.
+    struct Placed {
+      std::string target;
+      bool nameFlushed = true;
+      bool overFile = false;
+    };
+    std::vector<Placed> placed;
     bool empty() const { return left.empty() && sentences.empty() && placed.empty(); }
   };
   struct Result {
@@ -263,7 +269,7 @@ class OutputFile : public BinaryStream {
   // its give-up could not remove, so no caller has to ask for it. Taking it empties it.
   static void leaveUnsaid(Leftover left);
   static void leaveUnsaid(std::string sentence);
-  static void leaveUnsaidPlaced(std::string target);
+  static void leaveUnsaidPlaced(Unsaid::Placed placed);
   // Puts back what was taken and could not be said after all (its message could not be shown).
   static void leaveUnsaid(Unsaid unsaid);
   static Unsaid takeUnsaid();
@@ -325,7 +331,7 @@ class OutputFile : public BinaryStream {
   // over the file in place. The one place where the way of a replacement is decided.
   bool becomeReplacement();
   // Flushes the folder after the result took its name; where it cannot be, `r` says so.
-  void noteFolderFlush(Result& r) const;
+  void noteFolderFlush(Result& r);
   Result renameNew(Result r);
   Result renameNew() { return renameNew(Result{}); }
   // Exchanges the result with the file under the name, looks at what came out and undoes the
@@ -404,8 +410,10 @@ class OutputFile : public BinaryStream {
   // out from under the name, until the run has looked at it.
   std::optional<Leftover::Holds> holds_;
   bool keep_ = false;
-  // Whether the result took its name (or is the file under the name, written over in place).
+  // Whether the result took its name (or is the file under the name, written over in place), and
+  // whether that name is on the disk (its folder flushed after it, or the name unchanged).
   bool placed_ = false;
+  bool nameFlushed_ = false;
   FileStamp stoodStamp_;       // the file that stood, when the output was created
   FileStamp attributesStamp_;  // the file that stood, when the temporary file took its attributes
   std::vector<std::shared_ptr<const InputState>> inputs_;
