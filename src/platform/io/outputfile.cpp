@@ -658,7 +658,8 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   }
   std::unique_ptr<OutputFile> out;
   try {
-    out.reset(new OutputFile(fd, std::move(folderHeld), temporary.name(), target));
+    // (The folder stays held here too: where this fails, the temporary file goes through it.)
+    out.reset(new OutputFile(fd, folderHeld, temporary.name(), target));
   } catch (...) {
     // The stream closes the descriptor where it was made before the refusal; else it is closed here.
     if (fcntl(fd, F_GETFD) != -1) ::close(fd);
