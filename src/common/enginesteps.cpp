@@ -678,6 +678,12 @@ void SetFiles::leaveUnsaid() {
     OutputFile::leaveUnsaid(std::move(unsaid));
     notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false));
     ended_ = true;
+  } else if (finished_) {
+    // Written whole before the exception, which came while the run went on.
+    notes_.insert(notes_.begin(), total_ == 1 ? std::string("The set's one file was written before the run stopped.")
+                                              : "All " + std::to_string(total_) +
+                                                    " of the set's files were written before the run stopped.");
+    finished_ = false;
   }
   if (!held_.empty()) notes_.insert(notes_.begin(), held_);
   held_.clear();
@@ -799,7 +805,7 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
 bool SetFiles::finish() {
   if (stopped_) say("");  // a stop met while the last file was written, not said yet
   if (stopped_ || (!batch_.empty() && !finishBatch())) return false;
-  ended_ = true;
+  ended_ = finished_ = true;
   // What the files that went on met, and the temporary files they left, in one message.
   say("");
   return true;

@@ -307,7 +307,8 @@ class SetFiles {
   int64_t written_ = 0;
   bool stopsAtFailure_;
   bool stopped_ = false;
-  bool ended_ = false;  // finished, or an exception's words say how far it came
+  bool ended_ = false;     // finished, or an exception's words say how far it came
+  bool finished_ = false;  // all its files were written
   // The files of the batch being finished that took their names, until the flush of their folders.
   std::vector<std::string> named_;
   // Exceptions under way when the set began: one more at its end means an exception ends the run.
