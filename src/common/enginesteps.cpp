@@ -442,7 +442,6 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 Finished::~Finished() {
   if (std::uncaught_exceptions() <= uncaught_) return;
   try {
-    if (!placedAt.empty()) OutputFile::leaveUnsaidPlaced({std::move(placedAt)});
     if (!filesLeft.empty()) OutputFile::leaveUnsaid(std::move(filesLeft));
   } catch (...) {
   }
@@ -466,11 +465,19 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
                   const std::vector<CutInput>& cuts) {
   // Until its words are shown, or handed to the engine, what the finish did is said with an exception's
   // words (memory refused while they are made): that the result took its name, and what it met and left.
+  bool noted = false;
   const UnsaidOnException unsaid([&] {
-    if (result.outcome != OutputOutcome::Written) return finishText(out, result, FileNaming::Path, cuts);
+    if (result.outcome != OutputOutcome::Written || noted) return finishText(out, result, FileNaming::Path, cuts);
     return joinSentences(
         {placedSentence({out.targetPath()}), outcomeReport(result, out.targetPath(), FileNaming::Path, cuts)});
   });
+  // Where an exception ends the run after this, even once these words are said, its words say that the
+  // result took its name.
+  if (result.outcome == OutputOutcome::Written) {
+    OutputFile::noteTookName({out.targetPath(), result.nameUnflushed.problem == FileProblem::None,
+                              result.nameUnflushedOverFile});
+    noted = true;
+  }
   Finished f;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
@@ -490,7 +497,6 @@ Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::R
     f.report = text;
   // Last, so that an exception before leaves the words to the guard above alone.
   f.filesLeft = filesLeftSentence(result, out.targetPath());
-  if (result.outcome == OutputOutcome::Written) f.placedAt = out.targetPath();
   return f;
 }
 }  // namespace
@@ -523,20 +529,25 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
   if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
 }
 
-std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove) {
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove,
+                               const std::vector<std::string>& unsureFiles) {
   const std::string changed = "from an input that changed while the run read it.";
   const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
   if (unsure > 0) {
     // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
     // over the earlier set's or new, and the message before says what a restart may show of them.
     const int64_t rest = total - written - unsure;
+    // No message above named them: they are named here, so that a user knows which files are new.
+    std::vector<std::string> quotedFiles;
+    for (const std::string& file : unsureFiles) quotedFiles.push_back(quoted(file));
+    const std::string which = saidAbove || quotedFiles.empty() ? "" : " (" + listText(quotedFiles) + ")";
     const std::string named =
         saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
                         std::string(" but may be lost after a restart, as said above")
-                  : unsure == 1 ? " had taken its place, or begun to, but the run stopped before it was sure to be on "
-                                  "the disk"
-                                : " had taken their places, or begun to, but the run stopped before they were sure to "
-                                  "be on the disk";
+                  : which + (unsure == 1 ? " had taken its place, or begun to, but the run stopped before it was sure "
+                                           "to be on the disk"
+                                         : " had taken their places, or begun to, but the run stopped before they "
+                                           "were sure to be on the disk");
     std::string text;
     if (total == 1)
       text = "The set's one file was not written for sure before the run stopped: it" + named;
@@ -676,7 +687,7 @@ void SetFiles::leaveUnsaid() {
     }
     unsaid.placed.clear();
     OutputFile::leaveUnsaid(std::move(unsaid));
-    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false));
+    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false, named_));
     ended_ = true;
   } else if (finished_) {
     // Written whole before the exception, which came while the run went on.

@@ -115,8 +115,6 @@ struct Finished {
   std::string filesLeft;
   bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
-  // The file the result took the name of, where it did (said so where an exception ends the run).
-  std::string placedAt;
 
  private:
   int uncaught_ = std::uncaught_exceptions();
@@ -181,8 +179,9 @@ struct DegradedFiles {
 // not be flushed, so that they stand in the folder now and may be lost after a restart.
 // `saidAbove` false: no message said so of them (an exception stopped the run after they took their
 // places, or while one was written over in place, before their folder was flushed), so the sentence
-// says that they are not sure to be on the disk.
-std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true);
+// says that they are not sure to be on the disk, and names them (`unsureFiles`, their paths).
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true,
+                               const std::vector<std::string>& unsureFiles = {});
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
 // own output, finished in batches. A file whose bytes are all written takes what the file it replaces

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "common/enginesteps.h"
 #include "platform/io/filekinds.h"
@@ -186,6 +187,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         bool goOn = true;
         for (auto& out : outs) goOn = goOn && set.add(std::move(out));
         if (goOn) set.finish();
+        afterTheFinish();
         disarm();
         return;
       }
@@ -197,11 +199,16 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       }
       arm();
       finishOutput(ctx, *out);
+      afterTheFinish();
       disarm();
     });
     disarm();
     return came;
   }
+
+  // A step after the finish that takes memory, as an engine that hides its progress bar once done: an
+  // exception there ends a run whose output took its name, silently where nothing went wrong.
+  void afterTheFinish() { ctx.setVisible("ProgressBarOfTheRun", false); }
 
   // What stands in the folder after a run, against what the messages say of it.
   void check(const Way& way, const std::map<std::string, std::string>& before,
@@ -278,6 +285,12 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         EXPECT_TRUE(bytes == result || (stood && bytes == before.at(path)))
             << "neither its old bytes nor the result, and no message says so";
       }
+      // Where an exception ended the run, its words name each file that now holds the result (a set's
+      // written for sure are counted, as every set's are; a sidecar goes with its file).
+      const bool written = (!stood || bytes != before.at(path)) && !has(path, "/._");
+      if (written && has(said, "An unexpected error stopped this operation") && !has(said, "of the set's files were written")) {
+        EXPECT_TRUE(has(said, "\"" + path + "\"")) << "holds the result, and the exception's words do not say so";
+      }
     }
   }
 
@@ -326,6 +339,36 @@ TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged)
     EXPECT_GT(nth, 2) << "no allocation was refused";
     std::printf("%s: %lld ways out%s\n", way.what, static_cast<long long>(nth - 2), when);
   }
+}
+
+// An exception's words name the results that took their names in its own run, a file once, and no
+// earlier run's: a run ended as it should, a run within the run too, forgets its own.
+TEST_F(ExitWays, AnExceptionNamesTheResultsOfItsOwnRunOnly) {
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  const auto write = [&](const std::string& name) {
+    auto out = createOutput(ctx, FileItem(folder + "/" + name), "test/kind");
+    ASSERT_TRUE(out);
+    out->write(resultFor(name));
+    finishOutput(ctx, *out);
+  };
+  ui::runHandler([&] { write("earlier"); });
+  ui::runHandler([&] {
+    write("one");
+    ui::runHandler([&] { write("within"); });
+    throw std::runtime_error("stopped");
+  });
+  ui::runHandler([&] {
+    write("two");
+    write("three");
+    write("two");
+    throw std::runtime_error("stopped again");
+  });
+  const std::string q = "\"" + folder + "/";
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                ui::unhandledErrorMessage("stopped", "The result had taken its name " + q + "one\" before the run stopped."),
+                ui::unhandledErrorMessage("stopped again", "The results had taken their names " + q + "two\" and " + q +
+                                                               "three\" before the run stopped.")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

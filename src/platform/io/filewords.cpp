@@ -239,9 +239,34 @@ std::string placedSentence(const OutputFile::Unsaid::Placed& placed) {
   return sentence + ".";
 }
 
+std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& placed) {
+  std::vector<std::string> flushed, sentences;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const std::string& target = placed[i].target;
+    bool first = true, nameFlushed = true, overFile = false;
+    for (size_t j = 0; j < placed.size(); ++j) {
+      if (placed[j].target != target) continue;
+      first = first && j >= i;
+      nameFlushed = nameFlushed && placed[j].nameFlushed;
+      overFile = overFile || placed[j].overFile;
+    }
+    if (!first) continue;
+    if (nameFlushed)
+      flushed.push_back(quoted(target));
+    else
+      sentences.push_back(placedSentence({target, false, overFile}));
+  }
+  if (flushed.size() == 1)
+    sentences.insert(sentences.begin(), "The result had taken its name " + flushed.front() + " before the run stopped.");
+  else if (flushed.size() > 1)
+    sentences.insert(sentences.begin(),
+                     "The results had taken their names " + listText(flushed) + " before the run stopped.");
+  return joinSentences(sentences);
+}
+
 std::string unsaidWords(const OutputFile::Unsaid& unsaid) {
   std::vector<std::string> sentences;
-  for (const OutputFile::Unsaid::Placed& placed : unsaid.placed) sentences.push_back(placedSentence(placed));
+  sentences.push_back(placedSentences(unsaid.placed));
   sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
   sentences.push_back(leftoversSentence(unsaid.left));
   return joinSentences(sentences);

@@ -41,6 +41,9 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
 // "The result had taken its name "<file>" before the run stopped." for a result an exception stopped
 // after it took its name (and what a restart may show where its folder was not flushed yet).
 std::string placedSentence(const OutputFile::Unsaid::Placed& placed);
+// The same of several, a file named once: those whose names reached the disk in one sentence ("The
+// results had taken their names "a" and "b" before the run stopped."), each other in its own.
+std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& placed);
 // What the run left that no message said yet (see OutputFile::takeUnsaid), in words; empty for none.
 std::string unsaidWords(const OutputFile::Unsaid& unsaid);
 // The same, taking it: said once, by whoever ends the run's text with it.

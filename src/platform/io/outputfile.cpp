@@ -542,6 +542,41 @@ OutputFile::Unsaid OutputFile::takeUnsaid() {
   return taken;
 }
 
+namespace {
+std::vector<OutputFile::Unsaid::Placed>& tookNames() {
+  static std::vector<OutputFile::Unsaid::Placed> named;
+  return named;
+}
+}  // namespace
+
+void OutputFile::noteTookName(Unsaid::Placed placed) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  tookNames().push_back(std::move(placed));
+}
+
+size_t OutputFile::tookNamesMark() {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  return tookNames().size();
+}
+
+std::vector<OutputFile::Unsaid::Placed> OutputFile::takeTookNames(size_t mark) {
+  const std::lock_guard<std::mutex> guard(unsaidLock);
+  std::vector<Unsaid::Placed>& named = tookNames();
+  std::vector<Unsaid::Placed> taken;
+  if (mark < named.size()) {
+    // Moved out one by one: where memory is refused for the list, the run's names are dropped all the
+    // same, so that a later run never says them as its own.
+    try {
+      taken.reserve(named.size() - mark);
+      for (size_t i = mark; i < named.size(); ++i) taken.push_back(std::move(named[i]));
+    } catch (...) {
+      taken.clear();
+    }
+    named.resize(std::min(mark, named.size()));
+  }
+  return taken;
+}
+
 void OutputFile::leaveUnsaidAll() {
   // One at a time, so that memory refused part way leaves the rest here, to be said by the next try.
   while (!left_.empty()) {

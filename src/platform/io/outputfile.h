@@ -273,6 +273,13 @@ class OutputFile : public BinaryStream {
   // Puts back what was taken and could not be said after all (its message could not be shown).
   static void leaveUnsaid(Unsaid unsaid);
   static Unsaid takeUnsaid();
+  // The results that took their names during the runs under way (ui::runHandler): an exception that
+  // ends a run after them says them too, so that its words never leave a user to think such a file as
+  // it was, or not written; a run that ends as it should forgets them. A run marks where its own begin
+  // (tookNamesMark) and takes them from there.
+  static void noteTookName(Unsaid::Placed placed);
+  static size_t tookNamesMark();
+  static std::vector<Unsaid::Placed> takeTookNames(size_t mark);
 
  protected:
   bool roomMade() override { return makeRoom_ && makeRoom_(); }

@@ -6,7 +6,9 @@
 #include <QMenuBar>
 
 #include <exception>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/io/dialogs.h"
 #include "platform/io/filewords.h"
@@ -40,6 +42,9 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   // exception gave up, say) is said now, with the exception's words where one ended it.
   std::string what;
   bool failed = false;
+  // The results that take their names in this run are said with an exception's words, where one ends
+  // it: a run that wrote a file silently and then stopped must not leave the user to think it unwritten.
+  const size_t tookNames = OutputFile::tookNamesMark();
   try {
     window.emplace(asking);
     handler();
@@ -55,7 +60,10 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   // Nothing may escape to Qt from here: where memory is refused even for these words, what the run
   // left stays unsaid, for the next run's words to say.
   OutputFile::Unsaid left = OutputFile::takeUnsaid();
+  std::vector<OutputFile::Unsaid::Placed> named = OutputFile::takeTookNames(tookNames);
   try {
+    if (failed) left.placed.insert(left.placed.begin(), std::make_move_iterator(named.begin()),
+                                   std::make_move_iterator(named.end()));
     const std::string words = unsaidWords(left);
     if (failed)
       dialogs().message(unhandledErrorMessage(what, words));
