@@ -351,6 +351,15 @@ TEST_F(ExitWays, AnExceptionNamesTheResultsOfItsOwnRunOnly) {
     out->write(resultFor(name));
     finishOutput(ctx, *out);
   };
+  // Outside any run (a test, a fuzz target) nothing is kept, so nothing grows run after run.
+  const auto kept = [] {
+    const size_t mark = OutputFile::runBegins();
+    OutputFile::runEnds(mark);
+    return mark;
+  };
+  const size_t before = kept();
+  write("outside");
+  EXPECT_EQ(kept(), before) << "a result written outside any run is kept";
   ui::runHandler([&] { write("earlier"); });
   ui::runHandler([&] {
     write("one");

@@ -252,15 +252,17 @@ std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& place
     }
     if (!first) continue;
     if (nameFlushed)
-      flushed.push_back(quoted(target));
+      flushed.push_back(target);
     else
       sentences.push_back(placedSentence({target, false, overFile}));
   }
-  if (flushed.size() == 1)
-    sentences.insert(sentences.begin(), "The result had taken its name " + flushed.front() + " before the run stopped.");
-  else if (flushed.size() > 1)
+  if (flushed.size() == 1) {
+    sentences.insert(sentences.begin(), placedSentence({flushed.front()}));
+  } else if (flushed.size() > 1) {
+    for (std::string& target : flushed) target = quoted(target);
     sentences.insert(sentences.begin(),
                      "The results had taken their names " + listText(flushed) + " before the run stopped.");
+  }
   return joinSentences(sentences);
 }
 

@@ -547,20 +547,23 @@ std::vector<OutputFile::Unsaid::Placed>& tookNames() {
   static std::vector<OutputFile::Unsaid::Placed> named;
   return named;
 }
+int runsUnderWay = 0;
 }  // namespace
 
 void OutputFile::noteTookName(Unsaid::Placed placed) {
   const std::lock_guard<std::mutex> guard(unsaidLock);
-  tookNames().push_back(std::move(placed));
+  if (runsUnderWay > 0) tookNames().push_back(std::move(placed));
 }
 
-size_t OutputFile::tookNamesMark() {
+size_t OutputFile::runBegins() {
   const std::lock_guard<std::mutex> guard(unsaidLock);
+  ++runsUnderWay;
   return tookNames().size();
 }
 
-std::vector<OutputFile::Unsaid::Placed> OutputFile::takeTookNames(size_t mark) {
+std::vector<OutputFile::Unsaid::Placed> OutputFile::runEnds(size_t mark) {
   const std::lock_guard<std::mutex> guard(unsaidLock);
+  if (runsUnderWay > 0) --runsUnderWay;
   std::vector<Unsaid::Placed>& named = tookNames();
   std::vector<Unsaid::Placed> taken;
   if (mark < named.size()) {

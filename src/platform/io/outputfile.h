@@ -275,11 +275,11 @@ class OutputFile : public BinaryStream {
   static Unsaid takeUnsaid();
   // The results that took their names during the runs under way (ui::runHandler): an exception that
   // ends a run after them says them too, so that its words never leave a user to think such a file as
-  // it was, or not written; a run that ends as it should forgets them. A run marks where its own begin
-  // (tookNamesMark) and takes them from there.
+  // it was, or not written; a run that ends as it should forgets them. A run begins by marking where its
+  // own begin, and ends by taking them from there. Outside any run (a test, a fuzz target) none is kept.
   static void noteTookName(Unsaid::Placed placed);
-  static size_t tookNamesMark();
-  static std::vector<Unsaid::Placed> takeTookNames(size_t mark);
+  static size_t runBegins();
+  static std::vector<Unsaid::Placed> runEnds(size_t mark);
 
  protected:
   bool roomMade() override { return makeRoom_ && makeRoom_(); }

@@ -44,7 +44,7 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   bool failed = false;
   // The results that take their names in this run are said with an exception's words, where one ends
   // it: a run that wrote a file silently and then stopped must not leave the user to think it unwritten.
-  const size_t tookNames = OutputFile::tookNamesMark();
+  const size_t tookNames = OutputFile::runBegins();
   try {
     window.emplace(asking);
     handler();
@@ -60,7 +60,7 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   // Nothing may escape to Qt from here: where memory is refused even for these words, what the run
   // left stays unsaid, for the next run's words to say.
   OutputFile::Unsaid left = OutputFile::takeUnsaid();
-  std::vector<OutputFile::Unsaid::Placed> named = OutputFile::takeTookNames(tookNames);
+  std::vector<OutputFile::Unsaid::Placed> named = OutputFile::runEnds(tookNames);
   try {
     if (failed) left.placed.insert(left.placed.begin(), std::make_move_iterator(named.begin()),
                                    std::make_move_iterator(named.end()));
