@@ -73,25 +73,6 @@ std::unique_ptr<BinaryStream> openInputFile(EngineContext& ctx, const FileItem& 
 std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& item, const std::string& kind,
                                          std::initializer_list<const BinaryStream*> inputs = {});
 
-// How a text names the files it speaks of, chosen by where the text goes. A message box gives each
-// file's whole path: two files of one name in two folders stay apart, and the user finds the one
-// meant. A page's one-line status text gives the name alone, which fits its line.
-enum class FileNaming { Path, Name };
-// The file at `path` as a text of `naming` names it.
-std::string fileNamed(const std::string& path, FileNaming naming);
-inline std::string fileNamed(const FileItem& file, FileNaming naming) { return fileNamed(file.absolutePath(), naming); }
-
-// An input that ended before the run had read all it needed: the input and what it lacked, in the
-// engine's own words ("3 of its 8 roof images"). An input that lacks data without ending early (a
-// map data file with fewer tile lines than its head names) degrades a result alike.
-struct CutInput {
-  CutInput(const FileItem& input, std::string what, bool ended = true)
-      : path(input.absolutePath()), missing(std::move(what)), endedEarly(ended) {}
-  // The input's whole path: two inputs of one name from two folders are two inputs.
-  std::string path;
-  std::string missing;
-  bool endedEarly = true;  // false: "input file "<path>" lacks <missing>."
-};
 
 // What became of a finished output, and what the engine is to say about it: which inputs ended
 // early and what they lacked, and, where so, that the existing file was kept. The report is empty
@@ -172,16 +153,6 @@ struct DegradedFiles {
   void add(OutputOutcome outcome, const std::string& path);
 };
 
-// How far a set came where its run stopped: "<written> of the set's <total> files were written before
-// the run stopped; the other <n> were not (...)." Where all were written (the run stopped at its last
-// file, whose input had changed), it says that all were, from an input that changed; where none was,
-// that none was. `unsure`: the files of the last batch, which took their names but whose folder could
-// not be flushed, so that they stand in the folder now and may be lost after a restart.
-// `saidAbove` false: no message said so of them (an exception stopped the run after they took their
-// places, or while one was written over in place, before their folder was flushed), so the sentence
-// says that they are not sure to be on the disk, and names them (`unsureFiles`, their paths).
-std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true,
-                               const std::vector<std::string>& unsureFiles = {});
 
 // The files of a set as a run writes them (the images of a TGA set, the files of a battle), each its
 // own output, finished in batches. A file whose bytes are all written takes what the file it replaces
@@ -326,68 +297,6 @@ class SetFiles {
   bool holding_ = false;
   std::string held_;
 };
-
-// The sentences of a report on a cut input, each file named as the text that holds them names it (see
-// FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."
-// and, where an existing output was kept, " The existing file "<output>" was kept unchanged."
-std::string endedEarlySentence(const std::string& input, const std::string& missing);
-std::string lacksSentence(const std::string& input, const std::string& missing);
-std::string keptExistingSentence(const std::string& output);
-// What an input lacks whose stream found it ending before its length while the run read it.
-inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
-// "input file "<input>" changed while it was read: <what changed>." for an input another program
-// changed meanwhile: its bytes, its time, the file under its name, or only its permissions or
-// attributes (each taken as a change all the same).
-std::string changedWhileReadSentence(const std::string& input, InputChange change);
-// What became of a finished output, in words: the one place where a finish is said. For a failure,
-// "<reason>." and what became of the file of its name (for the caller's own lead, such as
-// "could not write the output file "<path>": "); otherwise the sentences on the inputs that ended
-// early or changed (the engine's own `cuts` first), why a file under the name was kept, and what else
-// the finish met (the file that stood removed meanwhile, a temporary file left behind, a sidecar
-// that kept an older kind). Empty for a whole result put in place without a note; never begins with a
-// blank. The inputs and the file under the output's name are named as `naming` says; a temporary
-// file or a sidecar, which the user must find, always by its path.
-std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
-                          const std::vector<CutInput>& cuts = {});
-// What a finish of the output `outputPath` says: for a failure, "could not write the output file
-// "<path>": " and its outcomeReport, every file by its path; otherwise the outcomeReport, naming the
-// files as `naming` says.
-std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
-                       const std::vector<CutInput>& cuts = {});
-// The one place that says every file an output left beside its name, each by its path with what it
-// holds (see Result::filesLeft): the whole result kept beside the file where the copy in place did not
-// end whole (with what the file then holds), the file another program put under the name, or the one
-// that stood there, where it stays beside it (and what stands under the name), the temporary files
-// that could not be removed, and the sidecar's own finish (why it could not take the kind, and what it
-// left). `output` names the file under the name as the report does. Every sentence that ends an output
-// builds on it; empty where the output left nothing and its sidecar took the kind.
-std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output);
-// "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
-// be missing, ..." for a result whose folder could not be flushed after it took its name (`error` says
-// why; `throughFileSystem`: the flush of its whole file system, tried instead, failed), where a file
-// stood under the name before (`overFile`) or none did.
-std::string nameUnflushedSentence(const std::string& file, const FileError& error, bool throughFileSystem,
-                                  bool overFile);
-// The same for several files (`paths`), each of which took its name in place of a file that stood
-// there and whose folder's flush then failed alike (`error`, `throughFileSystem`): "The names of the
-// files "a", "b" and "c" may not have reached the disk: their folder could not be flushed (<reason>),
-// so after a restart they may be missing, or the files that stood there before may stand there
-// again; ..." ("their folders" where they lie in several). Where the flush of the file system failed
-// too, "neither their folder nor its file system", or for several folders "nor their file system",
-// "nor their file systems" where they lie on several (or one of them could not be looked at); for
-// one file, nameUnflushedSentence.
-std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error,
-                                   bool throughFileSystem);
-// "could not write the set's next <n> files, "<first>" to "<last>": the flush that was to carry them
-// to the disk failed (<reason>) ..." for a batch of a set (`paths`, `stood` of them over earlier files)
-// whose flush failed: none of it was written.
-std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error);
-// "The names of the set's next <n> files, ... may not have reached the disk: ..." for the files of a
-// batch (`paths`, `stood` of them over files that stood under their names) that took their names in
-// `folder`, which could not be flushed afterwards (`throughFileSystem`: nor its whole file system,
-// tried instead): they are not counted as written.
-std::string namesUnflushedMessage(const std::vector<std::string>& paths, size_t stood, const std::string& folder,
-                                  const FileError& error, bool throughFileSystem);
 
 // The zeros a run may write in place of the data a cut input lacks: no more in all than the input's
 // own length, and 1 MiB at least, so a few damaged header bytes that promise gigabytes never fill a

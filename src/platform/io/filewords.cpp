@@ -1,5 +1,6 @@
 #include "platform/io/filewords.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -275,5 +276,461 @@ std::string unsaidWords(const OutputFile::Unsaid& unsaid) {
 }
 
 std::string takeUnsaidWords() { return unsaidWords(OutputFile::takeUnsaid()); }
+
+std::string fileNamed(const std::string& path, FileNaming naming) {
+  return naming == FileNaming::Path ? path : FileItem(path).name();
+}
+
+std::string endedEarlySentence(const std::string& input, const std::string& missing) {
+  return "input file " + quoted(input) + " ends early: " + missing + ".";
+}
+
+std::string lacksSentence(const std::string& input, const std::string& missing) {
+  return "input file " + quoted(input) + " lacks " + missing + ".";
+}
+
+std::string keptExistingSentence(const std::string& output) {
+  return " The existing file " + quoted(output) + " was kept unchanged.";
+}
+
+std::string changedWhileReadSentence(const std::string& input, InputChange change) {
+  std::string what;
+  switch (change) {
+    case InputChange::None:
+    case InputChange::EndedEarly:
+    case InputChange::Contents:
+      what = "another program wrote it (its length or its bytes changed)";
+      break;
+    case InputChange::Modified:
+      what = "its modification time moved (another program wrote it, or set its time as touch does)";
+      break;
+    case InputChange::Replaced:
+      what = "another program replaced, moved or removed the file under its name";
+      break;
+    case InputChange::Permissions:
+      what = "only its permissions, owner or group changed";
+      break;
+    case InputChange::Attributes:
+      what = "only its change time moved (its permissions, owner, links or extended attributes were touched)";
+      break;
+  }
+  return "input file " + quoted(input) + " changed while it was read: " + what + ".";
+}
+
+namespace {
+// Whether the engine's own words on a cut input speak of the input at `path`.
+bool speaksOf(const CutInput& cut, const std::string& path) {
+  return FileItem(cut.path).absolutePath() == FileItem(path).absolutePath();
+}
+
+// The sentences on the inputs that ended early or changed: the engine's own words for those it found
+// cut, and the stream's note for those that were cut or changed while the run read them.
+std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<OutputFile::InputNote>& notes,
+                         FileNaming naming) {
+  std::vector<std::string> sentences;
+  for (const CutInput& cut : cuts) {
+    // What an input lacks because another program cut it short while the run read it is said as
+    // that: the file may well have been whole when it was chosen.
+    bool cutWhileRead = false;
+    for (const OutputFile::InputNote& note : notes)
+      cutWhileRead = cutWhileRead || (note.change == InputChange::EndedEarly && speaksOf(cut, note.path));
+    const std::string missing = cut.endedEarly ? cut.missing : "it lacks " + cut.missing;
+    const std::string input = fileNamed(cut.path, naming);
+    if (cutWhileRead)
+      sentences.push_back(endedEarlySentence(input, std::string(kCutWhileRead) + " (" + missing + ")"));
+    else
+      sentences.push_back(cut.endedEarly ? endedEarlySentence(input, cut.missing) : lacksSentence(input, cut.missing));
+  }
+  std::vector<std::string> said;
+  for (const OutputFile::InputNote& note : notes) {
+    // One file read twice (a sidecar, read and then read again to be rewritten) is said once.
+    if (std::find(said.begin(), said.end(), note.path) != said.end()) continue;
+    said.push_back(note.path);
+    const std::string input = fileNamed(note.path, naming);
+    if (note.change != InputChange::EndedEarly) {
+      sentences.push_back(changedWhileReadSentence(input, note.change));
+      continue;
+    }
+    bool spoken = false;
+    for (const CutInput& cut : cuts) spoken = spoken || speaksOf(cut, note.path);
+    if (!spoken) sentences.push_back(endedEarlySentence(input, kCutWhileRead));
+  }
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  return text;
+}
+
+// How a file was protected, as "The file <file> was <how>".
+std::string protectedHow(FileProblem protection) {
+  switch (protection) {
+    case FileProblem::Immutable:
+      return "marked immutable";
+    case FileProblem::AppendOnly:
+      return "marked append-only";
+    default:
+      return "made read-only";
+  }
+}
+
+// What the report says of the file under the output's name that was kept (`file`, as the report
+// names it), and why. Where the whole result stays beside it, what the file then holds is said with
+// the files the output left (filesLeftSentence), and nothing here.
+std::string keptSentence(const OutputFile::Result& result, const std::string& file) {
+  if (!result.resultKeptAt.empty()) return "";
+  const std::string named = quoted(file);
+  switch (result.kept) {
+    case OutputFile::Kept::Appeared:
+      return " A file " + named + " appeared under the name during the run and was kept.";
+    case OutputFile::Kept::Replaced:
+      return " Another program put a new file " + named + " in the place of the old one during the run; it was kept.";
+    case OutputFile::Kept::Rewritten:
+      return " Another program wrote to the file " + named + " during the run; it was left as that program wrote it.";
+    case OutputFile::Kept::Unsettled:
+      return " The permissions, owner or attributes of the file " + named +
+             " changed while the run put its result in place, so the result could not take them as they are; the "
+             "file was kept unchanged.";
+    case OutputFile::Kept::Protected:
+      switch (result.protection) {
+        case FileProblem::Immutable:
+          return " The file " + named + " was marked immutable during the run and was kept unchanged.";
+        case FileProblem::AppendOnly:
+          return " The file " + named + " was marked append-only during the run and was kept unchanged.";
+        case FileProblem::ReadOnlyDisk:
+          return " The disk of the file " + named + " became read-only during the run; the file was kept unchanged.";
+        default:
+          return " The file " + named + " was made read-only during the run and was kept unchanged.";
+      }
+    case OutputFile::Kept::Degraded:
+    case OutputFile::Kept::None:
+      break;
+  }
+  return keptExistingSentence(file);
+}
+
+// Where the copy of a result over the file in place did not end whole, or the file was protected too
+// late: what the file under the name (`file`, as the report names it) holds, and that the whole result
+// is in the temporary file beside it.
+std::string resultKeptSentence(const OutputFile::Result& result, const std::string& file) {
+  const std::string named = quoted(file), at = quoted(result.resultKeptAt);
+  switch (result.outcome) {
+    case OutputOutcome::Failed:
+      if (result.lengthened)
+        return "Nothing of the result was written over the file in place, but " + std::string(kLengthenedFile) +
+               "; the whole result is in " + at + ".";
+      if (result.cutFailed)
+        return "The whole result was written over the file in place, but the file could not be cut to its length, so "
+               "the old file's last bytes remain behind it; the whole result is in " + at + ".";
+      // A folder made at the name while the copy ran: the file written over went from the name.
+      if (result.error.problem == FileProblem::Folder)
+        return "The file that stood under the name was moved or removed while the result was written over it in "
+               "place; the whole result is in " + at + ".";
+      return "The file was written over in part; the whole result is in " + at + ".";
+    case OutputOutcome::KeptExisting:
+      break;
+    case OutputOutcome::Written:
+      if (result.protection != FileProblem::None)
+        return "The file " + named + " was " + protectedHow(result.protection) +
+               " while the result was written over it in place, too late to keep it: it now holds the result, and a "
+               "copy of the whole result is in " + at + ".";
+      return "A copy of the whole result is in " + at + ".";
+  }
+  switch (result.kept) {
+    case OutputFile::Kept::Replaced:
+      return "Another program put a new file " + named +
+             " under the name while the result was written over the old one in place; the new file was kept, and the "
+             "whole result is in " + at + ".";
+    case OutputFile::Kept::Rewritten: {
+      // Where the copy over it in place had begun: when that program wrote, as far as a look can tell,
+      // and what the file holds now.
+      std::string when;
+      if (result.lengthened && result.rewrittenBeforeLengthening)
+        when = " right before the copy of the result over it in place lengthened it with zeros to make room (its "
+               "write kept the file's length and time, so only its bytes told it); the copy stopped before its first "
+               "byte, so the file holds that program's bytes followed by the copy's zeros, and the whole result is "
+               "in ";
+      else if (result.lengthened && result.rewrittenAroundLengthening)
+        when = " right around the moment the copy of the result over it in place lengthened it with zeros to make "
+               "room (no look can tell whether right before or right after); the copy stopped before its first "
+               "byte, so the file holds what that program wrote, and its old bytes and the copy's zeros where that "
+               "write did not reach; the whole result is in ";
+      else if (result.lengthened)
+        when = " after the copy of the result over it in place had lengthened it with zeros to make room; the copy "
+               "stopped there, so the file holds what the other program wrote over the lengthened file, and the "
+               "whole result is in ";
+      else if (result.rewrittenAfterCopy)
+        when = " right after the whole result was written over it in place, so the file holds the result as that "
+               "program's write left it; the whole result is in ";
+      else
+        when = " while the result was written over it in place; the copy stopped there, so the file holds what "
+               "that program wrote, and the part of the result written before it and the old bytes where that "
+               "write did not reach; the whole result is in ";
+      return "Another program wrote to the file " + named + when + at + ".";
+    }
+    case OutputFile::Kept::Protected:
+      if (result.lengthened)
+        return "The file " + named + " was " + protectedHow(result.protection) +
+               " during the run, before the first byte of the result was written over it in place; but " +
+               kLengthenedFile + ". The whole result is in " + at + ".";
+      break;
+    default:
+      break;
+  }
+  // What the kept file is, as said where no result stays beside it, and where the result is.
+  OutputFile::Result said = result;
+  said.resultKeptAt.clear();
+  std::string text = keptSentence(said, file);
+  if (text.starts_with(' ')) text.erase(0, 1);
+  return text + " The whole result is in " + at + ".";
+}
+
+// Where a file another program put under the name, or the file that stood there, stays beside the
+// name: what it is and what stands under the name.
+std::string theirsSentence(const OutputFile::Result& result, const std::string& file) {
+  const std::string at = quoted(result.theirsKeptAt);
+  if (result.exchangeUnknown)
+    return "The result took the place of the file " + quoted(file) +
+           " in one exchange, but the run could not then look at the name or at what came out from under it (" +
+           problemReason(result.theirsError) +
+           "), so it could not undo the exchange and cannot tell what stands where: the name may hold the result, "
+           "and " +
+           at +
+           " the file that stood there before, or one another program saved there at that very moment; keep the one "
+           "you want under the name and delete the other.";
+  if (result.undoUnlooked)
+    return "The run put back the file that stood under the name, but could not then look at what that brought "
+           "out (" + problemReason(result.theirsError) + "): it is in " + at +
+           ", the run's own result or a file another program saved under the name at that very moment; keep the "
+           "one you want under the name and delete the other.";
+  if (result.theirsSavedAgain && result.theirsIsLatest)
+    return "Another program saved files under the name again and again while the run put back the one it had taken "
+           "from there, and the run stopped after three tries: the latest of those files is in " + at +
+           ", and an earlier one stands under the name: keep the one you want under the name and delete the other.";
+  if (result.theirsSavedAgain)
+    return "Another file was saved under the name while the run put back the one it had taken from there; that "
+           "later file stands under the name, and the one taken from there is in " + at +
+           ": keep the one you want under the name and delete the other.";
+  return "The file that stood under the name at that moment could not be put back (" +
+         problemReason(result.theirsError) + "); it is in " + at + ".";
+}
+
+// Adds a sentence to a report's text, after a blank where the text holds some.
+void add(std::string& text, const std::string& sentence) {
+  if (sentence.empty()) return;
+  if (!text.empty()) text += ' ';
+  text += sentence;
+}
+
+// What a failure says (for the caller's own lead, such as "could not write the output file "<path>": "):
+// "<reason>.", what became of the file under the name (`saysName`: where no whole result stays beside
+// it, whether a file stands there, and that the one that stood was removed), every file it left, and
+// the inputs.
+std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
+                         bool saysName);
+}  // namespace
+
+
+namespace {
+// What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
+// could not take it, and what else its finish met and left.
+std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path) {
+  const std::string lead = "The sidecar " + quoted(path) + " beside it could not take the new file kind";
+  const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
+  switch (sidecar.outcome) {
+    case OutputOutcome::Failed:
+      return lead + ": " + failedReport(sidecar, path, inputs, false);
+    case OutputOutcome::KeptExisting:
+      return lead + ". " + outcomeReport(sidecar, path, FileNaming::Path);
+    case OutputOutcome::Written:
+      break;
+  }
+  return outcomeReport(sidecar, path, FileNaming::Path);
+}
+
+std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
+                         bool saysName) {
+  std::string text = problemReason(result.error) + ".";
+  // What it says of the file under the name is what stands there at the end; where the whole result
+  // stays beside it, or the run cannot tell what stands there, the files it left say it.
+  if (saysName && result.resultKeptAt.empty() && !result.exchangeUnknown) {
+    text += result.fileStands ? " The existing file was kept unchanged." : " No file was written under its name.";
+    if (result.stoodRemoved)
+      text += " The file " + quoted(file) + " that stood under the name was removed during the run.";
+  }
+  add(text, filesLeftSentence(result, file));
+  add(text, inputs);
+  return text;
+}
+}  // namespace
+
+std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output) {
+  std::string text;
+  if (!result.resultKeptAt.empty()) add(text, resultKeptSentence(result, output));
+  if (!result.theirsKeptAt.empty()) add(text, theirsSentence(result, output));
+  add(text, leftoversSentence(result.leftovers));
+  if (result.sidecarResult) add(text, sidecarSentence(*result.sidecarResult, result.sidecar));
+  return text;
+}
+
+std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
+                          const std::vector<CutInput>& cuts) {
+  const std::string inputs = inputsReport(cuts, result.inputs, naming);
+  const std::string output = fileNamed(outputPath, naming);
+  if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
+  std::string text = inputs;
+  if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
+  if (result.stoodRemoved)
+    text += " The file " + quoted(output) +
+            " that stood under the name was removed during the run; the result took its name as a new file.";
+  if (text.starts_with(' ')) text.erase(0, 1);
+  add(text, filesLeftSentence(result, output));
+  if (result.nameUnflushed.problem != FileProblem::None)
+    add(text, nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
+                                    result.nameUnflushedOverFile));
+  return text;
+}
+
+
+std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
+                       const std::vector<CutInput>& cuts) {
+  if (result.outcome == OutputOutcome::Failed)
+    return "could not write the output file " + quoted(outputPath) + ": " +
+           outcomeReport(result, outputPath, FileNaming::Path, cuts);
+  return outcomeReport(result, outputPath, naming, cuts);
+}
+
+
+std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove,
+                               const std::vector<std::string>& unsureFiles) {
+  const std::string changed = "from an input that changed while the run read it.";
+  const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+  if (unsure > 0) {
+    // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
+    // over the earlier set's or new, and the message before says what a restart may show of them.
+    const int64_t rest = total - written - unsure;
+    // No message above named them: they are named here, so that a user knows which files are new.
+    std::vector<std::string> quotedFiles;
+    for (const std::string& file : unsureFiles) quotedFiles.push_back(quoted(file));
+    const std::string which = saidAbove || quotedFiles.empty() ? "" : " (" + listText(quotedFiles) + ")";
+    const std::string named =
+        saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
+                        std::string(" but may be lost after a restart, as said above")
+                  : which + (unsure == 1 ? " had taken its place, or begun to, but the run stopped before it was sure "
+                                           "to be on the disk"
+                                         : " had taken their places, or begun to, but the run stopped before they "
+                                           "were sure to be on the disk");
+    std::string text;
+    if (total == 1)
+      text = "The set's one file was not written for sure before the run stopped: it" + named;
+    else if (written <= 0)
+      text = "None of the set's " + std::to_string(total) + " files was written for sure before the run stopped: " +
+             (rest == 0 ? "all " : "") + std::to_string(unsure) + named;
+    else
+      text = std::to_string(written) + " of the set's " + std::to_string(total) +
+             (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
+             std::to_string(unsure) + " more" + named;
+    if (rest <= 0) return text + ".";
+    return text + "; the other " + std::to_string(rest) + (rest == 1 ? " was" : " were") + " not written" + partlyOld;
+  }
+  if (written >= total)
+    return total == 1 ? "The set's one file was written, " + changed
+                      : "All " + std::to_string(total) + " of the set's files were written, " + changed;
+  // Where none was written and no batch took its names, an earlier set in the folder is as it was.
+  if (written <= 0)
+    return total == 1 ? "The set's one file was not written before the run stopped."
+                      : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
+  const int64_t rest = total - written;
+  return std::to_string(written) + " of the set's " + std::to_string(total) +
+         (written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
+         std::to_string(rest) + (rest == 1 ? " was" : " were") + " not" + partlyOld;
+}
+
+
+namespace {
+// What a restart may show of `count` files whose names may not have reached the disk, `stood` of them
+// over files that stood under their names: "<whose> may not have reached the disk: <folder> could not
+// be flushed (<reason>), so after a restart ...". The file system is named only where its flush was
+// tried, and a file that stood before only where one did. Their bytes reached the disk before they
+// took their names (a set's with their temporary names, by its batch's flush of the whole file
+// system), so a file missing after a restart may be found whole under its temporary name: under a
+// swap name too, for a file that was to replace one.
+std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood, const std::string& folder,
+                           const FileError& error, bool throughFileSystem,
+                           const std::string& fileSystem = "its file system") {
+  const bool one = count == 1;
+  const std::string unflushed = throughFileSystem ? "neither " + folder + " nor " + fileSystem + " could be flushed"
+                                                  : folder + " could not be flushed";
+  std::string text = whose + " may not have reached the disk: " + unflushed + " (" + problemReason(error) +
+                     "), so after a restart " + (one ? "the file" : "they") + " may be missing";
+  if (stood == count)
+    text += one ? ", or the file that stood there before may stand there again"
+                : ", or the files that stood there before may stand there again";
+  else if (stood > 0)
+    text += ", or, where a file stood under a name before, that file may stand there again";
+  const std::string named = std::string(", named \".wendrake-\"") + (stood > 0 ? " or \".wendrake-swap-\"" : "") +
+                            " and six letters, may then hold ";
+  text += one ? "; a temporary file beside it" + named + "it whole."
+              : "; temporary files beside them" + named + "them whole, each under a name of its own.";
+  return text;
+}
+}  // namespace
+
+std::string nameUnflushedSentence(const std::string& file, const FileError& error, bool throughFileSystem,
+                                  bool overFile) {
+  return namesMayBeLost("The name of the file " + quoted(file), 1, overFile ? 1 : 0, "its folder", error,
+                        throughFileSystem);
+}
+
+std::string namesUnflushedSentence(const std::vector<std::string>& paths, const FileError& error,
+                                   bool throughFileSystem) {
+  if (paths.size() == 1) return nameUnflushedSentence(paths.front(), error, throughFileSystem, true);
+  std::vector<std::string> named;
+  const FileItem first = FileItem(paths.front()).parent();
+  bool oneFolder = true;
+  // Folders of one device lie on one file system, named once.
+  bool oneFileSystem = true;
+  for (const std::string& path : paths) {
+    named.push_back(quoted(path));
+    const FileItem folder = FileItem(path).parent();
+    oneFolder = oneFolder && folder.absolutePath() == first.absolutePath();
+    oneFileSystem = oneFileSystem && (!throughFileSystem || folder.isOnFileSystemOf(first));
+  }
+  return namesMayBeLost("The names of the files " + listText(named), paths.size(), paths.size(),
+                        oneFolder ? "their folder" : "their folders", error, throughFileSystem,
+                        oneFolder ? "its file system" : oneFileSystem ? "their file system" : "their file systems");
+}
+
+
+namespace {
+// The files a sentence speaks of, by their paths: "the output file "a"", "the set's files "a" and
+// "b"", "the set's next 12 files, "a" to "b"".
+std::string filesText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return "the output file " + quoted(paths.front());
+  if (paths.size() == 2) return "the set's files " + quoted(paths.front()) + " and " + quoted(paths.back());
+  return "the set's next " + std::to_string(paths.size()) + " files, " + quoted(paths.front()) + " to " +
+         quoted(paths.back());
+}
+}  // namespace
+
+std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error) {
+  const bool one = paths.size() == 1;
+  std::string text = "could not write " + filesText(paths) + ": the flush that was to carry " +
+                     (one ? "it" : "them") + " to the disk failed (" + problemReason(error) + "), so " +
+                     (one ? "it is" : "none of them is") + " sure to be on it.";
+  if (one) return text + (stood > 0 ? " The existing file was kept unchanged." : " No file was written under its name.");
+  text += " None of them was written";
+  if (stood == 0) return text + ".";
+  return text + (stood == paths.size() ? ": the files under their names were kept unchanged."
+                                       : "; the files that stood under their names were kept unchanged.");
+}
+
+std::string namesUnflushedMessage(const std::vector<std::string>& paths, size_t stood, const std::string& folder,
+                                  const FileError& error, bool throughFileSystem) {
+  const bool one = paths.size() == 1;
+  return namesMayBeLost(std::string(one ? "The name of " : "The names of ") + filesText(paths) +
+                            (paths.size() > 2 ? "," : ""),
+                        paths.size(), stood, "the folder " + quoted(folder), error, throughFileSystem) +
+         (one ? " It is" : " They are") + " not counted as written.";
+}
+
 
 }  // namespace wendrake
