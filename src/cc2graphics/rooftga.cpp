@@ -436,6 +436,7 @@ void buildRoofFile(EngineContext& ctx) {
   bgmap::hideProgress(ctx, kTextureProgressBar);
   const Finished finished = finishOutputReport(ctx, *out, FileNaming::Path, {}, degraded);
   if (!finished.report.empty()) ctx.message(finished.report);
+  finished.account.said();
   if (finished.written() && !degraded && count == 0) ctx.message(noImageMessage(*folder));
 }
 

@@ -127,14 +127,6 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
   return out;
 }
 
-Finished::~Finished() {
-  if (std::uncaught_exceptions() <= uncaught_) return;
-  try {
-    if (!filesLeft.empty()) OutputFile::leaveUnsaid(std::move(filesLeft));
-  } catch (...) {
-  }
-}
-
 namespace {
 std::string finishText(const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
                        const std::vector<CutInput>& cuts) {
@@ -143,39 +135,30 @@ std::string finishText(const OutputFile& out, const OutputFile::Result& result, 
 
 Finished reportOf(EngineContext& ctx, const OutputFile& out, const OutputFile::Result& result, FileNaming naming,
                   const std::vector<CutInput>& cuts) {
-  // Until its words are shown, or handed to the engine, what the finish did is said with an exception's
-  // words (memory refused while they are made): that the result took its name, and what it met and left.
-  bool noted = false;
-  const UnsaidOnException unsaid([&] {
-    if (result.outcome != OutputOutcome::Written || noted) return finishText(out, result, FileNaming::Path, cuts);
-    return joinSentences(
-        {placedSentence({out.targetPath()}), outcomeReport(result, out.targetPath(), FileNaming::Path, cuts)});
-  });
-  // Where an exception ends the run after this, even once these words are said, its words say that the
-  // result took its name.
-  if (result.outcome == OutputOutcome::Written) {
-    OutputFile::noteTookName({out.targetPath(), result.nameUnflushed.problem == FileProblem::None,
-                              result.nameUnflushedOverFile});
-    noted = true;
-  }
+  // What the Result names stays owed to the output's entry in the run's account, held by the Result and
+  // then by the Finished: where an exception ends the run before these words are shown, the run's words
+  // say what the output left (and that its result took its name, which the output noted itself).
   Finished f;
+  f.account = result.account;
   f.outcome = result.outcome;
   f.inputsChanged = !result.inputs.empty();
   // A name that may be lost after a restart is no file written: the engine says none, and the message
   // box says why at once, as a failure is said.
   if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
     f.outcome = OutputOutcome::Failed;
-    ctx.message("could not write the output file " + quoted(out.targetPath()) + " for sure. " +
-                finishText(out, result, FileNaming::Path, cuts));
+    ctx.message(joinSentences({"could not write the output file " + quoted(out.targetPath()) + " for sure.",
+                               finishText(out, result, FileNaming::Path, cuts)}));
+    f.said();
     return f;
   }
   const std::string text = finishText(out, result, naming, cuts);
   // A failure is said at once; the rest is the engine's to say.
-  if (result.outcome == OutputOutcome::Failed)
+  if (result.outcome == OutputOutcome::Failed) {
     ctx.message(text);
-  else
+    f.said();
+  } else {
     f.report = text;
-  // Last, so that an exception before leaves the words to the guard above alone.
+  }
   f.filesLeft = filesLeftSentence(result, out.targetPath());
   return f;
 }
@@ -188,8 +171,9 @@ Finished finishOutputReport(EngineContext& ctx, OutputFile& out, FileNaming nami
 }
 
 OutputOutcome finishOutput(EngineContext& ctx, OutputFile& out, const std::vector<CutInput>& cuts) {
-  const Finished f = finishOutputReport(ctx, out, FileNaming::Path, cuts);
+  Finished f = finishOutputReport(ctx, out, FileNaming::Path, cuts);
   if (!f.report.empty()) ctx.message(f.report);
+  f.said();
   return f.outcome;
 }
 
@@ -222,67 +206,45 @@ SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
     : ctx_(ctx),
       total_(files),
       stopsAtFailure_(stopsAtFailure),
-      descriptorRoom_(descriptorsToSpare() - kSparedDescriptors) {}
+      account_(RunAccount::open()),
+      descriptorRoom_(descriptorsToSpare() - kSparedDescriptors) {
+  // The room an exception's way out needs is taken now, once for the run, not for each file.
+  account_.beginSet(files, kBatchFiles);
+  batch_.reserve(kBatchFiles);
+}
 
 SetFiles::~SetFiles() {
   // A run that leaves without finish() or stop() writes none of the files that wait; what they, or a
   // file the run still held after a stop, left is said all the same, in one message. Where an exception
-  // ends the run, that goes with the exception's words, with how far the set came; memory refused
-  // meanwhile must not end the process.
-  const bool unwinding = std::uncaught_exceptions() > uncaught_;
-  for (int tries = 0; tries < 2; ++tries) {
-    try {
-      release();
-      if (unwinding) {
-        leaveUnsaid();
-      } else {
-        say("");
-      }
-      break;
-    } catch (...) {
-    }
+  // ends the run, what the set has to say moves into its entry in the run's account (which takes no
+  // memory) for the exception's words, and the files that wait are given up (what they leave is noted
+  // in their own entries).
+  if (std::uncaught_exceptions() > uncaught_) {
+    keepForTheRunsWords();
+    release();
+    return;
+  }
+  try {
+    release();
+    say("");
+  } catch (...) {
+    // Memory refused for the message: its words were moved into the account on the way out.
   }
 }
 
-void SetFiles::leaveUnsaid() {
-  // How far the set came, where nothing said it yet: the files that took their names in the batch the
-  // exception stopped stand in the folder, but its flush never carried their names to the disk (a file
-  // whose finish the exception ended after it took its name among them).
-  if (!stopped_ && !ended_) {
-    // So are those written over in place, whole or in part, before the exception (said below).
-    OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
-    const auto counted = [&](const std::string& file) {
-      return std::find(named_.begin(), named_.end(), file) != named_.end();
-    };
-    try {
-      std::vector<std::string> more;
-      for (const OutputFile::Unsaid::Placed& placed : unsaid.placed) more.push_back(placed.target);
-      for (const OutputFile::Leftover& left : unsaid.left)
-        if (left.fileChanged()) more.push_back(left.of);
-      named_.reserve(named_.size() + more.size());
-      for (std::string& file : more)
-        if (!counted(file)) named_.push_back(std::move(file));
-    } catch (...) {
-      OutputFile::leaveUnsaid(std::move(unsaid));
-      throw;
-    }
-    unsaid.placed.clear();
-    OutputFile::leaveUnsaid(std::move(unsaid));
-    notes_.insert(notes_.begin(), setStoppedSentence(written_, total_, int64_t(named_.size()), false, named_));
-    ended_ = true;
-  } else if (finished_) {
-    // Written whole before the exception, which came while the run went on.
-    notes_.insert(notes_.begin(), total_ == 1 ? std::string("The set's one file was written before the run stopped.")
-                                              : "All " + std::to_string(total_) +
-                                                    " of the set's files were written before the run stopped.");
-    finished_ = false;
+void SetFiles::keepForTheRunsWords() noexcept {
+  // How far the set came, where nothing said it yet: the files of the batch the exception stopped that
+  // had taken their names (or begun to, written over the old files in place), their names not yet
+  // flushed to the disk, are counted apart and named, from their own entries.
+  account_.keepSet(written_, stopped_ || ended_, finished_);
+  for (const Waiting& file : batch_) {
+    account_.keepImage(file.out->account());
+    // What the Result of an image the exception stopped named, which the set's words did not take over.
+    file.out->account().due();
   }
-  if (!held_.empty()) notes_.insert(notes_.begin(), held_);
-  held_.clear();
-  for (std::string& note : notes_) OutputFile::leaveUnsaid(std::move(note));
-  notes_.clear();
-  for (OutputFile::Leftover& left : left_) OutputFile::leaveUnsaid(std::move(left));
-  left_.clear();
+  account_.keepWords(held_, notes_);
+  account_.keepLeftovers(left_);
+  finished_ = false;
 }
 
 void SetFiles::say(const std::string& text) {
@@ -290,29 +252,18 @@ void SetFiles::say(const std::string& text) {
     held_ = joinSentences({held_, text});
     return;
   }
-  // What the set's files left outside their finishes (a file given up while it waited or was written)
-  // joins what their finishes left, so that the one message names them all.
-  OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
-  try {
-    left_.reserve(left_.size() + unsaid.left.size());
-    notes_.reserve(notes_.size() + unsaid.sentences.size());
-  } catch (...) {
-    OutputFile::leaveUnsaid(std::move(unsaid));
-    throw;
-  }
-  // (With the room taken, the moves cannot fail.)
-  left_.insert(left_.begin(), std::make_move_iterator(unsaid.left.begin()), std::make_move_iterator(unsaid.left.end()));
-  notes_.insert(notes_.end(), std::make_move_iterator(unsaid.sentences.begin()),
-                std::make_move_iterator(unsaid.sentences.end()));
   held_ = joinSentences({held_, text});
   // The notes of the files that went on come after the text, which may stop the run and so leads; the
   // temporary files the set left come last, each named, in one sentence for each reason of those that
-  // hold alike. All of it stays the set's until the message is shown: where memory is refused on the
-  // way, an exception's words say it.
+  // hold alike, with those its files left outside their finishes (a file given up while it waited or was
+  // written), which the run's account holds. All of it stays the set's until the message is shown:
+  // where memory is refused on the way, the exception's words say it.
   std::vector<std::string> sentences{held_};
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
-  sentences.push_back(leftoversSentence(left_));
+  RunAccount::Reading due;
+  sentences.push_back(due.words(left_));
   if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
+  due.said();
   held_.clear();
   notes_.clear();
   left_.clear();
@@ -429,8 +380,8 @@ bool SetFiles::finishBatch() {
       paths.push_back(file.out->targetPath());
       if (file.out->fileStood()) ++stood;
     }
-    held_ = joinSentences({held_, batchNotWrittenMessage(paths, stood, fileErrorOf(e)) + " " +
-                                       setStoppedSentence(written_, total_)});
+    held_ = joinSentences(
+        {held_, batchNotWrittenMessage(paths, stood, fileErrorOf(e)), setStoppedSentence(written_, total_)});
     stopped_ = true;
     // Given up, each waiting file's temporary file goes; where the disk refuses that too, it is named.
     release();
@@ -449,7 +400,6 @@ bool SetFiles::finishBatch() {
     // (Its path is taken before it can take its name: counting it then takes no memory.)
     std::string path = out.targetPath();
     OutputFile::Result result = file.degraded ? out.neverReplace() : out.replace();
-    const UnsaidOnException unsaid([&] { return filesLeftSentence(result, out.targetPath()); });
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) named.push_back(std::move(path));
     if (written && out.fileStood()) ++namedOverFiles;
@@ -459,35 +409,44 @@ bool SetFiles::finishBatch() {
     // changed unforeseen.
     const bool fileGoesOn = file.degraded ? result.outcome != OutputOutcome::Failed : written && result.inputs.empty();
     // The temporary files it left are said with those of the whole set, in one sentence for each
-    // reason; a degraded file that goes on is the engine's to report but for them, which only this
-    // result knows.
+    // reason; a degraded file that goes on is the engine's to report but for every other file it left
+    // (the whole result kept beside it, its sidecar's own finish), which only this result knows.
     left_.insert(left_.end(), std::make_move_iterator(result.leftovers.begin()),
                  std::make_move_iterator(result.leftovers.end()));
     result.leftovers.clear();
-    const std::string text =
-        file.degraded && fileGoesOn ? std::string() : finishText(out, result, FileNaming::Path, {});
+    std::string text = file.degraded && fileGoesOn ? filesLeftSentence(result, out.targetPath())
+                                                   : finishText(out, result, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
-      stopText = text;
+      stopText = std::move(text);
+      // Its words are the set's from here, said in its message or moved into its entry on a way out.
+      result.account.said();
       break;
     }
     // What a file that went on met waits for the set's one message, at its end or its stop: a box for
     // each would grow with the set.
-    if (!text.empty()) notes_.push_back(text);
+    if (!text.empty()) notes_.push_back(std::move(text));
+    result.account.said();
   }
   // The names count only once they are on the disk too: a name that may be lost after a restart is no
   // file written.
   std::string folder;
   bool throughFileSystem = false;
   const int e = named.empty() ? 0 : flush.flushNames(&folder, &throughFileSystem);
+  if (e == 0) {
+    // Counted: the files are the set's written ones now, and none is the batch's any more (the files after
+    // a stop are given up: their temporary files go, and nothing takes their names).
+    written_ += int64_t(named.size());
+    named.clear();
+    release();
+  }
   std::vector<std::string> said;
   if (stopText) said.push_back(*stopText);
   if (e != 0) {
-    said.push_back(namesUnflushedMessage(named, namedOverFiles, folder, fileErrorOf(e), throughFileSystem) + " " +
-                   setStoppedSentence(written_, total_, int64_t(named.size())));
-  } else {
-    written_ += int64_t(named.size());
-    named.clear();
-    if (stopText) said.push_back(setStoppedSentence(written_, total_));
+    said.push_back(joinSentences({namesUnflushedMessage(named, namedOverFiles, folder, fileErrorOf(e),
+                                                        throughFileSystem),
+                                  setStoppedSentence(written_, total_, int64_t(named.size()))}));
+  } else if (stopText) {
+    said.push_back(setStoppedSentence(written_, total_));
   }
   const bool goOn = !stopText && e == 0;
   if (!goOn) {
@@ -504,8 +463,8 @@ bool SetFiles::finishBatch() {
 }
 
 void SetFiles::release() {
-  // Each gives its temporary file up in turn, outside any destructor: where what it left cannot be said
-  // (memory refused), it keeps it, for the set's end to give up again.
+  // Each gives its temporary file up in turn; what it cannot remove is noted in its entry in the run's
+  // account, which takes no memory, and said with the set's message.
   for (Waiting& file : batch_) file.out->giveUp();
   batch_.clear();
   batchBytes_ = 0;

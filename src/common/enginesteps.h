@@ -80,15 +80,6 @@ std::unique_ptr<OutputFile> createOutput(EngineContext& ctx, const FileItem& ite
 // blank. A result that took its name but whose folder could not be flushed is not written for sure
 // (after a restart it may be missing): it is Failed here, said at once.
 struct Finished {
-  Finished() = default;
-  Finished(const Finished&) = default;
-  Finished(Finished&&) = default;
-  Finished& operator=(const Finished&) = default;
-  Finished& operator=(Finished&&) = default;
-  // Where an exception (memory refused) ends the run while the engine still holds the report, before it
-  // said it, the files the output left are said with the exception's words.
-  ~Finished();
-
   OutputOutcome outcome = OutputOutcome::Failed;
   std::string report;
   // Every file the output left beside the name, in words (filesLeftSentence), for an engine that says
@@ -96,33 +87,11 @@ struct Finished {
   std::string filesLeft;
   bool inputsChanged = false;  // an input ended early or changed while the run read it
   bool written() const { return outcome == OutputOutcome::Written; }
-
- private:
-  int uncaught_ = std::uncaught_exceptions();
-};
-
-// Keeps the words of what a finished output left (`words`, a callable made only where needed) until the
-// step that says them is done: where it ends by an exception (memory refused while the words are made
-// or shown), they go to what the run's message is to say (OutputFile::leaveUnsaid), which the
-// exception's words end. Nothing is lost that the Result alone named. It takes no memory itself, so it
-// stands from the first statement after the Result.
-template <typename Words>
-class UnsaidOnException {
- public:
-  explicit UnsaidOnException(Words words) : words_(std::move(words)) {}
-  ~UnsaidOnException() {
-    if (std::uncaught_exceptions() <= uncaught_) return;
-    try {
-      if (std::string words = words_(); !words.empty()) OutputFile::leaveUnsaid(std::move(words));
-    } catch (...) {
-    }
-  }
-  UnsaidOnException(const UnsaidOnException&) = delete;
-  UnsaidOnException& operator=(const UnsaidOnException&) = delete;
-
- private:
-  Words words_;
-  int uncaught_ = std::uncaught_exceptions();
+  // What the report names stays owed to the output's entry in the run's account while this is held:
+  // where an exception ends the run before the engine said it, the run's words say what it left. The
+  // engine calls said() once its message with the report (or with filesLeft) is shown.
+  RunAccount::Ref account;
+  void said() { account.said(); }
 };
 
 // Finishes an output. A whole result replaces a file of its name. A degraded one, by the `cuts`
@@ -265,9 +234,10 @@ class SetFiles {
   // Finishes the files that wait, where a file found the disk full: true where some were finished, so
   // it may try again.
   bool makeRoom();
-  // Where an exception ends the run: hands what the set has to say (how far it came, what its files
-  // met and left) to the run's message, which the exception's words end (OutputFile::leaveUnsaid).
-  void leaveUnsaid();
+  // Where an exception ends the run: moves what the set has to say (how far it came, its waiting files,
+  // what its files met and left) into its entry in the run's account, which takes no memory, for the
+  // exception's words.
+  void keepForTheRunsWords() noexcept;
   // Says `text`, with the notes of the files that went on and the temporary files the set left, in one
   // message; nothing where all is empty.
   void say(const std::string& text);
@@ -283,6 +253,8 @@ class SetFiles {
   std::vector<std::string> named_;
   // Exceptions under way when the set began: one more at its end means an exception ends the run.
   int uncaught_ = std::uncaught_exceptions();
+  // The set's entry in the run's account, with room taken at its beginning for what an exception moves in.
+  RunAccount::Ref account_;
   std::vector<Waiting> batch_;
   int64_t batchBytes_ = 0;
   int64_t batchDescriptors_ = 0;  // what the waiting files hold

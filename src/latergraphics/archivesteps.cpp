@@ -42,7 +42,8 @@ bool finishArchive(EngineContext& ctx, OutputFile& out, const std::vector<std::s
   if (f.outcome == OutputOutcome::Failed) return false;
   if (problems.empty() && !f.report.empty()) ctx.message(f.report);
   for (size_t i = 0; i < problems.size(); ++i)
-    ctx.message(problems[i] + (i + 1 == problems.size() && !f.report.empty() ? " " + f.report : ""));
+    ctx.message(i + 1 == problems.size() ? joinSentences({problems[i], f.report}) : problems[i]);
+  f.account.said();
   return f.written();
 }
 

@@ -263,7 +263,7 @@ void DataConvertShrink(EngineContext& ctx, MapWindowState& state, int32_t /*inFo
                           tileAt(tally.firstMissing(), width, kept) + ")";
   if (tally.repeats() > 0) {
     const bool one = tally.repeats() == 1;
-    counts.tail = " input file \"" + input->name() + "\" has " + decimal(tally.repeats()) +
+    counts.tail = " Input file \"" + input->name() + "\" has " + decimal(tally.repeats()) +
                   (one ? " more tile line for a tile" : " more tile lines for tiles") + " the crop keeps (" +
                   (one ? "" : "the first for ") + tileAt(tally.firstRepeat(), width, kept) + ", in line " +
                   decimal(tally.firstRepeatLine()) + "): only the first line of each tile was taken.";

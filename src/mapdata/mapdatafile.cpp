@@ -299,7 +299,8 @@ bool stoppedAfterHead(EngineContext& ctx, const MapDataReader& in, OutputFile& o
                                                   noTextSentence(inputItem.absolutePath(), in, kNoTileLines), {})
                             : finishMapDataOutput(ctx, output, FileNaming::Path, {{inputItem, kNoTileLines}}, "", {});
   if (f.outcome == OutputOutcome::Failed) return true;
-  ctx.message(std::string(kMsgUnexpectedEnd) + " " + f.report);
+  ctx.message(joinSentences({kMsgUnexpectedEnd, f.report}));
+  f.account.said();
   return true;
 }
 
@@ -355,8 +356,7 @@ Finished finishMapDataOutput(EngineContext& ctx, OutputFile& output, FileNaming 
   std::string report = said;
   if (!runFoundLack && !look.whole && f.outcome == OutputOutcome::KeptExisting && output.fileStood())
     report = notOfferedSentence(look.why);
-  if (!f.report.empty()) report += (report.empty() ? "" : " ") + f.report;
-  f.report = report;
+  f.report = joinSentences({report, f.report});
   return f;
 }
 
@@ -381,8 +381,8 @@ void finishTileArea(EngineContext& ctx, OutputFile& output, const FileItem& inpu
   const Finished f = finishMapDataOutput(ctx, output, naming, cuts, noText, counts.look);
   std::string text = decimal(counts.expected) + " tiles expected, " + decimal(counts.made) +
                      (f.written() ? " tiles written." : " tiles made, none written.") + counts.tail;
-  if (!f.report.empty()) text += " " + f.report;
-  ctx.appendText(resultText, text);
+  ctx.appendText(resultText, joinSentences({text, f.report}));
+  f.account.said();
 }
 
 void startTileProgress(EngineContext& ctx, const std::string& progressBar, const std::string& resultText,

@@ -101,7 +101,8 @@ void LOSShrink(EngineContext& ctx, int32_t widthPx, int32_t heightPx, int32_t le
   }
   // The report joins the page's one-line status text, which names files by their names alone.
   const Finished f = finishOutputReport(ctx, *out, FileNaming::Name, cuts);
-  ctx.appendText(kStatus, report + (f.report.empty() ? "" : " " + f.report));
+  ctx.appendText(kStatus, joinSentences({report, f.report}));
+  f.account.said();
 }
 
 }  // namespace wendrake

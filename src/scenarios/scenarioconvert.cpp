@@ -104,7 +104,8 @@ void ScenarioConvertShrink(EngineContext& ctx, int32_t inFormat, int32_t outForm
     const Finished f = finishOutputReport(ctx, *out, FileNaming::Path, {}, true);
     if (f.outcome == OutputOutcome::Failed) return;
     const std::string said = noTextSentence(input->absolutePath(), *text, "it lacks " + partsText(lacking));
-    ctx.message(f.report.empty() ? said : said + " " + f.report);
+    ctx.message(joinSentences({said, f.report}));
+    f.account.said();
     return;
   }
   if (lacking != 0) cuts.push_back({*input, "it lacks " + partsText(lacking)});

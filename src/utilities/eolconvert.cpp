@@ -132,6 +132,9 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   bool read = false;
   // How the finish ended, where it did before memory ran out.
   std::optional<OutputOutcome> finished;
+  // The output's entry in the run's account, which knows, where memory runs out, whether the new text
+  // took the file's place and which temporary files it left.
+  RunAccount::Ref account;
   try {
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);
@@ -148,6 +151,7 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     auto out = target.createBinaryFile("", &error);
     // The file opened for reading; what stops the run is that no new content can take its place.
     if (!out) return {false, true, notCreated(*file, error)};
+    account = out->account();
     // A file that changed while it was read is left as it is now.
     out->addInput(*in);
     // The window repaints while the result is copied over another user's file in place, too.
@@ -164,8 +168,8 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     in->close();
     const OutputFile::Result result = out->replace();
     finished = result.outcome;
-    const UnsaidOnException unsaid([&] { return filesLeftSentence(result, target.absolutePath()); });
     EolConversion conversion;
+    conversion.account = result.account;
     // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
     // that may not have reached the disk may be lost after a restart: that file is not counted as
     // converted.
@@ -183,27 +187,19 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
       conversion = {false, read, notReplaced(*file, target, result)};
     }
     conversion.leftBeside = leftBeside(*file, target, result);
+    conversion.fileNow = result.targetNow;
     return conversion;
   } catch (const std::bad_alloc&) {
-    // The output was given up on the way out: what it left is said here, and what the file holds where
-    // the copy over it in place had already changed it (its temporary file holds the whole new text).
-    const OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
-    const std::string leftBehind = unsaidWords(unsaid);
-    // The new text took the file's place before memory ran out (its finish said so, or had put it in
-    // place): it is converted, with what else the finish left.
-    if (finished == OutputOutcome::Written || !unsaid.placed.empty()) {
-      EolConversion converted{true, true, leftBehind};
-      converted.leftBeside = leftBehind;
-      return converted;
-    }
-    bool changed = false;
-    for (const OutputFile::Leftover& left : unsaid.left) changed = changed || left.fileChanged();
-    EolConversion stopped{false, read,
-                          cannotConvert(*file, std::string("there was not enough memory.") +
-                                                   (changed || finished ? "" : " It was left as it was.") +
-                                                   (leftBehind.empty() ? "" : " " + leftBehind))};
-    stopped.leftBeside = leftBehind;
-    return stopped;
+    // What the finish left (the temporary files it could not remove, the whole new text of a copy over the
+    // file in place that had changed it) is due in the run's account, which the run's next message says;
+    // nothing of it is taken here, so memory refused again loses none of it.
+    account.due();
+    // The new text took the file's place before memory ran out: it is converted.
+    if (finished == OutputOutcome::Written || account.tookName()) return {true, true, ""};
+    const bool changed = account.changedFile() || finished;
+    return {false, read,
+            cannotConvert(*file, changed ? "there was not enough memory." : "there was not enough memory. It was left "
+                                                                             "as it was.")};
   }
 }
 }  // namespace
@@ -239,8 +235,8 @@ EolConversion convertWithResultRow(EngineContext& ctx, const FileItem& file, int
   // before leaves its pixels over the list for a moment, not for as long as a big file converts.
   ctx.refresh();
   const EolConversion result = convertTextFile(&file, mode, [&ctx] { ctx.refresh(); });
-  // What the conversion left beside the file is said, also where the row cannot be (memory refused).
-  const UnsaidOnException unsaid([&] { return result.leftBeside; });
+  // Its folder was moved meanwhile: the row names the file where it stands.
+  if (!result.fileNow.empty()) ctx.setCell(kListFilesDone, row, kColumnFilename, result.fileNow);
   ctx.setCell(kListFilesDone, row, kColumnRead, result.read ? "ok" : "err");
   if (result.read) ctx.setCell(kListFilesDone, row, kColumnWritten, result.converted ? "ok" : "err");
   ctx.refresh();
@@ -255,8 +251,8 @@ void AskForThisFile(EngineContext& ctx, int32_t mode) {
   auto file = ctx.dialogs().openFile(request);
   if (!file) return;
   const EolConversion result = convertWithResultRow(ctx, *file, mode);
-  const UnsaidOnException unsaid([&] { return result.leftBeside; });
   if (!result.message.empty()) ctx.message(result.message);
+  result.said();
 }
 
 }  // namespace wendrake

@@ -83,6 +83,13 @@ struct EolConversion {
   // its name meanwhile, or the file was protected too late to keep it; another program's file that
   // could not be put back; a temporary file that could not be removed. Empty otherwise.
   std::string leftBeside;
+  // Where the file's folder was moved during the run while its new text was copied over it: where the
+  // file stands now (empty otherwise), which its row names.
+  std::string fileNow;
+  // The output's entry in the run's account: what the message and leftBeside name stays owed to it until
+  // they are shown (said()), and is said by the run's words where an exception comes first.
+  RunAccount::Ref account;
+  void said() const { account.said(); }
 };
 
 // Rewrites one file with the line ends of `mode`. Not converted, with a message that names the file

@@ -114,6 +114,9 @@ std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
 struct FilesToName {
   std::vector<UnsureConversion> unsure;  // the files converted whose names may not have reached the disk
   std::vector<std::string> leftBeside;  // what is said of each file that has a temporary file beside it
+  // The entries in the run's account of the conversions whose words are gathered, held until the closing
+  // message is shown: where an exception comes first, the run's words say what they left.
+  std::vector<RunAccount::Ref> accounts;
 };
 
 // The walk of ScanFolder.
@@ -134,13 +137,13 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
       if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, named);
     } else if (!rule || selects(*rule, choice, item)) {
       const EolConversion result = convertWithResultRow(ctx, item, mode);
-      // Said with the walk's words once gathered; until then, by itself where memory is refused.
-      bool gathered = false;
-      const UnsaidOnException unsaid([&] { return gathered ? std::string() : result.leftBeside; });
+      const bool toSay = result.nameUnflushed.problem != FileProblem::None || !result.leftBeside.empty();
+      if (!toSay) continue;
+      named.accounts.push_back(result.account);
       if (result.nameUnflushed.problem != FileProblem::None)
-        named.unsure.push_back({item.absolutePath(), result.nameUnflushed, result.nameUnflushedFileSystem});
+        named.unsure.push_back({result.fileNow.empty() ? item.absolutePath() : result.fileNow, result.nameUnflushed,
+                                result.nameUnflushedFileSystem});
       if (!result.leftBeside.empty()) named.leftBeside.push_back(result.leftBeside);
-      gathered = true;
     }
   }
 }
@@ -149,12 +152,6 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
 void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice) {
   FilesToName named;
-  // What the walk has found to say is said also where it ends by an exception (memory refused).
-  const UnsaidOnException unsaid([&] {
-    std::vector<std::string> sentences{unsureConversionsMessage(named.unsure)};
-    sentences.insert(sentences.end(), named.leftBeside.begin(), named.leftBeside.end());
-    return joinSentences(sentences);
-  });
   scanFolder(ctx, parentName, folder, mode, choice, named);
   // Their rows show "err" under W as for a file left as it was, yet each holds its new content, which a
   // restart may take away. One message for them all, after the walk: a disk that refuses flushes may
@@ -165,6 +162,7 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   std::vector<std::string> sentences{unsureConversionsMessage(named.unsure)};
   sentences.insert(sentences.end(), named.leftBeside.begin(), named.leftBeside.end());
   if (const std::string said = joinSentences(sentences); !said.empty()) ctx.message(said);
+  for (const RunAccount::Ref& account : named.accounts) account.said();
 }
 
 void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& choice) {

@@ -130,15 +130,16 @@ void SaveStriResource(EngineContext& ctx) {
   if (!chosen) return;
   chosen->fork.add(BuildStriData(rows), kStriType, kStriResourceID, kStriResourceName);
   // The sidecar is rewritten through a temporary file: a failed write leaves the old one.
+  // What the save left stays owed to its entry in the run's account, held by its Result, until its words
+  // are shown: where an exception comes first, the run's words say it (and that the sidecar took its
+  // name, which its output noted itself).
   const ForkSave save = saveResourceFork(chosen->file.absolutePath(), chosen->fork);
-  // Before anything else is made: what the save left is said wherever the run ends.
-  const UnsaidOnException unsaid(
-      [&] { return filesLeftSentence(save.output, appledouble::sidecarPath(chosen->file.absolutePath())); });
   const std::string sidecar = appledouble::sidecarPath(chosen->file.absolutePath());
   if (!save.written())
     ctx.message(forkNotSavedMessage(sidecar, save));
   else if (const std::string note = outcomeReport(save.output, sidecar, FileNaming::Path); !note.empty())
     ctx.message(note);
+  save.output.account.said();
 }
 
 void ExportStriResource(EngineContext& ctx) {

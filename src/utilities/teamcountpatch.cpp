@@ -73,6 +73,7 @@ bool putInPlace(EngineContext& ctx, OutputFile& out, const FileItem& named, bool
                 (f.filesLeft.empty() ? "" : ". " + f.filesLeft));
   else if (!f.report.empty())
     ctx.message(f.report);
+  f.account.said();
   return f.written();
 }
 

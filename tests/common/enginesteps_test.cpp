@@ -722,11 +722,14 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     const auto left = temporaries(moved);
     ASSERT_EQ(left.size(), 1u);
     const std::string name = std::filesystem::path(left[0]).filename().string();
-    const std::string where = outOfSight ? q(started + "/" + name) +
-                                               " (its folder, " + q(started) +
-                                               " when the run began, was moved during the run to where the run cannot "
-                                               "tell)"
-                                         : q(left[0]);
+    const std::string where = outOfSight ? q(started + "/" + name) : q(left[0]);
+    // A file is named where its folder stands at the end; where no path reaches it, by the path it had,
+    // and so said in a sentence of its own.
+    const std::string of = outOfSight ? started + "/map" : moved + "/map";
+    const std::string gone = outOfSight ? " That file's folder, " + q(started) +
+                                              " when the run began, was moved during the run to where the run cannot "
+                                              "tell."
+                                        : "";
     // (A folder out of sight is not named by a path that reaches nothing.)
     const std::string refused = outOfSight ? "its folder" : "its folder " + q(moved);
     EXPECT_EQ(dialogs.messages,
@@ -735,7 +738,7 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
                                        " was moved or removed while the run wrote it. No file was written under its "
                                        "name. The temporary file " + where + " could not be removed (" + refused +
                                        " may not be written: permission denied) and can be deleted: it holds an "
-                                       "unfinished result for " + q(started + "/map") + "."});
+                                       "unfinished result for " + q(of) + "." + gone});
     std::filesystem::remove_all(outOfSight ? hidden : moved);
   }
 
@@ -766,8 +769,8 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
                   "file " + q(temporary) + " could not be removed (its folder " + q(folder) +
                   " may not be written: permission denied) and can be deleted: it holds the result for " +
                   q(folder + "/map") +
-                  ", which was not put in place: it was written to it, but the disk refused its flush, so it may not "
-                  "hold it whole."});
+                  ", which was not put in place; the disk did not confirm the write, so the result in it may be "
+                  "incomplete."});
   }
 }
 
@@ -867,7 +870,7 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
   savedAtEachTry.theirsIsLatest = true;
   OutputFile::Result oldLeft;
   oldLeft.outcome = OutputOutcome::Written;
-  oldLeft.leftovers = {{"/m/.wendrake-swap-abcdef", FileError{FileProblem::FolderNotWritable, EPERM, "/m"},
+  oldLeft.leftovers = {{"/m/.wendrake-swap-abcdef", FileError{FileProblem::FolderNotWritable, EACCES, "/m"},
                         Holds::OldFile, "/m/map"}};
   OutputFile::Result removedThenFull;
   removedThenFull.error = FileError{FileProblem::DiskFull, ENOSPC};
@@ -1155,8 +1158,8 @@ TEST(FinishWords, EveryFileAResultLeavesIsNamedByEverySentenceThatEndsAnOutput) 
         EXPECT_NE(text.find("cannot tell what stands where"), std::string::npos);
       }
       if (!r.leftovers.empty() && !r.leftovers[0].startedIn.empty()) {
-        EXPECT_NE(text.find("(its folder, \"/m\" when the run began, was moved during the run to where the run cannot "
-                            "tell)"),
+        EXPECT_NE(text.find("That file's folder, \"/m\" when the run began, was moved during the run to where the run "
+                            "cannot tell."),
                   std::string::npos);
       }
       if (!r.leftovers.empty() && r.leftovers[0].holds == Holds::UnflushedResult) {

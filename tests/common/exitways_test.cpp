@@ -352,11 +352,7 @@ TEST_F(ExitWays, AnExceptionNamesTheResultsOfItsOwnRunOnly) {
     finishOutput(ctx, *out);
   };
   // Outside any run (a test, a fuzz target) nothing is kept, so nothing grows run after run.
-  const auto kept = [] {
-    const size_t mark = OutputFile::runBegins();
-    OutputFile::runEnds(mark);
-    return mark;
-  };
+  const auto kept = [] { return RunAccount::kept(); };
   const size_t before = kept();
   write("outside");
   EXPECT_EQ(kept(), before) << "a result written outside any run is kept";

@@ -73,7 +73,7 @@ TEST(NoTextInput, EightGibibytesOfZerosAreRefusedAfterAFewPages) {
          DataConvertShrink(ctx, state, -1, 2, -1, -1, -1, -1);
          return messages(dialogs);
        },
-       std::string(kMsgUnexpectedEnd) + " " + noTextSentence(zeros, TextEnd::NulByte, 1, kNoTileLines)},
+       std::string(kMsgUnexpectedEnd) + " " + test::raised(noTextSentence(zeros, TextEnd::NulByte, 1, kNoTileLines))},
   };
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.what);

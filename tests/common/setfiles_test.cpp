@@ -657,8 +657,8 @@ TEST_F(SetWriter, ASetGivenUpInAFolderMadeReadOnlyNamesEveryTemporaryFileInItsOn
                 " could not be removed (their folder \"" + folder() +
                 "\" may not be written: permission denied) and can be deleted: they hold the results for " +
                 listText(held) +
-                ", in that order, none of which was put in place: they were written to them, but the disk refused "
-                "their flush, so they may not hold them whole."});
+                ", in that order, none of which was put in place; the disk did not confirm the writes, so the results "
+                "in them may be incomplete."});
   expectSet(names, 0, false);
 }
 
@@ -727,8 +727,8 @@ TEST_F(SetWriter, AStopMetWhileAFileIsWrittenIsSaidOnceWithThatFilesTemporaryFil
                 "written before the run stopped. The temporary files \"" + left[1].first + "\" and \"" +
                 left[2].first + "\" could not be removed (their" + readOnly.substr(3) +
                 ") and can be deleted: they hold the results for \"" + at(names[0]) + "\" and \"" + at(names[1]) +
-                "\", in that order, none of which was put in place: they were written to them, but the disk refused "
-                "their flush, so they may not hold them whole. The temporary file \"" +
+                "\", in that order, none of which was put in place; the disk did not confirm the writes, so the "
+                "results in them may be incomplete. The temporary file \"" +
                 left[0].first + "\" could not be removed (" + readOnly +
                 ") and can be deleted: it holds an unfinished result for \"" + at(names[2]) + "\"."});
   expectSet(names, 0, false);

@@ -106,16 +106,16 @@ TEST_F(MapDataCutInput, NeverReplacesAFileAndIsAlwaysSaid) {
     writeFile(dir.file("out"), "earlier output");
     e.run(*this, dir.file("out"));
     EXPECT_EQ(readFile(dir.file("out")), "earlier output");
-    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence(e.named(*this, "out")))) << report();
+    EXPECT_TRUE(test::endsWithSaid(report(), ended + keptExistingSentence(e.named(*this, "out")))) << report();
     // The input chosen as its own output.
     e.run(*this, dir.file("Map101"));
     EXPECT_EQ(readFile(dir.file("Map101")), cut);
-    EXPECT_TRUE(report().ends_with(ended + keptExistingSentence(e.named(*this, "Map101")))) << report();
+    EXPECT_TRUE(test::endsWithSaid(report(), ended + keptExistingSentence(e.named(*this, "Map101")))) << report();
     // Where no file stood the degraded result is written, and said to be so.
     std::filesystem::remove(dir.file("out"));
     e.run(*this, dir.file("out"));
     EXPECT_TRUE(fileExists(dir.file("out")));
-    EXPECT_TRUE(report().ends_with(ended)) << report();
+    EXPECT_TRUE(test::endsWithSaid(report(), ended)) << report();
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
   }
 }
@@ -137,9 +137,9 @@ TEST_F(MapDataCutInput, AFileLackingATileLineIsDegradedLikeACutOne) {
     // The look before the dialog counts as the run does: the dialog offers no replacing.
     EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
     const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
-    EXPECT_TRUE(
-        report.ends_with(lacksSentence(e.named(*this, "Map101"), std::string("1 of the 36 tile lines ") + e.needed) +
-                         keptExistingSentence(e.named(*this, "out"))))
+    EXPECT_TRUE(test::endsWithSaid(
+        report, lacksSentence(e.named(*this, "Map101"), std::string("1 of the 36 tile lines ") + e.needed) +
+                    keptExistingSentence(e.named(*this, "out"))))
         << report;
     EXPECT_EQ(report.find("36 tiles written"), std::string::npos) << report;
   }
@@ -248,7 +248,7 @@ TEST_F(MapDataCutInput, WhereTheTextStopsTheResultIsDegradedAndSaid) {
       }
       EXPECT_EQ(readFile(dir.file("out")), "earlier output");
       const std::string missing = c.inRecords ? kNotCarriedOver : c.missing;
-      EXPECT_TRUE(report.ends_with(noTextSentence(e.named(*this, "Map101"), c.why, c.line, missing) +
+      EXPECT_TRUE(test::endsWithSaid(report, noTextSentence(e.named(*this, "Map101"), c.why, c.line, missing) +
                                    keptExistingSentence(e.named(*this, "out"))))
           << report;
       EXPECT_EQ(report.find("4 tiles written"), std::string::npos) << report;
@@ -273,7 +273,7 @@ TEST_F(MapDataCutInput, TheLookBeforeTheDialogReadsNoFurtherThanTheRun) {
     EXPECT_LT(readBeforeDialog, int64_t{1} << 20);
     EXPECT_FALSE(dialogs.requests.back().request.offersReplacing);
     const std::string report = *e.report ? ctx.text(e.report) : dialogs.messages.back();
-    EXPECT_TRUE(report.ends_with(noTextSentence(e.named(*this, "Map101"), TextEnd::EndlessLine, 6,
+    EXPECT_TRUE(test::endsWithSaid(report, noTextSentence(e.named(*this, "Map101"), TextEnd::EndlessLine, 6,
                                                 "4 tile lines and the tile end line (\"#\") are missing")))
         << report;
     std::filesystem::remove(dir.file("out"));

@@ -147,7 +147,7 @@ TEST_F(DataConvertShrinkTest, AppliesTheTranslationTableInUse) {
 }
 
 TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
-  const std::string ended = "unexpected end of input file. " + endedEarlySentence(dir.file("Map101"), kNoTileLines);
+  const std::string ended = "unexpected end of input file. " + test::raised(endedEarlySentence(dir.file("Map101"), kNoTileLines));
   ctx.setText("StaticTextShrinkResult", "earlier result");
   std::string out = run("10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n", 2);
   EXPECT_EQ(out, "41 t\r5 X Max\r5 Y Max\rIdx\r");
@@ -165,7 +165,7 @@ TEST_F(DataConvertShrinkTest, InputEndingBeforeTheHeadEndLine) {
 
 TEST_F(DataConvertShrinkTest, RunStoppedEarlyNeverReplacesAnExistingFile) {
   const std::string shortInput = "10 t\r\nextra\r\n5 X Max\r\n5 Y Max\r\n0\r\n0\r\nIdx\r\n";
-  const std::string ended = "unexpected end of input file. " + endedEarlySentence(dir.file("Map101"), kNoTileLines);
+  const std::string ended = "unexpected end of input file. " + test::raised(endedEarlySentence(dir.file("Map101"), kNoTileLines));
   // The input chosen as the output.
   writeFile(dir.file("Map101"), shortInput);
   state.InputFileName = dir.file("Map101");
@@ -241,19 +241,19 @@ TEST_F(DataConvertShrinkTest, OddSizesAndRangesKeepNothingAndNeverFail) {
   EXPECT_EQ(linesOf(out)[1], "107374182 X Max");
   EXPECT_EQ(linesOf(out)[4], "0\ta\t1");
   EXPECT_EQ(linesOf(out)[6], "5764607641145836\tr");
-  EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written. input file \"Map101\" lacks "
+  EXPECT_TRUE(result().ends_with("11529214960169124 tiles expected, 1 tiles written. Input file \"Map101\" lacks "
                                  "11529214960169123 of the 11529214960169124 tile lines the crop keeps (the first: the "
                                  "tile in column -53687090, row -53687090, which no tile index names)."))
       << result();
   std::remove(dir.file("out").c_str());
   run("41\r2147483647 X Max\r2147483647 Y Max\r&\r2147483646\ta\t1\r#\r", -1);
-  EXPECT_TRUE(result().starts_with("4611686014132420609 tiles expected, 1 tiles written. input file")) << result();
+  EXPECT_TRUE(result().starts_with("4611686014132420609 tiles expected, 1 tiles written. Input file")) << result();
   // Tiles beyond the map's size do not count; a tile the crop keeps whose line is missing leaves the
   // existing file as it was, and the counts never say it was written.
   writeFile(dir.file("out"), "old");
   out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
   EXPECT_EQ(out, "old");
-  EXPECT_EQ(result(), "4 tiles expected, 2 tiles made, none written. input file \"Map101\" lacks 2 of the 4 tile "
+  EXPECT_EQ(result(), "4 tiles expected, 2 tiles made, none written. Input file \"Map101\" lacks 2 of the 4 tile "
                       "lines the crop keeps (the first: tile 1). The existing file \"out\" was kept unchanged.");
   std::remove(dir.file("out").c_str());
   out = run("41\r2 X Max\r2 Y Max\r&\r0\ta\t1\r9\tb\t2\r3\tc\t3\r#\r", -1);
@@ -304,14 +304,14 @@ TEST_F(DataConvertShrinkTest, EachKeptTileCountsOnceByItsIndex) {
   const std::string keptOut = keptExistingSentence("out");
   const Case cases[] = {
       {"tile 3 missing, tile 0 twice", {0, 0, 1, 2}, -1, "0\tt0\t1\r1\tt1\t1\r2\tt2\t1\r",
-       "4 tiles expected, 3 tiles made, none written. input file \"Map101\" has 1 more tile line for a tile the crop "
-       "keeps (tile 0, in line 6): only the first line of each tile was taken. input file \"Map101\" lacks 1 of the "
+       "4 tiles expected, 3 tiles made, none written. Input file \"Map101\" has 1 more tile line for a tile the crop "
+       "keeps (tile 0, in line 6): only the first line of each tile was taken. Input file \"Map101\" lacks 1 of the "
        "4 tile lines the crop keeps (tile 3)." + keptOut},
       {"tile 1 twice", {0, 1, 1, 2, 3}, -1, "0\tt0\t1\r1\tt1\t1\r2\tt2\t1\r3\tt3\t1\r",
-       "4 tiles expected, 4 tiles written. input file \"Map101\" has 1 more tile line for a tile the crop keeps "
+       "4 tiles expected, 4 tiles written. Input file \"Map101\" has 1 more tile line for a tile the crop keeps "
        "(tile 1, in line 7): only the first line of each tile was taken."},
       {"the left column out of order, each tile twice", {2, 0, 2, 1, 0, 3}, 39, "0\tt2\t1\r1\tt0\t1\r",
-       "2 tiles expected, 2 tiles written. input file \"Map101\" has 2 more tile lines for tiles the crop keeps (the "
+       "2 tiles expected, 2 tiles written. Input file \"Map101\" has 2 more tile lines for tiles the crop keeps (the "
        "first for tile 2, in line 7): only the first line of each tile was taken."},
   };
   for (const Case& c : cases) {

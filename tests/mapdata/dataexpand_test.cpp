@@ -147,7 +147,7 @@ TEST_F(DataExpandTest, FormsOfTheOutput) {
   out = run("41\r1 X Max\r1 Y Max\r&\r0\ta\t1\r", 0, 0, 0, 2);
   EXPECT_EQ(out, "41\r1 X Max\r3 Y Max\r&\r0\ta\t1\r");
   EXPECT_EQ(result(), "3 tiles expected, 1 tiles written.  = 40x120 pixels. " +
-                          endedEarlySentence("Map101", "its tile end line (\"#\") is missing"));
+                          test::raised(endedEarlySentence("Map101", "its tile end line (\"#\") is missing")));
 }
 
 TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
@@ -155,7 +155,7 @@ TEST_F(DataExpandTest, EarlyEndsAndRefusals) {
   ctx.setText("StaticTextExpandResult", "earlier");
   EXPECT_EQ(run("41\r2 X Max\r2 Y Max\rIdx\r", 1, 0, 0, 0), "41\r3 X Max\r2 Y Max\rIdx\r");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
-                                                       endedEarlySentence(dir.file("Map101"), kNoTileLines)});
+                                                       test::raised(endedEarlySentence(dir.file("Map101"), kNoTileLines))});
   EXPECT_EQ(result(), "earlier");
   // A file emptied since its check: LF line ends, two blanks, sizes of the margins alone.
   std::filesystem::remove(dir.file("out"));

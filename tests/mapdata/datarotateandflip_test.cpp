@@ -158,7 +158,7 @@ TEST_F(DataRotateTest, TileLinesOutOfOrderMissingDoubledOrOutsideTheMap) {
                          "\t\r3\td" + e15 + "\t\r#\r2\trecord" + e15 + "\t\r");
   // The counts say what the input held; a new file takes the result, which lacks a tile's line.
   EXPECT_TRUE(result().ends_with("4 tiles expected, 3 tiles written.  New dimensions  = 80x80 pixels. Sorry, the "
-                                 "graphics must be rotated with an external tool. input file \"Map123\" lacks 1 of "
+                                 "graphics must be rotated with an external tool. Input file \"Map123\" lacks 1 of "
                                  "the 4 tile lines its head names."))
       << result();
 }
@@ -203,13 +203,13 @@ TEST_F(DataRotateTest, EarlyEndsAndRefusals) {
   EXPECT_EQ(run("10 m\r\nextra\r\n3 X Max\r\n2 Y Max\r\nsecond\r\nthird\r\n&\r\n"),
             "10 m\r\nextra\r\n2 X Max\r\n3 Y Max\r\nsecond\r\nthird\r\n&\r\n");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"unexpected end of input file. " +
-                                                       endedEarlySentence(dir.file("Map123"), kNoTileLines)});
+                                                       test::raised(endedEarlySentence(dir.file("Map123"), kNoTileLines))});
   EXPECT_EQ(result(), "earlier");
   // No tile end line: the tile lines are held but never written.
   std::filesystem::remove(dir.file("out"));
   EXPECT_EQ(run("41\r1 X Max\r1 Y Max\r&\r0\ta\t1\r"), "41\r1 X Max\r1 Y Max\r&\r");
   EXPECT_TRUE(result().starts_with("1 tiles expected, 0 tiles written.")) << result();
-  EXPECT_TRUE(result().ends_with(endedEarlySentence("Map123", "its tile end line (\"#\") is missing"))) << result();
+  EXPECT_TRUE(test::endsWithSaid(result(), endedEarlySentence("Map123", "its tile end line (\"#\") is missing"))) << result();
 
   // Maps without tiles, or larger than any check accepts, are refused before the save dialog.
   dialogs.messages.clear();

@@ -159,7 +159,8 @@ TEST_F(LOSShrinkTest, ShortInputsWriteWhatTheyHold) {
       for (int k = 0; k < 4; ++k) whole += g.keeps(t) && size_t((4 * t + k + 1) * g.length()) <= c.input.size();
     const std::string lacking = whole == 0 ? "all 24" : std::to_string(24 - whole) + " of the 24";
     EXPECT_EQ(status(), report(6 * 4 * 1, int64_t(body.size())) + " " +
-                            endedEarlySentence("los", lacking + " LOS records the crop keeps are missing or cut short"));
+                            test::raised(endedEarlySentence(
+                                "los", lacking + " LOS records the crop keeps are missing or cut short")));
     const auto& bar = ctx.progress["ProgressBarShrink"];
     EXPECT_EQ(bar.maximum, 16);
     EXPECT_EQ(bar.value, 15);  // the bar runs to the last tile

@@ -93,12 +93,12 @@ TEST_F(ConvertShrinkPage, ShrinkCountsEachKeptTileOnceByItsIndex) {
   const std::string head = "41\r2 X Max\r2 Y Max\r&\r";
   const Case cases[] = {
       {"tile 3 missing", "0\ta\t1\r0\tb\t1\r1\tc\t1\r2\td\t1\r", "earlier output",
-       "4 tiles expected, 3 tiles made, none written. input file \"Map2\" has 1 more tile line for a tile the crop "
-       "keeps (tile 0, in line 6): only the first line of each tile was taken. input file \"Map2\" lacks 1 of the 4 "
+       "4 tiles expected, 3 tiles made, none written. Input file \"Map2\" has 1 more tile line for a tile the crop "
+       "keeps (tile 0, in line 6): only the first line of each tile was taken. Input file \"Map2\" lacks 1 of the 4 "
        "tile lines the crop keeps (tile 3)." + keptExistingSentence("out")},
       {"tile 1 twice", "0\ta\t1\r1\tb\t1\r1\tc\t1\r2\td\t1\r3\te\t1\r",
        head + "0\ta\t1\r1\tb\t1\r2\td\t1\r3\te\t1\r#\r",
-       "4 tiles expected, 4 tiles written. input file \"Map2\" has 1 more tile line for a tile the crop keeps (tile 1, "
+       "4 tiles expected, 4 tiles written. Input file \"Map2\" has 1 more tile line for a tile the crop keeps (tile 1, "
        "in line 7): only the first line of each tile was taken."},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // What one test's runs left unsaid (the application says it when a run ends) is never said in the next
 // test's messages.
 class UnsaidPerTest : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { wendrake::OutputFile::takeUnsaid(); }
+  void OnTestStart(const ::testing::TestInfo&) override { wendrake::RunAccount::forget(); }
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,25 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/io/runaccount.h"
+
 namespace wendrake::test {
+
+std::string raised(std::string sentence) {
+  if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  return sentence;
+}
+
+bool endsWithSaid(const std::string& text, const std::string& tail) {
+  return text == tail || text.ends_with(" " + raised(tail));
+}
+
+std::string takeDueWords() {
+  RunAccount::Reading due;
+  std::string words = due.words();
+  due.said();
+  return words;
+}
 
 TempDir::TempDir() {
   std::string base = std::filesystem::temp_directory_path().string() + "/wendrake-test-XXXXXX";

@@ -40,4 +40,14 @@ struct FileState {
 };
 FileState fileState(const std::string& path);
 
+// A sentence as it reads where it follows another one in a text: its first letter raised.
+std::string raised(std::string sentence);
+// Whether `text` ends with the sentences `tail`: the whole text, or after other sentences, where `tail`
+// begins with its first letter raised.
+bool endsWithSaid(const std::string& text, const std::string& tail);
+
+// What the run's account holds that is due (what a run's end would say besides its messages), in words;
+// taking it, as a message that shows it does.
+std::string takeDueWords();
+
 }  // namespace wendrake::test

@@ -284,7 +284,7 @@ TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
       chmod(folder.c_str(), 0777);
     }
     // The conversion's message, and what a run's end says besides (nothing here).
-    const std::string said = result.message + takeUnsaidWords();
+    const std::string said = result.message + test::takeDueWords();
     SCOPED_TRACE(said);
     const std::string bytes = readFile(path);
     if (said.find("It was left as it was") != std::string::npos) {

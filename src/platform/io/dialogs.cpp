@@ -48,16 +48,13 @@ std::optional<FileItem> OwnedDialogs::selectFolder(const FileRequest& request) c
 
 void OwnedDialogs::message(const std::string& text) const {
   const AskingWindow asking(owner_);
-  // What the run left that no message said yet (a temporary file a give-up could not remove) ends the
-  // run's next message, so that the files it left are named where the user reads what happened. Where
-  // the box cannot be shown (memory refused), it stays unsaid, for the words that end the run.
-  OutputFile::Unsaid unsaid = OutputFile::takeUnsaid();
-  try {
-    dialogs().message(joinSentences({text, unsaidWords(unsaid)}));
-  } catch (...) {
-    OutputFile::leaveUnsaid(std::move(unsaid));
-    throw;
-  }
+  // What the run's account holds that no message said yet (a temporary file a give-up could not remove)
+  // ends the run's next message, so that the files the run left are named where the user reads what
+  // happened. It leaves the account only once the box was shown: where memory is refused while the
+  // words are made or shown, it waits for the words that end the run.
+  RunAccount::Reading due;
+  dialogs().message(joinSentences({text, due.words()}));
+  due.said();
 }
 
 Dialogs& dialogs() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace wendrake {
@@ -44,6 +45,10 @@ std::string problemReason(FileProblem problem, int error) {
       return "its folder was moved or removed while the run wrote it";
     case FileProblem::FolderNotWritable:
       return "its folder may not be written: permission denied";
+    case FileProblem::FolderImmutable:
+      return "its folder is marked immutable (chattr +i), so nobody may add, remove or rename a file in it";
+    case FileProblem::FolderAppendOnly:
+      return "its folder is marked append-only (chattr +a), so files may be added to it but not removed or renamed";
     case FileProblem::NoFreeName:
       return "no free name for its temporary file was found beside it";
     case FileProblem::DiskFull:
@@ -64,13 +69,33 @@ std::string problemReason(FileProblem problem, int error) {
   return "the system refused it";
 }
 
+namespace {
+// A folder that refuses a name in it, in the system's words: a permission denied, or an operation not
+// permitted (a mark, or a refusal that is no permission's).
+std::string folderRefusal(int error) {
+  return error == EPERM ? "its folder may not be written: operation not permitted"
+                        : "its folder may not be written: permission denied";
+}
+}  // namespace
+
 std::string problemReason(const FileError& e) {
   // A problem of the folder names it: the file's own permissions may well allow writing.
   if (e.problem == FileProblem::FolderMoved && !e.path.empty())
     return "its folder " + quoted(e.path) + " was moved or removed while the run wrote it";
-  if (e.problem == FileProblem::FolderNotWritable && !e.path.empty())
-    return "its folder " + quoted(e.path) + " may not be written: permission denied";
+  // A folder's mark, and a refusal that is no permission's (EPERM), are said as the system said them.
+  const bool ofFolder = e.problem == FileProblem::FolderNotWritable || e.problem == FileProblem::FolderImmutable ||
+                        e.problem == FileProblem::FolderAppendOnly;
+  if (ofFolder && !e.path.empty()) {
+    std::string reason = e.problem == FileProblem::FolderNotWritable ? folderRefusal(e.error) : problemReason(e.problem);
+    return reason.replace(0, std::string("its folder").size(), "its folder " + quoted(e.path));
+  }
+  if (e.problem == FileProblem::FolderNotWritable) return folderRefusal(e.error);
   return problemReason(e.problem, e.error);
+}
+
+std::string severalFiles(std::string reason) {
+  if (reason.starts_with("its ")) reason.replace(0, 3, "their");
+  return reason;
 }
 
 std::string listText(const std::vector<std::string>& parts) {
@@ -103,8 +128,8 @@ std::string holdsText(Holds holds, const std::string& of) {
       return "holds the whole result for " + quoted(of) + ", which was not put in place";
     case Holds::UnflushedResult:
       return "holds the result for " + quoted(of) +
-             ", which was not put in place: it was written to it, but the disk refused its flush, so it may not hold "
-             "it whole";
+             ", which was not put in place; the disk did not confirm the write, so the result in it may be "
+             "incomplete";
     case Holds::Unfinished:
       return "holds an unfinished result for " + quoted(of);
     case Holds::CopyOfResult:
@@ -113,8 +138,10 @@ std::string holdsText(Holds holds, const std::string& of) {
       return "holds the file that stood under the name " + quoted(of) + " before";
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
+    case Holds::ResultBeside:
       return "holds the whole result for " + quoted(of);
     case Holds::TakenFromName:
+    case Holds::Theirs:
       return "holds what came out from under the name " + quoted(of);
     case Holds::SecondName:
       break;
@@ -132,8 +159,8 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
       return "hold the whole results for " + files + ", in that order, none of which was put in place";
     case Holds::UnflushedResult:
       return "hold the results for " + files +
-             ", in that order, none of which was put in place: they were written to them, but the disk refused their "
-             "flush, so they may not hold them whole";
+             ", in that order, none of which was put in place; the disk did not confirm the writes, so the results "
+             "in them may be incomplete";
     case Holds::Unfinished:
       return "hold unfinished results for " + files + ", in that order";
     case Holds::CopyOfResult:
@@ -142,8 +169,10 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
       return "hold the files that stood under the names " + files + " before, in that order";
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
+    case Holds::ResultBeside:
       return "hold the whole results for " + files + ", in that order";
     case Holds::TakenFromName:
+    case Holds::Theirs:
       return "hold what came out from under the names " + files + ", in that order";
     case Holds::SecondName:
       break;
@@ -151,44 +180,48 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
   return "are second names of " + files + ", in that order";
 }
 
-// A reason said of several files: "their disk is read-only".
-std::string ofSeveral(std::string reason) {
-  if (reason.starts_with("its ")) reason.replace(0, 3, "their");
-  return reason;
-}
-
-// A left file's path, and where its folder went where the run cannot tell: a folder moved during the
-// run is named where it stands now, but one moved out of the run's sight (removed, or moved where no
-// path reaches) only by the path it had.
-std::string pathsNamed(const std::vector<std::string>& paths, const Leftover& first) {
-  const bool one = paths.size() == 1;
-  std::string text = listText(paths);
-  if (!first.startedIn.empty())
-    text += std::string(one ? " (its" : " (their") + " folder, " + quoted(first.startedIn) +
-            " when the run began, was moved during the run to where the run cannot tell)";
-  return text;
+// Where the folder of left files went where the run cannot tell: a folder moved during the run is named
+// where it stands now, but one moved out of the run's sight (removed, or moved where no path reaches)
+// only by the path it had, and that is said in a sentence of its own.
+std::string folderGoneSentence(const Leftover& first, bool one) {
+  if (first.startedIn.empty()) return "";
+  return std::string(one ? "That file's folder, " : "Those files' folder, ") + quoted(first.startedIn) +
+         " when the run began, was moved during the run to where the run cannot tell.";
 }
 
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
 // what the file under the name now lacks, or what came out from under it.
 std::string keptOnPurpose(const Leftover& left) {
-  const std::string file = quoted(left.of), path = pathsNamed({quoted(left.path)}, left);
+  const std::string file = quoted(left.of), path = quoted(left.path);
+  std::string sentence;
   switch (left.holds) {
     case Holds::ResultOverPart:
-      return "The run stopped while it wrote the result over the file " + file +
-             " in place, so the file may hold it only in part; the whole result is in " + path + ".";
+      sentence = "The run stopped while it wrote the result over the file " + file +
+                 " in place, so the file may hold it only in part; the whole result is in " + path + ".";
+      break;
     case Holds::ResultOverLengthened:
-      return "Nothing of the result was written over the file " + file + " in place, but " + kLengthenedFile +
-             "; the whole result is in " + path + ".";
+      sentence = "Nothing of the result was written over the file " + file + " in place, but " + kLengthenedFile +
+                 "; the whole result is in " + path + ".";
+      break;
+    case Holds::ResultBeside:
+      sentence = "The file " + file + " may not hold the result whole; the whole result for it is in " + path + ".";
+      break;
     case Holds::TakenFromName:
-      return "The result took the place of the file " + file +
-             " in one exchange, and the run stopped before it could look at what came out from under the name: that "
-             "is in " + path +
-             ", the file that stood there before or one another program saved there at that very moment; keep the "
-             "one you want under the name and delete the other.";
+      sentence = "The result took the place of the file " + file +
+                 " in one exchange, and the run stopped before it could look at what came out from under the name: "
+                 "that is in " + path +
+                 ", the file that stood there before or one another program saved there at that very moment; keep "
+                 "the one you want under the name and delete the other.";
+      break;
+    case Holds::Theirs:
+      sentence = "The file " + path + " holds a file taken from under the name " + file +
+                 " during the run: the one that stood there before, or one another program saved there; keep the one "
+                 "you want under the name and delete the other.";
+      break;
     default:
-      return "The temporary file " + path + " " + holdsText(left.holds, left.of) + ".";
+      sentence = "The temporary file " + path + " " + holdsText(left.holds, left.of) + ".";
   }
+  return joinSentences({sentence, folderGoneSentence(left, true)});
 }
 }  // namespace
 
@@ -213,6 +246,8 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
     bool oneOf = true;
     for (size_t j = i; j < order.size(); ++j) {
       const Leftover& file = *order[j];
+      // (A file said twice, by two accounts of one run, is named once.)
+      if (!said[j] && file == first && j != i) said[j] = true;
       if (said[j] || file.holds != first.holds || file.why != first.why || file.startedIn != first.startedIn) continue;
       said[j] = true;
       paths.push_back(quoted(file.path));
@@ -221,26 +256,33 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
     }
     const bool one = paths.size() == 1;
     const std::string reason = problemReason(first.why);
-    sentences.push_back((one ? "The temporary file " : "The temporary files ") + pathsNamed(paths, first) +
-                        " could not be removed (" + (one ? reason : ofSeveral(reason)) + ") and can be deleted: " +
+    sentences.push_back((one ? "The temporary file " : "The temporary files ") + listText(paths) +
+                        " could not be removed (" + (one ? reason : severalFiles(reason)) + ") and can be deleted: " +
                         (one     ? "it " + holdsText(first.holds, ofs.front())
                          : oneOf ? "each " + holdsText(first.holds, ofs.front())
                                  : "they " + holdText(first.holds, ofs)) +
                         ".");
+    sentences.push_back(folderGoneSentence(first, one));
   }
   return joinSentences(sentences);
 }
 
-std::string placedSentence(const OutputFile::Unsaid::Placed& placed) {
+std::string stoppedByErrorMessage(const std::string& what, const std::string& left) {
+  std::string words = what.empty() ? std::string("unknown error") : what;
+  if (words.back() != '.') words += '.';
+  return joinSentences({"An unexpected error stopped this operation: " + words, left});
+}
+
+std::string placedSentence(const PlacedFile& placed) {
   std::string sentence = "The result had taken its name " + quoted(placed.target) + " before the run stopped";
   if (!placed.nameFlushed) {
-    sentence += ", which was before its folder was flushed: after a restart the file may be missing";
+    sentence += ", but the name may not have reached the disk yet: after a restart the file may be missing";
     if (placed.overFile) sentence += ", or the file that stood there before may stand there again";
   }
   return sentence + ".";
 }
 
-std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& placed) {
+std::string placedSentences(const std::vector<PlacedFile>& placed) {
   std::vector<std::string> flushed, sentences;
   for (size_t i = 0; i < placed.size(); ++i) {
     const std::string& target = placed[i].target;
@@ -267,15 +309,10 @@ std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& place
   return joinSentences(sentences);
 }
 
-std::string unsaidWords(const OutputFile::Unsaid& unsaid) {
-  std::vector<std::string> sentences;
-  sentences.push_back(placedSentences(unsaid.placed));
-  sentences.insert(sentences.end(), unsaid.sentences.begin(), unsaid.sentences.end());
-  sentences.push_back(leftoversSentence(unsaid.left));
-  return joinSentences(sentences);
+std::string setWrittenBeforeStopSentence(int64_t total) {
+  return total == 1 ? std::string("The set's one file was written before the run stopped.")
+                    : "All " + std::to_string(total) + " of the set's files were written before the run stopped.";
 }
-
-std::string takeUnsaidWords() { return unsaidWords(OutputFile::takeUnsaid()); }
 
 std::string fileNamed(const std::string& path, FileNaming naming) {
   return naming == FileNaming::Path ? path : FileItem(path).name();

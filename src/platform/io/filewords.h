@@ -22,6 +22,8 @@ namespace wendrake {
 std::string problemReason(FileProblem problem, int error = 0);
 // The same, naming the folder where the problem is its folder's.
 std::string problemReason(const FileError& e);
+// A reason said of several files, one subject in one form: "their disk is read-only".
+std::string severalFiles(std::string reason);
 // The parts of a report's list: "a", "a and b", "a, b and c".
 std::string listText(const std::vector<std::string>& parts);
 // Sentences joined into one text as they come, each begun as a sentence: one that follows another
@@ -43,16 +45,17 @@ inline constexpr const char* kLengthenedFile =
 // Empty for none.
 std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
 
+// What an exception that ended a run is said as where the system refused memory.
+inline constexpr const char* kNotEnoughMemory = "there was not enough memory";
+// "An unexpected error stopped this operation: <what>." followed by what the run left that no message said
+// yet (`left`, in words).
+std::string stoppedByErrorMessage(const std::string& what, const std::string& left = {});
 // "The result had taken its name "<file>" before the run stopped." for a result an exception stopped
 // after it took its name (and what a restart may show where its folder was not flushed yet).
-std::string placedSentence(const OutputFile::Unsaid::Placed& placed);
+std::string placedSentence(const PlacedFile& placed);
 // The same of several, a file named once: those whose names reached the disk in one sentence ("The
 // results had taken their names "a" and "b" before the run stopped."), each other in its own.
-std::string placedSentences(const std::vector<OutputFile::Unsaid::Placed>& placed);
-// What the run left that no message said yet (see OutputFile::takeUnsaid), in words; empty for none.
-std::string unsaidWords(const OutputFile::Unsaid& unsaid);
-// The same, taking it: said once, by whoever ends the run's text with it.
-std::string takeUnsaidWords();
+std::string placedSentences(const std::vector<PlacedFile>& placed);
 
 // How a text names the files it speaks of, chosen by where the text goes. A message box gives each
 // file's whole path: two files of one name in two folders stay apart, and the user finds the one
@@ -84,6 +87,9 @@ struct CutInput {
 // says that they are not sure to be on the disk, and names them (`unsureFiles`, their paths).
 std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true,
                                const std::vector<std::string>& unsureFiles = {});
+// "All <total> of the set's files were written before the run stopped." for a set written whole before an
+// exception ended its run.
+std::string setWrittenBeforeStopSentence(int64_t total);
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see
 // FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."

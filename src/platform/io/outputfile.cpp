@@ -400,36 +400,6 @@ class InPlaceCopy {
 }  // namespace
 
 namespace {
-// The path of the folder open as `folderFd`, which was `startedAt` when the output was created: that
-// path, or, where the folder was moved since, the path its descriptor reaches now; empty where no path
-// the run can tell reaches it.
-std::string folderNow(int folderFd, const std::string& startedAt) {
-  struct stat named {}, held {};
-  if (fstat(folderFd, &held) != 0) return startedAt;
-  if (::stat(startedAt.c_str(), &named) == 0 && sameInode(named, held)) return startedAt;
-  char where[PATH_MAX];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), where, sizeof where - 1);
-  if (n <= 0) return {};
-  std::string path(where, static_cast<size_t>(n));
-  if (::stat(path.c_str(), &named) == 0 && sameInode(named, held)) return path;
-  return {};
-}
-
-// A left name in the folder open as `folderFd` (`startedAt` when the output was created), as it is
-// said: where it stands now, or with the path it had where the folder went out of sight.
-OutputFile::Leftover leftoverIn(int folderFd, const std::string& startedAt, const std::string& name, int error,
-                                OutputFile::Leftover::Holds holds, const std::string& of);
-
-// A refusal of a name in the folder `folder` (a new temporary file, a rename, a removal), as the
-// message says it; a folder out of sight (empty) is not named.
-FileError refusalIn(const std::string& folder, int error) {
-  // The file itself may be writable: it is the folder that refuses a name in it.
-  if (error == EACCES || error == EPERM) return FileError{FileProblem::FolderNotWritable, error, folder};
-  // Only a temporary name is drawn again where it is taken, and only so many times.
-  if (error == EEXIST) return FileError{FileProblem::NoFreeName, error};
-  return fileErrorOf(error);
-}
-
 // A temporary file in an output's folder from its creation until it is handed over (the output's own
 // temporary file, or a second one that takes its place) or gone: removed on every way out, an
 // exception's too; where it cannot be, `leave` says it with what it holds.
@@ -487,105 +457,10 @@ OutputFile::OutputFile(int fd, std::shared_ptr<const int> folder, std::string te
       target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
-  // A way out without a finish: the temporary file goes, or is said with what a finish that ended by
-  // an exception could not remove. Memory refused while that is said must not end the process: it is
-  // tried once more, with what the unwinding freed, since each name stays owned until it is said.
-  for (int tries = 0; tries < 2; ++tries) {
-    try {
-      giveUp();
-      leaveUnsaidAll();
-      break;
-    } catch (...) {
-    }
-  }
+  // A way out without a finish: the temporary file goes, or is noted in the run's account, which takes no
+  // memory, with what it holds.
+  giveUp();
   if (stoodFd_ >= 0) ::close(stoodFd_);
-}
-
-namespace {
-std::mutex unsaidLock;
-OutputFile::Unsaid& unsaid() {
-  static OutputFile::Unsaid left;
-  return left;
-}
-}  // namespace
-
-void OutputFile::leaveUnsaid(Leftover left) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  unsaid().left.push_back(std::move(left));
-}
-
-void OutputFile::leaveUnsaid(std::string sentence) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  unsaid().sentences.push_back(std::move(sentence));
-}
-
-void OutputFile::leaveUnsaidPlaced(Unsaid::Placed placed) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  unsaid().placed.push_back(std::move(placed));
-}
-
-void OutputFile::leaveUnsaid(Unsaid unsaid) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  Unsaid& left = ::wendrake::unsaid();
-  left.placed.insert(left.placed.begin(), std::make_move_iterator(unsaid.placed.begin()),
-                     std::make_move_iterator(unsaid.placed.end()));
-  left.left.insert(left.left.begin(), std::make_move_iterator(unsaid.left.begin()),
-                   std::make_move_iterator(unsaid.left.end()));
-  left.sentences.insert(left.sentences.begin(), std::make_move_iterator(unsaid.sentences.begin()),
-                        std::make_move_iterator(unsaid.sentences.end()));
-}
-
-OutputFile::Unsaid OutputFile::takeUnsaid() {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  Unsaid taken;
-  std::swap(taken, unsaid());
-  return taken;
-}
-
-namespace {
-std::vector<OutputFile::Unsaid::Placed>& tookNames() {
-  static std::vector<OutputFile::Unsaid::Placed> named;
-  return named;
-}
-int runsUnderWay = 0;
-}  // namespace
-
-void OutputFile::noteTookName(Unsaid::Placed placed) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  if (runsUnderWay > 0) tookNames().push_back(std::move(placed));
-}
-
-size_t OutputFile::runBegins() {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  ++runsUnderWay;
-  return tookNames().size();
-}
-
-std::vector<OutputFile::Unsaid::Placed> OutputFile::runEnds(size_t mark) {
-  const std::lock_guard<std::mutex> guard(unsaidLock);
-  if (runsUnderWay > 0) --runsUnderWay;
-  std::vector<Unsaid::Placed>& named = tookNames();
-  std::vector<Unsaid::Placed> taken;
-  if (mark < named.size()) {
-    // Moved out one by one: where memory is refused for the list, the run's names are dropped all the
-    // same, so that a later run never says them as its own.
-    try {
-      taken.reserve(named.size() - mark);
-      for (size_t i = mark; i < named.size(); ++i) taken.push_back(std::move(named[i]));
-    } catch (...) {
-      taken.clear();
-    }
-    named.resize(std::min(mark, named.size()));
-  }
-  return taken;
-}
-
-void OutputFile::leaveUnsaidAll() {
-  // One at a time, so that memory refused part way leaves the rest here, to be said by the next try.
-  while (!left_.empty()) {
-    leaveUnsaid(left_.front());
-    left_.erase(left_.begin());
-  }
 }
 
 std::string OutputFile::tempPath() const { return folder_ + "/" + tempName_; }
@@ -595,7 +470,7 @@ std::string OutputFile::tempPathNow() const {
   return (folder.empty() ? folder_ : folder) + "/" + tempName_;
 }
 
-std::string OutputFile::folderPath() const { return folderNow(folderFd_, folder_); }
+std::string OutputFile::folderPath() const { return RunAccount::folderNow(folderFd_, folder_); }
 
 std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -610,7 +485,7 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
       // happen; where it cannot go either (the folder made read-only meanwhile), it is said, owned until
       // it is.
       OwnedTemporary second(folderFd_, [this](const std::string& left, int error, Leftover::Holds holds) {
-        leave(left, error, holds, tempPathNow());
+        leave(left, error, holds, RunAccount::Of::Temporary, tempName_);
       });
       second.adopt(std::move(name), Leftover::Holds::SecondName);
       second.drop();
@@ -623,7 +498,7 @@ std::optional<FileError> OutputFile::nameTemporary(const char* prefix) {
 }
 
 FileError OutputFile::refusedBy(int error) const {
-  return refusalIn(error == EACCES || error == EPERM ? folderPath() : folder_, error);
+  return RunAccount::refusal(folderFd_, error == EACCES || error == EPERM ? folderPath() : folder_, error);
 }
 
 std::string OutputFile::stoodPath() const {
@@ -680,18 +555,31 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   // The temporary name is short, so a name too long would fail only at the rename, after the run.
   if (name.size() > longestName(folder)) return refuseHeld(FileProblem::NameTooLong, ENAMETOOLONG);
 
+  // The output's entry in the run's account comes before its first name, so that every name it gives
+  // can be noted on any way out without taking memory.
+  RunAccount::Ref account;
+  try {
+    account = RunAccount::open();
+    account.describe(folderHeld, folder, name);
+  } catch (...) {
+    if (held >= 0) ::close(held);
+    throw;
+  }
   // The temporary file is owned from its creation: where the output cannot be made around it (memory
-  // refused), it goes, or is said.
+  // refused), it goes, or is noted.
   OwnedTemporary temporary(folderFd, [&](const std::string& left, int error, Leftover::Holds holds) {
-    leaveUnsaid(leftoverIn(folderFd, folder, left, error, holds, target));
+    account.leave(left.c_str(), error, holds, RunAccount::Of::Target, nullptr, RunAccount::State::Due);
   });
   const int fd = temporary.create(stood);
   if (fd < 0) {
     const int number = errno;
     if (held >= 0) ::close(held);
-    // The file itself may be writable: it is the folder that refuses the new file.
-    if (number == EACCES || number == EPERM) return refuseClosing(FileProblem::FolderNotWritable, number, folder);
-    if (number == EEXIST) return refuseClosing(FileProblem::NoFreeName, number);
+    // The file itself may be writable: it is the folder that refuses the new file (said as marked, where
+    // it is).
+    if (number == EACCES || number == EPERM || number == EEXIST) {
+      const FileError refused = RunAccount::refusal(folderFd, folder, number);
+      return refuseClosing(refused.problem, number, refused.path);
+    }
     return refuseClosing(problemOfErrno(number), number);
   }
   std::unique_ptr<OutputFile> out;
@@ -705,6 +593,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
     throw;
   }
   out->tempName_ = temporary.release();
+  out->account_ = std::move(account);
   out->stoodFd_ = held;
   out->stood_ = stood;
   if (stood) out->stoodStamp_ = stampOf(existing);
@@ -735,12 +624,12 @@ void OutputFile::giveUp() {
     // What must stay (the only whole result of a copy in place that changed the file, what an exchange
     // brought out before it was looked at) is said, never removed. Otherwise a folder made read-only or
     // a disk gone read-only keeps it: the run's message names it, so that no file a run leaves is found
-    // unexplained. The name stays the output's until it is gone or said (saying it may throw).
+    // unexplained. Noting it in the run's account takes no memory.
     if (keep_) {
-      leave(tempName_, 0, holds_.value_or(Leftover::Holds::Result), target_);
+      leave(tempName_, 0, holds_.value_or(Leftover::Holds::Result));
     } else if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
       const int e = errno;
-      leave(tempName_, e, holds_ ? *holds_ : temporaryHolds(), target_);
+      leave(tempName_, e, holds_ ? *holds_ : temporaryHolds());
     }
     tempName_.clear();
     holds_.reset();
@@ -760,26 +649,24 @@ OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
   return flushed_ == Flushed::Yes ? Leftover::Holds::Result : Leftover::Holds::UnflushedResult;
 }
 
-namespace {
-OutputFile::Leftover leftoverIn(int folderFd, const std::string& startedAt, const std::string& name, int error,
-                                OutputFile::Leftover::Holds holds, const std::string& of) {
-  OutputFile::Leftover left;
-  const std::string folder = folderNow(folderFd, startedAt);
-  left.path = (folder.empty() ? startedAt : folder) + "/" + name;
-  if (folder.empty()) left.startedIn = startedAt;
-  if (error != 0) left.why = refusalIn(folder, error);
-  left.holds = holds;
-  left.of = of;
-  return left;
+void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, RunAccount::Of of,
+                       const std::string& ofName) noexcept {
+  account_.leave(name.c_str(), error, holds, of, ofName.c_str(),
+                 finishing_ ? RunAccount::State::Owned : RunAccount::State::Due);
 }
-}  // namespace
 
-void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of) {
-  Leftover left = leftoverIn(folderFd_, folder_, name, error, holds, of);
-  if (finishing_)
-    left_.push_back(std::move(left));
-  else
-    leaveUnsaid(std::move(left));
+void OutputFile::markPlaced() noexcept {
+  placed_ = true;
+  account_.tookName(nameFlushed_, stood_);
+}
+
+std::vector<OutputFile::Leftover> OutputFile::finishLeftovers() const { return account_.leftovers(); }
+
+void OutputFile::noteFolderNow(Result& r) const {
+  if (!folderMoved()) return;
+  const std::string folder = folderPath();
+  r.folderGone = folder.empty();
+  if (!folder.empty()) r.targetNow = folder + "/" + name_;
 }
 
 std::vector<std::string> OutputFile::Result::filesLeft() const {
@@ -920,6 +807,7 @@ void OutputFile::noteFolderFlush(Result& r) {
     r.nameUnflushedOverFile = stood_;
   } else {
     nameFlushed_ = true;
+    account_.tookName(nameFlushed_, stood_);
   }
 }
 
@@ -942,27 +830,25 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   const bool degraded = !mayReplace || !notes.empty();
   Result r;
   finishing_ = true;
+  // An output begun within this finish (its sidecar's) goes with this one's words.
+  const RunAccount::FinishUnderWay underWay;
   try {
     r = finishing(degraded, notes);
+    r.inputs = std::move(notes);
+    // A temporary file given up on the way holds a copy of the result where the result took its name.
+    if (r.outcome == OutputOutcome::Written) account_.resultPlaced();
+    r.leftovers = finishLeftovers();
   } catch (...) {
-    // Ended by an exception (memory refused): what the finish could not remove is the run's message's
-    // to say, with the names it still owns, said where the output goes; and where the result had taken
-    // its name already, that too, so that no message leaves the user to think the file as it was.
+    // Ended by an exception (memory refused): the names the finish noted are due to the run's words, and
+    // where the result had taken its name, the account says that too.
     finishing_ = false;
-    leaveUnsaidAll();
-    if (placed_) leaveUnsaidPlaced({target_, nameFlushed_, stood_});
+    account_.finishEnded(true);
     throw;
   }
-  r.inputs = std::move(notes);
   finishing_ = false;
-  // What a temporary file given up on the way holds depends on where the result went at the end: a
-  // result that took its name leaves a copy. The sidecar's own names, said by its own finish, follow.
-  // (Moved, not copied: nothing here may fail once the result is handed over.)
-  for (Leftover& left : left_)
-    if (left.holds == Leftover::Holds::Result && left.of == target_ && r.outcome == OutputOutcome::Written)
-      left.holds = Leftover::Holds::CopyOfResult;
-  r.leftovers = std::move(left_);
-  left_.clear();
+  // From here the Result names them, owed to whoever says it.
+  account_.finishEnded(false);
+  r.account = account_;
   return r;
 }
 
@@ -1097,11 +983,11 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   }
   if (!stays) {
     // The old file, as the last look saw it: it goes, and the result stands under the name.
-    placed_ = true;
+    markPlaced();
     holds_ = Leftover::Holds::OldFile;
     keep_ = false;
     if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT)
-      leave(tempName_, errno, Leftover::Holds::OldFile, target_);
+      leave(tempName_, errno, Leftover::Holds::OldFile);
     tempName_.clear();
     holds_.reset();
     return placed(Result{});
@@ -1180,6 +1066,8 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
     return r;
   }
   std::string kept = tempPathNow();
+  // Noted in the account before the Result names it, so that no way out loses it.
+  leave(tempName_, 0, Leftover::Holds::Theirs);
   if (unknown) {
     r = Result{};
     r.exchangeUnknown = true;
@@ -1193,7 +1081,7 @@ OutputFile::Result OutputFile::exchange(const FileStamp& looked, std::vector<Inp
   if (!savedAgain) r.theirsError = fileErrorOf(undone);
   if (resultAtName) {
     r.outcome = OutputOutcome::Written;
-    placed_ = true;
+    markPlaced();
   }
   closeDescriptor();
   tempName_.clear();
@@ -1221,7 +1109,7 @@ OutputFile::Result OutputFile::namingRefused(int error) {
 }
 
 OutputFile::Result OutputFile::placed(Result r) {
-  placed_ = true;
+  markPlaced();
   tempName_.clear();
   closeDescriptor();
   if (!flushedWithSet_) noteFolderFlush(r);
@@ -1278,11 +1166,11 @@ OutputFile::Result OutputFile::renameNew(Result r) {
   // A file appeared under the name during the run: it stays (a folder is said as one).
   if (renamed == EEXIST) return keep(Kept::Appeared);
   if (renamed != 0) return failed(refusedBy(renamed));
-  placed_ = true;
+  markPlaced();
   // The name came by a hard link, and the temporary name could not go: a second name of the result.
   if (unlinkError != 0) {
     holds_ = Leftover::Holds::SecondName;
-    leave(tempName_, unlinkError, Leftover::Holds::SecondName, target_);
+    leave(tempName_, unlinkError, Leftover::Holds::SecondName);
   }
   tempName_.clear();
   holds_.reset();
@@ -1300,7 +1188,7 @@ OutputFile::Result OutputFile::asNewFile() {
   // The temporary file was made private, and may have taken the old file's owner and attributes: a
   // new one takes what a new file gets in this folder (the umask, the folder's default ACL and group).
   OwnedTemporary second(folderFd_, [this](const std::string& name, int error, Leftover::Holds holds) {
-    leave(name, error, holds, target_);
+    leave(name, error, holds);
   });
   Descriptor fresh(second.create(false));
   if (fresh.fd < 0) return failed(refusedBy(errno));
@@ -1319,28 +1207,25 @@ OutputFile::Result OutputFile::asNewFile() {
   flushed_ = Flushed::Yes;
   Result r;
   r.stoodRemoved = true;
+  // The copy took long: where the folder was moved meanwhile, the result takes its name there.
+  noteFolderNow(r);
   return renameNew(std::move(r));
 }
 
 void OutputFile::stampSidecar(Result& r) {
-  // What the sidecar's own finish may leave goes into this output's account and Result, whose room is
-  // taken before that finish runs: once it ran, nothing may fail before what it left is held here.
-  constexpr size_t kSidecarNames = 4;  // its temporary file, a second one, a second name, a swap name
-  auto into = std::make_shared<Result>();
-  std::string path = folder_ + "/._" + name_;
-  left_.reserve(left_.size() + kSidecarNames);
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
   if (!sidecar) return;
-  // Its own output ran inside this finish: the names it could not remove are this output's to say.
-  for (Leftover& left : sidecar->leftovers) left_.push_back(std::move(left));
+  // Its own output ran inside this finish: the names it left are this output's to say from now on, in
+  // its account first (which takes no memory), then in this Result.
+  account_.adopt(sidecar->account);
+  sidecar->account = {};
   sidecar->leftovers.clear();
   if (sidecar->outcome == OutputOutcome::Written && sidecar->resultKeptAt.empty() && sidecar->theirsKeptAt.empty() &&
       sidecar->nameUnflushed.problem == FileProblem::None)
     return;
-  *into = std::move(*sidecar);
-  r.sidecar = std::move(path);
-  r.sidecarResult = std::move(into);
+  r.sidecar = folder_ + "/._" + name_;
+  r.sidecarResult = std::make_shared<const Result>(std::move(*sidecar));
 }
 
 namespace {
@@ -1507,7 +1392,8 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       // Protected while the copy ran, which cannot be undone: it holds the result, said.
       r.outcome = OutputOutcome::Written;
       r.protection = protection;
-      placed_ = nameFlushed_ = true;  // (under the name the file always had)
+      nameFlushed_ = true;  // (under the name the file always had)
+      markPlaced();
     }
     r.lengthened = !copy.touched();
     // Where only the bytes told, and the copy's zeros still follow the old length, the write came right
@@ -1519,8 +1405,11 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     }
     r.rewrittenAroundLengthening = r.kept == Kept::Rewritten && r.lengthened && !r.rewrittenBeforeLengthening &&
                                    copy.rewriteAroundLengthening();
-    // Handed to the Result, which names it from here.
+    // Handed to the Result, which names it from here; noted in the account first, so that no way out
+    // loses it.
     r.resultKeptAt = tempPathNow();
+    noteFolderNow(r);
+    leave(tempName_, 0, Leftover::Holds::ResultBeside);
     closeDescriptor();
     tempName_.clear();
     holds_.reset();
@@ -1528,11 +1417,13 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     return r;
   }
   // The file holds the whole result: the temporary file is a copy of it, and goes.
-  placed_ = nameFlushed_ = true;  // (under the name the file always had)
+  nameFlushed_ = true;  // (under the name the file always had)
+  markPlaced();
   holds_.reset();
   keep_ = false;
   giveUp();
   r.outcome = OutputOutcome::Written;
+  noteFolderNow(r);
   stampSidecar(r);
   return r;
 }

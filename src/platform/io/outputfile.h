@@ -30,6 +30,7 @@
 
 #include "platform/io/binarystream.h"
 #include "platform/io/readablefile.h"
+#include "platform/io/runaccount.h"
 
 namespace wendrake {
 
@@ -56,58 +57,8 @@ class OutputFile : public BinaryStream {
     std::string path;
     InputChange change = InputChange::None;
   };
-  // A name the output gave a file in its folder (its temporary file, a name that file took, a second
-  // link to it, a second temporary file) that still stands where the output ended: one that could not
-  // be removed (`why` says why), or one the run kept on purpose where it stopped before it could hand
-  // it over (an exception): where it stands, and what it holds.
-  struct Leftover {
-    enum class Holds {
-      Result,           // the whole result, on the disk (flushed), which did not take its name
-      // The result, all written to it, which did not take its name, but whose flush the disk refused:
-      // it may not hold the result whole.
-      UnflushedResult,
-      Unfinished,       // a result the run gave up before all its bytes reached the file
-      CopyOfResult,     // a copy of the result, which took its name
-      OldFile,          // the file that stood under the name, which the exchange with the result brought out
-      SecondName,       // a second name (a hard link) of the file `of` names
-      // Kept on purpose (`why` says none):
-      ResultOverPart,        // the only whole result of a copy over the file in place that had begun to change it
-      ResultOverLengthened,  // the same, where the copy had only lengthened the file and could not cut it back
-      TakenFromName,         // what an exchange brought out from under the name, before the run could look at it
-    };
-    std::string path;
-    FileError why;
-    Holds holds = Holds::Result;
-    // The file whose result or old file it holds (the output's, or its sidecar's); for a second name,
-    // the name whose file it also names.
-    std::string of;
-    // Where the output's folder was moved during the run to where no path the run can tell reaches
-    // (removed, say): the folder's path when the run began (`path` is the file's path there).
-    std::string startedIn;
-    // Whether the file under the name `of` is no longer as it was: written over in place in part or
-    // lengthened, or the result exchanged for it.
-    bool fileChanged() const {
-      return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened || holds == Holds::TakenFromName;
-    }
-    bool operator==(const Leftover&) const = default;
-  };
-  // What outputs left that no Result carries and no message said yet: the names a give-up outside a
-  // finish left (an engine that stopped before its finish, an exception that ended a run), and the
-  // words of a set that an exception ended. The run's next message says them, or the application's,
-  // which ends every run (with the exception's words where one ended it).
-  struct Unsaid {
-    std::vector<Leftover> left;
-    std::vector<std::string> sentences;
-    // The files whose result had taken its name when an exception ended their finish: whether that name
-    // was flushed to the disk, and whether a file stood under it before.
-    struct Placed {
-      std::string target;
-      bool nameFlushed = true;
-      bool overFile = false;
-    };
-    std::vector<Placed> placed;
-    bool empty() const { return left.empty() && sentences.empty() && placed.empty(); }
-  };
+  // A name the output gave a file in its folder that still stands where the output ended (see LeftFile).
+  using Leftover = LeftFile;
   struct Result {
     // The paths of every file the output leaves beside the name, its sidecar's included.
     std::vector<std::string> filesLeft() const;
@@ -192,6 +143,14 @@ class OutputFile : public BinaryStream {
     FileError nameUnflushed;
     bool nameUnflushedFileSystem = false;
     bool nameUnflushedOverFile = false;
+    // The folder was moved during the run while the result was copied (over the file in place, or into a
+    // new file): where the file under the name stands now (`targetNow`), or, where no path the run can
+    // tell reaches the folder any more, `folderGone`.
+    std::string targetNow;
+    bool folderGone = false;
+    // The output's entry in the run's account: what the Result names stays owed to it until said, and
+    // becomes due to the run's words where the last hold on it goes while an exception unwinds the stack.
+    RunAccount::Ref account;
   };
 
   // Refuses (nullptr, with `error` where given) a name that is a folder, a pipe or device, a link
@@ -219,7 +178,12 @@ class OutputFile : public BinaryStream {
   // flushes, as one file alone; one written over the old file in place flushes the folder once its
   // temporary file took the name that says it holds the only whole result, and the file it wrote
   // over. Alone, an output flushes its temporary file before it takes the name, and its folder after.
-  void flushedWithSet() { flushedWithSet_ = true; }
+  // Its taking of the name is the set's to count (the words of an exception that ends the run count the
+  // set's files, and name only those not sure to be on the disk).
+  void flushedWithSet() {
+    flushedWithSet_ = true;
+    account_.quiet();
+  }
   // Gives the temporary file, before the batch's flush carries it to the disk, what its finish would
   // give it: where it is to replace the file that stood (`replaces`), that file's owner, group,
   // attributes and mode; else its Mac kind alone. So the one flush carries them with the bytes, and
@@ -255,7 +219,8 @@ class OutputFile : public BinaryStream {
   // by a rename that cannot replace a file that appeared there since.
   Result neverReplace();
   // Gives the output up: the temporary file goes, nothing changes under the name. Where it cannot go,
-  // a finish says so in its Result (`leftovers`); outside a finish, `whenLeftBehind` is told.
+  // a finish says so in its Result (`leftovers`); outside a finish, the run's account holds it for the
+  // run's next message.
   void giveUp();
   void close() override { giveUp(); }
   // Called after each piece of a copy of the result over the file in place, or into a new file (a window
@@ -265,21 +230,9 @@ class OutputFile : public BinaryStream {
   // refused it, the temporary file may not hold the result whole, and is never said to.
   void flushedInBatch(bool ok) { flushed_ = ok ? Flushed::Yes : Flushed::Refused; }
 
-  // What outputs left outside a finish, for the run's message (see Unsaid): each output puts there what
-  // its give-up could not remove, so no caller has to ask for it. Taking it empties it.
-  static void leaveUnsaid(Leftover left);
-  static void leaveUnsaid(std::string sentence);
-  static void leaveUnsaidPlaced(Unsaid::Placed placed);
-  // Puts back what was taken and could not be said after all (its message could not be shown).
-  static void leaveUnsaid(Unsaid unsaid);
-  static Unsaid takeUnsaid();
-  // The results that took their names during the runs under way (ui::runHandler): an exception that
-  // ends a run after them says them too, so that its words never leave a user to think such a file as
-  // it was, or not written; a run that ends as it should forgets them. A run begins by marking where its
-  // own begin, and ends by taking them from there. Outside any run (a test, a fuzz target) none is kept.
-  static void noteTookName(Unsaid::Placed placed);
-  static size_t runBegins();
-  static std::vector<Unsaid::Placed> runEnds(size_t mark);
+  // The output's entry in the run's account: the names it gave that still stand, and whether its result
+  // took its name.
+  const RunAccount::Ref& account() const { return account_; }
 
  protected:
   bool roomMade() override { return makeRoom_ && makeRoom_(); }
@@ -352,9 +305,16 @@ class OutputFile : public BinaryStream {
   // its finish met (the names it left join this output's own).
   void stampSidecar(Result& r);
   // Accounts for the name `name` in the folder, which could not be removed (`error`; 0 for a name kept
-  // on purpose): within a finish it goes into the Result, outside one into what the run's message is
-  // to say (leaveUnsaid). It may throw (memory refused): the caller then still owns the name.
-  void leave(const std::string& name, int error, Leftover::Holds holds, const std::string& of);
+  // on purpose), in the run's account: within a finish it goes into the Result, outside one it is due to
+  // the run's next message. It takes no memory and never throws.
+  void leave(const std::string& name, int error, Leftover::Holds holds, RunAccount::Of of = RunAccount::Of::Target,
+             const std::string& ofName = {}) noexcept;
+  // The result took its name: noted in the run's account, for the words of an exception that ends the run.
+  void markPlaced() noexcept;
+  // The names the finish left, as its Result names them.
+  std::vector<Leftover> finishLeftovers() const;
+  // Where the folder was moved during a copy of the result: where the file under the name stands now.
+  void noteFolderNow(Result& r) const;
   // What the temporary file holds where it stays: the whole result only where the engine wrote it all
   // and it reached the disk (flushed, or flushed now, where it was not yet: `descriptor` still open);
   // the result that may not be whole where the disk refused that flush; an unfinished one otherwise.
@@ -365,8 +325,6 @@ class OutputFile : public BinaryStream {
   // Where the temporary file stands: as created, and now (for the words).
   std::string tempPath() const;
   std::string tempPathNow() const;
-  // Hands what a finish that ended by an exception accounted for to what the run's message is to say.
-  void leaveUnsaidAll();
   // Gives the temporary file a name that starts with `prefix`, so that a run killed at any moment
   // leaves a file whose name says what it holds. Where it cannot take one (a full disk whose folder
   // cannot grow, a folder made read-only, no free name), it keeps its own and says why: the step the
@@ -401,10 +359,11 @@ class OutputFile : public BinaryStream {
   std::optional<std::vector<InputChange>> settled_;
   std::function<bool()> makeRoom_;
   std::function<void()> copyStep_;
-  // Within a finish, the names that could not be removed wait here for its Result; where the finish
-  // ends by an exception, they go to what the run's message is to say.
+  // The output's entry in the run's account, opened before its first name was given. Within a finish,
+  // the names that could not be removed wait there for its Result; where the finish ends by an exception,
+  // they are due to the run's words.
+  RunAccount::Ref account_;
   bool finishing_ = false;
-  std::vector<Leftover> left_;
   // Whether the engine wrote all of the result (its finish began, or it joined a set's batch).
   bool complete_ = false;
   // Whether the result reached the disk: flushed by the finish or by its set's batch, or refused there.

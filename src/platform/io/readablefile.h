@@ -29,6 +29,8 @@ enum class FileProblem {
   NameTooLong,   // a name longer than the file system allows
   FolderMoved,   // the folder of an output was moved or removed while the output was written
   FolderNotWritable,  // the folder of an output may not be written (no file can be created in it)
+  FolderImmutable,    // the folder is marked immutable: no name in it may be made, removed or renamed
+  FolderAppendOnly,   // the folder is marked append-only: names may be made in it, never removed or renamed
   NoFreeName,    // every temporary name drawn beside an output was taken
   DiskFull,
   QuotaExceeded,

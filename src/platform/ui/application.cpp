@@ -6,12 +6,14 @@
 #include <QMenuBar>
 
 #include <exception>
+#include <new>
 #include <iterator>
 #include <optional>
 #include <vector>
 
 #include "platform/io/dialogs.h"
 #include "platform/io/filewords.h"
+#include "platform/io/runaccount.h"
 #include "platform/ui/controls.h"
 
 namespace wendrake::ui {
@@ -26,28 +28,29 @@ QString menuCaption(const std::string& caption) {
 }
 }  // namespace
 
-std::string unhandledErrorMessage(const std::string& what) {
-  return "An unexpected error stopped this operation: " + (what.empty() ? std::string("unknown error") : what);
-}
+std::string unhandledErrorMessage(const std::string& what) { return stoppedByErrorMessage(what); }
 
 std::string unhandledErrorMessage(const std::string& what, const std::string& left) {
-  return unhandledErrorMessage(what) + (left.empty() ? "" : ". " + left);
+  return stoppedByErrorMessage(what, left);
 }
 
 void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   if (!handler) return;
   // (Taken inside the try: memory refused for it must not escape to Qt either.)
   std::optional<AskingWindow> window;
-  // Every run ends here: what its outputs left that no message said (the temporary files of outputs an
-  // exception gave up, say) is said now, with the exception's words where one ended it.
+  // Every run ends here: what the run's account holds that no message said (the temporary files of
+  // outputs an exception gave up, say) is said now, with the exception's words where one ended it, and
+  // then the results that took their names in this run too: a run that wrote a file silently and then
+  // stopped must not leave the user to think it unwritten.
+  RunAccount::Run run;
   std::string what;
   bool failed = false;
-  // The results that take their names in this run are said with an exception's words, where one ends
-  // it: a run that wrote a file silently and then stopped must not leave the user to think it unwritten.
-  const size_t tookNames = OutputFile::runBegins();
   try {
     window.emplace(asking);
     handler();
+  } catch (const std::bad_alloc&) {
+    failed = true;
+    what = kNotEnoughMemory;
   } catch (const std::exception& e) {
     failed = true;
     try {
@@ -57,23 +60,19 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   } catch (...) {
     failed = true;
   }
-  // Nothing may escape to Qt from here: where memory is refused even for these words, what the run
-  // left stays unsaid, for the next run's words to say.
-  OutputFile::Unsaid left = OutputFile::takeUnsaid();
-  std::vector<OutputFile::Unsaid::Placed> named = OutputFile::runEnds(tookNames);
+  if (failed) run.failed();
+  // Nothing may escape to Qt from here: where memory is refused even for these words, all the account
+  // held stays in it, with this run's results, for the next message to say.
   try {
-    if (failed) left.placed.insert(left.placed.begin(), std::make_move_iterator(named.begin()),
-                                   std::make_move_iterator(named.end()));
-    const std::string words = unsaidWords(left);
+    RunAccount::Reading due(failed ? run.id() : 0);
+    const std::string words = due.words();
     if (failed)
-      dialogs().message(unhandledErrorMessage(what, words));
+      dialogs().message(stoppedByErrorMessage(what, words));
     else if (!words.empty())
       dialogs().message(words);
+    due.said();
+    run.said();
   } catch (...) {
-    try {
-      OutputFile::leaveUnsaid(std::move(left));
-    } catch (...) {
-    }
   }
 }
 
