@@ -25,6 +25,9 @@
 #include "platform/io/filekinds.h"
 #include "platform/ui/application.h"
 #include "support/macfixtures.h"
+#include "utilities/eolconvert.h"
+#include "utilities/eolfoldertree.h"
+#include "utilities/striresedit.h"
 #include "support/refusedmemory.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
@@ -52,6 +55,36 @@ enum class Under {
   WithSidecar,   // the user's own file with a Mac sidecar, which its own finish gives the new kind
   SetOverFiles,  // three files of a set, over the user's own files, finished as one batch
   GivenUp,       // no finish: the engine stops once it has written (the output is given up)
+  // The end-of-line converter's own finish, through replace() directly, with its result row:
+  Converter,      // one file, another user's: its new text is copied over it in place
+  ConverterWalk,  // a folder walk over the user's own file (an exchange) and another user's (in place)
+  StriSave,       // the 'stri' editor's save: the game file's sidecar rewritten with the new resource
+};
+
+// A window's controls as Qt keeps them: every status text, list cell, visibility or value set takes
+// memory (a QString, a model item), so an engine's steps after its finish meet a refusal too.
+class WindowStandIn : public ScriptedContext {
+ public:
+  void setText(const std::string& control, const std::string& t) override {
+    const std::string copy(std::max<size_t>(t.size(), 64), ' ');
+    ScriptedContext::setText(control, t);
+  }
+  void setCell(const std::string& list, int row, int column, const std::string& text) override {
+    const std::string copy(std::max<size_t>(text.size(), 64), ' ');
+    ScriptedContext::setCell(list, row, column, text);
+  }
+  int addRow(const std::string& list, const std::string& firstCell) override {
+    const std::string copy(std::max<size_t>(firstCell.size(), 64), ' ');
+    return ScriptedContext::addRow(list, firstCell);
+  }
+  void setVisible(const std::string& control, bool v) override {
+    const std::string copy(64, ' ');
+    ScriptedContext::setVisible(control, v);
+  }
+  void setValue(const std::string& bar, int64_t value) override {
+    const std::string copy(64, ' ');
+    ScriptedContext::setValue(bar, value);
+  }
 };
 
 // When the folder is made read-only.
@@ -63,6 +96,13 @@ struct Way {
   // Room taken only by lengthening the file, as on ext3: no fallocate that keeps the size.
   bool lengthening = false;
 };
+
+// The text the converter's rows convert (LF line ends, to CR).
+const std::string kText = [] {
+  std::string text;
+  for (int line = 0; line < 60; ++line) text += "line " + std::to_string(line) + " of the text\n";
+  return text;
+}();
 
 void PrintTo(const Way& way, std::ostream* os) { *os << way.what; }
 
@@ -115,6 +155,19 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       case Under::SetOverFiles:
         for (const char* name : {"a", "b", "c"}) old[folder + "/" + name] = bytesOf(std::string("old ") + name, 40);
         break;
+      case Under::Converter:
+        old[folder + "/map"] = kText;
+        break;
+      case Under::ConverterWalk:
+        old[folder + "/a"] = kText;
+        old[folder + "/b"] = kText + "b\n";
+        break;
+      case Under::StriSave:
+        old[folder + "/game"] = "data fork";
+        old[folder + "/._game"] = test::appleDouble(
+            {{9, test::finderInfo("APPL", "ZIVO")},
+             {2, test::resourceFork({{"stri", 1000, "CC Strings", 0x00, std::string("stri\0\0\0\x01\0\0\0\x04x\0", 14)}})}});
+        break;
       case Under::WithSidecar:
         old[folder + "/._map"] = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
         [[fallthrough]];
@@ -135,7 +188,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
     ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     for (const auto& [path, bytes] : targets(way)) {
       writeFile(path, bytes);
-      if (way.under == Under::OthersFile) {
+      if (way.under == Under::OthersFile || way.under == Under::Converter || path == folder + "/b") {
         ASSERT_EQ(chown(path.c_str(), 1234, kUsers), 0);
         ASSERT_EQ(chmod(path.c_str(), 0664), 0);
       } else {
@@ -145,17 +198,22 @@ class ExitWays : public ::testing::TestWithParam<Way> {
   }
 
   // Runs the way as the application runs an engine, the `nth` allocation from the moment named refused
-  // (0: none), the folder made read-only right then where asked. Whether the refusal came.
-  bool run(const Way& way, int64_t nth, ReadOnly readOnly) {
+  // (0: none), and again `second` allocations after it where given, the folder made read-only right then
+  // where asked. Whether the refusal came. What the run's words could not say (memory refused for them)
+  // the next run's say: one follows, which does nothing else.
+  bool run(const Way& way, int64_t nth, ReadOnly readOnly, int64_t second = 0) {
     std::optional<RefusedMemory> memory;
     bool came = false;
     const std::string map = folder + "/map";
     const auto arm = [&] {
       if (readOnly == ReadOnly::BeforeTheFinish) chmod(folder.c_str(), 0555);
       if (nth <= 0) return;
-      memory.emplace(nth, [this, readOnly] {
-        if (readOnly == ReadOnly::AtTheRefusal) chmod(folder.c_str(), 0555);
-      });
+      memory.emplace(
+          nth,
+          [this, readOnly] {
+            if (readOnly == ReadOnly::AtTheRefusal) chmod(folder.c_str(), 0555);
+          },
+          second);
     };
     const auto disarm = [&] {
       if (!memory) return;
@@ -166,13 +224,22 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         .refusing = [&](const std::string& call, const std::string&) {
           return way.lengthening && call == "fallocate" ? EOPNOTSUPP : 0;
         }});
+    stopped = true;
     ui::runHandler([&] {
+      if (way.under == Under::Converter || way.under == Under::ConverterWalk || way.under == Under::StriSave) {
+        runTool(way, arm);
+        afterTheFinish();
+        disarm();
+        stopped = false;
+        return;
+      }
       if (way.under == Under::GivenUp) {
         arm();
         auto out = createOutput(ctx, FileItem(map), "test/kind");
         if (out) out->write(resultFor(map));
         out.reset();
         disarm();
+        stopped = false;
         return;
       }
       if (way.under == Under::SetOverFiles) {
@@ -189,6 +256,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         if (goOn) set.finish();
         afterTheFinish();
         disarm();
+        stopped = false;
         return;
       }
       auto out = createOutput(ctx, FileItem(map), "test/kind");
@@ -201,14 +269,47 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       finishOutput(ctx, *out);
       afterTheFinish();
       disarm();
+      stopped = false;
     });
     disarm();
+    ui::runHandler([] {});
     return came;
+  }
+
+  // A tool that finishes its outputs its own way, as its window runs it.
+  void runTool(const Way& way, const std::function<void()>& arm) {
+    switch (way.under) {
+      case Under::Converter:
+        dialogs.answer(folder + "/map");
+        arm();
+        AskForThisFile(ctx, 3);
+        break;
+      case Under::ConverterWalk: {
+        const FileItem walked(folder);
+        EolFileChoice every;
+        every.scanOnlyNames = false;
+        arm();
+        ScanFolder(ctx, "", &walked, 3, every);
+        break;
+      }
+      case Under::StriSave:
+        ctx.lists[kStriList].rows = {{"first"}, {"second string"}};
+        dialogs.answer(folder + "/game");
+        arm();
+        SaveStriResource(ctx);
+        break;
+      default:
+        break;
+    }
   }
 
   // A step after the finish that takes memory, as an engine that hides its progress bar once done: an
   // exception there ends a run whose output took its name, silently where nothing went wrong.
-  void afterTheFinish() { ctx.setVisible("ProgressBarOfTheRun", false); }
+  void afterTheFinish() {
+    ctx.setVisible("ProgressBarOfTheRun", false);
+    ctx.setText("StaticTextOfTheRun", "done");
+    ctx.setCell("ListOfTheRun", ctx.addRow("ListOfTheRun", "-"), 1, "ok");
+  }
 
   // What stands in the folder after a run, against what the messages say of it.
   void check(const Way& way, const std::map<std::string, std::string>& before,
@@ -285,10 +386,12 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         EXPECT_TRUE(bytes == result || (stood && bytes == before.at(path)))
             << "neither its old bytes nor the result, and no message says so";
       }
-      // Where an exception ended the run, its words name each file that now holds the result (a set's
-      // written for sure are counted, as every set's are; a sidecar goes with its file).
-      const bool written = (!stood || bytes != before.at(path)) && !has(path, "/._");
-      if (written && has(said, "An unexpected error stopped this operation") && !has(said, "of the set's files were written")) {
+      // Where an exception ended the run, its words (or, where memory was refused for them too, the next
+      // run's) name each file that now holds the result (a set's written for sure are counted, as every
+      // set's are; a sidecar goes with its file, but for the 'stri' editor's, which is its output).
+      const bool written =
+          (!stood || bytes != before.at(path)) && (!has(path, "/._") || way.under == Under::StriSave);
+      if (written && stopped && !has(said, "of the set's files were written")) {
         EXPECT_TRUE(has(said, "\"" + path + "\"")) << "holds the result, and the exception's words do not say so";
       }
     }
@@ -297,7 +400,9 @@ class ExitWays : public ::testing::TestWithParam<Way> {
   TempDir dir;
   std::string folder;
   ScopedScriptedDialogs dialogs;
-  ScriptedContext ctx;
+  WindowStandIn ctx;
+  // Whether an exception ended the last run.
+  bool stopped = false;
 };
 
 TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged) {
@@ -311,33 +416,39 @@ TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged)
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
     run(way, 0, ReadOnly::Never);
   }
-  // (A file removed during the run is said so.)
+  // (A file removed during the run is said so; the 'stri' editor warns before its dialog.)
+  if (way.under == Under::StriSave && !dialogs.messages.empty()) dialogs.messages.erase(dialogs.messages.begin());
   if (way.under != Under::Removed) {
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{}) << "the way must run clean";
   }
   for (const auto& [path, bytes] : before) after[path] = readFile(path);
   if (way.under == Under::Nothing || way.under == Under::GivenUp) after[folder + "/map"] = resultFor(folder + "/map");
   if (way.under == Under::Removed) after[folder + "/map"] = resultFor(folder + "/map");
-  for (const ReadOnly readOnly : {ReadOnly::Never, ReadOnly::AtTheRefusal, ReadOnly::BeforeTheFinish}) {
-    const char* when = readOnly == ReadOnly::Never          ? ""
-                       : readOnly == ReadOnly::AtTheRefusal ? " (read-only at the refusal)"
-                                                            : " (read-only before the finish)";
-    bool came = true;
-    int64_t nth = 1;
-    for (; came && nth < 20000; ++nth) {
-      SCOPED_TRACE("allocation " + std::to_string(nth) + " refused" + when);
-      dialogs.messages.clear();
-      prepare(way);
-      {
-        WithoutRootRights unprivileged;
-        came = run(way, nth, readOnly);
-        chmod(folder.c_str(), 0777);
+  // Memory refused once, and again on the way out of that refusal: right after it, or a few allocations
+  // later, where the words of what the run left are being made or shown.
+  for (const int64_t second : {0, 1, 5}) {
+    for (const ReadOnly readOnly : {ReadOnly::Never, ReadOnly::AtTheRefusal, ReadOnly::BeforeTheFinish}) {
+      const std::string when = std::string(readOnly == ReadOnly::Never          ? ""
+                                           : readOnly == ReadOnly::AtTheRefusal ? " (read-only at the refusal)"
+                                                                                : " (read-only before the finish)") +
+                               (second == 0 ? "" : ", and again " + std::to_string(second) + " after");
+      bool came = true;
+      int64_t nth = 1;
+      for (; came && nth < 20000; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " refused" + when);
+        dialogs.messages.clear();
+        prepare(way);
+        {
+          WithoutRootRights unprivileged;
+          came = run(way, nth, readOnly, second);
+          chmod(folder.c_str(), 0777);
+        }
+        check(way, before, after);
+        if (HasFailure()) return;
       }
-      check(way, before, after);
-      if (HasFailure()) return;
+      EXPECT_GT(nth, 2) << "no allocation was refused";
+      std::printf("%s: %lld ways out%s\n", way.what, static_cast<long long>(nth - 2), when.c_str());
     }
-    EXPECT_GT(nth, 2) << "no allocation was refused";
-    std::printf("%s: %lld ways out%s\n", way.what, static_cast<long long>(nth - 2), when);
   }
 }
 
@@ -381,7 +492,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Way{"InPlace", Under::OthersFile}, Way{"InPlaceLengthening", Under::OthersFile, true},
                       Way{"ByExchange", Under::OwnFile}, Way{"AsNewFile", Under::Nothing},
                       Way{"SecondTemporaryFile", Under::Removed}, Way{"SidecarsOwnFinish", Under::WithSidecar},
-                      Way{"SetsFiles", Under::SetOverFiles}, Way{"GiveUpBeforeTheFinish", Under::GivenUp}),
+                      Way{"SetsFiles", Under::SetOverFiles}, Way{"GiveUpBeforeTheFinish", Under::GivenUp},
+                      Way{"ConverterInPlace", Under::Converter}, Way{"ConverterInPlaceLengthening", Under::Converter, true},
+                      Way{"ConverterWalk", Under::ConverterWalk}, Way{"StriEditorSave", Under::StriSave}),
     [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 bool armed = false;
 bool came = false;
 int64_t nthAllocation = 0;
+// Where a second refusal is to come: this many allocations after the first (0: none); and whether it came.
+int64_t secondAfter = 0;
+bool secondCame = false;
 int64_t count = 0;
 std::thread::id armedOn;
 std::function<void()>* before = nullptr;
@@ -22,7 +25,16 @@ std::function<void()>* before = nullptr;
 void* allocate(std::size_t size, std::size_t alignment = 0) {
   if (armed && std::this_thread::get_id() == armedOn && !insideSystemCallHook() && ++count == nthAllocation) {
     armed = false;
+    if (came) {
+      secondCame = true;
+      throw std::bad_alloc();
+    }
     came = true;
+    // The second refusal counts from here: allocations made on the way out of the first.
+    if (secondAfter > 0) {
+      nthAllocation = count + secondAfter;
+      armed = true;
+    }
     if (before && *before) (*before)();
     // WENDRAKE_REFUSAL_TRACE=n prints where the nth allocation is refused, for addr2line.
     if (const char* traced = getenv("WENDRAKE_REFUSAL_TRACE"); traced && atoll(traced) == nthAllocation) {
@@ -42,9 +54,11 @@ void* allocate(std::size_t size, std::size_t alignment = 0) {
 }
 }  // namespace
 
-RefusedMemory::RefusedMemory(int64_t nth, std::function<void()> then) {
+RefusedMemory::RefusedMemory(int64_t nth, std::function<void()> then, int64_t thenAfter) {
   before = new std::function<void()>(std::move(then));
   came = false;
+  secondCame = false;
+  secondAfter = thenAfter;
   count = 0;
   nthAllocation = nth;
   armedOn = std::this_thread::get_id();
@@ -58,6 +72,8 @@ RefusedMemory::~RefusedMemory() {
 }
 
 bool RefusedMemory::refused() const { return came; }
+
+bool RefusedMemory::refusedTwice() const { return secondCame; }
 
 int64_t RefusedMemory::counted() const { return count; }
 

@@ -15,14 +15,16 @@ namespace wendrake::test {
 class RefusedMemory {
  public:
   // Refuses the `nth` allocation (1: the next) on this thread from now on; `then` runs right before it is
-  // refused (another program's act at that moment: a folder made read-only, say).
-  explicit RefusedMemory(int64_t nth, std::function<void()> then = {});
+  // refused (another program's act at that moment: a folder made read-only, say). With `thenAfter`, it
+  // refuses again that many allocations after the first refusal: memory still short on the way out.
+  explicit RefusedMemory(int64_t nth, std::function<void()> then = {}, int64_t thenAfter = 0);
   // Disarms it.
   ~RefusedMemory();
   RefusedMemory(const RefusedMemory&) = delete;
   RefusedMemory& operator=(const RefusedMemory&) = delete;
-  // Whether the refusal came.
+  // Whether the refusal came, and the second one.
   bool refused() const;
+  bool refusedTwice() const;
   // The allocations counted while it was armed.
   int64_t counted() const;
 };

@@ -45,12 +45,13 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   RunAccount::Run run;
   std::string what;
   bool failed = false;
+  // (Said in plain words, made only with the message: a catch must take no memory.)
+  bool noMemory = false;
   try {
     window.emplace(asking);
     handler();
   } catch (const std::bad_alloc&) {
-    failed = true;
-    what = kNotEnoughMemory;
+    failed = noMemory = true;
   } catch (const std::exception& e) {
     failed = true;
     try {
@@ -67,7 +68,7 @@ void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
     RunAccount::Reading due(failed ? run.id() : 0);
     const std::string words = due.words();
     if (failed)
-      dialogs().message(stoppedByErrorMessage(what, words));
+      dialogs().message(stoppedByErrorMessage(noMemory ? kNotEnoughMemory : what, words));
     else if (!words.empty())
       dialogs().message(words);
     due.said();
