@@ -107,14 +107,15 @@ std::string notCreated(const FileItem& file, const FileError& error) {
   return cannotConvert(file, problemReason(error) + ". It was left as it was.");
 }
 
-// What a folder run says of a file whose finish left a temporary file beside it: the whole new text
+// What a folder run says of a file whose finish left a temporary file beside it, or whose folder was moved
+// while its new text was copied over it (where it stands now is said): the whole new text
 // of a copy over it in place that did not end whole or was protected too late, a file another program
 // saved under the name that could not be put back, a temporary file that could not be removed. A
 // folder run shows a file by its row alone, and the user must learn which temporary file holds what.
 // The single-file run's own words, but for the flush of the name, which the closing message says of
 // all such files at once.
 std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile::Result result) {
-  if (result.filesLeft().empty()) return "";
+  if (result.filesLeft().empty() && result.targetNow.empty() && !result.folderGone) return "";
   result.nameUnflushed = {};
   return result.outcome == OutputOutcome::Written ? outcomeReport(result, target.absolutePath(), FileNaming::Path)
                                                   : notReplaced(file, target, result);

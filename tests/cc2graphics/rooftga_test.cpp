@@ -385,7 +385,7 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
   const std::string half =
       "3 of the set's 6 files were written before the run stopped; the other 3 were not" + partlyOld;
   const std::string allButOne =
-      "5 of the set's 6 files were written before the run stopped; the other 1 was not" + partlyOld;
+      "5 of the set's 6 files were written before the run stopped; the other one was not" + partlyOld;
   const Case cases[] = {
       {Stop::Folder, 0, none},
       {Stop::Folder, 2, "2 of the set's 6 files were written before the run stopped; the other 4 were not" + partlyOld},

@@ -227,10 +227,10 @@ TEST_F(EngineSteps, AReportNamesFilesByPathInAMessageBoxAndByNameInAStatusText) 
       " changed while it was read: another program wrote it (its length or its bytes changed).";
   const Case cases[] = {
       {"a message box", FileNaming::Path,
-       "input file \"" + map + "\" ends early: 3 tile lines. input file \"" + roof + "\"" + rewritten +
+       "input file \"" + map + "\" ends early: 3 tile lines. Input file \"" + roof + "\"" + rewritten +
            " The existing file \"" + out + "\" was kept unchanged."},
       {"a status text", FileNaming::Name,
-       "input file \"Map101\" ends early: 3 tile lines. input file \"Roof101\"" + rewritten +
+       "input file \"Map101\" ends early: 3 tile lines. Input file \"Roof101\"" + rewritten +
            " The existing file \"out\" was kept unchanged."},
   };
   for (const Case& c : cases) {
@@ -343,7 +343,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
          ASSERT_EQ(truncate(path("b/Roof101").c_str(), 1), 0);
        },
        endedEarlySentence(roof, std::string(kCutWhileRead) + " (its images)") + " " +
-           endedEarlySentence(path("b/Roof101"), kCutWhileRead) + keptExistingSentence(path("plain"))},
+           test::raised(endedEarlySentence(path("b/Roof101"), kCutWhileRead)) + keptExistingSentence(path("plain"))},
       {"a file appeared", "new", [&] { writeFile(path("new"), "theirs"); },
        "A file \"" + path("new") + "\" appeared under the name during the run and was kept."},
       {"the file replaced", "plain",
@@ -464,7 +464,7 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "\" could not be removed (its folder \"" + path("own") +
                                                        "\" may not be written: permission denied) and can be deleted: "
                                                        "it holds the whole result for \"" + path("own/new") +
-                                                       "\", which was not put in place. input file \"" +
+                                                       "\", which was not put in place. Input file \"" +
                                                        path("in") + "\" ends early: its last line."});
 
   // An engine that stops before the finish gives its output up: where the folder keeps the temporary
@@ -687,12 +687,12 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     EXPECT_EQ(readFile(folder + "/map"), "new");
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{
-                  "could not write the output file " + q(folder + "/map") +
-                  ": permission denied. The result took the place of the file " + q(folder + "/map") +
-                  " in one exchange, but the run could not then look at the name or at what came out from under it "
-                  "(permission denied), so it could not undo the exchange and cannot tell what stands where: the name "
-                  "may hold the result, and " + q(left[0]) +
-                  " the file that stood there before, or one another program saved there at that very moment; keep "
+                  "could not make sure the output file " + q(folder + "/map") +
+                  " was written: permission denied. The result took the place of the file " + q(folder + "/map") +
+                  " in one exchange, but the run could not then look at the name or at what came out from under it, "
+                  "so it could not undo the exchange and cannot tell for sure what stands where: the name most likely "
+                  "holds the result, and " + q(left[0]) +
+                  " the file that stood there before (or one another program saved there at that very moment); keep "
                   "the one you want under the name and delete the other."});
     std::filesystem::remove(left[0]);
   }
@@ -947,8 +947,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "it now holds the result, and a copy of the whole result is in \"/m/.wendrake-abcdef\"."},
       {"not put back", notPutBack,
        "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept. "
-       "The file that stood under the name at that moment could not be put back (the disk reported an input/output "
-       "error); it is in \"/m/.wendrake-abcdef\"."},
+       "The file that stood under the name \"/m/map\" at that moment could not be put back (the disk reported an "
+       "input/output error); it is in \"/m/.wendrake-abcdef\"."},
       {"saved again while put back", savedAgain,
        "Another program put a new file \"/m/map\" in the place of the old one during the run; it was kept. "
        "Another file was saved under the name while the run put back the one it had taken from there; that later "
@@ -1155,7 +1155,7 @@ TEST(FinishWords, EveryFileAResultLeavesIsNamedByEverySentenceThatEndsAnOutput) 
       // Never said kept unchanged where the exchange may stand, nor left to guess why a file was kept.
       if (r.exchangeUnknown) {
         EXPECT_EQ(text.find("kept unchanged"), std::string::npos);
-        EXPECT_NE(text.find("cannot tell what stands where"), std::string::npos);
+        EXPECT_NE(text.find("cannot tell for sure what stands where"), std::string::npos);
       }
       if (!r.leftovers.empty() && !r.leftovers[0].startedIn.empty()) {
         EXPECT_NE(text.find("That file's folder, \"/m\" when the run began, was moved during the run to where the run "

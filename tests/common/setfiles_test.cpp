@@ -457,8 +457,9 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
                                     "read it."
           : written == 0 ? "None of the set's 5 files was written before the run stopped."
           : std::to_string(written) + " of the set's 5 files " + (written == 1 ? "was" : "were") +
-                " written before the run stopped; the other " + std::to_string(5 - written) +
-                (5 - written == 1 ? " was" : " were") + " not" + kPartlyOld;
+                " written before the run stopped; " +
+                (5 - written == 1 ? std::string("the other one was") : "the other " + std::to_string(5 - written) + " were") +
+                " not" + kPartlyOld;
       EXPECT_EQ(dialogs.messages,
                 std::vector<std::string>{changed + (overEarlier ? " The existing file \"" + this->at(names[at]) +
                                                                       "\" was kept unchanged."

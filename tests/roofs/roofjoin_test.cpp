@@ -126,7 +126,7 @@ TEST_F(RoofJoinTest, AnImageTheFileDoesNotHoldIsWrittenAsZeros) {
   first.resize(first.size() - 2);
   EXPECT_EQ(join(first, second, 0, 0), out);
   EXPECT_EQ(dialogs.messages.back(), "input file \"" + dir.file("Map12.rfm") +
-                                         "\" ends early: 1 of its 2 roof images. input file \"" + dir.file("second") +
+                                         "\" ends early: 1 of its 2 roof images. Input file \"" + dir.file("second") +
                                          "\" ends early: 1 of its 4 roof images. The existing file \"" +
                                          dir.file("out") + "\" was kept unchanged.");
 }

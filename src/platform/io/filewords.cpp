@@ -392,9 +392,7 @@ std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<Ou
     for (const CutInput& cut : cuts) spoken = spoken || speaksOf(cut, note.path);
     if (!spoken) sentences.push_back(endedEarlySentence(input, kCutWhileRead));
   }
-  std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
-  return text;
+  return joinSentences(sentences);
 }
 
 // How a file was protected, as "The file <file> was <how>".
@@ -521,18 +519,18 @@ std::string resultKeptSentence(const OutputFile::Result& result, const std::stri
 }
 
 // Where a file another program put under the name, or the file that stood there, stays beside the
-// name: what it is and what stands under the name.
+// name: what it is and what stands under the name (`file`: the output's file, or its sidecar).
 std::string theirsSentence(const OutputFile::Result& result, const std::string& file) {
   const std::string at = quoted(result.theirsKeptAt);
+  // (Its reason leads the failure's words: it is not said twice.)
   if (result.exchangeUnknown)
     return "The result took the place of the file " + quoted(file) +
-           " in one exchange, but the run could not then look at the name or at what came out from under it (" +
-           problemReason(result.theirsError) +
-           "), so it could not undo the exchange and cannot tell what stands where: the name may hold the result, "
-           "and " +
+           " in one exchange, but the run could not then look at the name or at what came out from under it, so it "
+           "could not undo the exchange and cannot tell for sure what stands where: the name most likely holds the "
+           "result, and " +
            at +
-           " the file that stood there before, or one another program saved there at that very moment; keep the one "
-           "you want under the name and delete the other.";
+           " the file that stood there before (or one another program saved there at that very moment); keep the "
+           "one you want under the name and delete the other.";
   if (result.undoUnlooked)
     return "The run put back the file that stood under the name, but could not then look at what that brought "
            "out (" + problemReason(result.theirsError) + "): it is in " + at +
@@ -546,15 +544,21 @@ std::string theirsSentence(const OutputFile::Result& result, const std::string& 
     return "Another file was saved under the name while the run put back the one it had taken from there; that "
            "later file stands under the name, and the one taken from there is in " + at +
            ": keep the one you want under the name and delete the other.";
-  return "The file that stood under the name at that moment could not be put back (" +
+  return "The file that stood under the name " + quoted(file) + " at that moment could not be put back (" +
          problemReason(result.theirsError) + "); it is in " + at + ".";
 }
 
-// Adds a sentence to a report's text, after a blank where the text holds some.
-void add(std::string& text, const std::string& sentence) {
-  if (sentence.empty()) return;
-  if (!text.empty()) text += ' ';
-  text += sentence;
+// Adds a sentence to a report's text, after a blank where the text holds some; it then begins with a
+// capital letter.
+void add(std::string& text, const std::string& sentence) { text = joinSentences({text, sentence}); }
+
+// Where the output's folder was moved during the run (`file` as it was chosen): where the file stands now.
+std::string movedSentence(const OutputFile::Result& result, const std::string& file) {
+  if (result.folderGone)
+    return "The folder of the file " + quoted(file) + " was moved during the run to where the run cannot tell.";
+  if (result.targetNow.empty()) return "";
+  return "The folder of the file " + quoted(file) + " was moved during the run; the file now stands at " +
+         quoted(result.targetNow) + ".";
 }
 
 // What a failure says (for the caller's own lead, such as "could not write the output file "<path>": "):
@@ -576,7 +580,7 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
     case OutputOutcome::Failed:
       return lead + ": " + failedReport(sidecar, path, inputs, false);
     case OutputOutcome::KeptExisting:
-      return lead + ". " + outcomeReport(sidecar, path, FileNaming::Path);
+      return joinSentences({lead + ".", outcomeReport(sidecar, path, FileNaming::Path)});
     case OutputOutcome::Written:
       break;
   }
@@ -586,6 +590,7 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
                          bool saysName) {
   std::string text = problemReason(result.error) + ".";
+  add(text, movedSentence(result, file));
   // What it says of the file under the name is what stands there at the end; where the whole result
   // stays beside it, or the run cannot tell what stands there, the files it left say it.
   if (saysName && result.resultKeptAt.empty() && !result.exchangeUnknown) {
@@ -611,9 +616,11 @@ std::string filesLeftSentence(const OutputFile::Result& result, const std::strin
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
   const std::string inputs = inputsReport(cuts, result.inputs, naming);
-  const std::string output = fileNamed(outputPath, naming);
+  // Where its folder was moved during the run, the file is named where it stands now, once the move is
+  // said.
+  const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
   if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
-  std::string text = inputs;
+  std::string text = joinSentences({movedSentence(result, fileNamed(outputPath, naming)), inputs});
   if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
@@ -629,8 +636,11 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 
 std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
                        const std::vector<CutInput>& cuts) {
+  // An exchange whose looks were refused most likely put the result in place: the words say they cannot
+  // make sure, not that nothing was written.
   if (result.outcome == OutputOutcome::Failed)
-    return "could not write the output file " + quoted(outputPath) + ": " +
+    return (result.exchangeUnknown ? "could not make sure the output file " + quoted(outputPath) + " was written: "
+                                   : "could not write the output file " + quoted(outputPath) + ": ") +
            outcomeReport(result, outputPath, FileNaming::Path, cuts);
   return outcomeReport(result, outputPath, naming, cuts);
 }
@@ -647,14 +657,15 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
     // No message above named them: they are named here, so that a user knows which files are new.
     std::vector<std::string> quotedFiles;
     for (const std::string& file : unsureFiles) quotedFiles.push_back(quoted(file));
-    const std::string which = saidAbove || quotedFiles.empty() ? "" : " (" + listText(quotedFiles) + ")";
+    const std::string which = saidAbove || quotedFiles.empty() ? "" : ": " + listText(quotedFiles);
     const std::string named =
         saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
                         std::string(" but may be lost after a restart, as said above")
-                  : which + (unsure == 1 ? " had taken its place, or begun to, but the run stopped before it was sure "
-                                           "to be on the disk"
-                                         : " had taken their places, or begun to, but the run stopped before they "
-                                           "were sure to be on the disk");
+                  : (unsure == 1 ? " had taken its name, or was being written over the old file in place, when the "
+                                   "run stopped, so it is not sure to be on the disk"
+                                 : " had taken their names, or were being written over the old files in place, when "
+                                   "the run stopped, so they are not sure to be on the disk") +
+                        which;
     std::string text;
     if (total == 1)
       text = "The set's one file was not written for sure before the run stopped: it" + named;
@@ -666,7 +677,8 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
              (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
              std::to_string(unsure) + " more" + named;
     if (rest <= 0) return text + ".";
-    return text + "; the other " + std::to_string(rest) + (rest == 1 ? " was" : " were") + " not written" + partlyOld;
+    return text + (rest == 1 ? "; the other one was not written" : "; the other " + std::to_string(rest) + " were not written") +
+           partlyOld;
   }
   if (written >= total)
     return total == 1 ? "The set's one file was written, " + changed
@@ -677,8 +689,8 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
                       : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
   return std::to_string(written) + " of the set's " + std::to_string(total) +
-         (written == 1 ? " files was" : " files were") + " written before the run stopped; the other " +
-         std::to_string(rest) + (rest == 1 ? " was" : " were") + " not" + partlyOld;
+         (written == 1 ? " files was" : " files were") + " written before the run stopped; " +
+         (rest == 1 ? "the other one was" : "the other " + std::to_string(rest) + " were") + " not" + partlyOld;
 }
 
 
@@ -696,7 +708,8 @@ std::string namesMayBeLost(const std::string& whose, size_t count, size_t stood,
   const bool one = count == 1;
   const std::string unflushed = throughFileSystem ? "neither " + folder + " nor " + fileSystem + " could be flushed"
                                                   : folder + " could not be flushed";
-  std::string text = whose + " may not have reached the disk: " + unflushed + " (" + problemReason(error) +
+  const std::string reason = one ? problemReason(error) : severalFiles(problemReason(error));
+  std::string text = whose + " may not have reached the disk: " + unflushed + " (" + reason +
                      "), so after a restart " + (one ? "the file" : "they") + " may be missing";
   if (stood == count)
     text += one ? ", or the file that stood there before may stand there again"
@@ -751,7 +764,8 @@ std::string filesText(const std::vector<std::string>& paths) {
 std::string batchNotWrittenMessage(const std::vector<std::string>& paths, size_t stood, const FileError& error) {
   const bool one = paths.size() == 1;
   std::string text = "could not write " + filesText(paths) + ": the flush that was to carry " +
-                     (one ? "it" : "them") + " to the disk failed (" + problemReason(error) + "), so " +
+                     (one ? "it" : "them") + " to the disk failed (" +
+                     (one ? problemReason(error) : severalFiles(problemReason(error))) + "), so " +
                      (one ? "it is" : "none of them is") + " sure to be on it.";
   if (one) return text + (stood > 0 ? " The existing file was kept unchanged." : " No file was written under its name.");
   text += " None of them was written";
