@@ -10,12 +10,14 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "common/filetypes.h"
 #include "platform/io/dialogs.h"
 #include "support/disks.h"
+#include "support/macfixtures.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -613,6 +616,70 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
   EXPECT_EQ(readFile(left), imageBytes(0));
 }
 
+// A degraded file that goes on (its input ended inside it, as a roof file whose directory ends inside
+// its last roof's box) is the engine's to report, but for what its finish met and left beside it: its
+// sidecar's own finish is said in the set's message, as a whole file's is. Another user's sidecar,
+// written over in place, that another program writes to right before the copy's first byte stays as
+// that program left it, and the temporary file with the sidecar's whole new bytes is named; a
+// read-only sidecar keeps its old kind, and that is said too.
+TEST_F(SetWriter, ADegradedFileSaysWhatItsSidecarMetAndLeft) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool appended;
+    const char* said;
+  };
+  for (const Case& c : {Case{"another program's write right before the copy", 0664, true, "it stays as that program left it"},
+                        Case{"a read-only sidecar", 0444, false, "could not take the new file kind"}}) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    emptyFolder({});
+    ASSERT_EQ(chown(folder().c_str(), 65534, 65534), 0);
+    const std::string sidecar = at("._a");
+    writeFile(sidecar, test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}}));
+    const std::string old = readFile(sidecar);
+    ASSERT_EQ(chown(sidecar.c_str(), 1234, 100), 0);
+    ASSERT_EQ(chmod(sidecar.c_str(), c.mode), 0);
+    const gid_t users[] = {100};
+    ASSERT_EQ(setgroups(1, users), 0);
+    auto in = BinaryStream::openForReading(input());
+    ASSERT_TRUE(in);
+    DegradedFiles degraded;
+    bool appended = false;
+    {
+      WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+      // (Right before the copy: once its temporary file takes the name that says it holds the whole result.)
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.naming = [&](const std::string& path) {
+        if (c.appended && !appended && path.find("/.wendrake-result-") != std::string::npos) {
+          appended = true;
+          std::ofstream(sidecar, std::ios::app) << 'x';
+        }
+      }});
+      SetFiles set(ctx, 1);
+      auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
+      ASSERT_TRUE(out);
+      out->write(imageBytes(0));
+      ASSERT_TRUE(set.add(std::move(out), &degraded));
+      EXPECT_TRUE(set.finish());
+    }
+    setgroups(0, nullptr);
+    EXPECT_EQ(degraded.written, 1);
+    EXPECT_EQ(readFile(at("a")), imageBytes(0));
+    EXPECT_EQ(appended, c.appended);
+    // (Left as that program left it, or as it was.)
+    EXPECT_EQ(readFile(sidecar), c.appended ? old + "x" : old);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const std::string& said = dialogs.messages[0];
+    EXPECT_NE(said.find("\"" + sidecar + "\""), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    // Every temporary file it left is named.
+    for (const auto& entry : fs::directory_iterator(folder()))
+      if (entry.path().filename().string().starts_with(".wendrake-")) {
+        EXPECT_NE(said.find("\"" + entry.path().string() + "\""), std::string::npos) << said;
+      }
+  }
+}
 
 // Whether a path is that of a temporary file of an output.
 bool isTemporaryOf(const std::string& path) { return path.find("/.wendrake-") != std::string::npos; }

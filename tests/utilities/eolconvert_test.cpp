@@ -424,17 +424,17 @@ TEST(AskForThisFile, NamesEachFileItLeavesAndWhy) {
        nullptr},
       {"saved", true,
        "could not convert \"%\": input file \"%\" changed while it was read: another program "
-       "replaced, moved or removed the file under its name. The existing file \"%\" was kept "
-       "unchanged.",
+       "replaced, moved or removed the file under its name. The file \"%\" was not replaced: it stays as "
+       "that program left it.",
        "the editor's text\r\n"},
       {"flushed", true,
        "could not convert \"%\": input file \"%\" changed while it was read: another program "
-       "replaced, moved or removed the file under its name. The existing file \"%\" was kept "
-       "unchanged.",
+       "replaced, moved or removed the file under its name. The file \"%\" was not replaced: it stays as "
+       "that program left it.",
        "the editor's text\r\n"},
       {"cut", false,
        "could not convert \"%\": input file \"%\" ends early: it was cut short while it was read. "
-       "The existing file \"%\" was kept unchanged.",
+       "The file \"%\" was not replaced: it stays as that program left it.",
        "xxxx"},
   };
   if (readOnlyDisk.ok())

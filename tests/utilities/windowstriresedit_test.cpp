@@ -238,8 +238,8 @@ TEST_F(StriEditor, PatchThatCannotReplaceTheSidecarSaysWhy) {
   }
   EXPECT_EQ(dialogs.messages.back(), start + "input file \"" + sidecarPath +
                                          "\" changed while it was read: another program replaced, moved "
-                                         "or removed the file under its name. The existing file \"" +
-                                         sidecarPath + "\" was kept unchanged.");
+                                         "or removed the file under its name. The file \"" + sidecarPath +
+                                         "\" was not replaced: it stays as that program left it.");
   EXPECT_EQ(readFile(sidecarPath), theirs);
 }
 

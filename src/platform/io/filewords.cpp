@@ -330,6 +330,10 @@ std::string keptExistingSentence(const std::string& output) {
   return " The existing file " + quoted(output) + " was kept unchanged.";
 }
 
+std::string notReplacedSentence(const std::string& output) {
+  return " The file " + quoted(output) + " was not replaced: it stays as that program left it.";
+}
+
 std::string changedWhileReadSentence(const std::string& input, InputChange change) {
   std::string what;
   switch (change) {
@@ -621,7 +625,16 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
   if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
   std::string text = joinSentences({movedSentence(result, fileNamed(outputPath, naming)), inputs});
-  if (result.outcome == OutputOutcome::KeptExisting) text += keptSentence(result, output);
+  if (result.outcome == OutputOutcome::KeptExisting) {
+    // The file under the name is itself the input another program changed: it was not replaced, but it is
+    // no longer as it was, and is never said unchanged.
+    bool ownInputChanged = false;
+    for (const OutputFile::InputNote& note : result.inputs)
+      ownInputChanged = ownInputChanged || FileItem(note.path).absolutePath() == FileItem(outputPath).absolutePath();
+    text += ownInputChanged && result.kept == OutputFile::Kept::Degraded && result.resultKeptAt.empty()
+                ? notReplacedSentence(output)
+                : keptSentence(result, output);
+  }
   if (result.stoodRemoved)
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";

@@ -97,6 +97,9 @@ std::string setWrittenBeforeStopSentence(int64_t total);
 std::string endedEarlySentence(const std::string& input, const std::string& missing);
 std::string lacksSentence(const std::string& input, const std::string& missing);
 std::string keptExistingSentence(const std::string& output);
+// " The file "<output>" was not replaced: it stays as that program left it." where the file under the
+// output's name is the input another program changed while the run read it.
+std::string notReplacedSentence(const std::string& output);
 // What an input lacks whose stream found it ending before its length while the run read it.
 inline constexpr const char* kCutWhileRead = "it was cut short while it was read";
 // "input file "<input>" changed while it was read: <what changed>." for an input another program
