@@ -17,6 +17,7 @@
 
 #include "platform/io/filekinds.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/runinput.h"
 #include "platform/ui/window.h"
 
 namespace wendrake::ui {
@@ -310,6 +311,7 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
     dialog.selectFile(folder + "/" + toQt(request.suggestedName));
   if (!request.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, toQt(request.actionCaption));
   if (!request.prompt.empty()) addPromptOnTop(dialog, request.prompt);
+  settleInputBeforeDialog();
   const int answer = dialog.exec();
   repaintUnder(dialog);
   if (answer != QDialog::Accepted) return std::nullopt;
@@ -348,6 +350,7 @@ void QtDialogs::message(const std::string& text) {
   MessageBox box(askingWindow(), toQt(text));
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
+  settleInputBeforeDialog();
   box.exec();
   repaintUnder(box);
 }
