@@ -311,7 +311,6 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
     dialog.selectFile(folder + "/" + toQt(request.suggestedName));
   if (!request.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, toQt(request.actionCaption));
   if (!request.prompt.empty()) addPromptOnTop(dialog, request.prompt);
-  settleInputBeforeDialog();
   const int answer = dialog.exec();
   repaintUnder(dialog);
   if (answer != QDialog::Accepted) return std::nullopt;
@@ -323,6 +322,7 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
 }
 
 std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
+  settleInputBeforeDialog();
   QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -331,6 +331,7 @@ std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
+  settleInputBeforeDialog();
   SaveDialog dialog(askingWindow(), request.offersReplacing);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -339,6 +340,7 @@ std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
+  settleInputBeforeDialog();
   QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
@@ -347,10 +349,10 @@ std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
 }
 
 void QtDialogs::message(const std::string& text) {
+  settleInputBeforeDialog();
   MessageBox box(askingWindow(), toQt(text));
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
-  settleInputBeforeDialog();
   box.exec();
   repaintUnder(box);
 }

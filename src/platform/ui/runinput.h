@@ -27,8 +27,9 @@ class RunInput {
   RunInput& operator=(const RunInput&) = delete;
 };
 
-// Called right before a dialog or box of a run opens: hands out what waited, dropping the user's input
-// and holding a window's close for the run's end. Outside a run it does nothing.
+// Called before a dialog or box of a run is made: hands out what waited, dropping the user's input
+// and holding a window's close for the run's end (before it is made, so that none of the dialog's own
+// queued work runs before it shows). Outside a run it does nothing.
 void settleInputBeforeDialog() noexcept;
 
 }  // namespace wendrake::ui
