@@ -1,19 +1,30 @@
 // The control semantics the windows rely on, on a window made for the test.
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/io/dialogs.h"
 #include "platform/ui/application.h"
+#include "platform/ui/qtdialogs.h"
+#include "platform/ui/runinput.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowcontext.h"
 
@@ -258,6 +269,167 @@ TEST_F(Controls, EditFieldReportsLosingTheFocus) {
   other->widget()->setFocus();
   EXPECT_EQ(lost, 1);
   EXPECT_EQ(field->text(), "12");
+}
+
+// What the user does while a run works, queued as the window system queues it (through Qt's
+// QWindowSystemInterface, which the platform plugins call): it waits there until events are handed
+// out again, as a click behind a long copy does.
+class InputWhileARunWorks : public ::testing::Test {
+ protected:
+  using Queued = QWindowSystemInterface::AsynchronousDelivery;
+
+  void SetUp() override {
+    w = Window::shared<TestWindow>();
+    button = w->control<PushButton>("Button");
+    button->onAction = [this] {
+      if (++runs == 1 && whileRunning) whileRunning();
+    };
+    w->showInFront();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    button->widget()->setFocus();
+  }
+  void TearDown() override { delete w.data(); }
+
+  QWindow* window() const { return w->windowHandle(); }
+  void queueClickAt(QWidget* target) const {
+    const QPointF at = target->mapTo(w.data(), target->rect().center());
+    const QPointF global = window()->mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window(), at, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window(), at, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease);
+  }
+  void queueKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) const {
+    QWindowSystemInterface::handleKeyEvent<Queued>(window(), QEvent::KeyPress, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Queued>(window(), QEvent::KeyRelease, key, modifiers, text);
+  }
+  void queueClose() const { QWindowSystemInterface::handleCloseEvent<Queued>(window()); }
+  // Long enough to be seen as working.
+  static void work() { std::this_thread::sleep_for(std::chrono::milliseconds(kRunSeenWorkingMs + 30)); }
+  // Back in the event loop for a while.
+  static void idle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  bool closed() const { return !w || (!w->isVisible() && !Window::findOpen(TestWindow::kClassName)); }
+
+  QPointer<TestWindow> w;
+  PushButton* button = nullptr;
+  int runs = 0;
+  std::function<void()> whileRunning;
+};
+
+// A second click on a button whose run takes a while (impatience, a double click) must not start the
+// run again once the first is over: a second folder dialog right after a long copy. A menu shortcut
+// pressed meanwhile must not start its item either. The same input after the run works as ever.
+TEST_F(InputWhileARunWorks, ClicksKeysAndShortcutsMadeMeanwhileStartNothingAfterIt) {
+  auto* shortcut = new QAction(w.data());
+  shortcut->setShortcut(QKeySequence("Ctrl+G"));
+  w->addAction(shortcut);
+  QObject::connect(shortcut, &QAction::triggered, [this] { button->push(); });
+  const struct {
+    const char* input;
+    std::function<void()> queue;
+  } cases[] = {
+      {"a click on the button", [&] { queueClickAt(button->widget()); }},
+      {"Space on the focused button", [&] { queueKey(Qt::Key_Space, Qt::NoModifier, " "); }},
+      {"the shortcut", [&] { queueKey(Qt::Key_G, Qt::ControlModifier, QString()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    runs = 0;
+    whileRunning = [&] {
+      c.queue();
+      work();
+    };
+    ASSERT_TRUE(button->push());
+    idle();
+    EXPECT_EQ(runs, 1);
+    whileRunning = nullptr;
+    c.queue();
+    idle();
+    EXPECT_EQ(runs, 2) << "the input itself does not reach the button";
+  }
+}
+
+// A press can start a quick run (a field that loses its focus to a click on a button); the click's
+// release, already queued behind it (a tap on a touchpad), must still reach the button. The click is
+// handed out straight from the queue, as on X11, where a handler's own event processing reaches the
+// events behind the one it runs for.
+TEST_F(InputWhileARunWorks, AQuickRunDropsNothing) {
+  auto* field = w->add<EditField>("Field", 0, Rect{300, 5, 80, 20}, "");
+  int lost = 0;
+  field->onLostFocus = [&] { ++lost; };
+  field->widget()->setFocus();
+  queueClickAt(button->widget());
+  QWindowSystemInterface::flushWindowSystemEvents();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(runs, 1);
+}
+
+// A close the user asks for while a run works waits for the run, whose window and engine go on with
+// their work, and is done once it is over: also where the run ends with a box, which blocks the window
+// and would drop a close that reached it only then.
+TEST_F(InputWhileARunWorks, ACloseAskedForMeanwhileIsDoneWhenTheRunEnds) {
+  QtDialogs desktop;
+  QTimer answer;
+  answer.callOnTimeout([] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer.start(5);
+  for (bool box : {false, true}) {
+    SCOPED_TRACE(box ? "ends with a box" : "ends quietly");
+    if (!w) SetUp();
+    runs = 0;
+    bool openToTheEnd = false;
+    whileRunning = [&] {
+      queueClose();
+      work();
+      if (box) {
+        setDialogs(&desktop);
+        w->dialogs().message("Done.");
+        setDialogs(nullptr);
+      }
+      openToTheEnd = !closed();
+    };
+    ASSERT_TRUE(button->push());
+    EXPECT_TRUE(openToTheEnd);
+    EXPECT_TRUE(closed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+  }
+}
+
+// Runs nest (a handler that pushes another button); the inner one's end hands nothing out: the outer
+// run is still working, and no event is handed out in the middle of it.
+TEST_F(InputWhileARunWorks, OnlyTheOutermostRunHandsOutWhatWaited) {
+  struct Probe : QObject {
+    int events = 0;
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) ++events;
+      return QObject::event(e);
+    }
+  } probe;
+  auto* inner = w->add<PushButton>("Inner", 0, Rect{300, 5, 80, 20}, "Inner");
+  inner->onAction = [&] {
+    queueClose();
+    work();
+  };
+  int handedOutWithin = -1;
+  whileRunning = [&] {
+    QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+    queueClickAt(button->widget());
+    inner->push();
+    handedOutWithin = probe.events;
+    EXPECT_FALSE(closed());
+    work();
+  };
+  ASSERT_TRUE(button->push());
+  EXPECT_EQ(handedOutWithin, 0);
+  EXPECT_EQ(probe.events, 1);
+  EXPECT_TRUE(closed());
+  idle();
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/io/filewords.h"
 #include "platform/io/runaccount.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/runinput.h"
 
 namespace wendrake::ui {
 
@@ -36,6 +37,8 @@ std::string unhandledErrorMessage(const std::string& what, const std::string& le
 
 void runHandler(const std::function<void()>& handler, DialogOwner* asking) {
   if (!handler) return;
+  // Input made while this run works starts nothing once it ends; a close asked for then waits for it.
+  const RunInput input;
   // (Taken inside the try: memory refused for it must not escape to Qt either.)
   std::optional<AskingWindow> window;
   // Every run ends here: what the run's account holds that no message said (the temporary files of

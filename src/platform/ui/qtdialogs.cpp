@@ -17,6 +17,7 @@
 
 #include "platform/io/filekinds.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/runinput.h"
 #include "platform/ui/window.h"
 
 namespace wendrake::ui {
@@ -321,6 +322,7 @@ std::optional<FileItem> QtDialogs::run(QFileDialog& dialog, DialogKind kind, con
 }
 
 std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
+  settleInputBeforeDialog();
   QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -329,6 +331,7 @@ std::optional<FileItem> QtDialogs::openFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
+  settleInputBeforeDialog();
   SaveDialog dialog(askingWindow(), request.offersReplacing);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -337,6 +340,7 @@ std::optional<FileItem> QtDialogs::saveFile(const FileRequest& request) {
 }
 
 std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
+  settleInputBeforeDialog();
   QFileDialog dialog(askingWindow());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
@@ -345,6 +349,7 @@ std::optional<FileItem> QtDialogs::selectFolder(const FileRequest& request) {
 }
 
 void QtDialogs::message(const std::string& text) {
+  settleInputBeforeDialog();
   MessageBox box(askingWindow(), toQt(text));
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
