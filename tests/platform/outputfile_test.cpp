@@ -1341,6 +1341,11 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
     std::string after;
     int files = 0;
   };
+  // A rewrite at the same length is told by its bytes within the second the file was written in; where
+  // the second turned before it (a busy machine), its modification time moved, and it is said so.
+  const auto rewriteSaid = [](InputChange change) {
+    return change == InputChange::Contents || change == InputChange::Modified;
+  };
   for (const Way& way : ways) {
     for (const ActCase& a : acts) {
       SCOPED_TRACE(std::string(a.name) + ", " + way.name);
@@ -1446,7 +1451,7 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
             EXPECT_EQ(run.after, theirs + std::string(way.result.size() - theirs.size(), '\0'));
           }
           ASSERT_EQ(run.r.inputs.size(), 1u);
-          EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+          EXPECT_TRUE(rewriteSaid(run.r.inputs[0].change)) << int(run.r.inputs[0].change);
           EXPECT_EQ(run.after.substr(0, theirs.size()), theirs);
           EXPECT_EQ(run.after.find_first_not_of('\0', theirs.size()), std::string::npos);
           EXPECT_EQ(readFile(run.r.resultKeptAt), way.result);
@@ -1454,7 +1459,7 @@ TEST_F(OutputFinish, OnWholeSecondTimesWhatAnotherProgramDoesBeforeTheCopyInPlac
         }
         EXPECT_EQ(run.after, theirs);
         ASSERT_EQ(run.r.inputs.size(), 1u);
-        EXPECT_EQ(run.r.inputs[0].change, InputChange::Contents);
+        EXPECT_TRUE(rewriteSaid(run.r.inputs[0].change)) << int(run.r.inputs[0].change);
         EXPECT_EQ(run.files, 1);
       }
     }
