@@ -12,6 +12,7 @@
 #include <grp.h>
 
 #include <filesystem>
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -1167,6 +1168,106 @@ TEST(FinishWords, EveryFileAResultLeavesIsNamedByEverySentenceThatEndsAnOutput) 
       }
     }
   }
+}
+
+// The sentences a modder found hard to read, as they now read: each sentence after a full stop begins
+// with a capital, no program's own names show (an exception's type, a system call, an error's code),
+// the program's word "flushed" is not said of a result that took its name, a reason is given once, and
+// several files are one subject in one form.
+TEST(FinishWords, SentencesThatReadOnce) {
+  using Holds = OutputFile::Leftover::Holds;
+  OutputFile::Result unknown;
+  unknown.exchangeUnknown = true;
+  unknown.fileStands = true;
+  unknown.error = fileErrorOf(EACCES);
+  unknown.theirsError = fileErrorOf(EACCES);
+  unknown.theirsKeptAt = "/m/.wendrake-swap-abcdef";
+  OutputFile::Result sidecarKept;
+  sidecarKept.outcome = OutputOutcome::KeptExisting;
+  sidecarKept.kept = OutputFile::Kept::Degraded;
+  sidecarKept.inputs = {{"/m/._map", InputChange::Contents}};
+  OutputFile::Result sidecarNotPutBack;
+  sidecarNotPutBack.outcome = OutputOutcome::KeptExisting;
+  sidecarNotPutBack.kept = OutputFile::Kept::Replaced;
+  sidecarNotPutBack.theirsKeptAt = "/m/.wendrake-swap-ghijkl";
+  sidecarNotPutBack.theirsError = fileErrorOf(EIO);
+  OutputFile::Result withSidecar;
+  withSidecar.outcome = OutputOutcome::Written;
+  withSidecar.sidecar = "/m/._map";
+  withSidecar.sidecarResult = std::make_shared<const OutputFile::Result>(sidecarNotPutBack);
+  OutputFile::Result sidecarKeptToo = withSidecar;
+  sidecarKeptToo.sidecarResult = std::make_shared<const OutputFile::Result>(sidecarKept);
+  OutputFile::Result unflushed;
+  unflushed.error = fileErrorOf(EIO);
+  unflushed.leftovers = {{"/m/.wendrake-abcdef", fileErrorOf(EROFS), Holds::UnflushedResult, "/m/map"}};
+  OutputFile::Result outOfSight;
+  outOfSight.error = FileError{FileProblem::FolderMoved, 0, "/m"};
+  outOfSight.leftovers = {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderNotWritable, EACCES}, Holds::Unfinished,
+                           "/m/map", "/m"}};
+  OutputFile::Result immutableFolder;
+  immutableFolder.error = FileError{FileProblem::FolderImmutable, EPERM, "/m"};
+  immutableFolder.leftovers = {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderImmutable, EPERM, "/m"},
+                                Holds::Result, "/m/map"}};
+  OutputFile::Result notPermitted;
+  notPermitted.error = FileError{FileProblem::FolderNotWritable, EPERM, "/m"};
+  OutputFile::Result moved;
+  moved.outcome = OutputOutcome::Written;
+  moved.targetNow = "/n/map";
+  const std::vector<std::string> nineteen(19, "/m/Ext0000.10.20.tga");
+  struct Case {
+    const char* name;
+    std::string said;
+    std::string mustSay;
+  };
+  const Case cases[] = {
+      {"an exception ended the run", stoppedByErrorMessage(kNotEnoughMemory, finishText("/m/map", unflushed,
+                                                                                         FileNaming::Path)),
+       "there was not enough memory."},
+      {"the looks after an exchange refused", finishText("/m/map", unknown, FileNaming::Path),
+       "could not make sure the output file \"/m/map\" was written"},
+      {"a sidecar that stayed as another program left it", outcomeReport(sidecarKeptToo, "/m/map", FileNaming::Path),
+       "The sidecar \"/m/._map\" beside it could not take the new file kind. Input file"},
+      {"a sidecar's file that could not be put back", outcomeReport(withSidecar, "/m/map", FileNaming::Path),
+       "The file that stood under the name \"/m/._map\" at that moment could not be put back"},
+      {"a temporary file whose flush the disk refused", finishText("/m/map", unflushed, FileNaming::Path),
+       "the disk did not confirm the write, so the result in it may be incomplete"},
+      {"a folder moved out of sight", finishText("/m/map", outOfSight, FileNaming::Path),
+       ". That file's folder, \"/m\" when the run began, was moved during the run to where the run cannot tell."},
+      {"a folder marked immutable", finishText("/m/map", immutableFolder, FileNaming::Path),
+       "its folder \"/m\" is marked immutable (chattr +i)"},
+      {"a folder that refuses otherwise", finishText("/m/map", notPermitted, FileNaming::Path),
+       "operation not permitted"},
+      {"a folder moved while the result was copied", outcomeReport(moved, "/m/map", FileNaming::Path),
+       "the file now stands at \"/n/map\""},
+      {"a result that took its name before the run stopped", placedSentence({"/m/map", false, true}),
+       "but the name may not have reached the disk yet"},
+      {"a set's files not sure to be on the disk",
+       setStoppedSentence(4, 6, 1, false, {"/m/Ext0004.10.20.tga"}),
+       "the other one was not written"},
+      {"a set's batch the disk refused", batchNotWrittenMessage(nineteen, 0, fileErrorOf(EROFS)),
+       "(their disk is read-only)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.said);
+    EXPECT_NE(c.said.find(c.mustSay), std::string::npos);
+    bool quoted = false;
+    for (size_t i = 0; i + 2 < c.said.size(); ++i) {
+      if (c.said[i] == '"') quoted = !quoted;
+      if (!quoted && c.said[i] == '.' && c.said[i + 1] == ' ') {
+        EXPECT_FALSE(std::islower(static_cast<unsigned char>(c.said[i + 2]))) << c.said.substr(i, 30);
+      }
+    }
+    for (const char* name : {"std::", "bad_alloc", "errno", "fsync", "syncfs", "EACCES", "EPERM", "EROFS", "EIO"})
+      EXPECT_EQ(c.said.find(name), std::string::npos) << name;
+    EXPECT_EQ(c.said.find("its folder was flushed"), std::string::npos);
+    // (Of several files, their disk, never its disk.)
+    if (c.said.find("their disk") != std::string::npos) {
+      EXPECT_EQ(c.said.find("its disk"), std::string::npos);
+    }
+  }
+  // A reason is said once, not in the lead and again in the sentence it leads.
+  const std::string exchange = finishText("/m/map", unknown, FileNaming::Path);
+  EXPECT_EQ(exchange.find("permission denied"), exchange.rfind("permission denied")) << exchange;
 }
 
 TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {

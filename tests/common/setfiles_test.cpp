@@ -680,6 +680,40 @@ TEST_F(SetWriter, ADegradedFileSaysWhatItsSidecarMetAndLeft) {
       }
   }
 }
+// A set's folder moved (and made read-only) while a batch is flushed: no image takes its name, and the
+// temporary files the set cannot remove are named where the folder stands now, with the images they
+// hold, never by a path where nothing stands.
+TEST_F(SetWriter, AFolderMovedDuringTheSetNamesItsFilesWhereTheyStand) {
+  const std::vector<std::string> names = namesOf(3);
+  emptyFolder({});
+  ASSERT_EQ(chown(folder().c_str(), 65534, 65534), 0);
+  const std::string moved = dir.file("moved");
+  {
+    WithoutRootRights unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    const SystemCallHooks hooks(SystemCallHooks::Hooks{.stepping = [&](const std::string& call, const std::string&) {
+      if (call != "syncfs" || fs::exists(moved)) return;
+      EXPECT_EQ(rename(folder().c_str(), moved.c_str()), 0);
+      EXPECT_EQ(chmod(moved.c_str(), 0555), 0);
+    }});
+    EXPECT_FALSE(writeSet(names));
+    EXPECT_EQ(chmod(moved.c_str(), 0777), 0);
+  }
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  const std::string& said = dialogs.messages[0];
+  SCOPED_TRACE(said);
+  size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(moved)) {
+    if (!entry.path().filename().string().starts_with(".wendrake-")) continue;
+    ++left;
+    EXPECT_NE(said.find("\"" + entry.path().string() + "\""), std::string::npos) << entry.path();
+  }
+  EXPECT_GE(left, 1u);
+  for (const std::string& name : names) EXPECT_FALSE(fs::exists(moved + "/" + name)) << name;
+  // The images the temporary files hold are named in the moved folder too.
+  EXPECT_NE(said.find("\"" + moved + "/" + names[0] + "\""), std::string::npos);
+  EXPECT_EQ(said.find("\"" + folder() + "/.wendrake-"), std::string::npos);
+}
 
 // Whether a path is that of a temporary file of an output.
 bool isTemporaryOf(const std::string& path) { return path.find("/.wendrake-") != std::string::npos; }

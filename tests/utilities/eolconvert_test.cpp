@@ -169,6 +169,67 @@ TEST(ConvertTextFile, TheWindowRepaintsWhileTheTextIsCopiedOverAnotherUsersFileI
   EXPECT_GE(whileCopying, kPieces - 1);
 }
 
+// A folder moved while the new text is copied over another user's file in place takes the file along:
+// the row and the message name the file where it stands at the end, and say the move; where the folder
+// was also made read-only, the temporary file it keeps is named there, with the file it copies.
+TEST(ConvertTextFile, AFolderMovedWhileTheTextIsCopiedOverAFileNamesItWhereItStands) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "moved and made read-only" : "moved");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string data = dir.file("DATA"), base = data + "/BASE", moved = data + "/BASE2";
+    ASSERT_EQ(mkdir(data.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(base.c_str(), 0777), 0);
+    ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
+    const std::string text = "a line\nanother line\n";
+    writeFile(base + "/Teams", text);
+    ASSERT_EQ(chown((base + "/Teams").c_str(), 1234, 100), 0);
+    ASSERT_EQ(chmod((base + "/Teams").c_str(), 0664), 0);
+    const gid_t users[] = {100};
+    ASSERT_EQ(setgroups(1, users), 0);
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    dialogs.answer(base + "/Teams");
+    {
+      test::WithoutRootRights unprivileged;
+      if (!unprivileged.ok()) {
+        setgroups(0, nullptr);
+        GTEST_SKIP() << "cannot give up root's rights";
+      }
+      bool done = false;
+      const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
+          .stepping = [&](const std::string& call, const std::string& p) {
+            if (done || call != "pwrite" || !p.ends_with("/Teams")) return;
+            done = true;
+            EXPECT_EQ(rename(base.c_str(), moved.c_str()), 0);
+            if (readOnly) {
+              EXPECT_EQ(chmod(moved.c_str(), 0555), 0);
+            }
+          }});
+      AskForThisFile(ctx, 2);
+    }
+    setgroups(0, nullptr);
+    ASSERT_EQ(chmod(moved.c_str(), 0777), 0);
+    EXPECT_EQ(readFile(moved + "/Teams"), "a line\ranother line\r");
+    EXPECT_EQ(ctx.lists[kListFilesDone].rows.at(0), (std::vector<std::string>{"ok", "ok", moved + "/Teams"}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const std::string& said = dialogs.messages[0];
+    EXPECT_TRUE(said.starts_with("The folder of the file \"" + base + "/Teams\" was moved during the run; the file "
+                                 "now stands at \"" + moved + "/Teams\".")) << said;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(moved))
+      if (entry.path().filename().string().starts_with(".wendrake-")) left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), readOnly ? 1u : 0u);
+    if (readOnly) {
+      EXPECT_NE(said.find("\"" + left[0] + "\" could not be removed"), std::string::npos) << said;
+      EXPECT_NE(said.find("holds a copy of the result written to \"" + moved + "/Teams\""), std::string::npos) << said;
+    }
+    EXPECT_EQ(said.find("\"" + base + "/Teams\"", said.find("now stands at")), std::string::npos)
+        << "a path where nothing stands: " << said;
+  }
+}
+
 // A conversion whose name may not have reached the disk (its folder's flush refused) may be lost after
 // a restart: it is not counted as converted, and the message says why.
 TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConverted) {
