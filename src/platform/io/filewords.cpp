@@ -104,16 +104,20 @@ std::string listText(const std::vector<std::string>& parts) {
   return text;
 }
 
+void appendSentence(std::string& text, const std::string& sentence) {
+  if (sentence.empty()) return;
+  if (text.empty()) {
+    text = sentence;
+    return;
+  }
+  text += ' ';
+  text += static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  text.append(sentence, 1);
+}
+
 std::string joinSentences(const std::vector<std::string>& sentences) {
   std::string text;
-  for (std::string sentence : sentences) {
-    if (sentence.empty()) continue;
-    if (!text.empty()) {
-      sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-      text += ' ';
-    }
-    text += sentence;
-  }
+  for (const std::string& sentence : sentences) appendSentence(text, sentence);
   return text;
 }
 
@@ -554,7 +558,7 @@ std::string theirsSentence(const OutputFile::Result& result, const std::string& 
 
 // Adds a sentence to a report's text, after a blank where the text holds some; it then begins with a
 // capital letter.
-void add(std::string& text, const std::string& sentence) { text = joinSentences({text, sentence}); }
+void add(std::string& text, const std::string& sentence) { appendSentence(text, sentence); }
 
 // Where the output's folder was moved during the run (`file` as it was chosen): where the file stands now.
 std::string movedSentence(const OutputFile::Result& result, const std::string& file) {
@@ -624,7 +628,9 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   // said.
   const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
   if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
-  std::string text = joinSentences({movedSentence(result, fileNamed(outputPath, naming)), inputs});
+  std::string text;
+  if (result.folderGone || !result.targetNow.empty()) text = movedSentence(result, fileNamed(outputPath, naming));
+  add(text, inputs);
   if (result.outcome == OutputOutcome::KeptExisting) {
     // The file under the name is itself the input another program changed: it was not replaced, but it is
     // no longer as it was, and is never said unchanged.

@@ -29,6 +29,8 @@ std::string listText(const std::vector<std::string>& parts);
 // Sentences joined into one text as they come, each begun as a sentence: one that follows another
 // begins with a capital letter. Empty ones are passed over.
 std::string joinSentences(const std::vector<std::string>& sentences);
+// Adds a sentence to a text so: after a blank and with its first letter raised where the text holds some.
+void appendSentence(std::string& text, const std::string& sentence);
 
 // What a file the copy in place lengthened for room, and left so, holds.
 inline constexpr const char* kLengthenedFile =

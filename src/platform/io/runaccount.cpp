@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -92,7 +93,8 @@ struct RunAccount::Entry {
   Entry* prev = nullptr;
   Entry* next = nullptr;
   bool listed = false;
-  int refs = 0;
+  // The holds on it: taken and let go without the lock, which only the last one takes.
+  std::atomic<int> refs{0};
   // Read by a step whose words are not shown yet: a step within it (the message that shows them) leaves it
   // to that step.
   int reading = 0;
@@ -163,6 +165,7 @@ void unlist(Entry* e) {
 }
 
 void release(Entry* e) noexcept;
+void lastHoldGone(Entry* e) noexcept;
 
 // Clears what an entry holds, keeping its room, and puts it back among those ready.
 void recycle(Entry* e) noexcept {
@@ -199,12 +202,18 @@ void settle(Entry* e) noexcept {
     return;
   }
   unlist(e);
-  if (e->refs == 0) recycle(e);
+  if (e->refs.load() == 0) recycle(e);
+}
+
+// Lets go of a hold, with the lock held.
+void release(Entry* e) noexcept {
+  if (e->refs.fetch_sub(1) == 1) lastHoldGone(e);
 }
 
 // What an entry owed when its last hold went: due where an exception unwinds the stack, said otherwise.
-void release(Entry* e) noexcept {
-  if (--e->refs > 0) return;
+// (A reading of the account may have taken a hold again meanwhile: it then keeps the entry.)
+void lastHoldGone(Entry* e) noexcept {
+  if (e->refs.load() != 0) return;
   const bool unwinding = std::uncaught_exceptions() > 0;
   for (size_t i = 0; i < e->nameCount; ++i)
     if (e->names[i].state != State::Due) e->names[i].state = unwinding ? State::Due : State::Owned;
@@ -248,13 +257,11 @@ std::string pathOf(const Entry& e) { return RunAccount::pathIn(e.folder ? *e.fol
 // --- Ref ---
 
 RunAccount::Ref::Ref(Entry* entry) noexcept : entry_(entry) {
-  if (entry_) ++entry_->refs;
+  if (entry_) entry_->refs.fetch_add(1);
 }
 
 RunAccount::Ref::Ref(const Ref& other) noexcept : entry_(other.entry_) {
-  if (!entry_) return;
-  const std::lock_guard<std::mutex> guard(lock);
-  ++entry_->refs;
+  if (entry_) entry_->refs.fetch_add(1);
 }
 
 RunAccount::Ref& RunAccount::Ref::operator=(const Ref& other) noexcept {
@@ -272,9 +279,9 @@ RunAccount::Ref& RunAccount::Ref::operator=(Ref&& other) noexcept {
 }
 
 RunAccount::Ref::~Ref() {
-  if (!entry_) return;
+  if (!entry_ || entry_->refs.fetch_sub(1) != 1) return;
   const std::lock_guard<std::mutex> guard(lock);
-  release(entry_);
+  lastHoldGone(entry_);
 }
 
 RunAccount::Ref RunAccount::open() {
@@ -333,7 +340,8 @@ size_t RunAccount::Ref::names(State state) const noexcept {
 }
 
 void RunAccount::Ref::finishEnded(bool byException) const noexcept {
-  if (!entry_) return;
+  // (Most outputs leave no name: they take no lock.)
+  if (!entry_ || entry_->nameCount == 0) return;
   const std::lock_guard<std::mutex> guard(lock);
   for (size_t i = 0; i < entry_->nameCount; ++i)
     if (entry_->names[i].state == State::Owned) entry_->names[i].state = byException ? State::Due : State::Owed;
@@ -341,7 +349,8 @@ void RunAccount::Ref::finishEnded(bool byException) const noexcept {
 }
 
 void RunAccount::Ref::resultPlaced() const noexcept {
-  if (!entry_) return;
+  // (Most outputs leave no name: they take no lock.)
+  if (!entry_ || entry_->nameCount == 0) return;
   const std::lock_guard<std::mutex> guard(lock);
   for (size_t i = 0; i < entry_->nameCount; ++i) {
     Entry::Name& n = entry_->names[i];
@@ -351,7 +360,7 @@ void RunAccount::Ref::resultPlaced() const noexcept {
 
 std::vector<LeftFile> RunAccount::Ref::leftovers() const {
   std::vector<LeftFile> left;
-  if (!entry_) return left;
+  if (!entry_ || entry_->nameCount == 0) return left;
   std::vector<Entry::Name> owned;
   {
     const std::lock_guard<std::mutex> guard(lock);
@@ -366,7 +375,8 @@ std::vector<LeftFile> RunAccount::Ref::leftovers() const {
 }
 
 void RunAccount::Ref::said() const noexcept {
-  if (!entry_) return;
+  // (Most outputs leave no name: they take no lock.)
+  if (!entry_ || entry_->nameCount == 0) return;
   const std::lock_guard<std::mutex> guard(lock);
   size_t kept = 0;
   for (size_t i = 0; i < entry_->nameCount; ++i)
@@ -376,7 +386,8 @@ void RunAccount::Ref::said() const noexcept {
 }
 
 void RunAccount::Ref::due() const noexcept {
-  if (!entry_) return;
+  // (Most outputs leave no name: they take no lock.)
+  if (!entry_ || entry_->nameCount == 0) return;
   const std::lock_guard<std::mutex> guard(lock);
   for (size_t i = 0; i < entry_->nameCount; ++i)
     if (entry_->names[i].state == State::Owed) entry_->names[i].state = State::Due;
@@ -417,8 +428,9 @@ bool RunAccount::Ref::tookName() const noexcept { return entry_ && entry_->tookN
 
 void RunAccount::Ref::quiet() const noexcept {
   if (!entry_) return;
-  const std::lock_guard<std::mutex> guard(lock);
   entry_->quiet = true;
+  if (!entry_->listed) return;
+  const std::lock_guard<std::mutex> guard(lock);
   settle(entry_);
 }
 
@@ -461,7 +473,7 @@ void RunAccount::Ref::keepImage(const Ref& image) const noexcept {
   if (!entry_ || !image.entry_) return;
   const std::lock_guard<std::mutex> guard(lock);
   if (entry_->images.size() >= entry_->images.capacity()) return;
-  ++image.entry_->refs;
+  image.entry_->refs.fetch_add(1);
   entry_->images.push_back(image.entry_);
 }
 
@@ -516,7 +528,7 @@ RunAccount::Reading::Reading(uint64_t run) : run_(run) {
   for (Entry* e = firstListed; e; e = e->next) {
     const bool placed = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
     if (e->reading > 0 || (!e->hasDue() && !placed)) continue;
-    ++e->refs;
+    e->refs.fetch_add(1);
     ++e->reading;
     entries_.push_back(e);
   }
