@@ -219,24 +219,26 @@ SetFiles::~SetFiles() {
   // ends the run, what the set has to say moves into its entry in the run's account (which takes no
   // memory) for the exception's words, and the files that wait are given up (what they leave is noted
   // in their own entries).
-  if (std::uncaught_exceptions() > uncaught_) {
-    keepForTheRunsWords();
-    release();
-    return;
+  if (std::uncaught_exceptions() <= uncaught_) {
+    try {
+      release();
+      say("");
+      // Where an exception ends the run after this, its words say how far the set came.
+      if (finished_) account_.setEnded(written_, degradedWritten_);
+      return;
+    } catch (...) {
+      // Memory refused for the message: its words go to the run's words, as on an exception's way out.
+    }
   }
-  try {
-    release();
-    say("");
-  } catch (...) {
-    // Memory refused for the message: its words were moved into the account on the way out.
-  }
+  keepForTheRunsWords();
+  release();
 }
 
 void SetFiles::keepForTheRunsWords() noexcept {
   // How far the set came, where nothing said it yet: the files of the batch the exception stopped that
   // had taken their names (or begun to, written over the old files in place), their names not yet
   // flushed to the disk, are counted apart and named, from their own entries.
-  account_.keepSet(written_, stopped_ || ended_, finished_);
+  account_.keepSet(written_, degradedWritten_, stopped_ || ended_, finished_);
   for (const Waiting& file : batch_) {
     account_.keepImage(file.out->account());
     // What the Result of an image the exception stopped named, which the set's words did not take over.
@@ -393,6 +395,7 @@ bool SetFiles::finishBatch() {
   // The room first: a file that took its name is counted whatever comes after.
   named.reserve(batch_.size());
   size_t namedOverFiles = 0;  // of them, those that took the place of a file that stood
+  int64_t namedDegraded = 0;  // of them, those made from an input that ended early
   std::optional<std::string> stopText;  // what the file the run stopped at says
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
@@ -403,6 +406,7 @@ bool SetFiles::finishBatch() {
     const bool written = result.outcome == OutputOutcome::Written;
     if (written) named.push_back(std::move(path));
     if (written && out.fileStood()) ++namedOverFiles;
+    if (written && file.degraded) ++namedDegraded;
     if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
     // A degraded file is counted whether it was written or kept, for the engine's closing report;
     // only one that could not be written stops the run. A whole one stops it also where its input
@@ -436,6 +440,7 @@ bool SetFiles::finishBatch() {
     // Counted: the files are the set's written ones now, and none is the batch's any more (the files after
     // a stop are given up: their temporary files go, and nothing takes their names).
     written_ += int64_t(named.size());
+    degradedWritten_ += namedDegraded;
     named.clear();
     release();
   }

@@ -245,6 +245,7 @@ class SetFiles {
   EngineContext& ctx_;
   int64_t total_;
   int64_t written_ = 0;
+  int64_t degradedWritten_ = 0;  // of them, those made from an input that ended early
   bool stopsAtFailure_;
   bool stopped_ = false;
   bool ended_ = false;     // finished, or an exception's words say how far it came

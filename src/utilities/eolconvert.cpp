@@ -198,9 +198,12 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     // The new text took the file's place before memory ran out: it is converted.
     if (finished == OutputOutcome::Written || account.tookName()) return {true, true, ""};
     const bool changed = account.changedFile() || finished;
+    // Where its folder was moved meanwhile, the file is named where it stands.
+    const std::string moved = account.pathIfMoved();
     return {false, read,
-            cannotConvert(*file, changed ? "there was not enough memory." : "there was not enough memory. It was left "
-                                                                             "as it was.")};
+            cannotConvert(moved.empty() ? *file : FileItem(moved),
+                          changed ? "there was not enough memory." : "there was not enough memory. It was left as it "
+                                                                     "was.")};
   }
 }
 }  // namespace

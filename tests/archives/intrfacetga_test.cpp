@@ -210,7 +210,7 @@ TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
                                           "\" ends early: the pixel words of 8 entries. 8 "
                                           "images were written with zeros in place of what is missing. 8 of the "
                                           "set's 100 files were written before the run stopped; the other 92 were "
-                                          "not (where an earlier run left files of their names, the set there is "
+                                          "not (where an earlier run left files of those names, the set there is "
                                           "now partly old)."}));
   EXPECT_TRUE(barsHidden());
 }

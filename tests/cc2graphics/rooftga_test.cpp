@@ -380,7 +380,7 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
     size_t at;
     std::string howFar;
   };
-  const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+  const std::string partlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
   const std::string none = "None of the set's 6 files was written before the run stopped.";
   const std::string half =
       "3 of the set's 6 files were written before the run stopped; the other 3 were not" + partlyOld;
@@ -462,7 +462,7 @@ TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
       {"before the second roof", "ROOF",
        cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)}), 2, 3,
        "3 of the set's 6 files were written before the run stopped; the other 3 were not (where an earlier run "
-       "left files of their names, the set there is now partly old)."},
+       "left files of those names, the set there is now partly old)."},
       // A batch of images taken their names before the change; the last image alone after it.
       {"before the last bridge", "BRDG", cc2RoofFile("BRDG", bridges), int(bridges.size()), bridges.size(),
        "All " + std::to_string(bridges.size()) +

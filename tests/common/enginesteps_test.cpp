@@ -377,7 +377,8 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
        "The file \"" + path("plain") + "\" was made read-only during the run and was kept unchanged."},
       {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
        "could not write the output file \"" + path("maps/out") + "\": its folder \"" + path("maps") +
-           "\" was moved or removed while the run wrote it. No file was written under its name."},
+           "\" was moved or removed while the run wrote it. That folder now stands at \"" + path("moved") +
+           "\". No file was written under its name."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -736,7 +737,9 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"could not write the output file " + q(started + "/map") + ": its folder " +
                                        q(started) +
-                                       " was moved or removed while the run wrote it. No file was written under its "
+                                       " was moved or removed while the run wrote it." +
+                                       (outOfSight ? "" : " That folder now stands at " + q(moved) + ".") +
+                                       " No file was written under its "
                                        "name. The temporary file " + where + " could not be removed (" + refused +
                                        " may not be written: permission denied) and can be deleted: it holds an "
                                        "unfinished result for " + q(of) + "." + gone});
@@ -1243,7 +1246,7 @@ TEST(FinishWords, SentencesThatReadOnce) {
        "but the name may not have reached the disk yet"},
       {"a set's files not sure to be on the disk",
        setStoppedSentence(4, 6, 1, false, {"/m/Ext0004.10.20.tga"}),
-       "the other one was not written"},
+       "The other one was not written"},
       {"a set's batch the disk refused", batchNotWrittenMessage(nineteen, 0, fileErrorOf(EROFS)),
        "(their disk is read-only)"},
   };

@@ -44,7 +44,7 @@ using test::WithoutRootRights;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-const std::string kPartlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+const std::string kPartlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
 
 // The names of a set of `count` files.
 std::vector<std::string> namesOf(size_t count) {
@@ -459,7 +459,8 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
           written == names.size() ? "All 5 of the set's files were written, from an input that changed while the run "
                                     "read it."
           : written == 0 ? "None of the set's 5 files was written before the run stopped."
-          : std::to_string(written) + " of the set's 5 files " + (written == 1 ? "was" : "were") +
+          : (written == 1 ? std::string("One") : std::to_string(written)) + " of the set's 5 files " +
+                (written == 1 ? "was" : "were") +
                 " written before the run stopped; " +
                 (5 - written == 1 ? std::string("the other one was") : "the other " + std::to_string(5 - written) + " were") +
                 " not" + kPartlyOld;

@@ -313,10 +313,6 @@ std::string placedSentences(const std::vector<PlacedFile>& placed) {
   return joinSentences(sentences);
 }
 
-std::string setWrittenBeforeStopSentence(int64_t total) {
-  return total == 1 ? std::string("The set's one file was written before the run stopped.")
-                    : "All " + std::to_string(total) + " of the set's files were written before the run stopped.";
-}
 
 std::string fileNamed(const std::string& path, FileNaming naming) {
   return naming == FileNaming::Path ? path : FileItem(path).name();
@@ -562,6 +558,12 @@ void add(std::string& text, const std::string& sentence) { appendSentence(text, 
 
 // Where the output's folder was moved during the run (`file` as it was chosen): where the file stands now.
 std::string movedSentence(const OutputFile::Result& result, const std::string& file) {
+  // The reason says that the folder was moved; where it stands now is said after it.
+  if (result.outcome == OutputOutcome::Failed && result.error.problem == FileProblem::FolderMoved) {
+    if (result.targetNow.empty()) return "";
+    const size_t slash = result.targetNow.find_last_of('/');
+    return "That folder now stands at " + quoted(result.targetNow.substr(0, slash == 0 ? 1 : slash)) + ".";
+  }
   if (result.folderGone)
     return "The folder of the file " + quoted(file) + " was moved during the run to where the run cannot tell.";
   if (result.targetNow.empty()) return "";
@@ -574,7 +576,7 @@ std::string movedSentence(const OutputFile::Result& result, const std::string& f
 // it, whether a file stands there, and that the one that stood was removed), every file it left, and
 // the inputs.
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName);
+                         bool saysName, const std::string& chosen);
 }  // namespace
 
 
@@ -586,7 +588,7 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
   const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
   switch (sidecar.outcome) {
     case OutputOutcome::Failed:
-      return lead + ": " + failedReport(sidecar, path, inputs, false);
+      return lead + ": " + failedReport(sidecar, path, inputs, false, path);
     case OutputOutcome::KeptExisting:
       return joinSentences({lead + ".", outcomeReport(sidecar, path, FileNaming::Path)});
     case OutputOutcome::Written:
@@ -596,9 +598,9 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
 }
 
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName) {
+                         bool saysName, const std::string& chosen) {
   std::string text = problemReason(result.error) + ".";
-  add(text, movedSentence(result, file));
+  add(text, movedSentence(result, chosen));
   // What it says of the file under the name is what stands there at the end; where the whole result
   // stays beside it, or the run cannot tell what stands there, the files it left say it.
   if (saysName && result.resultKeptAt.empty() && !result.exchangeUnknown) {
@@ -627,7 +629,8 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   // Where its folder was moved during the run, the file is named where it stands now, once the move is
   // said.
   const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
-  if (result.outcome == OutputOutcome::Failed) return failedReport(result, output, inputs, true);
+  if (result.outcome == OutputOutcome::Failed)
+    return failedReport(result, output, inputs, true, fileNamed(outputPath, naming));
   std::string text;
   if (result.folderGone || !result.targetNow.empty()) text = movedSentence(result, fileNamed(outputPath, naming));
   add(text, inputs);
@@ -665,26 +668,32 @@ std::string finishText(const std::string& outputPath, const OutputFile::Result& 
 }
 
 
+namespace {
+// A count that begins a sentence: "One" for one, the digits otherwise.
+std::string countFirst(int64_t n) { return n == 1 ? std::string("One") : std::to_string(n); }
+
+const char* const kPartlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
+
+// "The other one was not written" or "The other <n> were not written", with what it means for an
+// earlier set; nothing where none is left.
+std::string othersNotWritten(int64_t rest) {
+  if (rest <= 0) return "";
+  return (rest == 1 ? std::string("The other one was not written") : "The other " + std::to_string(rest) +
+                                                                        " were not written") +
+         kPartlyOld;
+}
+}  // namespace
+
 std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove,
                                const std::vector<std::string>& unsureFiles) {
   const std::string changed = "from an input that changed while the run read it.";
-  const std::string partlyOld = " (where an earlier run left files of their names, the set there is now partly old).";
+  if (unsure > 0 && !saidAbove) return setStoppedUnsureSentence(written, total, unsureFiles, {});
   if (unsure > 0) {
     // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
     // over the earlier set's or new, and the message before says what a restart may show of them.
     const int64_t rest = total - written - unsure;
-    // No message above named them: they are named here, so that a user knows which files are new.
-    std::vector<std::string> quotedFiles;
-    for (const std::string& file : unsureFiles) quotedFiles.push_back(quoted(file));
-    const std::string which = saidAbove || quotedFiles.empty() ? "" : ": " + listText(quotedFiles);
-    const std::string named =
-        saidAbove ? (unsure == 1 ? " took its name" : " took their names") +
-                        std::string(" but may be lost after a restart, as said above")
-                  : (unsure == 1 ? " had taken its name, or was being written over the old file in place, when the "
-                                   "run stopped, so it is not sure to be on the disk"
-                                 : " had taken their names, or were being written over the old files in place, when "
-                                   "the run stopped, so they are not sure to be on the disk") +
-                        which;
+    const std::string named = (unsure == 1 ? " took its name" : " took their names") +
+                              std::string(" but may be lost after a restart, as said above");
     std::string text;
     if (total == 1)
       text = "The set's one file was not written for sure before the run stopped: it" + named;
@@ -692,12 +701,12 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
       text = "None of the set's " + std::to_string(total) + " files was written for sure before the run stopped: " +
              (rest == 0 ? "all " : "") + std::to_string(unsure) + named;
     else
-      text = std::to_string(written) + " of the set's " + std::to_string(total) +
+      text = countFirst(written) + " of the set's " + std::to_string(total) +
              (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
              std::to_string(unsure) + " more" + named;
     if (rest <= 0) return text + ".";
     return text + (rest == 1 ? "; the other one was not written" : "; the other " + std::to_string(rest) + " were not written") +
-           partlyOld;
+           kPartlyOld;
   }
   if (written >= total)
     return total == 1 ? "The set's one file was written, " + changed
@@ -707,9 +716,55 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
     return total == 1 ? "The set's one file was not written before the run stopped."
                       : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
-  return std::to_string(written) + " of the set's " + std::to_string(total) +
+  return countFirst(written) + " of the set's " + std::to_string(total) +
          (written == 1 ? " files was" : " files were") + " written before the run stopped; " +
-         (rest == 1 ? "the other one was" : "the other " + std::to_string(rest) + " were") + " not" + partlyOld;
+         (rest == 1 ? "the other one was" : "the other " + std::to_string(rest) + " were") + " not" + kPartlyOld;
+}
+
+std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
+                                     const std::vector<std::string>& inPlace) {
+  const int64_t unsure = int64_t(tookTheirNames.size() + inPlace.size());
+  if (unsure == 0) return setStoppedSentence(written, total);
+  const auto named = [](const std::vector<std::string>& paths) {
+    std::vector<std::string> quotedPaths;
+    for (const std::string& path : paths) quotedPaths.push_back(quoted(path));
+    return listText(quotedPaths);
+  };
+  std::vector<std::string> sentences;
+  if (written <= 0)
+    sentences.push_back(total == 1 ? std::string("The set's one file was not written for sure before the run stopped.")
+                                   : "None of the set's " + std::to_string(total) +
+                                         " files was written for sure before the run stopped.");
+  else
+    sentences.push_back(countFirst(written) + " of the set's " + std::to_string(total) +
+                        (written == 1 ? " files was" : " files were") + " written before the run stopped.");
+  // Named, so that a user knows which files are new, and which may not be whole.
+  if (tookTheirNames.size() == 1)
+    sentences.push_back("The file " + named(tookTheirNames) +
+                        " had taken its name when the run stopped, but is not sure to be on the disk.");
+  else if (!tookTheirNames.empty())
+    sentences.push_back("The files " + named(tookTheirNames) +
+                        " had taken their names when the run stopped, but are not sure to be on the disk.");
+  if (inPlace.size() == 1)
+    sentences.push_back("The file " + named(inPlace) + " was being written over in place when the run stopped.");
+  else if (!inPlace.empty())
+    sentences.push_back("The files " + named(inPlace) + " were being written over in place when the run stopped.");
+  sentences.push_back(othersNotWritten(total - written - unsure));
+  return joinSentences(sentences);
+}
+
+std::string setEndedSentence(int64_t written, int64_t total, int64_t degradedWritten) {
+  std::string text = written >= total ? (total == 1 ? std::string("The set's one file was written before the run stopped.")
+                                                    : "All " + std::to_string(total) +
+                                                          " of the set's files were written before the run stopped.")
+                                      : setStoppedSentence(written, total);
+  if (degradedWritten > 0)
+    appendSentence(text, (degradedWritten == 1 ? std::string("One of the files written was made from an input that "
+                                                             "ended early, and lacks what that input did not hold.")
+                                               : std::to_string(degradedWritten) +
+                                                     " of the files written were made from an input that ended "
+                                                     "early, and lack what that input did not hold."));
+  return text;
 }
 
 

@@ -89,9 +89,15 @@ struct CutInput {
 // says that they are not sure to be on the disk, and names them (`unsureFiles`, their paths).
 std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 0, bool saidAbove = true,
                                const std::vector<std::string>& unsureFiles = {});
-// "All <total> of the set's files were written before the run stopped." for a set written whole before an
-// exception ended its run.
-std::string setWrittenBeforeStopSentence(int64_t total);
+// How far a set came where an exception stopped it in a batch whose files had taken their names, or were
+// being written over the old files in place, before their folder was flushed: the files written, then
+// those not sure to be on the disk, named (`tookTheirNames`, `inPlace`), then the others.
+std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
+                                     const std::vector<std::string>& inPlace);
+// "All <total> of the set's files were written before the run stopped." for a set that ended before an
+// exception ended its run (where fewer were written, how many), and how many of those written were made
+// from an input that ended early.
+std::string setEndedSentence(int64_t written, int64_t total, int64_t degradedWritten);
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see
 // FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."

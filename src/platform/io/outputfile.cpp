@@ -687,6 +687,8 @@ OutputFile::Result OutputFile::failed(FileError error) {
   Result r;
   r.outcome = OutputOutcome::Failed;
   r.error = std::move(error);
+  // Where the folder was moved, the file under the name is named where it stands now.
+  if (r.error.problem == FileProblem::FolderMoved) noteFolderNow(r);
   // What the message says of the file under the name is what stands there now.
   struct stat st {};
   r.fileStands = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);

@@ -118,6 +118,7 @@ struct RunAccount::Entry {
   bool isSet = false;
   int64_t total = 0;
   int64_t written = 0;
+  int64_t degradedWritten = 0;
   bool setStopped = false;
   bool setFinished = false;
   std::vector<Entry*> images;  // held
@@ -181,7 +182,7 @@ void recycle(Entry* e) noexcept {
   e->nameFlushed = true;
   e->run = 0;
   e->isSet = e->setStopped = e->setFinished = e->wordsDue = false;
-  e->total = e->written = 0;
+  e->total = e->written = e->degradedWritten = 0;
   for (Entry* image : e->images) release(image);
   e->images.clear();
   e->lead.clear();
@@ -451,6 +452,12 @@ std::string RunAccount::Ref::pathNow() const {
   return (folder.empty() ? entry_->folderPath : folder) + "/" + entry_->name;
 }
 
+std::string RunAccount::Ref::pathIfMoved() const {
+  if (!entry_ || !entry_->folder) return {};
+  const std::string folder = folderNow(*entry_->folder, entry_->folderPath);
+  return folder.empty() || folder == entry_->folderPath ? std::string() : folder + "/" + entry_->name;
+}
+
 void RunAccount::Ref::beginSet(int64_t total, size_t batchFiles) {
   if (!entry_) return;
   entry_->images.reserve(batchFiles);
@@ -459,13 +466,25 @@ void RunAccount::Ref::beginSet(int64_t total, size_t batchFiles) {
   entry_->total = total;
 }
 
-void RunAccount::Ref::keepSet(int64_t written, bool stopped, bool finished) const noexcept {
+void RunAccount::Ref::keepSet(int64_t written, int64_t degradedWritten, bool stopped, bool finished) const noexcept {
   if (!entry_) return;
   const std::lock_guard<std::mutex> guard(lock);
   entry_->written = written;
+  entry_->degradedWritten = degradedWritten;
   entry_->setStopped = stopped;
   entry_->setFinished = finished;
   entry_->wordsDue = true;
+  settle(entry_);
+}
+
+void RunAccount::Ref::setEnded(int64_t written, int64_t degradedWritten) const noexcept {
+  if (!entry_) return;
+  const std::lock_guard<std::mutex> guard(lock);
+  entry_->written = written;
+  entry_->degradedWritten = degradedWritten;
+  entry_->setFinished = true;
+  entry_->tookName = true;
+  entry_->run = currentRun;
   settle(entry_);
 }
 
@@ -550,25 +569,34 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
   std::vector<std::string> sentences;
   std::vector<LeftFile> left;
   for (const Entry* e : entries_) {
-    if (e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_)))
+    const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
+    // A set that ended before the exception says how far it came; an output, that its result took its name.
+    if (placedNow && e->isSet && !e->wordsDue)
+      sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
+    else if (placedNow && !e->isSet)
       placed.push_back({pathOf(*e), e->nameFlushed, e->overFile});
     if (e->wordsDue) {
       sentences.push_back(e->lead);
       if (e->isSet) {
-        std::vector<std::string> unsure;
+        // The images of the batch the exception stopped that took their names, or were being written over
+        // the old files in place, and so are not sure to be on the disk.
+        std::vector<std::string> tookTheirNames, inPlace;
         for (const Entry* image : e->images) {
-          bool changed = image->tookName;
+          bool changed = false;
           for (size_t i = 0; i < image->nameCount && !changed; ++i) {
             LeftFile named;
             named.holds = image->names[i].holds;
             changed = image->names[i].of == Of::Target && named.fileChanged();
           }
-          if (changed) unsure.push_back(pathOf(*image));
+          if (image->tookName)
+            tookTheirNames.push_back(pathOf(*image));
+          else if (changed)
+            inPlace.push_back(pathOf(*image));
         }
         if (!e->setStopped)
-          sentences.push_back(setStoppedSentence(e->written, e->total, int64_t(unsure.size()), false, unsure));
+          sentences.push_back(setStoppedUnsureSentence(e->written, e->total, tookTheirNames, inPlace));
         else if (e->setFinished)
-          sentences.push_back(setWrittenBeforeStopSentence(e->total));
+          sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
       }
       sentences.insert(sentences.end(), e->sentences.begin(), e->sentences.end());
       left.insert(left.end(), e->left.begin(), e->left.end());

@@ -169,12 +169,18 @@ class RunAccount {
     bool changedFile() const noexcept;
     // The output's file where its folder stands now (its path when it began, where that is unknown).
     std::string pathNow() const;
+    // The same, only where its folder was moved since the output began; empty otherwise.
+    std::string pathIfMoved() const;
 
     // A set's entry. Room for the words an exception may move into it, taken when the set begins.
     void beginSet(int64_t total, size_t batchFiles);
     // How far the set came, its waiting files, and the words it had made but not said: moved in where an
     // exception ends the run (taking no memory, with the room taken at its beginning).
-    void keepSet(int64_t written, bool stopped, bool finished) const noexcept;
+    // (`degradedWritten`: of those written, the files made from an input that ended early.)
+    void keepSet(int64_t written, int64_t degradedWritten, bool stopped, bool finished) const noexcept;
+    // A set that ended as it should, all its files handled (`written` of them written): where an exception
+    // ends the run after it, its words say how far the set came, as they say a result that took its name.
+    void setEnded(int64_t written, int64_t degradedWritten) const noexcept;
     void keepImage(const Ref& image) const noexcept;
     // Words made before, moved in and due to the run's words (nothing is moved where it holds none).
     void keepWords(std::string& lead, std::vector<std::string>& sentences) const noexcept;

@@ -354,7 +354,12 @@ void QtDialogs::message(const std::string& text) {
   box.setWindowTitle(QApplication::applicationName());
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
-  repaintUnder(box);
+  // The words were shown: memory refused for the repaint of what the box covered must not make them
+  // count as unsaid, to be said again by the next message.
+  try {
+    repaintUnder(box);
+  } catch (...) {
+  }
 }
 
 }  // namespace wendrake::ui
