@@ -528,10 +528,13 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
   const auto atOldName = [](const std::string& call, const std::string& path, const Names& n) {
     return call == "unlinkat" && path == n.first;
   };
+  // (A reason given once: the second sentence of the same reason says so.)
   const auto bothNamesKept = [&](const Names& n, const std::string& second) {
     return failed(n, "The existing file was kept unchanged. ") +
-           left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") + " " +
-           left(second, n, "is a second name of " + q(n.first));
+           left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") +
+           " The temporary file " + q(second) +
+           " could not be removed either, for the same reason, and can be deleted: it is a second name of " +
+           q(n.first) + ".";
   };
   const std::string oldSidecar = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
   int swapsRemoved = 0;
@@ -728,9 +731,8 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     // A file is named where its folder stands at the end; where no path reaches it, by the path it had,
     // and so said in a sentence of its own.
     const std::string of = outOfSight ? started + "/map" : moved + "/map";
-    const std::string gone = outOfSight ? " That file's folder, " + q(started) +
-                                              " when the run began, was moved during the run to where the run cannot "
-                                              "tell."
+    const std::string gone = outOfSight ? " That file's folder was moved during the run to a place the run cannot "
+                                              "see; it was " + q(started) + " when the run began."
                                         : "";
     // (A folder out of sight is not named by a path that reaches nothing.)
     const std::string refused = outOfSight ? "its folder" : "its folder " + q(moved);
@@ -1007,8 +1009,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "written: permission denied) and can be deleted: each holds the whole result for \"/m/map\", which was not put "
        "in place. The temporary file \"/m/.wendrake-stuvwx\" could not be removed (its disk is read-only) and can be "
        "deleted: it holds an unfinished result for \"/m/._map\". The temporary file \"/m/.wendrake-result-ghijkl\" "
-       "could not be removed (its folder \"/m\" may not be written: permission denied) and can be deleted: it is a "
-       "second name of \"/m/.wendrake-abcdef\"."},
+       "could not be removed either, for the same reason, and can be deleted: it is a second name of "
+       "\"/m/.wendrake-abcdef\"."},
       {"a sidecar its folder refused", sidecarRefused,
        "The sidecar \"/m/._map\" beside it could not take the new file kind: its folder \"/m\" may not be written: "
        "permission denied."},
@@ -1162,8 +1164,8 @@ TEST(FinishWords, EveryFileAResultLeavesIsNamedByEverySentenceThatEndsAnOutput) 
         EXPECT_NE(text.find("cannot tell for sure what stands where"), std::string::npos);
       }
       if (!r.leftovers.empty() && !r.leftovers[0].startedIn.empty()) {
-        EXPECT_NE(text.find("That file's folder, \"/m\" when the run began, was moved during the run to where the run "
-                            "cannot tell."),
+        EXPECT_NE(text.find("That file's folder was moved during the run to a place the run cannot see; it was \"/m\" "
+                            "when the run began."),
                   std::string::npos);
       }
       if (!r.leftovers.empty() && r.leftovers[0].holds == Holds::UnflushedResult) {
@@ -1235,7 +1237,8 @@ TEST(FinishWords, SentencesThatReadOnce) {
       {"a temporary file whose flush the disk refused", finishText("/m/map", unflushed, FileNaming::Path),
        "the disk did not confirm the write, so the result in it may be incomplete"},
       {"a folder moved out of sight", finishText("/m/map", outOfSight, FileNaming::Path),
-       ". That file's folder, \"/m\" when the run began, was moved during the run to where the run cannot tell."},
+       ". That file's folder was moved during the run to a place the run cannot see; it was \"/m\" when the run "
+       "began."},
       {"a folder marked immutable", finishText("/m/map", immutableFolder, FileNaming::Path),
        "its folder \"/m\" is marked immutable (chattr +i)"},
       {"a folder that refuses otherwise", finishText("/m/map", notPermitted, FileNaming::Path),

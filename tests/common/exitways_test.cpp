@@ -487,6 +487,63 @@ TEST_F(ExitWays, AnExceptionNamesTheResultsOfItsOwnRunOnly) {
                                                                "three\" before the run stopped.")}));
 }
 
+// A set that ended before an exception ended its run is said with the exception's words, as a result
+// that took its name is: how many of its files were written (never all where a degraded file kept the one
+// that stood), and how many of those came from an input that ended early. Where the exception's message
+// cannot be shown (memory refused again), the next message says what it was to say, and says so.
+TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  writeFile(folder + "/c", "old c");
+  const auto writeSet = [&] {
+    SetFiles set(ctx, 3);
+    DegradedFiles degraded;
+    for (const char* name : {"a", "b", "c"}) {
+      auto out = set.create(FileItem(folder + "/" + name), "test/kind");
+      ASSERT_TRUE(out);
+      out->write(resultFor(name));
+      // "b" and "c" are made from an input that ended early: "c" keeps the file that stood.
+      ASSERT_TRUE(set.add(std::move(out), std::string(name) == "a" ? nullptr : &degraded));
+    }
+    ASSERT_TRUE(set.finish());
+  };
+  ui::runHandler([&] {
+    writeSet();
+    throw std::runtime_error("stopped");
+  });
+  EXPECT_EQ(readFile(folder + "/c"), "old c");
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{ui::unhandledErrorMessage(
+                "stopped", "2 of the set's 3 files were written before the run stopped; the other one was not (where "
+                           "an earlier run left files of those names, the set there is now partly old). One of the "
+                           "files written was made from an input that ended early, and lacks what that input did not "
+                           "hold.")});
+  // The exception's box refused: the next message says its words, and that they are an earlier run's.
+  class RefusesTheFirstBox : public ScopedScriptedDialogs {
+   public:
+    void message(const std::string& text) override {
+      if (!refused) {
+        refused = true;
+        throw std::bad_alloc();
+      }
+      ScopedScriptedDialogs::message(text);
+    }
+    bool refused = false;
+  } refusing;
+  std::filesystem::remove(folder + "/a");
+  ui::runHandler([&] {
+    auto out = createOutput(ctx, FileItem(folder + "/a"), "test/kind");
+    ASSERT_TRUE(out);
+    out->write(resultFor("a"));
+    finishOutput(ctx, *out);
+    throw std::runtime_error("stopped again");
+  });
+  EXPECT_EQ(refusing.messages, std::vector<std::string>{});
+  ui::runHandler([] {});
+  EXPECT_EQ(refusing.messages,
+            std::vector<std::string>{std::string(kHeldBackSentence) + " The result had taken its name \"" + folder +
+                                     "/a\" before the run stopped."});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, ExitWays,
     ::testing::Values(Way{"InPlace", Under::OthersFile}, Way{"InPlaceLengthening", Under::OthersFile, true},

@@ -799,9 +799,9 @@ TEST_F(SetWriter, AFileDroppedForOneThatWaitsNamesTheTemporaryFileItLeaves) {
                                      "before the run stopped. The temporary file \"" + left[0].first +
                                      "\" could not be removed (" + readOnly +
                                      ") and can be deleted: it holds an unfinished result for \"" + at("b") +
-                                     "\". The temporary file \"" + left[1].first + "\" could not be removed (" +
-                                     readOnly + ") and can be deleted: it holds the whole result for \"" + at("a") +
-                                     "\", which was not put in place."});
+                                     "\". The temporary file \"" + left[1].first +
+                                     "\" could not be removed either, for the same reason, and can be deleted: it "
+                                     "holds the whole result for \"" + at("a") + "\", which was not put in place."});
   EXPECT_EQ(readFile(at("a")), "earlier a");
 }
 
@@ -832,8 +832,8 @@ TEST_F(SetWriter, AStopMetWhileAFileIsWrittenIsSaidOnceWithThatFilesTemporaryFil
                 ") and can be deleted: they hold the results for \"" + at(names[0]) + "\" and \"" + at(names[1]) +
                 "\", in that order, none of which was put in place; the disk did not confirm the writes, so the "
                 "results in them may be incomplete. The temporary file \"" +
-                left[0].first + "\" could not be removed (" + readOnly +
-                ") and can be deleted: it holds an unfinished result for \"" + at(names[2]) + "\"."});
+                left[0].first + "\" could not be removed either, for the same reason, and can be deleted: it holds "
+                "an unfinished result for \"" + at(names[2]) + "\"."});
   expectSet(names, 0, false);
 }
 

@@ -189,8 +189,9 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
 // only by the path it had, and that is said in a sentence of its own.
 std::string folderGoneSentence(const Leftover& first, bool one) {
   if (first.startedIn.empty()) return "";
-  return std::string(one ? "That file's folder, " : "Those files' folder, ") + quoted(first.startedIn) +
-         " when the run began, was moved during the run to where the run cannot tell.";
+  return std::string(one ? "That file's folder was moved during the run to a place the run cannot see; it was "
+                         : "Those files' folder was moved during the run to a place the run cannot see; it was ") +
+         quoted(first.startedIn) + " when the run began.";
 }
 
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
@@ -259,9 +260,16 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
       oneOf = oneOf && file.of == first.of;
     }
     const bool one = paths.size() == 1;
+    // A reason is given once: files of the same reason that hold otherwise are said as such.
+    bool sameReason = false;
+    for (size_t j = 0; j < i; ++j)
+      sameReason = sameReason || (order[j]->why.problem != FileProblem::None && order[j]->why == first.why &&
+                                  order[j]->startedIn == first.startedIn);
     const std::string reason = problemReason(first.why);
-    sentences.push_back((one ? "The temporary file " : "The temporary files ") + listText(paths) +
-                        " could not be removed (" + (one ? reason : severalFiles(reason)) + ") and can be deleted: " +
+    const std::string why = sameReason ? " could not be removed either, for the same reason, and can be deleted: "
+                                       : " could not be removed (" + (one ? reason : severalFiles(reason)) +
+                                             ") and can be deleted: ";
+    sentences.push_back((one ? "The temporary file " : "The temporary files ") + listText(paths) + why +
                         (one     ? "it " + holdsText(first.holds, ofs.front())
                          : oneOf ? "each " + holdsText(first.holds, ofs.front())
                                  : "they " + holdText(first.holds, ofs)) +

@@ -114,6 +114,9 @@ struct RunAccount::Entry {
   bool quiet = false;
   uint64_t run = 0;
   bool tookNameDue = false;  // its run ended by an exception whose words could not be shown
+  // What it owes was held back from the words of an exception that ended an earlier run (they could not be
+  // shown): the next message says so first.
+  bool heldBack = false;
 
   bool isSet = false;
   int64_t total = 0;
@@ -178,7 +181,7 @@ void recycle(Entry* e) noexcept {
     if (adopted) release(adopted);
     adopted = nullptr;
   }
-  e->tookName = e->tookNameDue = e->quiet = e->overFile = false;
+  e->tookName = e->tookNameDue = e->heldBack = e->quiet = e->overFile = false;
   e->nameFlushed = true;
   e->run = 0;
   e->isSet = e->setStopped = e->setFinished = e->wordsDue = false;
@@ -527,6 +530,8 @@ RunAccount::Run::~Run() {
   currentRun = outer_;
   for (Entry* e = firstListed; e;) {
     Entry* next = e->next;
+    // Where the exception's words could not be shown, the next message says what they were to say.
+    if (failed_ && !said_ && (e->hasDue() || (e->tookName && e->run == id_ && !e->quiet))) e->heldBack = true;
     if (e->tookName && e->run == id_) {
       // Where its words could not be shown, the next message says that it had taken its name.
       if (failed_ && !said_ && !e->quiet) e->tookNameDue = true;
@@ -568,7 +573,9 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
   std::vector<PlacedFile> placed;
   std::vector<std::string> sentences;
   std::vector<LeftFile> left;
+  bool heldBack = false;
   for (const Entry* e : entries_) {
+    heldBack = heldBack || e->heldBack;
     const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
     // A set that ended before the exception says how far it came; an output, that its result took its name.
     if (placedNow && e->isSet && !e->wordsDue)
@@ -605,7 +612,8 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
       if (e->names[i].state == State::Due) left.push_back(leftFileOf(*e, e->names[i]));
   }
   left.insert(left.end(), andNames.begin(), andNames.end());
-  std::vector<std::string> all{placedSentences(placed)};
+  // Said where it belongs: where the words come from a run an exception stopped earlier, so it is said.
+  std::vector<std::string> all{heldBack ? kHeldBackSentence : "", placedSentences(placed)};
   all.insert(all.end(), sentences.begin(), sentences.end());
   all.push_back(leftoversSentence(left));
   return joinSentences(all);
@@ -622,6 +630,7 @@ void RunAccount::Reading::said() noexcept {
       e->tookNameDue = false;
       e->run = 0;
     }
+    e->heldBack = false;
     if (e->wordsDue) {
       e->wordsDue = false;
       e->lead.clear();
