@@ -105,8 +105,6 @@ struct RunAccount::Entry {
 
   std::array<Name, kNames> names{};
   size_t nameCount = 0;
-  // Entries whose names it took over (a sidecar's), held so that none is reused while it lives.
-  std::array<Entry*, 2> adopted{};
 
   bool tookName = false;
   bool nameFlushed = true;
@@ -177,10 +175,6 @@ void recycle(Entry* e) noexcept {
   e->folderPath.clear();
   e->name.clear();
   e->nameCount = 0;
-  for (Entry*& adopted : e->adopted) {
-    if (adopted) release(adopted);
-    adopted = nullptr;
-  }
   e->tookName = e->tookNameDue = e->heldBack = e->quiet = e->overFile = false;
   e->nameFlushed = true;
   e->run = 0;
