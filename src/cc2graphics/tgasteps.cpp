@@ -42,7 +42,7 @@ constexpr size_t kNamedKept = 10;
 std::string cutReport(const FileItem& input, const std::string& missing, const CutImages& cut) {
   std::string text = endedEarlySentence(input.absolutePath(), missing);
   if (cut.written > 0)
-    text += " " + decimal(cut.written) + (cut.written == 1 ? " image was" : " images were") +
+    text += " " + countAtSentenceStart(cut.written) + (cut.written == 1 ? " image was" : " images were") +
             " written with zeros in place of what is missing.";
   for (size_t i = 0; i < cut.kept.size() && i < kNamedKept; ++i) text += keptExistingSentence(cut.kept[i]);
   if (cut.kept.size() > kNamedKept)

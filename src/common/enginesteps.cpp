@@ -338,6 +338,7 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
   const bool changed = out->settleInputs();
   // What it replaces (owner, mode, attributes) it takes now, so the batch's flush carries them too.
   out->becomeWhatItReplaces(!degraded && !changed);
+  if (degraded || changed) out->markDegraded();
   batchBytes_ += out->length();
   batchDescriptors_ += descriptorsHeldBy(*out);
   batch_.push_back({std::move(out), degraded});

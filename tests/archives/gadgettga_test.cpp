@@ -253,7 +253,7 @@ TEST_F(GadgetTga, TruncatedArchivePadsItsEntriesWhereNoFileStood) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{
                                   "input file \"" + dir.file("Gadget1") +
                                   "\" ends early: the pixel words of 2 "
-                                  "entries. 1 image was written with zeros in place of what is missing. The existing "
+                                  "entries. One image was written with zeros in place of what is missing. The existing "
                                   "file \"" +
                                   dir.file("set/Gadget1-00D-0002.tga") + "\" was kept unchanged."});
   // Without the older file the entry past the end is written too, all zeros.
@@ -263,7 +263,7 @@ TEST_F(GadgetTga, TruncatedArchivePadsItsEntriesWhereNoFileStood) {
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
                                      "\" ends early: the pixel words of 2 "
-                                     "entries. 2 images were written with zeros in place of what is missing."});
+                                     "entries. Two images were written with zeros in place of what is missing."});
 }
 
 // The end cuts a pixel word in half: its byte present is data, the missing one 0.
@@ -290,7 +290,7 @@ TEST_F(GadgetTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
     EXPECT_EQ(set(name), tgaHeader({.width = 512, .height = 128}) + std::string(131072, '\0'));
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{zeroBudgetMessage(FileItem(dir.file("Gadget1"))) +
                                                        " input file \"" + dir.file("Gadget1") +
-                                                       "\" ends early: the pixel words of 8 entries. 8 images "
+                                                       "\" ends early: the pixel words of 8 entries. Eight images "
                                                        "were written with zeros in place of what is missing. " +
                                                        setStoppedSentence(8, 100)});
   EXPECT_FALSE(ctx.visible(kStatus));
@@ -305,7 +305,7 @@ TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZerosAndIsReported) {
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
                                      "\" ends early: the directory records of 1 "
-                                     "entry. 1 image was written with zeros in place of what is missing."});
+                                     "entry. One image was written with zeros in place of what is missing."});
   // A count and no directory: every entry is short, and an image of no size.
   reset();
   extract(std::string("GADG\x03\0\0\0", 8), 3);
@@ -315,7 +315,7 @@ TEST_F(GadgetTga, DirectoryCutByTheEndReadsAsZerosAndIsReported) {
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{"input file \"" + dir.file("Gadget1") +
                                      "\" ends early: the directory records of 3 "
-                                     "entries. 3 images were written with zeros in place of what is missing."});
+                                     "entries. Three images were written with zeros in place of what is missing."});
   EXPECT_EQ(ctx.text(kStatus), "3 entries processed.");
   // An entry without pixels needs no offset: a record cut in its offset alone is whole enough.
   reset();

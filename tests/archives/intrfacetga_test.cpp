@@ -175,7 +175,7 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedWhereNoFileStoodOrSkipped) {
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"wrong number of entries found: 5 - 19 entries expected.",
                                       "input file \"" + dir.file("Intrface.cc2") +
-                                          "\" ends early: the pixel words of 2 entries. 1 image was written with "
+                                          "\" ends early: the pixel words of 2 entries. One image was written with "
                                           "zeros in place of what is missing. The existing file \"" +
                                           dir.file("set/Intrface-0003.tga") + "\" was kept unchanged.",
                                       "1 entries were skipped: they are wider or higher than a TGA image can be."}));
@@ -207,8 +207,8 @@ TEST_F(IntrfaceTga, ZerosOfTheWholeRunStayWithinTheArchivesLengthOrAMebibyte) {
             (std::vector<std::string>{"wrong number of entries found: 100 - 19 entries expected.",
                                       zeroBudgetMessage(FileItem(dir.file("Intrface.cc2"))) + " input file \"" +
                                           dir.file("Intrface.cc2") +
-                                          "\" ends early: the pixel words of 8 entries. 8 "
-                                          "images were written with zeros in place of what is missing. 8 of the "
+                                          "\" ends early: the pixel words of 8 entries. Eight "
+                                          "images were written with zeros in place of what is missing. Eight of the "
                                           "set's 100 files were written before the run stopped; the other 92 were "
                                           "not (where an earlier run left files of those names, the set there is "
                                           "now partly old)."}));

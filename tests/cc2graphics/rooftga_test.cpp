@@ -251,7 +251,7 @@ TEST_F(RoofTga, ACutDirectoryNeverReplacesATga) {
   };
   EXPECT_EQ(files, expected);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("in") +
-                                                       "\" ends early: directory entries 1 to 2. 3 images were "
+                                                       "\" ends early: directory entries 1 to 2. Three images were "
                                                        "written with zeros in place of what is missing. The existing "
                                                        "file \"" +
                                                        set() + "/Ext0001.3.0.tga\" was kept unchanged."});
@@ -383,12 +383,12 @@ TEST_F(RoofTga, EveryStopOfTheSetSaysHowFarItCame) {
   const std::string partlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
   const std::string none = "None of the set's 6 files was written before the run stopped.";
   const std::string half =
-      "3 of the set's 6 files were written before the run stopped; the other 3 were not" + partlyOld;
+      "Three of the set's 6 files were written before the run stopped; the other 3 were not" + partlyOld;
   const std::string allButOne =
-      "5 of the set's 6 files were written before the run stopped; the other one was not" + partlyOld;
+      "Five of the set's 6 files were written before the run stopped; the other one was not" + partlyOld;
   const Case cases[] = {
       {Stop::Folder, 0, none},
-      {Stop::Folder, 2, "2 of the set's 6 files were written before the run stopped; the other 4 were not" + partlyOld},
+      {Stop::Folder, 2, "Two of the set's 6 files were written before the run stopped; the other 4 were not" + partlyOld},
       {Stop::Folder, 5, allButOne},
       {Stop::ReadOnly, 0, none},
       {Stop::ReadOnly, 3, half},
@@ -461,7 +461,7 @@ TEST_F(RoofTga, AnInputChangedDuringTheRunStopsTheSetAndSaysHowFarItCame) {
   const Case cases[] = {
       {"before the second roof", "ROOF",
        cc2RoofFile("ROOF", {roofAt(0, 2, 0, 2, 1), roofAt(2, 4, 0, 2, 2), roofAt(4, 6, 0, 2, 3)}), 2, 3,
-       "3 of the set's 6 files were written before the run stopped; the other 3 were not (where an earlier run "
+       "Three of the set's 6 files were written before the run stopped; the other 3 were not (where an earlier run "
        "left files of those names, the set there is now partly old)."},
       // A batch of images taken their names before the change; the last image alone after it.
       {"before the last bridge", "BRDG", cc2RoofFile("BRDG", bridges), int(bridges.size()), bridges.size(),

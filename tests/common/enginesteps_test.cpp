@@ -377,8 +377,7 @@ TEST_F(EngineSteps, ChangesDuringTheRunAreSaidNamingTheFile) {
        "The file \"" + path("plain") + "\" was made read-only during the run and was kept unchanged."},
       {"the folder moved", "maps/out", [&] { std::filesystem::rename(path("maps"), path("moved")); },
        "could not write the output file \"" + path("maps/out") + "\": its folder \"" + path("maps") +
-           "\" was moved or removed while the run wrote it. That folder now stands at \"" + path("moved") +
-           "\". No file was written under its name."},
+           "\" was moved to \"" + path("moved") + "\" while the run wrote it. No file was written under its name."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -739,8 +738,8 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"could not write the output file " + q(started + "/map") + ": its folder " +
                                        q(started) +
-                                       " was moved or removed while the run wrote it." +
-                                       (outOfSight ? "" : " That folder now stands at " + q(moved) + ".") +
+                                       (outOfSight ? " was moved or removed while the run wrote it."
+                                                   : " was moved to " + q(moved) + " while the run wrote it.") +
                                        " No file was written under its "
                                        "name. The temporary file " + where + " could not be removed (" + refused +
                                        " may not be written: permission denied) and can be deleted: it holds an "

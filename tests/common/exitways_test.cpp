@@ -513,7 +513,7 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
   EXPECT_EQ(readFile(folder + "/c"), "old c");
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{ui::unhandledErrorMessage(
-                "stopped", "2 of the set's 3 files were written before the run stopped; the other one was not (where "
+                "stopped", "Two of the set's 3 files were written before the run stopped; the other one was not (where "
                            "an earlier run left files of those names, the set there is now partly old). One of the "
                            "files written was made from an input that ended early, and lacks what that input did not "
                            "hold.")});

@@ -25,6 +25,7 @@
 #include "common/enginesteps.h"
 #include "common/filetypes.h"
 #include "platform/io/dialogs.h"
+#include "platform/io/filewords.h"
 #include "support/disks.h"
 #include "support/macfixtures.h"
 #include "support/systemcallhooks.h"
@@ -459,7 +460,7 @@ TEST_F(SetWriter, FilesReadBeforeAnInputChangedAreWrittenAndTheRunStopsAtTheFile
           written == names.size() ? "All 5 of the set's files were written, from an input that changed while the run "
                                     "read it."
           : written == 0 ? "None of the set's 5 files was written before the run stopped."
-          : (written == 1 ? std::string("One") : std::to_string(written)) + " of the set's 5 files " +
+          : countAtSentenceStart(static_cast<int64_t>(written)) + " of the set's 5 files " +
                 (written == 1 ? "was" : "were") +
                 " written before the run stopped; " +
                 (5 - written == 1 ? std::string("the other one was") : "the other " + std::to_string(5 - written) + " were") +
@@ -612,8 +613,9 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
   EXPECT_EQ(readFile(at("a")), "earlier a");
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The temporary file \"" + left +
                                                        "\" could not be removed (its disk is read-only) and can be "
-                                                       "deleted: it holds the whole result for \"" + at("a") +
-                                                       "\", which was not put in place."});
+                                                       "deleted: it holds the result for \"" + at("a") +
+                                                       "\" made from an input that ended early or changed, which "
+                                                       "was not put in place."});
   EXPECT_EQ(readFile(left), imageBytes(0));
 }
 

@@ -146,7 +146,7 @@ TEST_F(ArchiveTga, AnArchiveInItsOwnFolderIsNeverWrittenOver) {
        le32(1) + "\xB4\x04", ""},
       {"Img0000.tga", false, {}, {"Img0001.tga"},
        "entry 0 (Img0000.tga) was skipped: its name would replace the input file", le32(2),
-       whose + "the table values of 1 entry. 1 image was written with zeros in place of what is missing."},
+       whose + "the table values of 1 entry. One image was written with zeros in place of what is missing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.archiveName) + ", " + std::to_string(c.bytes.size()) + " bytes given");
@@ -259,9 +259,9 @@ TEST_F(ArchiveTga, DirectoryCutByTheEndIsReportedAndReplacesNoFile) {
   };
   const Case cases[] = {
       {"fx count alone", false, le32(3), numbered("Img", 3), "Img0000.tga", 0,
-       "the table values of 3 entries. 2 images were written with zeros in place of what is missing."},
+       "the table values of 3 entries. Two images were written with zeros in place of what is missing."},
       {"pix head alone", true, "PICS" + le32(1) + le32(2), numbered("Img", 2), "Img0000.tga", 0,
-       "the directory records of 2 entries. 1 image was written with zeros in place of what is missing."},
+       "the directory records of 2 entries. One image was written with zeros in place of what is missing."},
       // Images of no pixels, the last height slot cut in half: that entry alone is short.
       {"fx cut in its heights", false, fxArchiveBytes(archiveImages(3, 0, 2)).substr(0, 804 + 10), numbered("Img", 3),
        "Img0002.tga", 2, "the table values of 1 entry."},

@@ -145,7 +145,7 @@ TEST_F(CC3RoofTga, ACutDirectoryNeverReplacesATga) {
   EXPECT_EQ(set("Int0001.tga"), tgaOf(0, 0, {}));
   EXPECT_EQ(FileItem(dir.file("sets")).count(), 3);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"input file \"" + dir.file("roofs.rfm") +
-                                                       "\" ends early: directory entries 1 to 2. 1 image was written "
+                                                       "\" ends early: directory entries 1 to 2. One image was written "
                                                        "with zeros in place of what is missing. The existing file \"" +
                                                        dir.file("sets/Ext0001.tga") + "\" was kept unchanged."});
 

@@ -93,6 +93,11 @@ std::string problemReason(const FileError& e) {
   return problemReason(e.problem, e.error);
 }
 
+std::string countAtSentenceStart(int64_t n) {
+  static const char* const kWords[] = {"No", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
+  return n >= 0 && n <= 10 ? std::string(kWords[n]) : std::to_string(n);
+}
+
 std::string severalFiles(std::string reason) {
   if (reason.starts_with("its ")) reason.replace(0, 3, "their");
   return reason;
@@ -130,6 +135,9 @@ std::string holdsText(Holds holds, const std::string& of) {
   switch (holds) {
     case Holds::Result:
       return "holds the whole result for " + quoted(of) + ", which was not put in place";
+    case Holds::DegradedResult:
+      return "holds the result for " + quoted(of) +
+             " made from an input that ended early or changed, which was not put in place";
     case Holds::UnflushedResult:
       return "holds the result for " + quoted(of) +
              ", which was not put in place; the disk did not confirm the write, so the result in it may be "
@@ -161,6 +169,9 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
   switch (holds) {
     case Holds::Result:
       return "hold the whole results for " + files + ", in that order, none of which was put in place";
+    case Holds::DegradedResult:
+      return "hold the results for " + files +
+             ", in that order, made from inputs that ended early or changed, none of which was put in place";
     case Holds::UnflushedResult:
       return "hold the results for " + files +
              ", in that order, none of which was put in place; the disk did not confirm the writes, so the results "
@@ -566,12 +577,8 @@ void add(std::string& text, const std::string& sentence) { appendSentence(text, 
 
 // Where the output's folder was moved during the run (`file` as it was chosen): where the file stands now.
 std::string movedSentence(const OutputFile::Result& result, const std::string& file) {
-  // The reason says that the folder was moved; where it stands now is said after it.
-  if (result.outcome == OutputOutcome::Failed && result.error.problem == FileProblem::FolderMoved) {
-    if (result.targetNow.empty()) return "";
-    const size_t slash = result.targetNow.find_last_of('/');
-    return "That folder now stands at " + quoted(result.targetNow.substr(0, slash == 0 ? 1 : slash)) + ".";
-  }
+  // A failure because the folder moved says it in its reason.
+  if (result.outcome == OutputOutcome::Failed && result.error.problem == FileProblem::FolderMoved) return "";
   if (result.folderGone)
     return "The folder of the file " + quoted(file) + " was moved during the run to where the run cannot tell.";
   if (result.targetNow.empty()) return "";
@@ -607,12 +614,19 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
 
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
                          bool saysName, const std::string& chosen) {
-  std::string text = problemReason(result.error) + ".";
-  add(text, movedSentence(result, chosen));
+  // A folder moved that the run can still see is said as moved, and where it stands now.
+  const bool movedThere = result.error.problem == FileProblem::FolderMoved && !result.targetNow.empty();
+  std::string text =
+      movedThere ? "its folder " + quoted(result.error.path) + " was moved to " +
+                       quoted(result.targetNow.substr(0, result.targetNow.find_last_of('/'))) + " while the run wrote it."
+                 : problemReason(result.error) + ".";
+  if (!movedThere) add(text, movedSentence(result, chosen));
   // What it says of the file under the name is what stands there at the end; where the whole result
   // stays beside it, or the run cannot tell what stands there, the files it left say it.
   if (saysName && result.resultKeptAt.empty() && !result.exchangeUnknown) {
-    text += result.fileStands ? " The existing file was kept unchanged." : " No file was written under its name.";
+    text += result.fileStands ? (movedThere ? " The existing file " + quoted(file) + " was kept unchanged."
+                                            : std::string(" The existing file was kept unchanged."))
+                              : " No file was written under its name.";
     if (result.stoodRemoved)
       text += " The file " + quoted(file) + " that stood under the name was removed during the run.";
   }
@@ -677,8 +691,6 @@ std::string finishText(const std::string& outputPath, const OutputFile::Result& 
 
 
 namespace {
-// A count that begins a sentence: "One" for one, the digits otherwise.
-std::string countFirst(int64_t n) { return n == 1 ? std::string("One") : std::to_string(n); }
 
 const char* const kPartlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
 
@@ -709,7 +721,7 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
       text = "None of the set's " + std::to_string(total) + " files was written for sure before the run stopped: " +
              (rest == 0 ? "all " : "") + std::to_string(unsure) + named;
     else
-      text = countFirst(written) + " of the set's " + std::to_string(total) +
+      text = countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
              (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
              std::to_string(unsure) + " more" + named;
     if (rest <= 0) return text + ".";
@@ -724,7 +736,7 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
     return total == 1 ? "The set's one file was not written before the run stopped."
                       : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
-  return countFirst(written) + " of the set's " + std::to_string(total) +
+  return countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
          (written == 1 ? " files was" : " files were") + " written before the run stopped; " +
          (rest == 1 ? "the other one was" : "the other " + std::to_string(rest) + " were") + " not" + kPartlyOld;
 }
@@ -744,7 +756,7 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
                                    : "None of the set's " + std::to_string(total) +
                                          " files was written for sure before the run stopped.");
   else
-    sentences.push_back(countFirst(written) + " of the set's " + std::to_string(total) +
+    sentences.push_back(countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
                         (written == 1 ? " files was" : " files were") + " written before the run stopped.");
   // Named, so that a user knows which files are new, and which may not be whole.
   if (tookTheirNames.size() == 1)
@@ -753,10 +765,7 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
   else if (!tookTheirNames.empty())
     sentences.push_back("The files " + named(tookTheirNames) +
                         " had taken their names when the run stopped, but are not sure to be on the disk.");
-  if (inPlace.size() == 1)
-    sentences.push_back("The file " + named(inPlace) + " was being written over in place when the run stopped.");
-  else if (!inPlace.empty())
-    sentences.push_back("The files " + named(inPlace) + " were being written over in place when the run stopped.");
+  // (Those being written over in place are named by what their temporary files hold.)
   sentences.push_back(othersNotWritten(total - written - unsure));
   return joinSentences(sentences);
 }

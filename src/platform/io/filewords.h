@@ -22,6 +22,8 @@ namespace wendrake {
 std::string problemReason(FileProblem problem, int error = 0);
 // The same, naming the folder where the problem is its folder's.
 std::string problemReason(const FileError& e);
+// A count as it begins a sentence: in words up to ten ("One"), in digits above.
+std::string countAtSentenceStart(int64_t n);
 // A reason said of several files, one subject in one form: "their disk is read-only".
 std::string severalFiles(std::string reason);
 // The parts of a report's list: "a", "a and b", "a, b and c".

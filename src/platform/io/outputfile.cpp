@@ -646,7 +646,8 @@ OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
   // may find nothing left to write and pass.
   if (flushed_ == Flushed::Not && descriptor() >= 0)
     flushed_ = fsync(descriptor()) == 0 ? Flushed::Yes : Flushed::Refused;
-  return flushed_ == Flushed::Yes ? Leftover::Holds::Result : Leftover::Holds::UnflushedResult;
+  if (flushed_ != Flushed::Yes) return Leftover::Holds::UnflushedResult;
+  return degraded_ ? Leftover::Holds::DegradedResult : Leftover::Holds::Result;
 }
 
 void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, RunAccount::Of of,
@@ -830,6 +831,8 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
   // What is known before the flush spares it: a degraded result never replaces a file.
   std::vector<InputNote> notes = inputNotes(false);
   const bool degraded = !mayReplace || !notes.empty();
+  // (A file put in place only where none stood is no degraded result by that alone.)
+  if (!notes.empty()) degraded_ = true;
   Result r;
   finishing_ = true;
   // An output begun within this finish (its sidecar's) goes with this one's words.

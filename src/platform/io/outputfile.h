@@ -229,6 +229,9 @@ class OutputFile : public BinaryStream {
   // What a set's batch flush, which carries this file to the disk with the others, gave: where the disk
   // refused it, the temporary file may not hold the result whole, and is never said to.
   void flushedInBatch(bool ok) { flushed_ = ok ? Flushed::Yes : Flushed::Refused; }
+  // The result is made from an input that ended early or changed: where its temporary file stays, it is
+  // never said to hold the whole result (a set's degraded file, before its finish knows it).
+  void markDegraded() { degraded_ = true; }
 
   // The output's entry in the run's account: the names it gave that still stand, and whether its result
   // took its name.
@@ -366,6 +369,8 @@ class OutputFile : public BinaryStream {
   bool finishing_ = false;
   // Whether the engine wrote all of the result (its finish began, or it joined a set's batch).
   bool complete_ = false;
+  // Whether the result is degraded (see markDegraded).
+  bool degraded_ = false;
   // Whether the result reached the disk: flushed by the finish or by its set's batch, or refused there.
   enum class Flushed { Not, Yes, Refused };
   Flushed flushed_ = Flushed::Not;

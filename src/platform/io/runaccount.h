@@ -33,6 +33,7 @@ namespace wendrake {
 struct LeftFile {
   enum class Holds {
     Result,           // the whole result, on the disk (flushed), which did not take its name
+    DegradedResult,   // the result of an input that ended early or changed, which did not take its name
     // The result, all written to it, which did not take its name, but whose flush the disk refused:
     // it may not hold the result whole.
     UnflushedResult,
