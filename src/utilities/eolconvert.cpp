@@ -136,9 +136,12 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   // The output's entry in the run's account, which knows, where memory runs out, whether the new text
   // took the file's place and which temporary files it left.
   RunAccount::Ref account;
+  // Held past the try, so that where memory runs out before the output begins, the file is still named
+  // where it stands if its folder was moved meanwhile.
+  std::unique_ptr<BinaryStream> in;
   try {
     FileProblem openProblem = FileProblem::Other;
-    auto in = file->openForReading(&openProblem);
+    in = file->openForReading(&openProblem);
     if (!in) return {false, false, cannotReadMessage(*file, openProblem)};
     // A file written so recently that its times may not show a rewrite is told by its bytes.
     in->keepContentCheck();
@@ -199,7 +202,11 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     if (finished == OutputOutcome::Written || account.tookName()) return {true, true, ""};
     const bool changed = account.changedFile() || finished;
     // Where its folder was moved meanwhile, the file is named where it stands.
-    const std::string moved = account.pathIfMoved();
+    std::string moved = account.pathIfMoved();
+    if (moved.empty() && !account && in && in->isOpen()) {
+      moved = in->pathNow();
+      if (moved == in->path()) moved.clear();
+    }
     return {false, read,
             cannotConvert(moved.empty() ? *file : FileItem(moved),
                           changed ? "there was not enough memory." : "there was not enough memory. It was left as it "

@@ -337,7 +337,9 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       for (const std::string& sentence : sentences) {
         if (!has(sentence, "\"" + path + "\"")) continue;
         namedAtAll = true;
-        if (has(sentence, "second name") || has(sentence, "unfinished") || has(sentence, "may not hold")) continue;
+        if (has(sentence, "second name") || has(sentence, "unfinished") || has(sentence, "may not hold") ||
+            has(sentence, "ended early or changed"))
+          continue;
         std::vector<std::string> of = named(sentence);
         const bool old = has(sentence, "came out from under") || has(sentence, "stood under the name") ||
                          has(sentence, "stood there before") || has(sentence, "could not be put back") ||
@@ -538,10 +540,11 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
     throw std::runtime_error("stopped again");
   });
   EXPECT_EQ(refusing.messages, std::vector<std::string>{});
-  ui::runHandler([] {});
+  // The next run's own message says its words first; the earlier run's follow, led by what they are.
+  ui::runHandler([&] { ctx.message("input file \"x\" is not a roof file."); });
   EXPECT_EQ(refusing.messages,
-            std::vector<std::string>{std::string(kHeldBackSentence) + " The result had taken its name \"" + folder +
-                                     "/a\" before the run stopped."});
+            std::vector<std::string>{"input file \"x\" is not a roof file. " + std::string(kHeldBackSentence) +
+                                     " The result had taken its name \"" + folder + "/a\" before the run stopped."});
 }
 
 INSTANTIATE_TEST_SUITE_P(

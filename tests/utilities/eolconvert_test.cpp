@@ -372,6 +372,47 @@ TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
   EXPECT_GT(nth, 3);
 }
 
+// Memory refused at any moment of a conversion, its folder moved right then: once the run has opened the
+// file (before, it cannot know where it went), whatever the message says of it, it says where the file
+// stands, before the new text is begun as well as after.
+TEST(ConvertTextFile, MemoryRefusedAsTheFolderIsMovedNamesTheFileWhereItStands) {
+  TempDir dir;
+  const std::string folder = dir.file("texts"), moved = dir.file("moved");
+  bool namedWhereItStands = false, namedSoBeforeTheNewText = false;
+  bool came = true;
+  int64_t nth = 1;
+  for (; came && nth < 5000; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " refused");
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(moved);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    writeFile(folder + "/Ops", "a\rb\r");
+    const FileItem file(folder + "/Ops");
+    EolConversion result;
+    bool begun = false;
+    {
+      test::RefusedMemory memory(nth, [&] {
+        begun = FileItem(folder).count() > 1;
+        std::filesystem::rename(folder, moved);
+      });
+      result = ConvertTextFile(&file, 3);
+      came = memory.refused();
+    }
+    if (!came) std::filesystem::rename(folder, moved);
+    const std::string said = result.message + test::takeDueWords();
+    SCOPED_TRACE(said);
+    if (said.find("\"" + moved + "/Ops\"") != std::string::npos) {
+      namedWhereItStands = true;
+      if (!begun) namedSoBeforeTheNewText = true;
+    }
+    if (namedWhereItStands) {
+      EXPECT_EQ(said.find("\"" + folder + "/"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(namedSoBeforeTheNewText);
+  EXPECT_GT(nth, 3);
+}
+
 TEST(ConvertTextFile, RefusesWhatItCannotRewriteAndLeavesItAlone) {
   TempDir dir;
   FileItem missing(dir.file("missing"));

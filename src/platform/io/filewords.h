@@ -54,8 +54,8 @@ inline constexpr const char* kNotEnoughMemory = "there was not enough memory";
 // What leads the words an exception's message could not show (memory refused again), where the next
 // message says them.
 inline constexpr const char* kHeldBackSentence =
-    "An unexpected error stopped an earlier operation, and its message could not be shown; this is what it was to "
-    "say.";
+    "An unexpected error stopped an earlier operation, and its message could not be shown then; here is what it had "
+    "to say.";
 // "An unexpected error stopped this operation: <what>." followed by what the run left that no message said
 // yet (`left`, in words).
 std::string stoppedByErrorMessage(const std::string& what, const std::string& left = {});

@@ -564,52 +564,59 @@ std::string RunAccount::Reading::words() const { return words({}); }
 
 
 std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) const {
-  std::vector<PlacedFile> placed;
-  std::vector<std::string> sentences;
-  std::vector<LeftFile> left;
-  bool heldBack = false;
-  for (const Entry* e : entries_) {
-    heldBack = heldBack || e->heldBack;
-    const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
-    // A set that ended before the exception says how far it came; an output, that its result took its name.
-    if (placedNow && e->isSet && !e->wordsDue)
-      sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
-    else if (placedNow && !e->isSet)
-      placed.push_back({pathOf(*e), e->nameFlushed, e->overFile});
-    if (e->wordsDue) {
-      sentences.push_back(e->lead);
-      if (e->isSet) {
-        // The images of the batch the exception stopped that took their names, or were being written over
-        // the old files in place, and so are not sure to be on the disk.
-        std::vector<std::string> tookTheirNames, inPlace;
-        for (const Entry* image : e->images) {
-          bool changed = false;
-          for (size_t i = 0; i < image->nameCount && !changed; ++i) {
-            LeftFile named;
-            named.holds = image->names[i].holds;
-            changed = image->names[i].of == Of::Target && named.fileChanged();
+  // The words of this run's entries first; those an earlier run's exception could not show follow,
+  // led by a sentence that says so.
+  std::vector<std::string> all;
+  for (const bool heldBack : {false, true}) {
+    std::vector<PlacedFile> placed;
+    std::vector<std::string> sentences;
+    std::vector<LeftFile> left;
+    bool any = false;
+    for (const Entry* e : entries_) {
+      if (e->heldBack != heldBack) continue;
+      any = true;
+      const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
+      // A set that ended before the exception says how far it came; an output, that its result took its name.
+      if (placedNow && e->isSet && !e->wordsDue)
+        sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
+      else if (placedNow && !e->isSet)
+        placed.push_back({pathOf(*e), e->nameFlushed, e->overFile});
+      if (e->wordsDue) {
+        sentences.push_back(e->lead);
+        if (e->isSet) {
+          // The images of the batch the exception stopped that took their names, or were being written over
+          // the old files in place, and so are not sure to be on the disk.
+          std::vector<std::string> tookTheirNames, inPlace;
+          for (const Entry* image : e->images) {
+            bool changed = false;
+            for (size_t i = 0; i < image->nameCount && !changed; ++i) {
+              LeftFile named;
+              named.holds = image->names[i].holds;
+              changed = image->names[i].of == Of::Target && named.fileChanged();
+            }
+            if (image->tookName)
+              tookTheirNames.push_back(pathOf(*image));
+            else if (changed)
+              inPlace.push_back(pathOf(*image));
           }
-          if (image->tookName)
-            tookTheirNames.push_back(pathOf(*image));
-          else if (changed)
-            inPlace.push_back(pathOf(*image));
+          if (!e->setStopped)
+            sentences.push_back(setStoppedUnsureSentence(e->written, e->total, tookTheirNames, inPlace));
+          else if (e->setFinished)
+            sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
         }
-        if (!e->setStopped)
-          sentences.push_back(setStoppedUnsureSentence(e->written, e->total, tookTheirNames, inPlace));
-        else if (e->setFinished)
-          sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
+        sentences.insert(sentences.end(), e->sentences.begin(), e->sentences.end());
+        left.insert(left.end(), e->left.begin(), e->left.end());
       }
-      sentences.insert(sentences.end(), e->sentences.begin(), e->sentences.end());
-      left.insert(left.end(), e->left.begin(), e->left.end());
+      for (size_t i = 0; i < e->nameCount; ++i)
+        if (e->names[i].state == State::Due) left.push_back(leftFileOf(*e, e->names[i]));
     }
-    for (size_t i = 0; i < e->nameCount; ++i)
-      if (e->names[i].state == State::Due) left.push_back(leftFileOf(*e, e->names[i]));
+    if (!heldBack) left.insert(left.end(), andNames.begin(), andNames.end());
+    if (heldBack && !any) continue;
+    if (heldBack) all.push_back(kHeldBackSentence);
+    all.push_back(placedSentences(placed));
+    all.insert(all.end(), sentences.begin(), sentences.end());
+    all.push_back(leftoversSentence(left));
   }
-  left.insert(left.end(), andNames.begin(), andNames.end());
-  // Said where it belongs: where the words come from a run an exception stopped earlier, so it is said.
-  std::vector<std::string> all{heldBack ? kHeldBackSentence : "", placedSentences(placed)};
-  all.insert(all.end(), sentences.begin(), sentences.end());
-  all.push_back(leftoversSentence(left));
   return joinSentences(all);
 }
 
