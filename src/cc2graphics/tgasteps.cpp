@@ -44,7 +44,7 @@ std::string cutReport(const FileItem& input, const std::string& missing, const C
   if (cut.written > 0)
     text += " " + countAtSentenceStart(cut.written) + (cut.written == 1 ? " image was" : " images were") +
             " written with zeros in place of what is missing.";
-  for (size_t i = 0; i < cut.kept.size() && i < kNamedKept; ++i) text += keptExistingSentence(cut.kept[i]);
+  for (size_t i = 0; i < cut.kept.size() && i < kNamedKept; ++i) text += keptExistingSentence(cut.keptPathNow(i));
   if (cut.kept.size() > kNamedKept)
     text += " " + decimal(int64_t(cut.kept.size() - kNamedKept)) + " more existing files were kept unchanged.";
   return text;

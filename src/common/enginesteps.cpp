@@ -188,9 +188,16 @@ bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vecto
   return true;
 }
 
-void DegradedFiles::add(OutputOutcome outcome, const std::string& path) {
+void DegradedFiles::add(OutputOutcome outcome, const std::string& path, const RunAccount::Ref& entry) {
   if (outcome == OutputOutcome::Written) ++written;
-  if (outcome == OutputOutcome::KeptExisting) kept.push_back(path);
+  if (outcome != OutputOutcome::KeptExisting) return;
+  kept.push_back(path);
+  keptEntries.resize(kept.size() - 1);
+  keptEntries.push_back(entry);
+}
+
+std::string DegradedFiles::keptPathNow(size_t i) const {
+  return i < keptEntries.size() && keptEntries[i] ? keptEntries[i].pathNow() : kept.at(i);
 }
 
 namespace {
@@ -334,11 +341,13 @@ bool SetFiles::add(std::unique_ptr<OutputFile> out, DegradedFiles* degraded) {
     return false;
   }
   out->whenFull({});
+  // Known before anything else here may run out of memory: where its temporary file stays, it is never
+  // said to be whole.
+  if (degraded) out->markDegraded();
   // Whether it is whole is decided now, by its inputs as they were when its last byte was written.
   const bool changed = out->settleInputs();
   // What it replaces (owner, mode, attributes) it takes now, so the batch's flush carries them too.
   out->becomeWhatItReplaces(!degraded && !changed);
-  if (degraded || changed) out->markDegraded();
   batchBytes_ += out->length();
   batchDescriptors_ += descriptorsHeldBy(*out);
   batch_.push_back({std::move(out), degraded});
@@ -408,7 +417,7 @@ bool SetFiles::finishBatch() {
     if (written) named.push_back(std::move(path));
     if (written && out.fileStood()) ++namedOverFiles;
     if (written && file.degraded) ++namedDegraded;
-    if (file.degraded) file.degraded->add(result.outcome, out.targetPath());
+    if (file.degraded) file.degraded->add(result.outcome, out.targetPath(), result.account);
     // A degraded file is counted whether it was written or kept, for the engine's closing report;
     // only one that could not be written stops the run. A whole one stops it also where its input
     // changed unforeseen.

@@ -118,8 +118,13 @@ bool acceptSetFiles(EngineContext& ctx, const FileItem& folder, const std::vecto
 struct DegradedFiles {
   int64_t written = 0;            // where no file of their names stood
   std::vector<std::string> kept;  // the paths of the existing files that stayed as they were
+  // Their outputs' entries in the run's account, which know where each stands when it is said (its
+  // folder moved since); an empty one where the output had none.
+  std::vector<RunAccount::Ref> keptEntries;
 
-  void add(OutputOutcome outcome, const std::string& path);
+  void add(OutputOutcome outcome, const std::string& path, const RunAccount::Ref& entry = {});
+  // The kept file `i` where it stands now.
+  std::string keptPathNow(size_t i) const;
 };
 
 

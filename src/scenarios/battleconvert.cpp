@@ -95,7 +95,7 @@ void BattleConvertCC2(EngineContext& ctx) {
   if (lacking.empty()) return;
   std::string report = noText ? noTextSentence(input->absolutePath(), reader, "it lacks " + lacking)
                               : endedEarlySentence(input->absolutePath(), "it lacks " + lacking);
-  for (const std::string& path : kept.kept) report += keptExistingSentence(path);
+  for (size_t i = 0; i < kept.kept.size(); ++i) report += keptExistingSentence(kept.keptPathNow(i));
   ctx.message(report);
 }
 

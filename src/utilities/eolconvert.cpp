@@ -1,5 +1,8 @@
 #include "utilities/eolconvert.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include <algorithm>
@@ -123,6 +126,17 @@ std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile:
 }  // namespace
 
 namespace {
+// A descriptor of a folder, closed when it goes.
+struct HeldFolder {
+  int fd = -1;
+  HeldFolder() = default;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 // ConvertTextFile, calling `step` after each piece of the file it reads and converts: a window repaints
 // there while a big file converts.
 EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::function<void()>& step) {
@@ -136,12 +150,18 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   // The output's entry in the run's account, which knows, where memory runs out, whether the new text
   // took the file's place and which temporary files it left.
   RunAccount::Ref account;
-  // Held past the try, so that where memory runs out before the output begins, the file is still named
-  // where it stands if its folder was moved meanwhile.
-  std::unique_ptr<BinaryStream> in;
+  // The file's folder, held from the start: where memory runs out before the output begins, the file is
+  // still named where it stands, its folder moved meanwhile.
+  HeldFolder folder;
+  std::string folderPath, name;
   try {
+    const std::string& path = file->absolutePath();
+    const size_t slash = path.find_last_of('/');
+    folderPath = path.substr(0, slash == 0 ? 1 : slash);
+    name = path.substr(slash + 1);
+    folder.fd = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     FileProblem openProblem = FileProblem::Other;
-    in = file->openForReading(&openProblem);
+    auto in = file->openForReading(&openProblem);
     if (!in) return {false, false, cannotReadMessage(*file, openProblem)};
     // A file written so recently that its times may not show a rewrite is told by its bytes.
     in->keepContentCheck();
@@ -203,9 +223,9 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     const bool changed = account.changedFile() || finished;
     // Where its folder was moved meanwhile, the file is named where it stands.
     std::string moved = account.pathIfMoved();
-    if (moved.empty() && !account && in && in->isOpen()) {
-      moved = in->pathNow();
-      if (moved == in->path()) moved.clear();
+    if (moved.empty() && !account && folder.fd >= 0) {
+      moved = RunAccount::pathIn(folder.fd, folderPath, name);
+      if (moved == file->absolutePath()) moved.clear();
     }
     return {false, read,
             cannotConvert(moved.empty() ? *file : FileItem(moved),

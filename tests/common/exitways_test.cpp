@@ -519,32 +519,36 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
                            "an earlier run left files of those names, the set there is now partly old). One of the "
                            "files written was made from an input that ended early, and lacks what that input did not "
                            "hold.")});
-  // The exception's box refused: the next message says its words, and that they are an earlier run's.
-  class RefusesTheFirstBox : public ScopedScriptedDialogs {
+  // The exceptions' boxes of two runs refused: the next message says their words after its own, each run's
+  // apart, and that they are earlier runs'.
+  class RefusesTheFirstBoxes : public ScopedScriptedDialogs {
    public:
     void message(const std::string& text) override {
-      if (!refused) {
-        refused = true;
+      if (refused < 2) {
+        ++refused;
         throw std::bad_alloc();
       }
       ScopedScriptedDialogs::message(text);
     }
-    bool refused = false;
+    int refused = 0;
   } refusing;
-  std::filesystem::remove(folder + "/a");
-  ui::runHandler([&] {
-    auto out = createOutput(ctx, FileItem(folder + "/a"), "test/kind");
-    ASSERT_TRUE(out);
-    out->write(resultFor("a"));
-    finishOutput(ctx, *out);
-    throw std::runtime_error("stopped again");
-  });
+  for (const char* name : {"a", "b"}) {
+    std::filesystem::remove(folder + "/" + name);
+    ui::runHandler([&] {
+      auto out = createOutput(ctx, FileItem(folder + "/" + name), "test/kind");
+      ASSERT_TRUE(out);
+      out->write(resultFor(name));
+      finishOutput(ctx, *out);
+      throw std::runtime_error("stopped again");
+    });
+  }
   EXPECT_EQ(refusing.messages, std::vector<std::string>{});
-  // The next run's own message says its words first; the earlier run's follow, led by what they are.
   ui::runHandler([&] { ctx.message("input file \"x\" is not a roof file."); });
   EXPECT_EQ(refusing.messages,
             std::vector<std::string>{"input file \"x\" is not a roof file. " + std::string(kHeldBackSentence) +
-                                     " The result had taken its name \"" + folder + "/a\" before the run stopped."});
+                                     " The result had taken its name \"" + folder + "/a\" before the run stopped. " +
+                                     kHeldBackAgainSentence + " The result had taken its name \"" + folder +
+                                     "/b\" before the run stopped."});
 }
 
 INSTANTIATE_TEST_SUITE_P(

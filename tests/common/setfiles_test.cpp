@@ -28,6 +28,7 @@
 #include "platform/io/filewords.h"
 #include "support/disks.h"
 #include "support/macfixtures.h"
+#include "support/refusedmemory.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "support/withoutrootrights.h"
@@ -617,6 +618,56 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
                                                        "\" made from an input that ended early or changed, which "
                                                        "was not put in place."});
   EXPECT_EQ(readFile(left), imageBytes(0));
+  // Memory refused at any moment after its last byte: where its temporary file stays, it is never said
+  // to hold the whole result.
+  bool came = true;
+  for (int64_t nth = 1; came && nth < 2000; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " refused");
+    emptyFolder({"a"});
+    {
+      const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [](const std::string& call, const std::string& p) {
+        return call == "unlinkat" && p.find("/.wendrake-") != std::string::npos ? EROFS : 0;
+      }});
+      SetFiles set(ctx, 1);
+      auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
+      ASSERT_TRUE(out);
+      out->write(imageBytes(0));
+      test::RefusedMemory memory(nth);
+      try {
+        if (set.add(std::move(out), &degraded)) set.finish();
+      } catch (const std::bad_alloc&) {
+      }
+      came = memory.refused();
+    }
+    // What the set said itself, and what a run's end says besides.
+    std::string said = test::takeDueWords();
+    for (const std::string& message : dialogs.messages) said += message;
+    SCOPED_TRACE(said);
+    EXPECT_EQ(said.find("whole result"), std::string::npos);
+    dialogs.messages.clear();
+  }
+}
+
+// The engine says the files a degraded file kept after the set ends: one whose folder was moved by then is
+// named where it stands.
+TEST_F(SetWriter, AKeptFileIsNamedWhereItStandsWhenItIsSaid) {
+  emptyFolder({"a"});
+  auto in = BinaryStream::openForReading(input());
+  ASSERT_TRUE(in);
+  DegradedFiles degraded;
+  {
+    SetFiles set(ctx, 1);
+    auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
+    ASSERT_TRUE(out);
+    out->write(imageBytes(0));
+    ASSERT_TRUE(set.add(std::move(out), &degraded));
+    ASSERT_TRUE(set.finish());
+  }
+  ASSERT_EQ(degraded.kept, std::vector<std::string>{at("a")});
+  EXPECT_EQ(degraded.keptPathNow(0), at("a"));
+  std::filesystem::rename(folder(), dir.file("moved"));
+  EXPECT_EQ(degraded.keptPathNow(0), dir.file("moved/a"));
+  EXPECT_EQ(readFile(dir.file("moved/a")), "earlier a");
 }
 
 // A degraded file that goes on (its input ended inside it, as a roof file whose directory ends inside

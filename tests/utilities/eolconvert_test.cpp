@@ -230,6 +230,31 @@ TEST(ConvertTextFile, AFolderMovedWhileTheTextIsCopiedOverAFileNamesItWhereItSta
   }
 }
 
+// A folder moved as the new text begins: the message says where the file stands now and that it was kept,
+// and never that the file changed because its path names nothing now.
+TEST(ConvertTextFile, AFolderMovedAsTheNewTextBeginsSaysTheMoveOnce) {
+  TempDir dir;
+  const std::string folder = dir.file("texts"), moved = dir.file("moved");
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  writeFile(folder + "/Ops", "a\rb\r");
+  const FileItem file(folder + "/Ops");
+  EolConversion result;
+  {
+    bool done = false;
+    const test::SystemCallHooks hooks([](const std::string&) {}, [&](const std::string&) {
+      if (done) return;
+      done = true;
+      EXPECT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+    });
+    result = ConvertTextFile(&file, 3);
+  }
+  EXPECT_FALSE(result.converted);
+  EXPECT_EQ(result.message, "could not convert \"" + folder + "/Ops\": its folder \"" + folder + "\" was moved to \"" +
+                                moved + "\" while the run wrote it. The existing file \"" + moved +
+                                "/Ops\" was kept unchanged.");
+  EXPECT_EQ(readFile(moved + "/Ops"), "a\rb\r");
+}
+
 // A conversion whose name may not have reached the disk (its folder's flush refused) may be lost after
 // a restart: it is not counted as converted, and the message says why.
 TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConverted) {

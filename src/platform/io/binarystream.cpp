@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include "platform/io/readablefile.h"
-#include "platform/io/runaccount.h"
 
 namespace wendrake {
 
@@ -385,11 +384,6 @@ bool BinaryStream::closeDescriptor() {
   buf_.clear();
   buf_.shrink_to_fit();
   return ok;
-}
-
-std::string BinaryStream::pathNow() const {
-  const std::string now = RunAccount::pathNow(fd_, path_);
-  return now.empty() ? path_ : now;
 }
 
 }  // namespace wendrake

@@ -186,9 +186,6 @@ class BinaryStream {
   // Closes the stream, writing what is pending. An output that is not finished is given up.
   virtual void close();
   bool isOpen() const { return fd_ >= 0; }
-  // Where the open file stands now: its path, or where its folder was moved since it was opened, the path
-  // that reaches it now (its path where none the run can tell does).
-  std::string pathNow() const;
 
  protected:
   BinaryStream(int fd, int64_t length, std::string path, std::optional<FileStamp> stamp = std::nullopt);

@@ -647,7 +647,20 @@ std::string filesLeftSentence(const OutputFile::Result& result, const std::strin
 
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
                           const std::vector<CutInput>& cuts) {
-  const std::string inputs = inputsReport(cuts, result.inputs, naming);
+  // A file that is its own input (converted in place) no longer stands under its path where its folder
+  // was moved: the move is said, and the file as it stands now; that its path names nothing is not
+  // said again as a change of the input.
+  std::vector<OutputFile::InputNote> movedOwnInput;
+  const bool ownInputMoved =
+      !result.targetNow.empty() && std::any_of(result.inputs.begin(), result.inputs.end(), [&](const auto& note) {
+        return note.change == InputChange::Replaced && FileItem(note.path).absolutePath() == outputPath;
+      });
+  if (ownInputMoved)
+    for (const OutputFile::InputNote& note : result.inputs)
+      if (note.change != InputChange::Replaced || FileItem(note.path).absolutePath() != outputPath)
+        movedOwnInput.push_back(note);
+  const std::vector<OutputFile::InputNote>& notes = ownInputMoved ? movedOwnInput : result.inputs;
+  const std::string inputs = inputsReport(cuts, notes, naming);
   // Where its folder was moved during the run, the file is named where it stands now, once the move is
   // said.
   const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
@@ -660,7 +673,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
     // The file under the name is itself the input another program changed: it was not replaced, but it is
     // no longer as it was, and is never said unchanged.
     bool ownInputChanged = false;
-    for (const OutputFile::InputNote& note : result.inputs)
+    for (const OutputFile::InputNote& note : notes)
       ownInputChanged = ownInputChanged || FileItem(note.path).absolutePath() == FileItem(outputPath).absolutePath();
     text += ownInputChanged && result.kept == OutputFile::Kept::Degraded && result.resultKeptAt.empty()
                 ? notReplacedSentence(output)

@@ -56,6 +56,10 @@ inline constexpr const char* kNotEnoughMemory = "there was not enough memory";
 inline constexpr const char* kHeldBackSentence =
     "An unexpected error stopped an earlier operation, and its message could not be shown then; here is what it had "
     "to say.";
+// What leads the words of a further earlier operation's exception, after those of another.
+inline constexpr const char* kHeldBackAgainSentence =
+    "An unexpected error stopped another earlier operation too, and its message could not be shown either; here is "
+    "what it had to say.";
 // "An unexpected error stopped this operation: <what>." followed by what the run left that no message said
 // yet (`left`, in words).
 std::string stoppedByErrorMessage(const std::string& what, const std::string& left = {});

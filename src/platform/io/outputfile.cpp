@@ -786,8 +786,6 @@ std::vector<OutputFile::InputNote> OutputFile::inputNotes(bool compareBytes) con
 }
 
 bool OutputFile::settleInputs() {
-  // The engine wrote all of it, and it waits for its set's flush.
-  complete_ = true;
   std::vector<InputChange> changes;
   bool changed = false;
   for (const auto& input : inputs_) {
@@ -795,6 +793,10 @@ bool OutputFile::settleInputs() {
     changed = changed || changes.back() != InputChange::None;
   }
   settled_ = std::move(changes);
+  // The engine wrote all of it, and it waits for its set's flush; where memory ran out before its inputs
+  // were looked at, it is not said to be whole.
+  if (changed) degraded_ = true;
+  complete_ = true;
   return changed;
 }
 

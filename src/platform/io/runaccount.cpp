@@ -112,9 +112,9 @@ struct RunAccount::Entry {
   bool quiet = false;
   uint64_t run = 0;
   bool tookNameDue = false;  // its run ended by an exception whose words could not be shown
-  // What it owes was held back from the words of an exception that ended an earlier run (they could not be
-  // shown): the next message says so first.
-  bool heldBack = false;
+  // The run whose exception's words could not be shown, which held back what it owes (0: none): the next
+  // message says them after its own, each run's apart.
+  uint64_t heldBackBy = 0;
 
   bool isSet = false;
   int64_t total = 0;
@@ -175,7 +175,8 @@ void recycle(Entry* e) noexcept {
   e->folderPath.clear();
   e->name.clear();
   e->nameCount = 0;
-  e->tookName = e->tookNameDue = e->heldBack = e->quiet = e->overFile = false;
+  e->tookName = e->tookNameDue = e->quiet = e->overFile = false;
+  e->heldBackBy = 0;
   e->nameFlushed = true;
   e->run = 0;
   e->isSet = e->setStopped = e->setFinished = e->wordsDue = false;
@@ -525,7 +526,8 @@ RunAccount::Run::~Run() {
   for (Entry* e = firstListed; e;) {
     Entry* next = e->next;
     // Where the exception's words could not be shown, the next message says what they were to say.
-    if (failed_ && !said_ && (e->hasDue() || (e->tookName && e->run == id_ && !e->quiet))) e->heldBack = true;
+    if (failed_ && !said_ && e->heldBackBy == 0 && (e->hasDue() || (e->tookName && e->run == id_ && !e->quiet)))
+      e->heldBackBy = id_;
     if (e->tookName && e->run == id_) {
       // Where its words could not be shown, the next message says that it had taken its name.
       if (failed_ && !said_ && !e->quiet) e->tookNameDue = true;
@@ -564,16 +566,17 @@ std::string RunAccount::Reading::words() const { return words({}); }
 
 
 std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) const {
-  // The words of this run's entries first; those an earlier run's exception could not show follow,
-  // led by a sentence that says so.
+  // The words of this run's entries first; those an earlier run's exception could not show follow, each
+  // run's led by a sentence that says so.
   std::vector<std::string> all;
-  for (const bool heldBack : {false, true}) {
+  bool earlierSaid = false;
+  for (uint64_t heldBack = 0;;) {
     std::vector<PlacedFile> placed;
     std::vector<std::string> sentences;
     std::vector<LeftFile> left;
     bool any = false;
     for (const Entry* e : entries_) {
-      if (e->heldBack != heldBack) continue;
+      if (e->heldBackBy != heldBack) continue;
       any = true;
       const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
       // A set that ended before the exception says how far it came; an output, that its result took its name.
@@ -610,12 +613,20 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
       for (size_t i = 0; i < e->nameCount; ++i)
         if (e->names[i].state == State::Due) left.push_back(leftFileOf(*e, e->names[i]));
     }
-    if (!heldBack) left.insert(left.end(), andNames.begin(), andNames.end());
-    if (heldBack && !any) continue;
-    if (heldBack) all.push_back(kHeldBackSentence);
+    if (heldBack == 0) left.insert(left.end(), andNames.begin(), andNames.end());
+    if (heldBack != 0 && any) {
+      all.push_back(earlierSaid ? kHeldBackAgainSentence : kHeldBackSentence);
+      earlierSaid = true;
+    }
     all.push_back(placedSentences(placed));
     all.insert(all.end(), sentences.begin(), sentences.end());
     all.push_back(leftoversSentence(left));
+    // The next run held back, in the order the runs ended.
+    uint64_t next = 0;
+    for (const Entry* e : entries_)
+      if (e->heldBackBy > heldBack && (next == 0 || e->heldBackBy < next)) next = e->heldBackBy;
+    if (next == 0) break;
+    heldBack = next;
   }
   return joinSentences(all);
 }
@@ -631,7 +642,7 @@ void RunAccount::Reading::said() noexcept {
       e->tookNameDue = false;
       e->run = 0;
     }
-    e->heldBack = false;
+    e->heldBackBy = 0;
     if (e->wordsDue) {
       e->wordsDue = false;
       e->lead.clear();

@@ -84,8 +84,6 @@ class RunAccount {
   // or, where the folder was moved since, the path its descriptor reaches now; empty where no path the
   // run can tell reaches it.
   static std::string folderNow(int folderFd, const std::string& startedAt);
-  // The same of a file open as `fd` (it needs no more than a folder does).
-  static std::string pathNow(int fd, const std::string& startedAt) { return folderNow(fd, startedAt); }
   // The file `name` in that folder, where it stands now (by the path it had, where none reaches it).
   static std::string pathIn(int folderFd, const std::string& startedAt, const std::string& name);
   // A refusal of a name in the folder `folder` (a new temporary file, a rename, a removal; `error`), as
