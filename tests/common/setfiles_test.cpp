@@ -84,6 +84,23 @@ class SetWriter : public ::testing::Test {
   std::string folder() const { return setFolder.empty() ? dir.file("set") : setFolder; }
   std::string input() const { return dir.file("in"); }
   std::string at(const std::string& name) const { return folder() + "/" + name; }
+  // A set of one degraded file "a" made from `in`; with `refused`, memory refused at that allocation
+  // after its last byte (`came`: whether the refusal came). Whether the set ended as it should.
+  bool writeDegraded(BinaryStream& in, DegradedFiles& degraded, int64_t refused = 0, bool* came = nullptr) {
+    SetFiles set(ctx, 1);
+    auto out = set.create(FileItem(at("a")), "image/x-targa", {&in});
+    if (!out) return false;
+    out->write(imageBytes(0));
+    std::optional<test::RefusedMemory> memory;
+    if (refused > 0) memory.emplace(refused);
+    bool ended = false;
+    try {
+      ended = set.add(std::move(out), &degraded) && set.finish();
+    } catch (const std::bad_alloc&) {
+    }
+    if (came) *came = memory && memory->refused();
+    return ended;
+  }
 
   // The set's folder made anew, holding files of an earlier run under the names `earlier`.
   void emptyFolder(const std::vector<std::string>& earlier) {
@@ -603,12 +620,7 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
       left = p;
       return EROFS;
     }});
-    SetFiles set(ctx, 1);
-    auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
-    ASSERT_TRUE(out);
-    out->write(imageBytes(0));
-    ASSERT_TRUE(set.add(std::move(out), &degraded));
-    EXPECT_TRUE(set.finish());
+    EXPECT_TRUE(writeDegraded(*in, degraded));
   }
   EXPECT_EQ(degraded.kept, std::vector<std::string>{at("a")});
   EXPECT_EQ(readFile(at("a")), "earlier a");
@@ -628,16 +640,7 @@ TEST_F(SetWriter, ATemporaryFileADegradedFileLeavesIsNamed) {
       const SystemCallHooks hooks(SystemCallHooks::Hooks{.refusing = [](const std::string& call, const std::string& p) {
         return call == "unlinkat" && p.find("/.wendrake-") != std::string::npos ? EROFS : 0;
       }});
-      SetFiles set(ctx, 1);
-      auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
-      ASSERT_TRUE(out);
-      out->write(imageBytes(0));
-      test::RefusedMemory memory(nth);
-      try {
-        if (set.add(std::move(out), &degraded)) set.finish();
-      } catch (const std::bad_alloc&) {
-      }
-      came = memory.refused();
+      writeDegraded(*in, degraded, nth, &came);
     }
     // What the set said itself, and what a run's end says besides.
     std::string said = test::takeDueWords();
@@ -655,14 +658,7 @@ TEST_F(SetWriter, AKeptFileIsNamedWhereItStandsWhenItIsSaid) {
   auto in = BinaryStream::openForReading(input());
   ASSERT_TRUE(in);
   DegradedFiles degraded;
-  {
-    SetFiles set(ctx, 1);
-    auto out = set.create(FileItem(at("a")), "image/x-targa", {in.get()});
-    ASSERT_TRUE(out);
-    out->write(imageBytes(0));
-    ASSERT_TRUE(set.add(std::move(out), &degraded));
-    ASSERT_TRUE(set.finish());
-  }
+  ASSERT_TRUE(writeDegraded(*in, degraded));
   ASSERT_EQ(degraded.kept, std::vector<std::string>{at("a")});
   EXPECT_EQ(degraded.keptPathNow(0), at("a"));
   std::filesystem::rename(folder(), dir.file("moved"));
