@@ -285,6 +285,11 @@ std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::st
     say("");  // a stop met while the last file was written, not said yet
     return nullptr;
   }
+  // The set's folder, which an exception's words name where they say how far the set came.
+  if (!described_) {
+    account_.describe({}, item.parent().absolutePath(), {});
+    described_ = true;
+  }
   FileError error;
   auto out = newOutput(item, kind, inputs, error);
   // A file the batch is to write under the name, or under another name of the same file: as one file

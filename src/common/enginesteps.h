@@ -261,6 +261,8 @@ class SetFiles {
   int uncaught_ = std::uncaught_exceptions();
   // The set's entry in the run's account, with room taken at its beginning for what an exception moves in.
   RunAccount::Ref account_;
+  // Whether the set's folder was noted in its entry (at its first file).
+  bool described_ = false;
   std::vector<Waiting> batch_;
   int64_t batchBytes_ = 0;
   int64_t batchDescriptors_ = 0;  // what the waiting files hold

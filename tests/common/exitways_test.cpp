@@ -515,10 +515,11 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
   EXPECT_EQ(readFile(folder + "/c"), "old c");
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{ui::unhandledErrorMessage(
-                "stopped", "Two of the set's 3 files were written before the run stopped; the other one was not (where "
-                           "an earlier run left files of those names, the set there is now partly old). One of the "
-                           "files written was made from an input that ended early, and lacks what that input did not "
-                           "hold.")});
+                "stopped", "The run was writing a set of files in the folder \"" + folder +
+                               "\". Two of the set's 3 files were written before the run stopped; the other one was "
+                               "not (where an earlier run left files of those names, the set there is now partly "
+                               "old). One of the files written was made from an input that ended early, and lacks "
+                               "what that input did not hold.")});
   // The exceptions' boxes of two runs refused: the next message says their words after its own, each run's
   // apart, and that they are earlier runs'.
   class RefusesTheFirstBoxes : public ScopedScriptedDialogs {

@@ -783,6 +783,10 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
   return joinSentences(sentences);
 }
 
+std::string setFolderSentence(const std::string& folder) {
+  return "The run was writing a set of files in the folder " + quoted(folder) + ".";
+}
+
 std::string setEndedSentence(int64_t written, int64_t total, int64_t degradedWritten) {
   std::string text = written >= total ? (total == 1 ? std::string("The set's one file was written before the run stopped.")
                                                     : "All " + std::to_string(total) +

@@ -109,6 +109,9 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
 // exception ended its run (where fewer were written, how many), and how many of those written were made
 // from an input that ended early.
 std::string setEndedSentence(int64_t written, int64_t total, int64_t degradedWritten);
+// "The run was writing a set of files in the folder "<folder>"." before a set's count where nothing else
+// names the set.
+std::string setFolderSentence(const std::string& folder);
 
 // The sentences of a report on a cut input, each file named as the text that holds them names it (see
 // FileNaming): "input file "<input>" ends early: <missing>.", "input file "<input>" lacks <missing>."

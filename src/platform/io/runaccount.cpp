@@ -580,8 +580,11 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
       any = true;
       const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
       // A set that ended before the exception says how far it came; an output, that its result took its name.
-      if (placedNow && e->isSet && !e->wordsDue)
+      if (placedNow && e->isSet && !e->wordsDue) {
+        // Nothing else names the set where its own message was shown before: its folder is named.
+        if (!e->folderPath.empty()) sentences.push_back(setFolderSentence(e->folderPath));
         sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
+      }
       else if (placedNow && !e->isSet)
         placed.push_back({pathOf(*e), e->nameFlushed, e->overFile});
       if (e->wordsDue) {
