@@ -879,7 +879,7 @@ TEST_F(SetWriter, AStopMetWhileAFileIsWrittenIsSaidOnceWithThatFilesTemporaryFil
                 "written before the run stopped. The temporary files \"" + left[1].first + "\" and \"" +
                 left[2].first + "\" could not be removed (their" + readOnly.substr(3) +
                 ") and can be deleted: they hold the results for \"" + at(names[0]) + "\" and \"" + at(names[1]) +
-                "\", in that order, none of which was put in place; the disk did not confirm the writes, so the "
+                "\", in that order, neither of which was put in place; the disk did not confirm the writes, so the "
                 "results in them may be incomplete. The temporary file \"" +
                 left[0].first + "\" could not be removed either, for the same reason, and can be deleted: it holds "
                 "an unfinished result for \"" + at(names[2]) + "\"."});

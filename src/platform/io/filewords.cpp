@@ -166,15 +166,17 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
   std::vector<std::string> named;
   for (const std::string& of : ofs) named.push_back(quoted(of));
   const std::string files = listText(named);
+  // Of two, "neither"; of more, "none".
+  const std::string noneOf = ofs.size() == 2 ? "neither of which" : "none of which";
   switch (holds) {
     case Holds::Result:
-      return "hold the whole results for " + files + ", in that order, none of which was put in place";
+      return "hold the whole results for " + files + ", in that order, " + noneOf + " was put in place";
     case Holds::DegradedResult:
       return "hold the results for " + files +
-             ", in that order, made from inputs that ended early or changed, none of which was put in place";
+             ", in that order, made from inputs that ended early or changed, " + noneOf + " was put in place";
     case Holds::UnflushedResult:
       return "hold the results for " + files +
-             ", in that order, none of which was put in place; the disk did not confirm the writes, so the results "
+             ", in that order, " + noneOf + " was put in place; the disk did not confirm the writes, so the results "
              "in them may be incomplete";
     case Holds::Unfinished:
       return "hold unfinished results for " + files + ", in that order";
