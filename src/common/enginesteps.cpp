@@ -192,7 +192,6 @@ void DegradedFiles::add(OutputOutcome outcome, const std::string& path, const Ru
   if (outcome == OutputOutcome::Written) ++written;
   if (outcome != OutputOutcome::KeptExisting) return;
   kept.push_back(path);
-  keptEntries.resize(kept.size() - 1);
   keptEntries.push_back(entry);
 }
 

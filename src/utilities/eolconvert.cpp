@@ -155,10 +155,8 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
   HeldFolder folder;
   std::string folderPath, name;
   try {
-    const std::string& path = file->absolutePath();
-    const size_t slash = path.find_last_of('/');
-    folderPath = path.substr(0, slash == 0 ? 1 : slash);
-    name = path.substr(slash + 1);
+    folderPath = file->parent().absolutePath();
+    name = file->name();
     folder.fd = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     FileProblem openProblem = FileProblem::Other;
     auto in = file->openForReading(&openProblem);

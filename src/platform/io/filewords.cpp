@@ -1,6 +1,7 @@
 #include "platform/io/filewords.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -652,16 +653,15 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   // A file that is its own input (converted in place) no longer stands under its path where its folder
   // was moved: the move is said, and the file as it stands now; that its path names nothing is not
   // said again as a change of the input.
-  std::vector<OutputFile::InputNote> movedOwnInput;
-  const bool ownInputMoved =
-      !result.targetNow.empty() && std::any_of(result.inputs.begin(), result.inputs.end(), [&](const auto& note) {
-        return note.change == InputChange::Replaced && FileItem(note.path).absolutePath() == outputPath;
-      });
+  const auto movedOwnInput = [&](const OutputFile::InputNote& note) {
+    return !result.targetNow.empty() && note.change == InputChange::Replaced &&
+           FileItem(note.path).absolutePath() == FileItem(outputPath).absolutePath();
+  };
+  const bool ownInputMoved = std::any_of(result.inputs.begin(), result.inputs.end(), movedOwnInput);
+  std::vector<OutputFile::InputNote> others;
   if (ownInputMoved)
-    for (const OutputFile::InputNote& note : result.inputs)
-      if (note.change != InputChange::Replaced || FileItem(note.path).absolutePath() != outputPath)
-        movedOwnInput.push_back(note);
-  const std::vector<OutputFile::InputNote>& notes = ownInputMoved ? movedOwnInput : result.inputs;
+    std::remove_copy_if(result.inputs.begin(), result.inputs.end(), std::back_inserter(others), movedOwnInput);
+  const std::vector<OutputFile::InputNote>& notes = ownInputMoved ? others : result.inputs;
   const std::string inputs = inputsReport(cuts, notes, naming);
   // Where its folder was moved during the run, the file is named where it stands now, once the move is
   // said.
@@ -707,6 +707,12 @@ std::string finishText(const std::string& outputPath, const OutputFile::Result& 
 
 namespace {
 
+// "Two of the set's 5 files were written before the run stopped" (without its full stop).
+std::string writtenBeforeStop(int64_t written, int64_t total) {
+  return countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
+         (written == 1 ? " files was" : " files were") + " written before the run stopped";
+}
+
 const char* const kPartlyOld = " (where an earlier run left files of those names, the set there is now partly old).";
 
 // "The other one was not written" or "The other <n> were not written", with what it means for an
@@ -722,7 +728,7 @@ std::string othersNotWritten(int64_t rest) {
 std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, bool saidAbove,
                                const std::vector<std::string>& unsureFiles) {
   const std::string changed = "from an input that changed while the run read it.";
-  if (unsure > 0 && !saidAbove) return setStoppedUnsureSentence(written, total, unsureFiles, {});
+  if (unsure > 0 && !saidAbove) return setStoppedUnsureSentence(written, total, unsureFiles, 0);
   if (unsure > 0) {
     // A batch that took its names, though its folder's flush failed: its files stand in the folder now,
     // over the earlier set's or new, and the message before says what a restart may show of them.
@@ -736,9 +742,7 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
       text = "None of the set's " + std::to_string(total) + " files was written for sure before the run stopped: " +
              (rest == 0 ? "all " : "") + std::to_string(unsure) + named;
     else
-      text = countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
-             (written == 1 ? " files was" : " files were") + " written before the run stopped, and " +
-             std::to_string(unsure) + " more" + named;
+      text = writtenBeforeStop(written, total) + ", and " + std::to_string(unsure) + " more" + named;
     if (rest <= 0) return text + ".";
     return text + (rest == 1 ? "; the other one was not written" : "; the other " + std::to_string(rest) + " were not written") +
            kPartlyOld;
@@ -751,14 +755,13 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
     return total == 1 ? "The set's one file was not written before the run stopped."
                       : "None of the set's " + std::to_string(total) + " files was written before the run stopped.";
   const int64_t rest = total - written;
-  return countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
-         (written == 1 ? " files was" : " files were") + " written before the run stopped; " +
+  return writtenBeforeStop(written, total) + "; " +
          (rest == 1 ? "the other one was" : "the other " + std::to_string(rest) + " were") + " not" + kPartlyOld;
 }
 
 std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
-                                     const std::vector<std::string>& inPlace) {
-  const int64_t unsure = int64_t(tookTheirNames.size() + inPlace.size());
+                                     int64_t inPlace) {
+  const int64_t unsure = int64_t(tookTheirNames.size()) + inPlace;
   if (unsure == 0) return setStoppedSentence(written, total);
   const auto named = [](const std::vector<std::string>& paths) {
     std::vector<std::string> quotedPaths;
@@ -771,8 +774,7 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
                                    : "None of the set's " + std::to_string(total) +
                                          " files was written for sure before the run stopped.");
   else
-    sentences.push_back(countAtSentenceStart(written) + " of the set's " + std::to_string(total) +
-                        (written == 1 ? " files was" : " files were") + " written before the run stopped.");
+    sentences.push_back(writtenBeforeStop(written, total) + ".");
   // Named, so that a user knows which files are new, and which may not be whole.
   if (tookTheirNames.size() == 1)
     sentences.push_back("The file " + named(tookTheirNames) +

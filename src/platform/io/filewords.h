@@ -102,9 +102,11 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 
                                const std::vector<std::string>& unsureFiles = {});
 // How far a set came where an exception stopped it in a batch whose files had taken their names, or were
 // being written over the old files in place, before their folder was flushed: the files written, then
-// those not sure to be on the disk, named (`tookTheirNames`, `inPlace`), then the others.
+// those that took their names, named, as not sure to be on the disk (`tookTheirNames`), then the others.
+// Those written over in place (`inPlace` of them) are only counted apart: what their temporary files
+// hold names them.
 std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
-                                     const std::vector<std::string>& inPlace);
+                                     int64_t inPlace);
 // "All <total> of the set's files were written before the run stopped." for a set that ended before an
 // exception ended its run (where fewer were written, how many), and how many of those written were made
 // from an input that ended early.

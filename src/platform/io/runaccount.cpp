@@ -574,25 +574,24 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
     std::vector<PlacedFile> placed;
     std::vector<std::string> sentences;
     std::vector<LeftFile> left;
-    bool any = false;
     for (const Entry* e : entries_) {
       if (e->heldBackBy != heldBack) continue;
-      any = true;
       const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
       // A set that ended before the exception says how far it came; an output, that its result took its name.
       if (placedNow && e->isSet && !e->wordsDue) {
         // Nothing else names the set where its own message was shown before: its folder is named.
         if (!e->folderPath.empty()) sentences.push_back(setFolderSentence(e->folderPath));
         sentences.push_back(setEndedSentence(e->written, e->total, e->degradedWritten));
-      }
-      else if (placedNow && !e->isSet)
+      } else if (placedNow && !e->isSet) {
         placed.push_back({pathOf(*e), e->nameFlushed, e->overFile});
+      }
       if (e->wordsDue) {
         sentences.push_back(e->lead);
         if (e->isSet) {
           // The images of the batch the exception stopped that took their names, or were being written over
           // the old files in place, and so are not sure to be on the disk.
-          std::vector<std::string> tookTheirNames, inPlace;
+          std::vector<std::string> tookTheirNames;
+          int64_t inPlace = 0;
           for (const Entry* image : e->images) {
             bool changed = false;
             for (size_t i = 0; i < image->nameCount && !changed; ++i) {
@@ -603,7 +602,7 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
             if (image->tookName)
               tookTheirNames.push_back(pathOf(*image));
             else if (changed)
-              inPlace.push_back(pathOf(*image));
+              ++inPlace;
           }
           if (!e->setStopped)
             sentences.push_back(setStoppedUnsureSentence(e->written, e->total, tookTheirNames, inPlace));
@@ -617,7 +616,8 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
         if (e->names[i].state == State::Due) left.push_back(leftFileOf(*e, e->names[i]));
     }
     if (heldBack == 0) left.insert(left.end(), andNames.begin(), andNames.end());
-    if (heldBack != 0 && any) {
+    // (A run held back has entries: it was found among them.)
+    if (heldBack != 0) {
       all.push_back(earlierSaid ? kHeldBackAgainSentence : kHeldBackSentence);
       earlierSaid = true;
     }
