@@ -190,24 +190,23 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
     in->close();
     const OutputFile::Result result = out->replace();
     finished = result.outcome;
-    EolConversion conversion;
-    conversion.account = result.account;
     // What else the finish met (the file removed meanwhile and written anew, say) is said too. A name
     // that may not have reached the disk may be lost after a restart: that file is not counted as
     // converted.
-    if (result.outcome == OutputOutcome::Written && result.nameUnflushed.problem != FileProblem::None) {
-      conversion = {false, true,
-                    notForSure("\"" + file->absolutePath() + "\"") +
-                        outcomeReport(result, target.absolutePath(), FileNaming::Path),
-                    result.nameUnflushed, result.nameUnflushedFileSystem};
-    } else if (result.outcome == OutputOutcome::Written) {
-      conversion = {true, true, outcomeReport(result, target.absolutePath(), FileNaming::Path)};
-    } else {
-      // A file cut short after its last piece was read was not read whole either.
+    const bool written = result.outcome == OutputOutcome::Written;
+    const bool unsure = written && result.nameUnflushed.problem != FileProblem::None;
+    // A file cut short after its last piece was read was not read whole either.
+    if (!written)
       for (const OutputFile::InputNote& input : result.inputs)
         if (input.change == InputChange::EndedEarly) read = false;
-      conversion = {false, read, notReplaced(*file, target, result)};
-    }
+    // The report holds the output's entry from the moment it is made, on every branch.
+    EolConversion conversion(
+        result.account, written && !unsure, written || read,
+        unsure    ? notForSure("\"" + file->absolutePath() + "\"") +
+                        outcomeReport(result, target.absolutePath(), FileNaming::Path)
+        : written ? outcomeReport(result, target.absolutePath(), FileNaming::Path)
+                  : notReplaced(*file, target, result),
+        unsure ? result.nameUnflushed : FileError{}, unsure && result.nameUnflushedFileSystem);
     conversion.leftBeside = leftBeside(*file, target, result);
     conversion.fileNow = result.targetNow;
     return conversion;

@@ -53,16 +53,26 @@ class LineEndConverter {
 // The whole converted text of `content`.
 std::string convertLineEnds(std::string_view content, int32_t mode);
 
-// What became of one file given to the converter.
+// What became of one file given to the converter. A report of a file whose output began takes the
+// output's entry in the run's account when it is made, and is never assigned whole: a report made anew
+// and assigned over it would drop the hold, and with it what the finish left, where memory then runs out
+// before its words are shown.
 struct EolConversion {
-  EolConversion() = default;
-  EolConversion(bool converted, bool read, std::string message, FileError nameUnflushed = {},
+  // Of a file whose output never began: it left nothing to say.
+  EolConversion(bool converted, bool read, std::string message)
+      : converted(converted), read(read), message(std::move(message)) {}
+  EolConversion(RunAccount::Ref account, bool converted, bool read, std::string message, FileError nameUnflushed = {},
                 bool nameUnflushedFileSystem = false)
       : converted(converted),
         read(read),
         message(std::move(message)),
         nameUnflushed(std::move(nameUnflushed)),
-        nameUnflushedFileSystem(nameUnflushedFileSystem) {}
+        nameUnflushedFileSystem(nameUnflushedFileSystem),
+        account(std::move(account)) {}
+  EolConversion(const EolConversion&) = default;
+  EolConversion(EolConversion&&) = default;
+  EolConversion& operator=(const EolConversion&) = delete;
+  EolConversion& operator=(EolConversion&&) = delete;
 
   bool converted = false;
   // Whether the file could be read: it was opened, and read to its end where the run came so far. A
@@ -88,7 +98,7 @@ struct EolConversion {
   std::string fileNow;
   // The output's entry in the run's account: what the message and leftBeside name stays owed to it until
   // they are shown (said()), and is said by the run's words where an exception comes first.
-  RunAccount::Ref account;
+  const RunAccount::Ref account;
   void said() const { account.said(); }
 };
 

@@ -979,8 +979,8 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "the whole result is in \"/m/.wendrake-abcdef\"."},
       {"marked once lengthened", markedLengthened,
        "The file \"/m/map\" was marked immutable during the run, before the first byte of the result was written over "
-       "it in place; but the copy had lengthened it with zeros to make room for the result and could not cut it back, "
-       "so it holds its old bytes followed by zeros. The whole result is in \"/m/.wendrake-result-abcdef\"."},
+       "it in place, but the copy had lengthened it with zeros to make room for the result and could not cut it back, "
+       "so it holds its old bytes followed by zeros; the whole result is in \"/m/.wendrake-result-abcdef\"."},
       {"rewritten once lengthened", rewrittenLengthened,
        "Another program wrote to the file \"/m/map\" after the copy of the result over it in place had lengthened it "
        "with zeros to make room; the copy stopped there, so the file holds what the other program wrote over the "

@@ -5,11 +5,16 @@
 // a set's file, a give-up before the finish) once for every allocation they make, the nth refused as a
 // system short of memory refuses one, as the application runs an engine: an exception that escapes is
 // said by the application's words. Each is run with the folder as it is, with the folder made read-only
-// at the moment of the refusal, so that no name the run gave can go and each must be named, and with
-// the folder made read-only before the finish, so that the refusal meets the words that say what the
-// finish left.
+// at the moment of the refusal, so that no name the run gave can go and each must be named, with the
+// folder made read-only before the finish, so that the refusal meets the words that say what the finish
+// left, and with it made read-only right before a step that gives or takes a name (the swap name, the
+// removal of what an exchange brought out or of the copy of a result written over the file in place).
+// Some rows have another program write to the file, or mark it immutable, while the result is copied
+// over it in place.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +59,7 @@ enum class Under {
   Removed,       // the user's own file, removed during the run: the result is copied into a second temporary file
   WithSidecar,   // the user's own file with a Mac sidecar, which its own finish gives the new kind
   SetOverFiles,  // three files of a set, over the user's own files, finished as one batch
+  SetOverOthersFiles,  // the same over another user's files: each result is copied over its file in place
   GivenUp,       // no finish: the engine stops once it has written (the output is given up)
   // The end-of-line converter's own finish, through replace() directly, with its result row:
   Converter,      // one file, another user's: its new text is copied over it in place
@@ -87,14 +93,22 @@ class WindowStandIn : public ScriptedContext {
   }
 };
 
-// When the folder is made read-only.
-enum class ReadOnly { Never, AtTheRefusal, BeforeTheFinish };
+// When the folder is made read-only: never; at the moment of the refusal; before the finish; right before
+// the temporary file takes the name ".wendrake-swap-" (before an exchange); right before the run first
+// removes a ".wendrake-" name (the old file an exchange brought out, or the copy of a result written over
+// the file in place), so that it stays.
+enum class ReadOnly { Never, AtTheRefusal, BeforeTheFinish, BeforeTheSwapName, BeforeARemoval };
 
 struct Way {
   const char* what;
   Under under;
   // Room taken only by lengthening the file, as on ext3: no fallocate that keeps the size.
   bool lengthening = false;
+  // Another program writes to the file while the result is copied over it in place.
+  bool rewritten = false;
+  // The file is marked immutable right after the copy in place lengthened it for room: it cannot be cut
+  // back, and holds its old bytes followed by zeros.
+  bool marked = false;
 };
 
 // The text the converter's rows convert (LF line ends, to CR).
@@ -142,8 +156,16 @@ class ExitWays : public ::testing::TestWithParam<Way> {
     folder = dir.file("shared");
   }
   void TearDown() override {
+    unmark();
     setgroups(0, nullptr);
     filekinds::release("test/kind");
+  }
+
+  // Clears the marks a run set, so that the folder can go.
+  void unmark() const {
+    std::error_code e;
+    if (!std::filesystem::exists(folder, e)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, e)) test::setFileFlags(entry.path().string(), 0);
   }
 
   // The files of the way as they stand before the run, each with its old bytes.
@@ -153,6 +175,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       case Under::Nothing:
         break;
       case Under::SetOverFiles:
+      case Under::SetOverOthersFiles:
         for (const char* name : {"a", "b", "c"}) old[folder + "/" + name] = bytesOf(std::string("old ") + name, 40);
         break;
       case Under::Converter:
@@ -183,12 +206,14 @@ class ExitWays : public ::testing::TestWithParam<Way> {
 
   // Makes the folder and its files anew, as root, then gives them to the user the run runs as.
   void prepare(const Way& way) {
+    unmark();
     std::filesystem::remove_all(folder);
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     for (const auto& [path, bytes] : targets(way)) {
       writeFile(path, bytes);
-      if (way.under == Under::OthersFile || way.under == Under::Converter || path == folder + "/b") {
+      if (way.under == Under::OthersFile || way.under == Under::Converter || way.under == Under::SetOverOthersFiles ||
+          path == folder + "/b") {
         ASSERT_EQ(chown(path.c_str(), 1234, kUsers), 0);
         ASSERT_EQ(chmod(path.c_str(), 0664), 0);
       } else {
@@ -220,10 +245,42 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       came = memory->refused();
       memory.reset();
     };
+    bool copying = false, rewrote = false, madeReadOnly = false, lengthened = false, marked = false;
     const SystemCallHooks hooks(SystemCallHooks::Hooks{
-        .refusing = [&](const std::string& call, const std::string&) {
-          return way.lengthening && call == "fallocate" ? EOPNOTSUPP : 0;
-        }});
+        .refusing = [&](const std::string& call,
+                        const std::string&) { return way.lengthening && call == "fallocate" ? EOPNOTSUPP : 0; },
+        .stepping =
+            [&](const std::string& call, const std::string& path) {
+              const bool now =
+                  (readOnly == ReadOnly::BeforeTheSwapName && call == "renameat2" && has(path, "/.wendrake-swap-")) ||
+                  (readOnly == ReadOnly::BeforeARemoval && call == "unlinkat" && has(path, "/.wendrake-"));
+              if (now && !madeReadOnly) {
+                madeReadOnly = true;
+                chmod(folder.c_str(), 0555);
+              }
+              // Marked right after the lengthening, before the copy's look before its first byte (the run's saved
+              // rights mark it, as root would).
+              if (way.marked && othersAct && !marked && path == map) {
+                if (call == "posix_fallocate") lengthened = true;
+                if (lengthened && call == "fstat") {
+                  marked = true;
+                  EXPECT_EQ(seteuid(0), 0);
+                  EXPECT_TRUE(test::setFileFlags(map, FS_IMMUTABLE_FL));
+                  EXPECT_EQ(seteuid(kNobody), 0);
+                }
+              }
+              // Another program's write right after the copy's first write over the file in place, before the
+              // copy looks at the file again: it comes between two of the copy's own calls.
+              if (!way.rewritten || !othersAct || rewrote || has(path, "/.wendrake-")) return;
+              if (call == "pwrite") copying = true;
+              if (call != "fstat" || !copying) return;
+              rewrote = true;
+              const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+              if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "theirs\n", 7), 7);
+                ::close(fd);
+              }
+            }});
     stopped = true;
     ui::runHandler([&] {
       if (way.under == Under::Converter || way.under == Under::ConverterWalk || way.under == Under::StriSave) {
@@ -242,7 +299,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         stopped = false;
         return;
       }
-      if (way.under == Under::SetOverFiles) {
+      if (way.under == Under::SetOverFiles || way.under == Under::SetOverOthersFiles) {
         SetFiles set(ctx, 3);
         std::vector<std::unique_ptr<OutputFile>> outs;
         for (const char* name : {"a", "b", "c"}) {
@@ -353,6 +410,13 @@ class ExitWays : public ::testing::TestWithParam<Way> {
           if (result && !old) matches = matches || bytes == after.at(file);
         }
         EXPECT_TRUE(matches) << "it does not hold what is said: " << sentence;
+        // A result said not put in place is not under its name.
+        if (has(sentence, "was put in place") || has(sentence, "was not put in place"))
+          for (const std::string& file : of) {
+            if (std::filesystem::exists(file) && (!before.count(file) || before.at(file) != after.at(file))) {
+              EXPECT_TRUE(readFile(file) != after.at(file)) << "said not put in place, and it is: " << sentence;
+            }
+          }
       }
       EXPECT_TRUE(namedAtAll) << "a temporary file no message names";
     }
@@ -379,7 +443,18 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         if (!aboutIt) continue;
         keptSaid = keptSaid || has(sentence, "kept unchanged") || has(sentence, "left as it was");
         changedSaid = changedSaid || has(sentence, "in part") || has(sentence, "zeros") ||
-                      has(sentence, "last bytes remain");
+                      has(sentence, "last bytes remain") || has(sentence, "Another program wrote to the file") ||
+                      has(sentence, "may not hold the result whole");
+      }
+      // A file the copy lengthened and its mark kept so is said to hold its old bytes followed by zeros, with
+      // that mark, on every way out.
+      if (stood && result.size() > before.at(path).size() &&
+          bytes == before.at(path) + std::string(result.size() - before.at(path).size(), '\0')) {
+        bool zerosSaid = false;
+        for (const std::string& sentence : sentences)
+          zerosSaid = zerosSaid || (has(sentence, "\"" + path + "\"") && has(sentence, "old bytes followed by zeros") &&
+                                    (!way.marked || has(sentence, "marked immutable")));
+        EXPECT_TRUE(zerosSaid) << "lengthened with zeros, and not said so with its mark";
       }
       if (keptSaid && stood) {
         EXPECT_EQ(bytes, before.at(path)) << "said to be left as it was";
@@ -391,8 +466,8 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       // Where an exception ended the run, its words (or, where memory was refused for them too, the next
       // run's) name each file that now holds the result (a set's written for sure are counted, as every
       // set's are; a sidecar goes with its file, but for the 'stri' editor's, which is its output).
-      const bool written =
-          (!stood || bytes != before.at(path)) && (!has(path, "/._") || way.under == Under::StriSave);
+      const bool written = bytes == result && (!stood || bytes != before.at(path)) &&
+                           (!has(path, "/._") || way.under == Under::StriSave);
       if (written && stopped && !has(said, "of the set's files were written")) {
         EXPECT_TRUE(has(said, "\"" + path + "\"")) << "holds the result, and the exception's words do not say so";
       }
@@ -405,6 +480,9 @@ class ExitWays : public ::testing::TestWithParam<Way> {
   WindowStandIn ctx;
   // Whether an exception ended the last run.
   bool stopped = false;
+  // Whether another program writes to the file or marks it during the copy in place, where the way has it
+  // do so (not in the run that tells what the way leaves when nothing goes wrong).
+  bool othersAct = true;
 };
 
 TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged) {
@@ -416,7 +494,9 @@ TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged)
     prepare(way);
     WithoutRootRights unprivileged;
     if (!unprivileged.ok()) GTEST_SKIP() << "cannot give up root's rights";
+    othersAct = false;
     run(way, 0, ReadOnly::Never);
+    othersAct = true;
   }
   // (A file removed during the run is said so; the 'stri' editor warns before its dialog.)
   if (way.under == Under::StriSave && !dialogs.messages.empty()) dialogs.messages.erase(dialogs.messages.begin());
@@ -429,10 +509,13 @@ TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged)
   // Memory refused once, and again on the way out of that refusal: right after it, or a few allocations
   // later, where the words of what the run left are being made or shown.
   for (const int64_t second : {0, 1, 5}) {
-    for (const ReadOnly readOnly : {ReadOnly::Never, ReadOnly::AtTheRefusal, ReadOnly::BeforeTheFinish}) {
-      const std::string when = std::string(readOnly == ReadOnly::Never          ? ""
-                                           : readOnly == ReadOnly::AtTheRefusal ? " (read-only at the refusal)"
-                                                                                : " (read-only before the finish)") +
+    for (const ReadOnly readOnly : {ReadOnly::Never, ReadOnly::AtTheRefusal, ReadOnly::BeforeTheFinish,
+                                    ReadOnly::BeforeTheSwapName, ReadOnly::BeforeARemoval}) {
+      const std::string when = std::string(readOnly == ReadOnly::Never               ? ""
+                                           : readOnly == ReadOnly::AtTheRefusal      ? " (read-only at the refusal)"
+                                           : readOnly == ReadOnly::BeforeTheFinish   ? " (read-only before the finish)"
+                                           : readOnly == ReadOnly::BeforeTheSwapName ? " (read-only before the swap name)"
+                                                                                     : " (read-only before a removal)") +
                                (second == 0 ? "" : ", and again " + std::to_string(second) + " after");
       bool came = true;
       int64_t nth = 1;
@@ -555,11 +638,17 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ExitWays,
     ::testing::Values(Way{"InPlace", Under::OthersFile}, Way{"InPlaceLengthening", Under::OthersFile, true},
+                      Way{"InPlaceRewritten", Under::OthersFile, false, true},
+                      Way{"InPlaceLengthenedAndMarked", Under::OthersFile, true, false, true},
                       Way{"ByExchange", Under::OwnFile}, Way{"AsNewFile", Under::Nothing},
                       Way{"SecondTemporaryFile", Under::Removed}, Way{"SidecarsOwnFinish", Under::WithSidecar},
-                      Way{"SetsFiles", Under::SetOverFiles}, Way{"GiveUpBeforeTheFinish", Under::GivenUp},
+                      Way{"SetsFiles", Under::SetOverFiles}, Way{"SetsFilesInPlace", Under::SetOverOthersFiles},
+                      Way{"GiveUpBeforeTheFinish", Under::GivenUp},
                       Way{"ConverterInPlace", Under::Converter}, Way{"ConverterInPlaceLengthening", Under::Converter, true},
-                      Way{"ConverterWalk", Under::ConverterWalk}, Way{"StriEditorSave", Under::StriSave}),
+                      Way{"ConverterInPlaceRewritten", Under::Converter, false, true},
+                      Way{"ConverterInPlaceLengthenedAndMarked", Under::Converter, true, false, true},
+                      Way{"ConverterWalk", Under::ConverterWalk}, Way{"ConverterWalkRewritten", Under::ConverterWalk, false, true},
+                      Way{"StriEditorSave", Under::StriSave}),
     [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -513,14 +513,6 @@ TEST_F(OutputFinish, AFileSavedUnderTheNameDuringTheInPlaceCopyStaysAndTheResult
   EXPECT_EQ(readFile(r.resultKeptAt), "the whole result");
 }
 
-// Sets (or clears) a file's chattr flags; false where the file system or the user's rights refuse.
-bool setFileFlags(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
-}
 
 // Whether the file system of `folder` lets a file open for writing be cut once it is marked immutable
 // (tmpfs does; ext4 refuses): the copy in place gives back there the length it took for room.

@@ -40,6 +40,10 @@ struct FileState {
 };
 FileState fileState(const std::string& path);
 
+// Sets (or clears) the chattr flags of a file or folder (FS_IMMUTABLE_FL, FS_APPEND_FL); false where the
+// file system or the user's rights refuse.
+bool setFileFlags(const std::string& path, int flags);
+
 // A sentence as it reads where it follows another one in a text: its first letter raised.
 std::string raised(std::string sentence);
 // Whether `text` ends with the sentences `tail`: the whole text, or after other sentences, where `tail`

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "common/lineutils.h"
 #include "platform/io/filewords.h"
@@ -238,7 +239,7 @@ TEST(ConvertTextFile, AFolderMovedAsTheNewTextBeginsSaysTheMoveOnce) {
   ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
   writeFile(folder + "/Ops", "a\rb\r");
   const FileItem file(folder + "/Ops");
-  EolConversion result;
+  std::optional<EolConversion> result;
   {
     bool done = false;
     const test::SystemCallHooks hooks([](const std::string&) {}, [&](const std::string&) {
@@ -246,10 +247,10 @@ TEST(ConvertTextFile, AFolderMovedAsTheNewTextBeginsSaysTheMoveOnce) {
       done = true;
       EXPECT_EQ(rename(folder.c_str(), moved.c_str()), 0);
     });
-    result = ConvertTextFile(&file, 3);
+    result.emplace(ConvertTextFile(&file, 3));
   }
-  EXPECT_FALSE(result.converted);
-  EXPECT_EQ(result.message, "could not convert \"" + folder + "/Ops\": its folder \"" + folder + "\" was moved to \"" +
+  EXPECT_FALSE(result->converted);
+  EXPECT_EQ(result->message, "could not convert \"" + folder + "/Ops\": its folder \"" + folder + "\" was moved to \"" +
                                 moved + "\" while the run wrote it. The existing file \"" + moved +
                                 "/Ops\" was kept unchanged.");
   EXPECT_EQ(readFile(moved + "/Ops"), "a\rb\r");
@@ -261,17 +262,17 @@ TEST(ConvertTextFile, AConversionWhoseFolderCouldNotBeFlushedIsNotCountedConvert
   TempDir dir;
   writeFile(dir.file("f"), "a\rb\r");
   FileItem file(dir.file("f"));
-  EolConversion result;
+  std::optional<EolConversion> result;
   {
     const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{
         .refusing = [&](const std::string& call, const std::string& at) {
           return call == "fsync" && at == dir.path() ? EIO : 0;
         }});
-    result = ConvertTextFile(&file, 3);
+    result.emplace(ConvertTextFile(&file, 3));
   }
-  EXPECT_FALSE(result.converted);
-  EXPECT_TRUE(result.read);
-  EXPECT_EQ(result.message, "could not convert \"" + dir.file("f") + "\" for sure. The name of the file \"" +
+  EXPECT_FALSE(result->converted);
+  EXPECT_TRUE(result->read);
+  EXPECT_EQ(result->message, "could not convert \"" + dir.file("f") + "\" for sure. The name of the file \"" +
                                 dir.file("f") +
                                 "\" may not have reached the disk: its folder could not be flushed (the disk reported "
                                 "an input/output error), so after a restart the file may be missing, or the file "
@@ -312,7 +313,7 @@ TEST(ConvertTextFile, ATextSavedAMomentAgoIsConvertedInPlaceWhereRoomIsTakenOnly
   ASSERT_EQ(chmod(path.c_str(), 0664), 0);
   const gid_t users[] = {100};
   ASSERT_EQ(setgroups(1, users), 0);
-  EolConversion result;
+  std::optional<EolConversion> result;
   bool lengthened = false;
   {
     test::WithoutRootRights unprivileged;
@@ -322,13 +323,13 @@ TEST(ConvertTextFile, ATextSavedAMomentAgoIsConvertedInPlaceWhereRoomIsTakenOnly
         .stepping = [&](const std::string& call,
                         const std::string& p) { lengthened = lengthened || (call == "posix_fallocate" && p == path); }});
     const FileItem file(path);
-    if (unprivileged.ok()) result = ConvertTextFile(&file, 3);
+    if (unprivileged.ok()) result.emplace(ConvertTextFile(&file, 3));
   }
   setgroups(0, nullptr);
-  if (!result.read) GTEST_SKIP() << "cannot give up root's rights";
+  if (!result || !result->read) GTEST_SKIP() << "cannot give up root's rights";
   EXPECT_TRUE(lengthened);
-  EXPECT_TRUE(result.converted);
-  EXPECT_EQ(result.message, "");
+  EXPECT_TRUE(result->converted);
+  EXPECT_EQ(result->message, "");
   EXPECT_EQ(readFile(path), "a\r\nb\r\n");
   EXPECT_EQ(FileItem(dir.path()).count(), 1);  // no temporary file left behind
 }
@@ -354,7 +355,7 @@ TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
     writeFile(path, old);
     ASSERT_EQ(chown(path.c_str(), 1234, 100), 0);
     ASSERT_EQ(chmod(path.c_str(), 0664), 0);
-    EolConversion result;
+    std::optional<EolConversion> result;
     {
       test::WithoutRootRights unprivileged;
       if (!unprivileged.ok()) {
@@ -365,12 +366,12 @@ TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
           .refusing = [](const std::string& call, const std::string&) { return call == "fallocate" ? EOPNOTSUPP : 0; }});
       const FileItem file(path);
       test::RefusedMemory memory(nth, [&] { chmod(folder.c_str(), 0555); });
-      result = ConvertTextFile(&file, 3);
+      result.emplace(ConvertTextFile(&file, 3));
       came = memory.refused();
       chmod(folder.c_str(), 0777);
     }
     // The conversion's message, and what a run's end says besides (nothing here).
-    const std::string said = result.message + test::takeDueWords();
+    const std::string said = result->message + test::takeDueWords();
     SCOPED_TRACE(said);
     const std::string bytes = readFile(path);
     if (said.find("It was left as it was") != std::string::npos) {
@@ -413,18 +414,18 @@ TEST(ConvertTextFile, MemoryRefusedAsTheFolderIsMovedNamesTheFileWhereItStands) 
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     writeFile(folder + "/Ops", "a\rb\r");
     const FileItem file(folder + "/Ops");
-    EolConversion result;
+    std::optional<EolConversion> result;
     bool begun = false;
     {
       test::RefusedMemory memory(nth, [&] {
         begun = FileItem(folder).count() > 1;
         std::filesystem::rename(folder, moved);
       });
-      result = ConvertTextFile(&file, 3);
+      result.emplace(ConvertTextFile(&file, 3));
       came = memory.refused();
     }
     if (!came) std::filesystem::rename(folder, moved);
-    const std::string said = result.message + test::takeDueWords();
+    const std::string said = result->message + test::takeDueWords();
     SCOPED_TRACE(said);
     if (said.find("\"" + moved + "/Ops\"") != std::string::npos) {
       namedWhereItStands = true;
@@ -659,18 +660,18 @@ TEST(AskForThisFile, AFileRemovedDuringTheRunGetsItsConversionAsANewFile) {
   writeFile(path, "a\rb\r");
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   bool removed = false;
-  EolConversion result;
+  std::optional<EolConversion> result;
   {
     const test::SystemCallHooks hooks(test::SystemCallHooks::Hooks{.flushing = [&](const std::string& flushed) {
       if (!removed && flushed.find("/.wendrake-") != std::string::npos) removed = unlink(path.c_str()) == 0;
     }});
     const FileItem file(path);
-    result = ConvertTextFile(&file, 3);
+    result.emplace(ConvertTextFile(&file, 3));
   }
   EXPECT_TRUE(removed);
-  EXPECT_TRUE(result.converted);
+  EXPECT_TRUE(result->converted);
   EXPECT_EQ(readFile(path), "a\r\nb\r\n");
-  EXPECT_EQ(result.message,
+  EXPECT_EQ(result->message,
             "input file \"" + path +
                 "\" changed while it was read: another program replaced, moved or removed the file under its name. "
                 "The file \"" + path +

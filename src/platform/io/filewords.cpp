@@ -152,6 +152,7 @@ std::string holdsText(Holds holds, const std::string& of) {
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
     case Holds::ResultBeside:
+    case Holds::ResultBesideLengthened:
       return "holds the whole result for " + quoted(of);
     case Holds::TakenFromName:
     case Holds::Theirs:
@@ -188,6 +189,7 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
     case Holds::ResultBeside:
+    case Holds::ResultBesideLengthened:
       return "hold the whole results for " + files + ", in that order";
     case Holds::TakenFromName:
     case Holds::Theirs:
@@ -208,6 +210,29 @@ std::string folderGoneSentence(const Leftover& first, bool one) {
          quoted(first.startedIn) + " when the run began.";
 }
 
+// How a file was protected, as "The file <file> was <how>".
+std::string protectedHow(FileProblem protection) {
+  switch (protection) {
+    case FileProblem::Immutable:
+      return "marked immutable";
+    case FileProblem::AppendOnly:
+      return "marked append-only";
+    default:
+      return "made read-only";
+  }
+}
+
+// A file (`file`, quoted) the copy in place lengthened with zeros before its first byte and could not cut
+// back, with the whole result in `at` (quoted): where a protection kept it so, that protection is said.
+std::string lengthenedSentence(const std::string& file, FileProblem protection, const std::string& at) {
+  if (protection == FileProblem::None)
+    return "Nothing of the result was written over the file " + file + " in place, but " + kLengthenedFile +
+           "; the whole result is in " + at + ".";
+  return "The file " + file + " was " + protectedHow(protection) +
+         " during the run, before the first byte of the result was written over it in place, but " +
+         kLengthenedFile + "; the whole result is in " + at + ".";
+}
+
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
 // what the file under the name now lacks, or what came out from under it.
 std::string keptOnPurpose(const Leftover& left) {
@@ -219,8 +244,8 @@ std::string keptOnPurpose(const Leftover& left) {
                  " in place, so the file may hold it only in part; the whole result is in " + path + ".";
       break;
     case Holds::ResultOverLengthened:
-      sentence = "Nothing of the result was written over the file " + file + " in place, but " + kLengthenedFile +
-                 "; the whole result is in " + path + ".";
+    case Holds::ResultBesideLengthened:
+      sentence = lengthenedSentence(file, left.mark, path);
       break;
     case Holds::ResultBeside:
       sentence = "The file " + file + " may not hold the result whole; the whole result for it is in " + path + ".";
@@ -421,18 +446,6 @@ std::string inputsReport(const std::vector<CutInput>& cuts, const std::vector<Ou
   return joinSentences(sentences);
 }
 
-// How a file was protected, as "The file <file> was <how>".
-std::string protectedHow(FileProblem protection) {
-  switch (protection) {
-    case FileProblem::Immutable:
-      return "marked immutable";
-    case FileProblem::AppendOnly:
-      return "marked append-only";
-    default:
-      return "made read-only";
-  }
-}
-
 // What the report says of the file under the output's name that was kept (`file`, as the report
 // names it), and why. Where the whole result stays beside it, what the file then holds is said with
 // the files the output left (filesLeftSentence), and nothing here.
@@ -528,10 +541,7 @@ std::string resultKeptSentence(const OutputFile::Result& result, const std::stri
       return "Another program wrote to the file " + named + when + at + ".";
     }
     case OutputFile::Kept::Protected:
-      if (result.lengthened)
-        return "The file " + named + " was " + protectedHow(result.protection) +
-               " during the run, before the first byte of the result was written over it in place; but " +
-               kLengthenedFile + ". The whole result is in " + at + ".";
+      if (result.lengthened) return lengthenedSentence(named, result.protection, at);
       break;
     default:
       break;

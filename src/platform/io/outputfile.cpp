@@ -626,7 +626,9 @@ void OutputFile::giveUp() {
     // a disk gone read-only keeps it: the run's message names it, so that no file a run leaves is found
     // unexplained. Noting it in the run's account takes no memory.
     if (keep_) {
-      leave(tempName_, 0, holds_.value_or(Leftover::Holds::Result));
+      const Leftover::Holds holds = holds_.value_or(Leftover::Holds::Result);
+      leave(tempName_, 0, holds, RunAccount::Of::Target, {},
+            holds == Leftover::Holds::ResultOverLengthened ? lengthenedMark_ : FileProblem::None);
     } else if (::unlinkat(folderFd_, tempName_.c_str(), 0) != 0 && errno != ENOENT) {
       const int e = errno;
       leave(tempName_, e, holds_ ? *holds_ : temporaryHolds());
@@ -641,6 +643,9 @@ void OutputFile::giveUp() {
 OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
   // What stays in the buffer goes with the descriptor; a write that failed leaves the result unfinished.
   if (!complete_ || !allWritten()) return Leftover::Holds::Unfinished;
+  // The result took its name (written over the file in place): this is a copy of it, whatever way out
+  // follows.
+  if (placed_) return Leftover::Holds::CopyOfResult;
   // Never flushed (given up before its flush, or waiting for its set's): flushed now, the run knows it
   // is on the disk. A file whose flush the disk refused is never said whole: a flush of it afterwards
   // may find nothing left to write and pass.
@@ -651,9 +656,9 @@ OutputFile::Leftover::Holds OutputFile::temporaryHolds() {
 }
 
 void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds, RunAccount::Of of,
-                       const std::string& ofName) noexcept {
+                       const std::string& ofName, FileProblem mark) noexcept {
   account_.leave(name.c_str(), error, holds, of, ofName.c_str(),
-                 finishing_ ? RunAccount::State::Owned : RunAccount::State::Due);
+                 finishing_ ? RunAccount::State::Owned : RunAccount::State::Due, mark);
 }
 
 void OutputFile::markPlaced() noexcept {
@@ -1316,6 +1321,7 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
       },
       &copyStep_);
   int e = copy.run(size);
+  lengthenedMark_ = copy.marks();
   if (!copy.touched()) copy.restoreLength();
   if (e == 0 && !copy.interrupted() && fsync(file.fd) != 0) e = errno;
   // The kind goes to the very file written, before the look that follows: nothing is written by its
@@ -1413,10 +1419,17 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
     r.rewrittenAroundLengthening = r.kept == Kept::Rewritten && r.lengthened && !r.rewrittenBeforeLengthening &&
                                    copy.rewriteAroundLengthening();
     // Handed to the Result, which names it from here; noted in the account first, so that no way out
-    // loses it.
+    // loses it: where the file under the name is the one the copy lengthened and no other program wrote
+    // to it, with what that file holds and the mark that kept it so.
     r.resultKeptAt = tempPathNow();
     noteFolderNow(r);
-    leave(tempName_, 0, Leftover::Holds::ResultBeside);
+    const bool onlyLengthened = r.lengthened && reached && !copy.interrupted();
+    const FileProblem mark = r.kept == Kept::Protected                                                    ? r.protection
+                             : r.error.problem == FileProblem::Immutable || r.error.problem == FileProblem::AppendOnly
+                                 ? r.error.problem
+                                 : FileProblem::None;
+    leave(tempName_, 0, onlyLengthened ? Leftover::Holds::ResultBesideLengthened : Leftover::Holds::ResultBeside,
+          RunAccount::Of::Target, {}, onlyLengthened ? mark : FileProblem::None);
     closeDescriptor();
     tempName_.clear();
     holds_.reset();

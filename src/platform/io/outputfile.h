@@ -311,7 +311,7 @@ class OutputFile : public BinaryStream {
   // on purpose), in the run's account: within a finish it goes into the Result, outside one it is due to
   // the run's next message. It takes no memory and never throws.
   void leave(const std::string& name, int error, Leftover::Holds holds, RunAccount::Of of = RunAccount::Of::Target,
-             const std::string& ofName = {}) noexcept;
+             const std::string& ofName = {}, FileProblem mark = FileProblem::None) noexcept;
   // The result took its name: noted in the run's account, for the words of an exception that ends the run.
   void markPlaced() noexcept;
   // The names the finish left, as its Result names them.
@@ -381,6 +381,9 @@ class OutputFile : public BinaryStream {
   // out from under the name, until the run has looked at it.
   std::optional<Leftover::Holds> holds_;
   bool keep_ = false;
+  // The mark the copy in place met before its first byte, which keeps the file it lengthened for room from
+  // being cut back: said with what that file holds, on every way out.
+  FileProblem lengthenedMark_ = FileProblem::None;
   // Whether the result took its name (or is the file under the name, written over in place), and
   // whether that name is on the disk (its folder flushed after it, or the name unchanged).
   bool placed_ = false;

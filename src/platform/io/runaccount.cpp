@@ -85,6 +85,7 @@ struct RunAccount::Entry {
     HoldsCode holds = HoldsCode::Result;
     Of of = Of::Target;
     State state = State::Due;
+    FileProblem mark = FileProblem::None;
   };
 
   // The account's lists: the entries ready to be taken, and those that hold something to say or a
@@ -247,7 +248,9 @@ LeftFile leftFileOf(const Entry& e, const Entry::Name& n) {
       of = text(n.ofName);
       break;
   }
-  return RunAccount::leftFile(e.folder ? *e.folder : -1, e.folderPath, text(n.name), n.error, n.holds, of);
+  LeftFile left = RunAccount::leftFile(e.folder ? *e.folder : -1, e.folderPath, text(n.name), n.error, n.holds, of);
+  left.mark = n.mark;
+  return left;
 }
 
 std::string pathOf(const Entry& e) { return RunAccount::pathIn(e.folder ? *e.folder : -1, e.folderPath, e.name); }
@@ -305,8 +308,8 @@ void RunAccount::Ref::describe(std::shared_ptr<const int> folder, const std::str
   if (finishing > 0) entry_->quiet = true;
 }
 
-bool RunAccount::Ref::leave(const char* name, int error, HoldsCode holds, Of of, const char* ofName,
-                            State state) const noexcept {
+bool RunAccount::Ref::leave(const char* name, int error, HoldsCode holds, Of of, const char* ofName, State state,
+                            FileProblem mark) const noexcept {
   if (!entry_) return false;
   const std::lock_guard<std::mutex> guard(lock);
   if (entry_->nameCount >= kNames) return false;
@@ -317,6 +320,7 @@ bool RunAccount::Ref::leave(const char* name, int error, HoldsCode holds, Of of,
   n.holds = holds;
   n.of = of;
   n.state = state;
+  n.mark = mark;
   settle(entry_);
   return true;
 }
@@ -365,7 +369,8 @@ std::vector<LeftFile> RunAccount::Ref::leftovers() const {
     const std::lock_guard<std::mutex> guard(lock);
     for (size_t i = 0; i < entry_->nameCount; ++i) {
       const Entry::Name& n = entry_->names[i];
-      if (n.state == State::Owned && n.holds != HoldsCode::ResultBeside && n.holds != HoldsCode::Theirs)
+      if (n.state == State::Owned && n.holds != HoldsCode::ResultBeside &&
+          n.holds != HoldsCode::ResultBesideLengthened && n.holds != HoldsCode::Theirs)
         owned.push_back(n);
     }
   }

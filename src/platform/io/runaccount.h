@@ -47,6 +47,9 @@ struct LeftFile {
     TakenFromName,         // what an exchange brought out from under the name, before the run could look at it
     // Named by a Result's own words (resultKeptAt, theirsKeptAt), said so only where those words are lost:
     ResultBeside,     // the whole result, beside a file that does not hold it whole
+    // The whole result, beside a file the copy in place lengthened with zeros and could not cut back
+    // before its first byte (`mark`, where a mark kept it so): it holds its old bytes followed by zeros.
+    ResultBesideLengthened,
     Theirs,           // a file that stood under the name during the run, taken from there
   };
   std::string path;
@@ -58,10 +61,13 @@ struct LeftFile {
   // Where the output's folder was moved during the run to where no path the run can tell reaches
   // (removed, say): the folder's path when the run began (`path` is the file's path there).
   std::string startedIn;
+  // The mark that kept the file `of` as the run left it (ResultBesideLengthened), where one did.
+  FileProblem mark = FileProblem::None;
   // Whether the file under the name `of` is no longer as it was: written over in place in part or
   // lengthened, or the result exchanged for it.
   bool fileChanged() const {
-    return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened || holds == Holds::TakenFromName;
+    return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened || holds == Holds::TakenFromName ||
+           holds == Holds::ResultBesideLengthened;
   }
   bool operator==(const LeftFile&) const = default;
 };
@@ -133,9 +139,10 @@ class RunAccount {
     void describe(std::shared_ptr<const int> folder, const std::string& folderPath, const std::string& name);
     // Notes a name the output gave in its folder that still stands (`error`: why it could not be
     // removed; 0 for a name kept on purpose), what it holds and whose file it is about (`ofName`: for
-    // Of::Temporary, that temporary name). False where the entry has no room left for it (never, for
-    // the names one output can give).
-    bool leave(const char* name, int error, HoldsCode holds, Of of, const char* ofName, State state) const noexcept;
+    // Of::Temporary, that temporary name), and the mark that kept that file as the run left it. False
+    // where the entry has no room left for it (never, for the names one output can give).
+    bool leave(const char* name, int error, HoldsCode holds, Of of, const char* ofName, State state,
+               FileProblem mark = FileProblem::None) const noexcept;
     // Whether the entry holds the name.
     bool holdsName(const char* name) const noexcept;
     // The names the output's finish owns, or all that are not said yet.
