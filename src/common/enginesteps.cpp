@@ -36,7 +36,10 @@ std::string cannotListMessage(const FileItem& folder, FileProblem problem) {
 }
 
 std::string cannotWriteIntoMessage(const FileItem& folder, FileProblem problem) {
-  return "cannot write into the folder " + quoted(folder) + ": " + problemReason(problem) + ".";
+  std::string reason = problemReason(problem);
+  // A mark of the folder is said of the folder the message names.
+  if (reason.starts_with("its folder ")) reason.replace(0, std::string("its folder").size(), "it");
+  return "cannot write into the folder " + quoted(folder) + ": " + reason + ".";
 }
 
 bool usableInputFile(const FileItem& file) { return file.valid() && file.readProblem() == FileProblem::None; }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include <linux/fs.h>
 #include <sys/stat.h>
 
 #include "cc2graphics/roofset.h"
@@ -299,8 +300,26 @@ TEST_F(RoofTga, AnUnusableSetFolderIsNamed) {
     const char* folder;
     FileProblem problem;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"missing", FileProblem::Missing}, {"file", FileProblem::NotAFolder}, {"locked", FileProblem::NoPermission}};
+  // A folder marked immutable (which refuses root too) or append-only (which takes new files but lets
+  // none be renamed or removed) is said as marked, before the set writes anything; where the file system
+  // or the rights refuse the marks, those cases cannot be shown.
+  fs::create_directory(dir.file("immutable"));
+  fs::create_directory(dir.file("appendonly"));
+  struct Unmark {
+    const TempDir& dir;
+    ~Unmark() {
+      setFileFlags(dir.file("immutable"), 0);
+      setFileFlags(dir.file("appendonly"), 0);
+    }
+  } unmark{dir};
+  const bool marked =
+      setFileFlags(dir.file("immutable"), FS_IMMUTABLE_FL) && setFileFlags(dir.file("appendonly"), FS_APPEND_FL);
+  if (marked) {
+    cases.push_back({"immutable", FileProblem::FolderImmutable});
+    cases.push_back({"appendonly", FileProblem::FolderAppendOnly});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     reset();
@@ -311,7 +330,13 @@ TEST_F(RoofTga, AnUnusableSetFolderIsNamed) {
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{cannotWriteIntoMessage(FileItem(dir.file(c.folder)), c.problem)});
     EXPECT_EQ(FileItem(dir.file("locked")).count(), 0);
+    if (std::string(c.folder) == "immutable") {
+      EXPECT_EQ(dialogs.messages.front(), "cannot write into the folder \"" + dir.file("immutable") +
+                                              "\": it is marked immutable (chattr +i), so nobody may add, remove or "
+                                              "rename a file in it.");
+    }
   }
+  EXPECT_EQ(FileItem(dir.file("appendonly")).count(), 0);
 }
 
 TEST_F(RoofTga, AFileInItsOwnFolderUnderAnImagesNameIsRefused) {

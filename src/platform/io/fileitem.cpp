@@ -148,6 +148,12 @@ FileProblem FileItem::writeIntoProblem() const {
     return why == FileProblem::Missing && isLink() ? FileProblem::DanglingLink : why;
   }
   if (!S_ISDIR(st.st_mode)) return FileProblem::NotAFolder;
+  // A folder marked immutable refuses even root, and one marked append-only takes new files but lets
+  // none be renamed or removed, so every output would fail at its end and leave its temporary file
+  // behind: each is said as marked, never as a permission denied.
+  const FileProblem marks = fileMarksAt(AT_FDCWD, path_, true).value_or(FileProblem::None);
+  if (marks == FileProblem::Immutable) return FileProblem::FolderImmutable;
+  if (marks == FileProblem::AppendOnly) return FileProblem::FolderAppendOnly;
   if (access(path_.c_str(), W_OK | X_OK) != 0) return problemOfErrno(errno);
   return FileProblem::None;
 }
