@@ -125,17 +125,14 @@ std::string leftBeside(const FileItem& file, const FileItem& target, OutputFile:
 }
 }  // namespace
 
+HeldFolder::HeldFolder(const std::string& path)
+    : fd(path.empty() ? -1 : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+HeldFolder::~HeldFolder() {
+  if (fd >= 0) ::close(fd);
+}
+
 namespace {
-// A descriptor of a folder, closed when it goes.
-struct HeldFolder {
-  int fd = -1;
-  HeldFolder() = default;
-  HeldFolder(const HeldFolder&) = delete;
-  HeldFolder& operator=(const HeldFolder&) = delete;
-  ~HeldFolder() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // ConvertTextFile, calling `step` after each piece of the file it reads and converts: a window repaints
 // there while a big file converts.

@@ -102,6 +102,17 @@ struct EolConversion {
   void said() const { account.said(); }
 };
 
+// A folder held by a descriptor that opens nothing (O_PATH) while this lives: where it is moved
+// meanwhile, RunAccount::folderNow tells where it stands. None where `path` is empty or cannot be opened.
+struct HeldFolder {
+  HeldFolder() = default;
+  explicit HeldFolder(const std::string& path);
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder();
+  int fd = -1;
+};
+
 // Rewrites one file with the line ends of `mode`. Not converted, with a message that names the file
 // and says why, when it is not given, cannot be read, cannot be replaced by a new file (a file or a
 // folder the user may not write, a read-only disk), could not be read whole, or could not take its

@@ -110,6 +110,53 @@ std::string nothingFound(const FileItem& folder, const EolFileChoice& choice) {
          ": choose the game's DATA folder, or one of these.";
 }
 
+// An item the walk listed and found gone when it reached it: moved or removed meanwhile, alone or with its
+// folder.
+struct GoneItem {
+  std::string path;  // where it stands now, where its folder was moved and the run can tell where
+  bool folder = false;
+  enum class How { Itself, FolderMoved, FolderGone } how = How::Itself;
+  std::string parent;  // its folder when listed
+};
+
+// What the closing message says of the items gone before the walk reached them, one sentence for each run
+// of items of one folder and kind.
+std::vector<std::string> goneSentences(const std::vector<GoneItem>& gone) {
+  std::vector<std::string> sentences;
+  for (size_t i = 0; i < gone.size();) {
+    const GoneItem& first = gone[i];
+    std::vector<std::string> paths;
+    size_t j = i;
+    for (; j < gone.size() && gone[j].parent == first.parent && gone[j].folder == first.folder &&
+           gone[j].how == first.how;
+         ++j)
+      paths.push_back("\"" + gone[j].path + "\"");
+    i = j;
+    const bool one = paths.size() == 1;
+    const std::string items = std::string(first.folder ? (one ? "the folder " : "the folders ")
+                                                       : (one ? "the file " : "the files ")) +
+                              listText(paths);
+    const std::string notConverted =
+        first.folder ? ", so nothing in " + std::string(one ? "it" : "them") + " was converted."
+                     : std::string(one ? ", so it was not converted." : ", so they were not converted.");
+    const std::string whose = one ? "its" : "their";
+    switch (first.how) {
+      case GoneItem::How::Itself:
+        sentences.push_back("T" + items.substr(1) + (one ? " was" : " were") + " moved or removed during the run before the walk " +
+                            "reached " + (one ? "it" : "them") + notConverted);
+        break;
+      case GoneItem::How::FolderMoved:
+        sentences.push_back("The walk had not reached " + items + " when " + whose + " folder was moved" + notConverted);
+        break;
+      case GoneItem::How::FolderGone:
+        sentences.push_back("The walk had not reached " + items + " when " + whose +
+                            " folder was moved or removed during the run" + notConverted);
+        break;
+    }
+  }
+  return sentences;
+}
+
 // What the walk of ScanFolder gathers for its closing message.
 struct FilesToName {
   std::vector<UnsureConversion> unsure;  // the files converted whose names may not have reached the disk
@@ -117,21 +164,56 @@ struct FilesToName {
   // The entries in the run's account of the conversions whose words are gathered, held until the closing
   // message is shown: where an exception comes first, the run's words say what they left.
   std::vector<RunAccount::Ref> accounts;
+  // The items the walk listed and found gone when it reached them.
+  std::vector<GoneItem> gone;
 };
+
+// An item listed in `folder` (held as `held`) that is gone now: a file the choice takes gets its row, "err"
+// under R, and the closing message names it, as it does a folder the walk would have entered.
+void noteGone(EngineContext& ctx, const HeldFolder& held, const FileItem& folder, const FileItem& item, bool isFolder,
+              FilesToName& named) {
+  GoneItem gone;
+  gone.folder = isFolder;
+  gone.parent = folder.absolutePath();
+  const std::string now = RunAccount::folderNow(held.fd, gone.parent);
+  gone.how = now.empty()              ? GoneItem::How::FolderGone
+             : now == gone.parent ? GoneItem::How::Itself
+                                  : GoneItem::How::FolderMoved;
+  gone.path = (now.empty() ? gone.parent : now) + "/" + item.name();
+  if (!isFolder) {
+    const int row = ctx.addRow(kListFilesDone, "-");
+    ctx.setCell(kListFilesDone, row, 2, gone.path);
+    ctx.setCell(kListFilesDone, row, 0, "err");
+  }
+  named.gone.push_back(std::move(gone));
+}
 
 // The walk of ScanFolder.
 void scanFolder(EngineContext& ctx, const std::string& parentName, const FileItem* folder, int32_t mode,
                 const EolFileChoice& choice, FilesToName& named) {
   if (!folder || !folder->isFolder()) return;
-  // Listed once, before anything in it is rewritten.
+  // Listed once, before anything in it is rewritten, and held: an item gone when the walk reaches it (moved
+  // or removed meanwhile, alone or with this folder) is said, never passed over in silence, and named where
+  // it stands where this folder was moved.
   const std::vector<FileItem> items = folder->children();
+  const HeldFolder held(folder->absolutePath());
+  std::vector<char> listedFolder;
+  listedFolder.reserve(items.size());
+  for (const FileItem& item : items) listedFolder.push_back(!item.isLink() && item.isFolder());
   const std::string folderName = upperCase(folder->name());
   const FolderRule* rule = nullptr;
   if (choice.scanOnlyNames) {
     rule = ruleFor(folderName, parentName);
     if (!rule) return;
   }
-  for (const FileItem& item : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const FileItem& item = items[i];
+    if (!item.isLink() && !item.exists()) {
+      const bool isFolder = listedFolder[i] != 0;
+      if (isFolder ? (!rule || rule->walksSubfolders) : (!rule || selects(*rule, choice, item)))
+        noteGone(ctx, held, *folder, item, isFolder, named);
+      continue;
+    }
     if (!passesItemTest(item)) continue;
     if (item.isFolder()) {
       if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, named);
@@ -161,6 +243,8 @@ void ScanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   // other temporary file the run left.
   std::vector<std::string> sentences{unsureConversionsMessage(named.unsure)};
   sentences.insert(sentences.end(), named.leftBeside.begin(), named.leftBeside.end());
+  const std::vector<std::string> gone = goneSentences(named.gone);
+  sentences.insert(sentences.end(), gone.begin(), gone.end());
   if (const std::string said = joinSentences(sentences); !said.empty()) ctx.message(said);
   for (const RunAccount::Ref& account : named.accounts) account.said();
 }

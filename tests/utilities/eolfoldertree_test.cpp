@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -169,6 +170,65 @@ TEST_F(FolderTree, ItemsThatCannotBeWrittenGetNoRow) {
                                            "Data/BATTLES/Scenario.txt"}));
   for (const char* untouched : {"Data/BATTLES/Scenario", "Data/BATTLES/B01/AlOOB", "Data/BATTLES/B01/Extra/Script"})
     EXPECT_EQ(readFile(dir.file(untouched)), "x\r") << untouched;
+}
+
+// An item the walk listed and finds gone when it reaches it is never passed over in silence: a file the
+// choice takes gets its row, "err" under R, and the closing message names it (where its folder was moved,
+// where it stands now), as it does a folder the walk would have entered. Each is made while Teams takes its
+// new text.
+TEST_F(FolderTree, ItemsGoneBeforeTheWalkReachedThemAreSaid) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::vector<std::string>> goneRows;
+    std::string message;
+  };
+  const std::string base = dir.file("Data/BASE"), moved = dir.file("Data/BASE2");
+  const Case cases[] = {
+      {"the folder moved",
+       [&] { ASSERT_EQ(std::rename(base.c_str(), moved.c_str()), 0); },
+       {{"err", "", moved + "/USNames"}, {"err", "", moved + "/Vehicles"}, {"err", "", moved + "/Weapons"}},
+       "The walk had not reached the files \"" + moved + "/USNames\", \"" + moved + "/Vehicles\" and \"" + moved +
+           "/Weapons\" when their folder was moved, so they were not converted."},
+      {"the folder removed",
+       [&] { std::filesystem::remove_all(base); },
+       {{"err", "", base + "/USNames"}, {"err", "", base + "/Vehicles"}, {"err", "", base + "/Weapons"}},
+       "The walk had not reached the files \"" + base + "/USNames\", \"" + base + "/Vehicles\" and \"" + base +
+           "/Weapons\" when their folder was moved or removed during the run, so they were not converted."},
+      {"a file and a folder removed",
+       [&] {
+         std::filesystem::remove(base + "/Vehicles");
+         std::filesystem::remove_all(dir.file("Data/BATTLES"));
+       },
+       {{"err", "", base + "/Vehicles"}},
+       "The file \"" + base + "/Vehicles\" was moved or removed during the run before the walk reached it, so it "
+       "was not converted. The folder \"" + dir.file("Data/BATTLES") + "\" was moved or removed during the run "
+       "before the walk reached it, so nothing in it was converted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    SetUp();
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    bool done = false;
+    {
+      const test::SystemCallHooks hooks([&](const std::string& path) {
+        if (done || path != base + "/Teams") return;
+        done = true;
+        c.act();
+      });
+      dialogs.answer(dir.file("Data"));
+      AskForThisFolder(ctx, 3, EolFileChoice());
+    }
+    ASSERT_TRUE(done);
+    std::vector<std::vector<std::string>> goneRows;
+    for (const auto& row : ctx.lists[kListFilesDone].rows)
+      if (row[0] == "err") goneRows.push_back(row);
+    EXPECT_EQ(goneRows, c.goneRows);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+  }
 }
 
 TEST(AskForThisFolder, EmptiesTheListAndWalksTheChosenFolder) {
