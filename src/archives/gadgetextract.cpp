@@ -182,8 +182,9 @@ void CC2GadgetExtract(EngineContext& ctx, int32_t version) {
   ctx.setVisible(gadget::kStatusText, true);
   if (shortfall.entries.any()) ctx.message(shortfall.report(*input));
   if (shortfall.unnamed > 0)
-    ctx.message(decimal(shortfall.unnamed) +
-                " entries were skipped: their names would leave the chosen folder or replace the archive.");
+    ctx.message(countAtSentenceStart(shortfall.unnamed) +
+                (shortfall.unnamed == 1 ? " entry was skipped: its name" : " entries were skipped: their names") +
+                " would leave the chosen folder or replace the archive.");
 }
 
 }  // namespace wendrake

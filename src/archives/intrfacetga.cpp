@@ -181,8 +181,11 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setVisible(kStatusText, true);
   if (cut.any()) ctx.message(cut.report(*input, kTableValues));
   if (skipped > 0)
-    ctx.message(decimal(skipped) + " entries were skipped: they are wider or higher than a TGA image can be.");
-  if (unnamed > 0) ctx.message(decimal(unnamed) + " entries were skipped: their names would replace the archive.");
+    ctx.message(countAtSentenceStart(skipped) + (skipped == 1 ? " entry was skipped: it is" : " entries were skipped: they are") +
+                " wider or higher than a TGA image can be.");
+  if (unnamed > 0)
+    ctx.message(countAtSentenceStart(unnamed) + (unnamed == 1 ? " entry was skipped: its name" : " entries were skipped: their names") +
+                " would replace the archive.");
 }
 
 void RebuildIntrfaceCC2(EngineContext& ctx) {

@@ -238,6 +238,19 @@ SetFiles::~SetFiles() {
     } catch (...) {
       // Memory refused for the message: its words go to the run's words, as on an exception's way out.
     }
+    // A set that ended as it should said how far it came then: only what it still had to say waits for the
+    // run's words, never its count again, as if something had stopped it.
+    if (finished_) {
+      if (!held_.empty() || !notes_.empty() || !left_.empty()) {
+        account_.keepSet(written_, degradedWritten_, true, false);
+        account_.keepWords(held_, notes_);
+        account_.keepLeftovers(left_);
+      } else {
+        account_.setEnded(written_, degradedWritten_);
+      }
+      release();
+      return;
+    }
   }
   keepForTheRunsWords();
   release();
@@ -272,12 +285,13 @@ void SetFiles::say(const std::string& text) {
   std::vector<std::string> sentences{held_};
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
   RunAccount::Reading due;
-  sentences.push_back(due.words(left_));
+  sentences.push_back(due.words(left_, {stopReason_}));
   if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
   due.said();
   held_.clear();
   notes_.clear();
   left_.clear();
+  stopReason_ = {};
 }
 
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
@@ -439,6 +453,7 @@ bool SetFiles::finishBatch() {
                                                    : finishText(out, result, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
       stopText = std::move(text);
+      stopReason_ = result.error;
       // Its words are the set's from here, said in its message or moved into its entry on a way out.
       result.account.said();
       break;

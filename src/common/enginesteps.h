@@ -276,6 +276,9 @@ class SetFiles {
   // waits in `held_` for that file to be given up.
   bool holding_ = false;
   std::string held_;
+  // The reason of the file the set stopped at, which `held_` gives: the files left for that reason are
+  // said with it, not with it again.
+  FileError stopReason_;
 };
 
 // The zeros a run may write in place of the data a cut input lacks: no more in all than the input's

@@ -343,8 +343,10 @@ TEST_F(GadgetTga, NamesThatWouldLeaveTheFolderOrReplaceTheArchiveAreNotWritten) 
   CC2GadgetExtract(ctx, 2);
   EXPECT_EQ(readFile(dir.file(self)), archive);
   EXPECT_TRUE(fileExists(dir.file("0123456789-123-0001.tga")));
-  const std::string skipped = " entries were skipped: their names would leave the chosen folder or replace the archive.";
-  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"2" + skipped, "1" + skipped}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "Two entries were skipped: their names would leave the chosen folder or replace the archive.",
+                "One entry was skipped: its name would leave the chosen folder or replace the archive."}));
 }
 
 TEST_F(GadgetTga, RebuildOrdersByRunningNumberAndClosesGaps) {

@@ -178,7 +178,7 @@ TEST_F(IntrfaceTga, ImagesCutByTheEndArePaddedWhereNoFileStoodOrSkipped) {
                                           "\" ends early: the pixel words of 2 entries. One image was written with "
                                           "zeros in place of what is missing. The existing file \"" +
                                           dir.file("set/Intrface-0003.tga") + "\" was kept unchanged.",
-                                      "1 entries were skipped: they are wider or higher than a TGA image can be."}));
+                                      "One entry was skipped: it is wider or higher than a TGA image can be."}));
   EXPECT_EQ(rec.text(intrface::kStatusText), "5 entries processed.");
 }
 
@@ -224,7 +224,7 @@ TEST_F(IntrfaceTga, ArchiveNamedLikeItsFirstImageIsNeverWrittenOver) {
   EXPECT_EQ(set("Intrface-0000.tga"), archive);
   EXPECT_EQ(setNames().size(), 19u);
   EXPECT_TRUE(fileExists(dir.file("set/Intrface-0018.tga")));
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"1 entries were skipped: their names would replace the archive."});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"One entry was skipped: its name would replace the archive."});
   EXPECT_EQ(rec.text(intrface::kStatusText), "19 entries processed.");
 }
 

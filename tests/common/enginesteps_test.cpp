@@ -462,9 +462,8 @@ TEST_F(EngineSteps, AFailedFinishSaysWhichFileWhyAndThatTheOldFileStayed) {
                                                        "\" may not be written: permission denied. No file was written "
                                                        "under its name. The temporary file \"" +
                                                        FileItem(path("own")).child(leftName).absolutePath() +
-                                                       "\" could not be removed (its folder \"" + path("own") +
-                                                       "\" may not be written: permission denied) and can be deleted: "
-                                                       "it holds the whole result for \"" + path("own/new") +
+                                                       "\" could not be removed either, for the same reason, and can be "
+                                                       "deleted: it holds the whole result for \"" + path("own/new") +
                                                        "\", which was not put in place. Input file \"" +
                                                        path("in") + "\" ends early: its last line."});
 
@@ -527,11 +526,11 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
   const auto atOldName = [](const std::string& call, const std::string& path, const Names& n) {
     return call == "unlinkat" && path == n.first;
   };
-  // (A reason given once: the second sentence of the same reason says so.)
+  // (A reason given once, in the failure's words: each sentence of the same reason after them says so.)
   const auto bothNamesKept = [&](const Names& n, const std::string& second) {
-    return failed(n, "The existing file was kept unchanged. ") +
-           left(n.first, n, "holds the whole result for " + q(n.file) + ", which was not put in place") +
-           " The temporary file " + q(second) +
+    return failed(n, "The existing file was kept unchanged. ") + "The temporary file " + q(n.first) +
+           " could not be removed either, for the same reason, and can be deleted: it holds the whole result for " +
+           q(n.file) + ", which was not put in place. The temporary file " + q(second) +
            " could not be removed either, for the same reason, and can be deleted: it is a second name of " +
            q(n.first) + ".";
   };
@@ -550,8 +549,9 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
        [&](const Names& n) {
          return failed(n, "No file was written under its name. The file " + q(n.file) +
                               " that stood under the name was removed during the run. The temporary files " +
-                              q(n.first) + " and " + q(n.second) + " could not be removed (their" + readOnly(n).substr(3) +
-                              ") and can be deleted: each holds the whole result for " + q(n.file) +
+                              q(n.first) + " and " + q(n.second) +
+                              " could not be removed either, for the same reason, and can be deleted: each holds the "
+                              "whole result for " + q(n.file) +
                               ", which was not put in place.");
        }},
       {"the sidecar's exchange: its old file kept", Under::WithSidecar, false,
@@ -566,7 +566,8 @@ TEST_F(EngineSteps, EveryTemporaryFileAFinishLeavesIsNamedWithWhatItHolds) {
        [](const std::string& call, const std::string& path, const Names& n) { return call == "fsync" && path == n.folder; },
        OutputOutcome::Written,
        [&](const Names& n) {
-         return "The sidecar " + q(n.folder + "/._map") + " beside it could not take the new file kind: " + readOnly(n) +
+         return "The file " + q(n.file) + " was written, but its sidecar " + q(n.folder + "/._map") +
+                " could not take the new file kind: " + readOnly(n) +
                 ".";
        }},
   };
@@ -730,9 +731,9 @@ TEST_F(EngineSteps, WhatTheRunCannotLookAtOrReachIsSaidAsFarAsItKnows) {
     // A file is named where its folder stands at the end; where no path reaches it, by the path it had,
     // and so said in a sentence of its own.
     const std::string of = outOfSight ? started + "/map" : moved + "/map";
-    const std::string gone = outOfSight ? " That file's folder was moved during the run to a place the run cannot "
-                                              "see; it was " + q(started) + " when the run began."
-                                        : "";
+    // (The failure said that the folder was moved or removed: the file left is not said to be out of sight
+    // again.)
+    const std::string gone;
     // (A folder out of sight is not named by a path that reaches nothing.)
     const std::string refused = outOfSight ? "its folder" : "its folder " + q(moved);
     EXPECT_EQ(dialogs.messages,
@@ -1000,21 +1001,23 @@ TEST(FinishWords, WhatTheFinishMetIsSaidAsWhatItIs) {
        "written: permission denied) and can be deleted: it holds a copy of the result written to \"/m/map\"."},
       {"the result left where it failed", resultLeft,
        "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
-       "file \"/m/.wendrake-abcdef\" could not be removed (its folder \"/m\" may not be written: permission denied) "
-       "and can be deleted: it holds the whole result for \"/m/map\", which was not put in place."},
+       "file \"/m/.wendrake-abcdef\" could not be removed either, for the same reason, and can be deleted: it holds "
+       "the whole result for \"/m/map\", which was not put in place."},
       {"several names left", namesLeft,
        "its folder \"/m\" may not be written: permission denied. The existing file was kept unchanged. The temporary "
-       "files \"/m/.wendrake-abcdef\" and \"/m/.wendrake-mnopqr\" could not be removed (their folder \"/m\" may not be "
-       "written: permission denied) and can be deleted: each holds the whole result for \"/m/map\", which was not put "
-       "in place. The temporary file \"/m/.wendrake-stuvwx\" could not be removed (its disk is read-only) and can be "
+       "files \"/m/.wendrake-abcdef\" and \"/m/.wendrake-mnopqr\" could not be removed either, for the same reason, "
+       "and can be deleted: each holds the whole result for \"/m/map\", which was not put in place. The temporary "
+       "file \"/m/.wendrake-stuvwx\" could not be removed (its disk is read-only) and can be "
        "deleted: it holds an unfinished result for \"/m/._map\". The temporary file \"/m/.wendrake-result-ghijkl\" "
        "could not be removed either, for the same reason, and can be deleted: it is a second name of "
        "\"/m/.wendrake-abcdef\"."},
       {"a sidecar its folder refused", sidecarRefused,
-       "The sidecar \"/m/._map\" beside it could not take the new file kind: its folder \"/m\" may not be written: "
+       "The file \"/m/map\" was written, but its sidecar \"/m/._map\" could not take the new file kind: its folder "
+       "\"/m\" may not be written: "
        "permission denied."},
       {"a sidecar another program wrote", sidecarKept,
-       "The sidecar \"/m/._map\" beside it could not take the new file kind. Another program wrote to the file "
+       "The file \"/m/map\" was written, but its sidecar \"/m/._map\" could not take the new file kind. Another "
+       "program wrote to the file "
        "\"/m/._map\" during the run; it was left as that program wrote it."},
       {"failed once lengthened", failedLengthened,
        "the disk reported an input/output error. Nothing of the result was written over the file in place, but the "
@@ -1205,9 +1208,32 @@ TEST(FinishWords, SentencesThatReadOnce) {
   unflushed.error = fileErrorOf(EIO);
   unflushed.leftovers = {{"/m/.wendrake-abcdef", fileErrorOf(EROFS), Holds::UnflushedResult, "/m/map"}};
   OutputFile::Result outOfSight;
-  outOfSight.error = FileError{FileProblem::FolderMoved, 0, "/m"};
+  outOfSight.error = fileErrorOf(EIO);
   outOfSight.leftovers = {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderNotWritable, EACCES}, Holds::Unfinished,
                            "/m/map", "/m"}};
+  // The same, where the failure's own reason says that the folder was moved or removed.
+  OutputFile::Result movedOutOfSight = outOfSight;
+  movedOutOfSight.error = FileError{FileProblem::FolderMoved, 0, "/m"};
+  // A folder marked append-only, which refused the rename and the removal of the temporary file alike.
+  OutputFile::Result appendOnlyFolder;
+  appendOnlyFolder.error = FileError{FileProblem::FolderAppendOnly, EPERM, "/m"};
+  appendOnlyFolder.fileStands = true;
+  appendOnlyFolder.leftovers = {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderAppendOnly, EPERM, "/m"},
+                                 Holds::Result, "/m/map"}};
+  // A sidecar whose own finish left its temporary file: the file it goes with was written, and it took the kind.
+  OutputFile::Result sidecarLeft;
+  sidecarLeft.outcome = OutputOutcome::Written;
+  sidecarLeft.leftovers = {{"/m/.wendrake-ghijkl", fileErrorOf(EROFS), Holds::CopyOfResult, "/m/._map"}};
+  OutputFile::Result withSidecarLeft;
+  withSidecarLeft.outcome = OutputOutcome::Written;
+  withSidecarLeft.sidecar = "/m/._map";
+  withSidecarLeft.sidecarResult = std::make_shared<const OutputFile::Result>(sidecarLeft);
+  // What the run's words say, where the Result's were lost, of a read-only sidecar that kept its old kind.
+  LeftFile sidecarKind;
+  sidecarKind.path = "/m/";
+  sidecarKind.holds = Holds::SidecarKind;
+  sidecarKind.of = "/m/._map";
+  sidecarKind.mark = FileProblem::ReadOnlyFile;
   OutputFile::Result immutableFolder;
   immutableFolder.error = FileError{FileProblem::FolderImmutable, EPERM, "/m"};
   immutableFolder.leftovers = {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderImmutable, EPERM, "/m"},
@@ -1230,7 +1256,7 @@ TEST(FinishWords, SentencesThatReadOnce) {
       {"the looks after an exchange refused", finishText("/m/map", unknown, FileNaming::Path),
        "could not make sure the output file \"/m/map\" was written"},
       {"a sidecar that stayed as another program left it", outcomeReport(sidecarKeptToo, "/m/map", FileNaming::Path),
-       "The sidecar \"/m/._map\" beside it could not take the new file kind. Input file"},
+       "The file \"/m/map\" was written, but its sidecar \"/m/._map\" could not take the new file kind. Input file"},
       {"a sidecar's file that could not be put back", outcomeReport(withSidecar, "/m/map", FileNaming::Path),
        "The file that stood under the name \"/m/._map\" at that moment could not be put back"},
       {"a temporary file whose flush the disk refused", finishText("/m/map", unflushed, FileNaming::Path),
@@ -1238,6 +1264,10 @@ TEST(FinishWords, SentencesThatReadOnce) {
       {"a folder moved out of sight", finishText("/m/map", outOfSight, FileNaming::Path),
        ". That file's folder was moved during the run to a place the run cannot see; it was \"/m\" when the run "
        "began."},
+      {"a folder moved out of sight, which the failure says", finishText("/m/map", movedOutOfSight, FileNaming::Path),
+       "its folder \"/m\" was moved or removed while the run wrote it"},
+      {"a folder marked append-only", finishText("/m/map", appendOnlyFolder, FileNaming::Path),
+       "could not be removed either, for the same reason, and can be deleted"},
       {"a folder marked immutable", finishText("/m/map", immutableFolder, FileNaming::Path),
        "its folder \"/m\" is marked immutable (chattr +i)"},
       {"a folder that refuses otherwise", finishText("/m/map", notPermitted, FileNaming::Path),
@@ -1251,6 +1281,17 @@ TEST(FinishWords, SentencesThatReadOnce) {
        "The other one was not written"},
       {"a set's batch the disk refused", batchNotWrittenMessage(nineteen, 0, fileErrorOf(EROFS)),
        "(their disk is read-only)"},
+      {"a set stopped while a file was written over in place", setStoppedUnsureSentence(0, 6, {}, 1),
+       "None of the set's 6 files was written for sure before the run stopped. One was being written over the "
+       "earlier file of its name in place when the run stopped: it is named below, with the temporary file that "
+       "holds its whole result. The other 5 were not written"},
+      {"a set's files made from inputs that ended early", setEndedSentence(4, 4, 2),
+       "Two of the files written were made from an input that ended early"},
+      {"a sidecar's own finish left a file", outcomeReport(withSidecarLeft, "/m/map", FileNaming::Path),
+       "The file \"/m/map\" was written, and its sidecar \"/m/._map\" took the new file kind. The temporary file"},
+      {"a sidecar that kept its old kind, in the run's words", leftoversSentence({sidecarKind}),
+       "The sidecar \"/m/._map\" of the file \"/m/map\" could not take the new file kind: it is read-only, and you "
+       "may not write it, so it keeps the old one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.said);
@@ -1260,6 +1301,9 @@ TEST(FinishWords, SentencesThatReadOnce) {
       if (c.said[i] == '"') quoted = !quoted;
       if (!quoted && c.said[i] == '.' && c.said[i + 1] == ' ') {
         EXPECT_FALSE(std::islower(static_cast<unsigned char>(c.said[i + 2]))) << c.said.substr(i, 30);
+        // (A count that begins a sentence is in words up to ten.)
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(c.said[i + 2])) && !std::isdigit(c.said[i + 3]))
+            << c.said.substr(i, 30);
       }
     }
     for (const char* name : {"std::", "bad_alloc", "errno", "fsync", "syncfs", "EACCES", "EPERM", "EROFS", "EIO"})
@@ -1270,9 +1314,13 @@ TEST(FinishWords, SentencesThatReadOnce) {
       EXPECT_EQ(c.said.find("its disk"), std::string::npos);
     }
   }
-  // A reason is said once, not in the lead and again in the sentence it leads.
+  // A reason is said once, not in the lead and again in the sentence it leads; a move once.
   const std::string exchange = finishText("/m/map", unknown, FileNaming::Path);
   EXPECT_EQ(exchange.find("permission denied"), exchange.rfind("permission denied")) << exchange;
+  const std::string appendOnly = finishText("/m/map", appendOnlyFolder, FileNaming::Path);
+  EXPECT_EQ(appendOnly.find("append-only"), appendOnly.rfind("append-only")) << appendOnly;
+  const std::string movedWords = finishText("/m/map", movedOutOfSight, FileNaming::Path);
+  EXPECT_EQ(movedWords.find(" moved"), movedWords.rfind(" moved")) << movedWords;
 }
 
 TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {

@@ -109,6 +109,8 @@ struct Way {
   // The file is marked immutable right after the copy in place lengthened it for room: it cannot be cut
   // back, and holds its old bytes followed by zeros.
   bool marked = false;
+  // The sidecar is read-only: it keeps its old kind.
+  bool sidecarReadOnly = false;
 };
 
 // The text the converter's rows convert (LF line ends, to CR).
@@ -212,6 +214,11 @@ class ExitWays : public ::testing::TestWithParam<Way> {
     ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     for (const auto& [path, bytes] : targets(way)) {
       writeFile(path, bytes);
+      if (way.sidecarReadOnly && has(path, "/._")) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        continue;
+      }
       if (way.under == Under::OthersFile || way.under == Under::Converter || way.under == Under::SetOverOthersFiles ||
           path == folder + "/b") {
         ASSERT_EQ(chown(path.c_str(), 1234, kUsers), 0);
@@ -471,6 +478,13 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       if (written && stopped && !has(said, "of the set's files were written")) {
         EXPECT_TRUE(has(said, "\"" + path + "\"")) << "holds the result, and the exception's words do not say so";
       }
+      // A result that took its name beside a read-only sidecar is said with the sidecar's old kind.
+      if (written && way.sidecarReadOnly) {
+        bool kindSaid = false;
+        for (const std::string& sentence : sentences)
+          kindSaid = kindSaid || (has(sentence, "\"" + folder + "/._map\"") && has(sentence, "new file kind"));
+        EXPECT_TRUE(kindSaid) << "its sidecar kept its old kind, and no message says so";
+      }
     }
   }
 
@@ -500,7 +514,7 @@ TEST_P(ExitWays, EveryNameIsSaidWithWhatItHoldsAndAFileSaidUnchangedIsUnchanged)
   }
   // (A file removed during the run is said so; the 'stri' editor warns before its dialog.)
   if (way.under == Under::StriSave && !dialogs.messages.empty()) dialogs.messages.erase(dialogs.messages.begin());
-  if (way.under != Under::Removed) {
+  if (way.under != Under::Removed && !way.sidecarReadOnly) {
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{}) << "the way must run clean";
   }
   for (const auto& [path, bytes] : before) after[path] = readFile(path);
@@ -635,6 +649,37 @@ TEST_F(ExitWays, ASetThatEndedIsSaidWithALaterExceptionsWords) {
                                      "/b\" before the run stopped."});
 }
 
+// A set that ended whole and said so says nothing more where memory runs out at its very end: no box says
+// that its files were written "before the run stopped", where nothing stopped it.
+TEST_F(ExitWays, ASetThatEndedWholeIsNotSaidAgainWhereMemoryRunsOutAtItsEnd) {
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  bool came = true;
+  int64_t nth = 1;
+  for (; came && nth < 1000; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " refused");
+    dialogs.messages.clear();
+    std::optional<RefusedMemory> memory;
+    ui::runHandler([&] {
+      SetFiles set(ctx, 3);
+      for (const char* name : {"a", "b", "c"}) {
+        auto out = set.create(FileItem(folder + "/" + name), "test/kind");
+        ASSERT_TRUE(out);
+        out->write(resultFor(name));
+        ASSERT_TRUE(set.add(std::move(out)));
+      }
+      ASSERT_TRUE(set.finish());
+      ctx.message("Three images were written.");
+      memory.emplace(nth);
+    });
+    came = memory && memory->refused();
+    memory.reset();
+    ui::runHandler([] {});
+    for (const std::string& message : dialogs.messages) EXPECT_FALSE(has(message, "before the run stopped")) << message;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(nth, 2) << "no allocation was refused";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, ExitWays,
     ::testing::Values(Way{"InPlace", Under::OthersFile}, Way{"InPlaceLengthening", Under::OthersFile, true},
@@ -642,6 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Way{"InPlaceLengthenedAndMarked", Under::OthersFile, true, false, true},
                       Way{"ByExchange", Under::OwnFile}, Way{"AsNewFile", Under::Nothing},
                       Way{"SecondTemporaryFile", Under::Removed}, Way{"SidecarsOwnFinish", Under::WithSidecar},
+                      Way{"ReadOnlySidecar", Under::WithSidecar, false, false, false, true},
                       Way{"SetsFiles", Under::SetOverFiles}, Way{"SetsFilesInPlace", Under::SetOverOthersFiles},
                       Way{"GiveUpBeforeTheFinish", Under::GivenUp},
                       Way{"ConverterInPlace", Under::Converter}, Way{"ConverterInPlaceLengthening", Under::Converter, true},

@@ -846,8 +846,8 @@ TEST_F(SetWriter, AFileDroppedForOneThatWaitsNamesTheTemporaryFileItLeaves) {
             std::vector<std::string>{"could not write the output file \"" + at("a") + "\": " + readOnly +
                                      ". The existing file was kept unchanged. None of the set's 2 files was written "
                                      "before the run stopped. The temporary file \"" + left[0].first +
-                                     "\" could not be removed (" + readOnly +
-                                     ") and can be deleted: it holds an unfinished result for \"" + at("b") +
+                                     "\" could not be removed either, for the same reason, and can be deleted: it "
+                                     "holds an unfinished result for \"" + at("b") +
                                      "\". The temporary file \"" + left[1].first +
                                      "\" could not be removed either, for the same reason, and can be deleted: it "
                                      "holds the whole result for \"" + at("a") + "\", which was not put in place."});

@@ -158,6 +158,7 @@ std::string holdsText(Holds holds, const std::string& of) {
     case Holds::Theirs:
       return "holds what came out from under the name " + quoted(of);
     case Holds::SecondName:
+    case Holds::SidecarKind:
       break;
   }
   return "is a second name of " + quoted(of);
@@ -195,6 +196,7 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
     case Holds::Theirs:
       return "hold what came out from under the names " + files + ", in that order";
     case Holds::SecondName:
+    case Holds::SidecarKind:
       break;
   }
   return "are second names of " + files + ", in that order";
@@ -203,8 +205,11 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
 // Where the folder of left files went where the run cannot tell: a folder moved during the run is named
 // where it stands now, but one moved out of the run's sight (removed, or moved where no path reaches)
 // only by the path it had, and that is said in a sentence of its own.
-std::string folderGoneSentence(const Leftover& first, bool one) {
+std::string folderGoneSentence(const Leftover& first, bool one, const std::vector<FileError>& saidBefore) {
   if (first.startedIn.empty()) return "";
+  // (A failure whose reason said that this folder was moved or removed said it already.)
+  for (const FileError& said : saidBefore)
+    if (said.problem == FileProblem::FolderMoved && said.path == first.startedIn) return "";
   return std::string(one ? "That file's folder was moved during the run to a place the run cannot see; it was "
                          : "Those files' folder was moved during the run to a place the run cannot see; it was ") +
          quoted(first.startedIn) + " when the run began.";
@@ -235,10 +240,23 @@ std::string lengthenedSentence(const std::string& file, FileProblem protection, 
 
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
 // what the file under the name now lacks, or what came out from under it.
-std::string keptOnPurpose(const Leftover& left) {
+std::string keptOnPurpose(const Leftover& left, const std::vector<FileError>& saidBefore) {
   const std::string file = quoted(left.of), path = quoted(left.path);
   std::string sentence;
   switch (left.holds) {
+    case Holds::SidecarKind: {
+      // No file was left: the sidecar `of` kept its old kind. The file it goes with is named too.
+      const size_t slash = left.of.find_last_of('/');
+      const std::string folder = slash == std::string::npos ? std::string() : left.of.substr(0, slash + 1);
+      const std::string name = slash == std::string::npos ? left.of : left.of.substr(slash + 1);
+      const std::string with = quoted(folder + (name.starts_with("._") ? name.substr(2) : name));
+      sentence = left.mark != FileProblem::None
+                     ? "The sidecar " + file + " of the file " + with + " could not take the new file kind: " +
+                           problemReason(left.mark) + ", so it keeps the old one."
+                     : "The sidecar " + file + " of the file " + with +
+                           " did not take the new file kind before the run stopped: it keeps the old one.";
+      break;
+    }
     case Holds::ResultOverPart:
       sentence = "The run stopped while it wrote the result over the file " + file +
                  " in place, so the file may hold it only in part; the whole result is in " + path + ".";
@@ -265,11 +283,11 @@ std::string keptOnPurpose(const Leftover& left) {
     default:
       sentence = "The temporary file " + path + " " + holdsText(left.holds, left.of) + ".";
   }
-  return joinSentences({sentence, folderGoneSentence(left, true)});
+  return joinSentences({sentence, folderGoneSentence(left, true, saidBefore)});
 }
 }  // namespace
 
-std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
+std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, const std::vector<FileError>& saidBefore) {
   // A second name is said after the file it names, which may be left too.
   std::vector<const Leftover*> order;
   for (const bool second : {false, true})
@@ -282,7 +300,7 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
     const Leftover& first = *order[i];
     if (first.why.problem == FileProblem::None) {
       said[i] = true;
-      sentences.push_back(keptOnPurpose(first));
+      sentences.push_back(keptOnPurpose(first, saidBefore));
       continue;
     }
     // One sentence for the files of one reason that hold alike, as the names that may be lost are said.
@@ -299,8 +317,9 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
       oneOf = oneOf && file.of == first.of;
     }
     const bool one = paths.size() == 1;
-    // A reason is given once: files of the same reason that hold otherwise are said as such.
-    bool sameReason = false;
+    // A reason is given once: files of the same reason that hold otherwise, or that a failure said before
+    // them, are said as such.
+    bool sameReason = std::find(saidBefore.begin(), saidBefore.end(), first.why) != saidBefore.end();
     for (size_t j = 0; j < i; ++j)
       sameReason = sameReason || (order[j]->why.problem != FileProblem::None && order[j]->why == first.why &&
                                   order[j]->startedIn == first.startedIn);
@@ -313,7 +332,7 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left) {
                          : oneOf ? "each " + holdsText(first.holds, ofs.front())
                                  : "they " + holdText(first.holds, ofs)) +
                         ".");
-    sentences.push_back(folderGoneSentence(first, one));
+    sentences.push_back(folderGoneSentence(first, one, saidBefore));
   }
   return joinSentences(sentences);
 }
@@ -611,8 +630,11 @@ std::string failedReport(const OutputFile::Result& result, const std::string& fi
 namespace {
 // What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
 // could not take it, and what else its finish met and left.
-std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path) {
-  const std::string lead = "The sidecar " + quoted(path) + " beside it could not take the new file kind";
+// The output's finish gives its sidecar the kind only once the output (`output`) took its name: the
+// sentence says that it was written, and which sidecar is its own.
+std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path, const std::string& output) {
+  const std::string written = "The file " + quoted(output) + " was written";
+  const std::string lead = written + ", but its sidecar " + quoted(path) + " could not take the new file kind";
   const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
   switch (sidecar.outcome) {
     case OutputOutcome::Failed:
@@ -622,7 +644,9 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
     case OutputOutcome::Written:
       break;
   }
-  return outcomeReport(sidecar, path, FileNaming::Path);
+  // What the sidecar's own finish left is said of the file it goes with, which was written too.
+  return joinSentences({written + ", and its sidecar " + quoted(path) + " took the new file kind.",
+                        outcomeReport(sidecar, path, FileNaming::Path)});
 }
 
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
@@ -643,18 +667,20 @@ std::string failedReport(const OutputFile::Result& result, const std::string& fi
     if (result.stoodRemoved)
       text += " The file " + quoted(file) + " that stood under the name was removed during the run.";
   }
-  add(text, filesLeftSentence(result, file));
+  // (Its reason is not given again for the files it left.)
+  add(text, filesLeftSentence(result, file, {result.error}));
   add(text, inputs);
   return text;
 }
 }  // namespace
 
-std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output) {
+std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output,
+                              const std::vector<FileError>& saidBefore) {
   std::string text;
   if (!result.resultKeptAt.empty()) add(text, resultKeptSentence(result, output));
   if (!result.theirsKeptAt.empty()) add(text, theirsSentence(result, output));
-  add(text, leftoversSentence(result.leftovers));
-  if (result.sidecarResult) add(text, sidecarSentence(*result.sidecarResult, result.sidecar));
+  add(text, leftoversSentence(result.leftovers, saidBefore));
+  if (result.sidecarResult) add(text, sidecarSentence(*result.sidecarResult, result.sidecar, output));
   return text;
 }
 
@@ -792,7 +818,15 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
   else if (!tookTheirNames.empty())
     sentences.push_back("The files " + named(tookTheirNames) +
                         " had taken their names when the run stopped, but are not sure to be on the disk.");
-  // (Those being written over in place are named by what their temporary files hold.)
+  // Those being written over in place are counted here, and named by what their temporary files hold.
+  if (inPlace > 0)
+    sentences.push_back(countAtSentenceStart(inPlace) +
+                        (written > 0 || !tookTheirNames.empty() ? " more" : "") +
+                        (inPlace == 1 ? " was being written over the earlier file of its name in place when the run "
+                                        "stopped: it is named below, with the temporary file that holds its whole result."
+                                      : " were being written over the earlier files of their names in place when the run "
+                                        "stopped: each is named below, with the temporary file that holds its whole "
+                                        "result."));
   sentences.push_back(othersNotWritten(total - written - unsure));
   return joinSentences(sentences);
 }
@@ -809,7 +843,7 @@ std::string setEndedSentence(int64_t written, int64_t total, int64_t degradedWri
   if (degradedWritten > 0)
     appendSentence(text, (degradedWritten == 1 ? std::string("One of the files written was made from an input that "
                                                              "ended early, and lacks what that input did not hold.")
-                                               : std::to_string(degradedWritten) +
+                                               : countAtSentenceStart(degradedWritten) +
                                                      " of the files written were made from an input that ended "
                                                      "early, and lack what that input did not hold."));
   return text;

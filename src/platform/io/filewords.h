@@ -47,7 +47,10 @@ inline constexpr const char* kLengthenedFile =
 // the run kept on purpose (the only whole result of a copy in place that did not end, what an exchange
 // brought out before the run could look at it) is said with what the file under the name then holds.
 // Empty for none.
-std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left);
+// Where the same box said a reason before (`saidBefore`: a failure's), the files of that reason are said
+// to have stayed "for the same reason", and a folder that failure said was moved is not said again.
+std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left,
+                              const std::vector<FileError>& saidBefore = {});
 
 // What an exception that ended a run is said as where the system refused memory.
 inline constexpr const char* kNotEnoughMemory = "there was not enough memory";
@@ -152,7 +155,8 @@ std::string finishText(const std::string& outputPath, const OutputFile::Result& 
 // that could not be removed, and the sidecar's own finish (why it could not take the kind, and what it
 // left). `output` names the file under the name as the report does. Every sentence that ends an output
 // builds on it; empty where the output left nothing and its sidecar took the kind.
-std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output);
+std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output,
+                              const std::vector<FileError>& saidBefore = {});
 // "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
 // be missing, ..." for a result whose folder could not be flushed after it took its name (`error` says
 // why; `throughFileSystem`: the flush of its whole file system, tried instead, failed), where a file

@@ -1225,9 +1225,37 @@ OutputFile::Result OutputFile::asNewFile() {
 }
 
 void OutputFile::stampSidecar(Result& r) {
+  if (macType_.empty() && macCreator_.empty()) return;
+  // The sidecar as it stands before its rewrite (its name made without taking memory): where the run
+  // stops before the sidecar took the new kind, and it is still as it was, the run's words say that it
+  // keeps the old one.
+  char sidecarName[NAME_MAX + 3];
+  std::snprintf(sidecarName, sizeof sidecarName, "._%s", name_.c_str());
+  struct stat before {};
+  if (::fstatat(folderFd_, sidecarName, &before, 0) != 0 || !S_ISREG(before.st_mode)) return;
+  const auto keptOld = [this](FileProblem protection) noexcept {
+    leave(std::string(), 0, Leftover::Holds::SidecarKind, RunAccount::Of::Sidecar, std::string(), protection);
+  };
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
-  std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
+  std::optional<Result> sidecar;
+  try {
+    sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
+  } catch (...) {
+    struct stat now {};
+    if (::fstatat(folderFd_, sidecarName, &now, 0) == 0 && sameInode(now, before) &&
+        now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+        now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+        now.st_ctim.tv_nsec == before.st_ctim.tv_nsec)
+      keptOld(FileProblem::None);
+    throw;
+  }
   if (!sidecar) return;
+  if (sidecar->outcome != OutputOutcome::Written) {
+    const FileProblem protection = sidecar->outcome == OutputOutcome::KeptExisting ? sidecar->protection
+                                   : isProtection(sidecar->error.problem)         ? sidecar->error.problem
+                                                                                  : FileProblem::None;
+    keptOld(protection);
+  }
   // Its own output ran inside this finish: the names it left are this output's to say from now on, in
   // its account first (which takes no memory), then in this Result.
   account_.adopt(sidecar->account);

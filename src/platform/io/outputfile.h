@@ -305,7 +305,8 @@ class OutputFile : public BinaryStream {
   // The result under the name as a new file, where the file that stood was removed during the run.
   Result asNewFile();
   // Gives the sidecar beside the name, where there is one, the output's kind, and notes in `r` what
-  // its finish met (the names it left join this output's own).
+  // its finish met (the names it left join this output's own). Where it did not take the kind (refused,
+  // or the run stopped before it had), the run's account notes that it keeps the old one.
   void stampSidecar(Result& r);
   // Accounts for the name `name` in the folder, which could not be removed (`error`; 0 for a name kept
   // on purpose), in the run's account: within a finish it goes into the Result, outside one it is due to

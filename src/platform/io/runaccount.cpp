@@ -370,7 +370,8 @@ std::vector<LeftFile> RunAccount::Ref::leftovers() const {
     for (size_t i = 0; i < entry_->nameCount; ++i) {
       const Entry::Name& n = entry_->names[i];
       if (n.state == State::Owned && n.holds != HoldsCode::ResultBeside &&
-          n.holds != HoldsCode::ResultBesideLengthened && n.holds != HoldsCode::Theirs)
+          n.holds != HoldsCode::ResultBesideLengthened && n.holds != HoldsCode::Theirs &&
+          n.holds != HoldsCode::SidecarKind)
         owned.push_back(n);
     }
   }
@@ -570,7 +571,8 @@ RunAccount::Reading::~Reading() {
 std::string RunAccount::Reading::words() const { return words({}); }
 
 
-std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) const {
+std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames,
+                                      const std::vector<FileError>& saidBefore) const {
   // The words of this run's entries first; those an earlier run's exception could not show follow, each
   // run's led by a sentence that says so.
   std::vector<std::string> all;
@@ -628,7 +630,7 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames) co
     }
     all.push_back(placedSentences(placed));
     all.insert(all.end(), sentences.begin(), sentences.end());
-    all.push_back(leftoversSentence(left));
+    all.push_back(leftoversSentence(left, heldBack == 0 ? saidBefore : std::vector<FileError>{}));
     // The next run held back, in the order the runs ended.
     uint64_t next = 0;
     for (const Entry* e : entries_)

@@ -50,6 +50,9 @@ struct LeftFile {
     // The whole result, beside a file the copy in place lengthened with zeros and could not cut back
     // before its first byte (`mark`, where a mark kept it so): it holds its old bytes followed by zeros.
     ResultBesideLengthened,
+    // No file: the sidecar ("._" and the name `of`) did not take the output's new kind, and keeps the old
+    // one (`mark`: the protection that kept it so). Named by the Result's sidecar words.
+    SidecarKind,
     Theirs,           // a file that stood under the name during the run, taken from there
   };
   std::string path;
@@ -61,7 +64,8 @@ struct LeftFile {
   // Where the output's folder was moved during the run to where no path the run can tell reaches
   // (removed, say): the folder's path when the run began (`path` is the file's path there).
   std::string startedIn;
-  // The mark that kept the file `of` as the run left it (ResultBesideLengthened), where one did.
+  // The mark that kept the file `of` as the run left it (ResultBesideLengthened), or the protection that
+  // kept a sidecar's old kind (SidecarKind), where one did.
   FileProblem mark = FileProblem::None;
   // Whether the file under the name `of` is no longer as it was: written over in place in part or
   // lengthened, or the result exchanged for it.
@@ -235,8 +239,9 @@ class RunAccount {
     Reading& operator=(const Reading&) = delete;
     // The words; empty where nothing is due. May throw (memory refused): the account is as it was.
     std::string words() const;
-    // The same, with left files of the caller's own said among them, one sentence for each reason.
-    std::string words(const std::vector<LeftFile>& andNames) const;
+    // The same, with left files of the caller's own said among them, one sentence for each reason; a
+    // reason the caller's own words gave before them (`saidBefore`) is not given again.
+    std::string words(const std::vector<LeftFile>& andNames, const std::vector<FileError>& saidBefore = {}) const;
     bool empty() const noexcept { return entries_.empty(); }
     // The words were shown: what they said leaves the account.
     void said() noexcept;
