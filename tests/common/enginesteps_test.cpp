@@ -1321,6 +1321,12 @@ TEST(FinishWords, SentencesThatReadOnce) {
   EXPECT_EQ(appendOnly.find("append-only"), appendOnly.rfind("append-only")) << appendOnly;
   const std::string movedWords = finishText("/m/map", movedOutOfSight, FileNaming::Path);
   EXPECT_EQ(movedWords.find(" moved"), movedWords.rfind(" moved")) << movedWords;
+  // Files of two reasons left in one folder that went out of sight: the folder is said once.
+  const std::string twoReasons = leftoversSentence(
+      {{"/m/.wendrake-abcdef", FileError{FileProblem::FolderNotWritable, EACCES}, Holds::Unfinished, "/m/map", "/m"},
+       {"/m/.wendrake-ghijkl", fileErrorOf(EROFS), Holds::Unfinished, "/m/other", "/m"}});
+  EXPECT_EQ(twoReasons.find("cannot see"), twoReasons.rfind("cannot see")) << twoReasons;
+  EXPECT_NE(twoReasons.find("cannot see"), std::string::npos) << twoReasons;
 }
 
 TEST(ZeroBudget, NeverMoreZerosThanTheInputHoldsAndAMebibyteAtLeast) {

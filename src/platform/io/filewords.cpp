@@ -295,12 +295,19 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
       if ((file.holds == Holds::SecondName) == second) order.push_back(&file);
   std::vector<bool> said(order.size(), false);
   std::vector<std::string> sentences;
+  // What the text says before each sentence: the reasons given before it, and the folders said to have gone
+  // out of sight (each once).
+  std::vector<FileError> before = saidBefore;
+  const auto folderGone = [&before](const Leftover& file) {
+    if (!file.startedIn.empty()) before.push_back(FileError{FileProblem::FolderMoved, 0, file.startedIn});
+  };
   for (size_t i = 0; i < order.size(); ++i) {
     if (said[i]) continue;
     const Leftover& first = *order[i];
     if (first.why.problem == FileProblem::None) {
       said[i] = true;
-      sentences.push_back(keptOnPurpose(first, saidBefore));
+      sentences.push_back(keptOnPurpose(first, before));
+      folderGone(first);
       continue;
     }
     // One sentence for the files of one reason that hold alike, as the names that may be lost are said.
@@ -319,7 +326,7 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
     const bool one = paths.size() == 1;
     // A reason is given once: files of the same reason that hold otherwise, or that a failure said before
     // them, are said as such.
-    bool sameReason = std::find(saidBefore.begin(), saidBefore.end(), first.why) != saidBefore.end();
+    bool sameReason = std::find(before.begin(), before.end(), first.why) != before.end();
     for (size_t j = 0; j < i; ++j)
       sameReason = sameReason || (order[j]->why.problem != FileProblem::None && order[j]->why == first.why &&
                                   order[j]->startedIn == first.startedIn);
@@ -332,7 +339,8 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
                          : oneOf ? "each " + holdsText(first.holds, ofs.front())
                                  : "they " + holdText(first.holds, ofs)) +
                         ".");
-    sentences.push_back(folderGoneSentence(first, one, saidBefore));
+    sentences.push_back(folderGoneSentence(first, one, before));
+    folderGone(first);
   }
   return joinSentences(sentences);
 }
