@@ -181,10 +181,12 @@ void ExtractIntrfaceCC2(EngineContext& ctx) {
   ctx.setVisible(kStatusText, true);
   if (cut.any()) ctx.message(cut.report(*input, kTableValues));
   if (skipped > 0)
-    ctx.message(countAtSentenceStart(skipped) + (skipped == 1 ? " entry was skipped: it is" : " entries were skipped: they are") +
+    ctx.message(countAtSentenceStart(skipped) +
+                (skipped == 1 ? " entry was skipped: it is" : " entries were skipped: they are") +
                 " wider or higher than a TGA image can be.");
   if (unnamed > 0)
-    ctx.message(countAtSentenceStart(unnamed) + (unnamed == 1 ? " entry was skipped: its name" : " entries were skipped: their names") +
+    ctx.message(countAtSentenceStart(unnamed) +
+                (unnamed == 1 ? " entry was skipped: its name" : " entries were skipped: their names") +
                 " would replace the archive.");
 }
 

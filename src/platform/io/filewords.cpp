@@ -637,9 +637,8 @@ std::string failedReport(const OutputFile::Result& result, const std::string& fi
 
 namespace {
 // What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
-// could not take it, and what else its finish met and left.
-// The output's finish gives its sidecar the kind only once the output (`output`) took its name: the
-// sentence says that it was written, and which sidecar is its own.
+// could not take it, and what else its finish met and left. That finish runs only once the output
+// (`output`) took its name: the sentence says that it was written, and which sidecar is its own.
 std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path, const std::string& output) {
   const std::string written = "The file " + quoted(output) + " was written";
   const std::string lead = written + ", but its sidecar " + quoted(path) + " could not take the new file kind";
@@ -830,11 +829,12 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
   if (inPlace > 0)
     sentences.push_back(countAtSentenceStart(inPlace) +
                         (written > 0 || !tookTheirNames.empty() ? " more" : "") +
-                        (inPlace == 1 ? " was being written over the earlier file of its name in place when the run "
-                                        "stopped: it is named below, with the temporary file that holds its whole result."
-                                      : " were being written over the earlier files of their names in place when the run "
-                                        "stopped: each is named below, with the temporary file that holds its whole "
-                                        "result."));
+                        (inPlace == 1 ? " was being written over the earlier file of its name in place when the "
+                                        "run stopped: it is named below, with the temporary file that holds its "
+                                        "whole result."
+                                      : " were being written over the earlier files of their names in place when "
+                                        "the run stopped: each is named below, with the temporary file that holds "
+                                        "its whole result."));
   sentences.push_back(othersNotWritten(total - written - unsure));
   return joinSentences(sentences);
 }
