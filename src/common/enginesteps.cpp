@@ -243,7 +243,7 @@ SetFiles::~SetFiles() {
     if (finished_) {
       if (!held_.empty() || !notes_.empty() || !left_.empty()) {
         account_.keepSet(written_, degradedWritten_, true, false);
-        account_.keepWords(held_, notes_);
+        account_.keepWords(held_, notes_, stopReason_);
         account_.keepLeftovers(left_);
       } else {
         account_.setEnded(written_, degradedWritten_);
@@ -266,7 +266,10 @@ void SetFiles::keepForTheRunsWords() noexcept {
     // What the Result of an image the exception stopped named, which the set's words did not take over.
     file.out->account().due();
   }
-  account_.keepWords(held_, notes_);
+  // The file the set stopped at, whose words were not the set's yet: counted as the others of its batch.
+  account_.keepImage(stopImage_);
+  stopImage_.due();
+  account_.keepWords(held_, notes_, stopReason_);
   account_.keepLeftovers(left_);
   finished_ = false;
 }
@@ -428,6 +431,10 @@ bool SetFiles::finishBatch() {
   size_t namedOverFiles = 0;  // of them, those that took the place of a file that stood
   int64_t namedDegraded = 0;  // of them, those made from an input that ended early
   std::optional<std::string> stopText;  // what the file the run stopped at says
+  // That file's reason, and whether it was written over in place (counted apart, as it is neither the old
+  // file nor the result).
+  FileError stopError;
+  bool stopInPlace = false;
   for (Waiting& file : batch_) {
     OutputFile& out = *file.out;
     out.flushedWithSet();
@@ -453,9 +460,10 @@ bool SetFiles::finishBatch() {
                                                    : finishText(out, result, FileNaming::Path, {});
     if (!fileGoesOn && stopsAtFailure_) {
       stopText = std::move(text);
-      stopReason_ = result.error;
-      // Its words are the set's from here, said in its message or moved into its entry on a way out.
-      result.account.said();
+      stopImage_ = result.account;
+      stopError = std::move(result.error);
+      stopInPlace = !result.resultKeptAt.empty() && result.outcome != OutputOutcome::Written &&
+                    result.kept != OutputFile::Kept::Replaced && result.fileStands;
       break;
     }
     // What a file that went on met waits for the set's one message, at its end or its stop: a box for
@@ -483,12 +491,19 @@ bool SetFiles::finishBatch() {
                                                         throughFileSystem),
                                   setStoppedSentence(written_, total_, int64_t(named.size()))}));
   } else if (stopText) {
-    said.push_back(setStoppedSentence(written_, total_));
+    said.push_back(setStoppedUnsureSentence(written_, total_, {}, stopInPlace ? 1 : 0, true));
   }
   const bool goOn = !stopText && e == 0;
   if (!goOn) {
     held_ = joinSentences({held_, joinSentences(said)});
     stopped_ = true;
+  }
+  // The words of the file the run stopped at are the set's from here, said in its message or moved into
+  // its entry on a way out, with the reason they gave.
+  if (stopText) {
+    stopReason_ = std::move(stopError);
+    stopImage_.said();
+    stopImage_ = {};
   }
   named.clear();
   // The files after a stop are given up: their temporary files go, and nothing takes their names.

@@ -276,9 +276,12 @@ class SetFiles {
   // waits in `held_` for that file to be given up.
   bool holding_ = false;
   std::string held_;
-  // The reason of the file the set stopped at, which `held_` gives: the files left for that reason are
+  // The reason of the file the set stopped at, once `held_` gives it: the files left for that reason are
   // said with it, not with it again.
   FileError stopReason_;
+  // The entry in the run's account of the file the set stopped at, held until its words are in `held_`:
+  // where memory runs out before, what it left is said by the run's words, and the set counts it.
+  RunAccount::Ref stopImage_;
 };
 
 // The zeros a run may write in place of the data a cut input lacks: no more in all than the input's

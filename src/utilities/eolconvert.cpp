@@ -205,26 +205,32 @@ EolConversion convertTextFile(const FileItem* file, int32_t mode, const std::fun
                   : notReplaced(*file, target, result),
         unsure ? result.nameUnflushed : FileError{}, unsure && result.nameUnflushedFileSystem);
     conversion.leftBeside = leftBeside(*file, target, result);
-    conversion.fileNow = result.targetNow;
+    // Where its folder was moved during the run, its row names it where it stands now.
+    conversion.fileNow = result.targetNow.empty() ? result.account.pathIfMoved() : result.targetNow;
+    conversion.folderMoveSaid = !conversion.leftBeside.empty() && (result.folderGone || !result.targetNow.empty() ||
+                                                                   result.error.problem == FileProblem::FolderMoved);
     return conversion;
   } catch (const std::bad_alloc&) {
     // What the finish left (the temporary files it could not remove, the whole new text of a copy over the
     // file in place that had changed it) is due in the run's account, which the run's next message says;
     // nothing of it is taken here, so memory refused again loses none of it.
     account.due();
-    // The new text took the file's place before memory ran out: it is converted.
-    if (finished == OutputOutcome::Written || account.tookName()) return {true, true, ""};
-    const bool changed = account.changedFile() || finished;
-    // Where its folder was moved meanwhile, the file is named where it stands.
+    // Where its folder was moved meanwhile, the file is named where it stands, by its row too.
     std::string moved = account.pathIfMoved();
     if (moved.empty() && !account && folder.fd >= 0) {
       moved = RunAccount::pathIn(folder.fd, folderPath, name);
       if (moved == file->absolutePath()) moved.clear();
     }
-    return {false, read,
-            cannotConvert(moved.empty() ? *file : FileItem(moved),
-                          changed ? "there was not enough memory." : "there was not enough memory. It was left as it "
-                                                                     "was.")};
+    // The new text took the file's place before memory ran out: it is converted.
+    const bool converted = finished == OutputOutcome::Written || account.tookName();
+    const bool changed = account.changedFile() || finished;
+    EolConversion stopped(converted, converted || read,
+                          converted ? std::string()
+                                    : cannotConvert(moved.empty() ? *file : FileItem(moved),
+                                                    changed ? "there was not enough memory."
+                                                            : "there was not enough memory. It was left as it was."));
+    stopped.fileNow = moved;
+    return stopped;
   }
 }
 }  // namespace

@@ -93,9 +93,11 @@ struct EolConversion {
   // its name meanwhile, or the file was protected too late to keep it; another program's file that
   // could not be put back; a temporary file that could not be removed. Empty otherwise.
   std::string leftBeside;
-  // Where the file's folder was moved during the run while its new text was copied over it: where the
-  // file stands now (empty otherwise), which its row names.
+  // Where the file's folder was moved during the run: where the file stands now (empty otherwise, and
+  // where no path the run can tell reaches it), which its row names.
   std::string fileNow;
+  // Whether leftBeside says that the file's folder was moved or removed during the run.
+  bool folderMoveSaid = false;
   // The output's entry in the run's account: what the message and leftBeside name stays owed to it until
   // they are shown (said()), and is said by the run's words where an exception comes first.
   const RunAccount::Ref account;

@@ -117,6 +117,8 @@ struct GoneItem {
   bool folder = false;
   enum class How { Itself, FolderMoved, FolderGone } how = How::Itself;
   std::string parent;  // its folder when listed
+  // Whether the closing message says that move already, in the words of a file of that folder.
+  bool moveSaid = false;
 };
 
 // What the closing message says of the items gone before the walk reached them, one sentence for each run
@@ -128,7 +130,7 @@ std::vector<std::string> goneSentences(const std::vector<GoneItem>& gone) {
     std::vector<std::string> paths;
     size_t j = i;
     for (; j < gone.size() && gone[j].parent == first.parent && gone[j].folder == first.folder &&
-           gone[j].how == first.how;
+           gone[j].how == first.how && gone[j].moveSaid == first.moveSaid;
          ++j)
       paths.push_back("\"" + gone[j].path + "\"");
     i = j;
@@ -140,6 +142,11 @@ std::vector<std::string> goneSentences(const std::vector<GoneItem>& gone) {
         first.folder ? ", so nothing in " + std::string(one ? "it" : "them") + " was converted."
                      : std::string(one ? ", so it was not converted." : ", so they were not converted.");
     const std::string whose = one ? "its" : "their";
+    // (A move the words of a file of that folder said is not said again.)
+    if (first.how != GoneItem::How::Itself && first.moveSaid) {
+      sentences.push_back("The walk had not reached " + items + notConverted);
+      continue;
+    }
     switch (first.how) {
       case GoneItem::How::Itself:
         sentences.push_back("T" + items.substr(1) + (one ? " was" : " were") + " moved or removed during the run before the walk " +
@@ -171,9 +178,10 @@ struct FilesToName {
 // An item listed in `folder` (held as `held`) that is gone now: a file the choice takes gets its row, "err"
 // under R, and the closing message names it, as it does a folder the walk would have entered.
 void noteGone(EngineContext& ctx, const HeldFolder& held, const FileItem& folder, const FileItem& item, bool isFolder,
-              FilesToName& named) {
+              bool moveSaid, FilesToName& named) {
   GoneItem gone;
   gone.folder = isFolder;
+  gone.moveSaid = moveSaid;
   gone.parent = folder.absolutePath();
   const std::string now = RunAccount::folderNow(held.fd, gone.parent);
   gone.how = now.empty()              ? GoneItem::How::FolderGone
@@ -200,6 +208,8 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
   std::vector<char> listedFolder;
   listedFolder.reserve(items.size());
   for (const FileItem& item : items) listedFolder.push_back(!item.isLink() && item.isFolder());
+  // Whether the words of a file of this folder said that it was moved.
+  bool moveSaid = false;
   const std::string folderName = upperCase(folder->name());
   const FolderRule* rule = nullptr;
   if (choice.scanOnlyNames) {
@@ -211,7 +221,7 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
     if (!item.isLink() && !item.exists()) {
       const bool isFolder = listedFolder[i] != 0;
       if (isFolder ? (!rule || rule->walksSubfolders) : (!rule || selects(*rule, choice, item)))
-        noteGone(ctx, held, *folder, item, isFolder, named);
+        noteGone(ctx, held, *folder, item, isFolder, moveSaid, named);
       continue;
     }
     if (!passesItemTest(item)) continue;
@@ -219,6 +229,7 @@ void scanFolder(EngineContext& ctx, const std::string& parentName, const FileIte
       if (!rule || rule->walksSubfolders) scanFolder(ctx, folderName, &item, mode, choice, named);
     } else if (!rule || selects(*rule, choice, item)) {
       const EolConversion result = convertWithResultRow(ctx, item, mode);
+      moveSaid = moveSaid || result.folderMoveSaid;
       const bool toSay = result.nameUnflushed.problem != FileProblem::None || !result.leftBeside.empty();
       if (!toSay) continue;
       named.accounts.push_back(result.account);
@@ -253,6 +264,13 @@ void AskForThisFolder(EngineContext& ctx, int32_t mode, const EolFileChoice& cho
   auto folder =
       chooseFolder(ctx, "Search a folder to change it's contents", "select a CC2 folder to convert it's text files.");
   if (!folder || !folder->exists() || !folder->isFolder()) return;
+  // A folder marked immutable or append-only takes the new text of none of its files (in an append-only one
+  // each would leave its temporary file behind): said as marked, before anything is written.
+  if (const FileProblem marked = folder->writeIntoProblem();
+      marked == FileProblem::FolderImmutable || marked == FileProblem::FolderAppendOnly) {
+    ctx.message(cannotWriteIntoMessage(*folder, marked));
+    return;
+  }
   ctx.removeAllRows(kListFilesDone);
   ScanFolder(ctx, "", &*folder, mode, choice);
   if (ctx.rowCount(kListFilesDone) == 0) ctx.message(nothingFound(*folder, choice));

@@ -267,12 +267,12 @@ class ExitWays : public ::testing::TestWithParam<Way> {
               }
               // Marked right after the lengthening, before the copy's look before its first byte (the run's saved
               // rights mark it, as root would).
-              if (way.marked && othersAct && !marked && path == map) {
+              if (way.marked && othersAct && !marked && (path == map || path == folder + "/a")) {
                 if (call == "posix_fallocate") lengthened = true;
                 if (lengthened && call == "fstat") {
                   marked = true;
                   EXPECT_EQ(seteuid(0), 0);
-                  EXPECT_TRUE(test::setFileFlags(map, FS_IMMUTABLE_FL));
+                  EXPECT_TRUE(test::setFileFlags(path, FS_IMMUTABLE_FL));
                   EXPECT_EQ(seteuid(kNobody), 0);
                 }
               }
@@ -382,6 +382,13 @@ class ExitWays : public ::testing::TestWithParam<Way> {
     for (const std::string& message : dialogs.messages) said += message + "\n";
     const std::vector<std::string> sentences = sentencesOf(said);
     SCOPED_TRACE(said);
+    // A box gives a reason once (a walk's box gives each file's own words).
+    if (way.under != Under::ConverterWalk) {
+      for (const std::string& message : dialogs.messages)
+        for (const char* reason : {"may not be written: permission denied", "(chattr +"}) {
+          EXPECT_EQ(message.find(reason), message.rfind(reason)) << "a reason given twice in one box";
+        }
+    }
     // The files a sentence names, of those the way writes.
     std::vector<std::string> outputs;
     for (const auto& [path, bytes] : after) outputs.push_back(path);
@@ -689,6 +696,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Way{"SecondTemporaryFile", Under::Removed}, Way{"SidecarsOwnFinish", Under::WithSidecar},
                       Way{"ReadOnlySidecar", Under::WithSidecar, false, false, false, true},
                       Way{"SetsFiles", Under::SetOverFiles}, Way{"SetsFilesInPlace", Under::SetOverOthersFiles},
+                      Way{"SetsFilesInPlaceRewritten", Under::SetOverOthersFiles, false, true},
+                      Way{"SetsFilesInPlaceLengthenedAndMarked", Under::SetOverOthersFiles, true, false, true},
                       Way{"GiveUpBeforeTheFinish", Under::GivenUp},
                       Way{"ConverterInPlace", Under::Converter}, Way{"ConverterInPlaceLengthening", Under::Converter, true},
                       Way{"ConverterInPlaceRewritten", Under::Converter, false, true},

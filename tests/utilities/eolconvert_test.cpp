@@ -400,7 +400,8 @@ TEST(ConvertTextFile, MemoryRefusedAtAnyMomentLeavesTheFileAsItIsSaid) {
 
 // Memory refused at any moment of a conversion, its folder moved right then: once the run has opened the
 // file (before, it cannot know where it went), whatever the message says of it, it says where the file
-// stands, before the new text is begun as well as after.
+// stands, before the new text is begun as well as after, and so does its row (a file converted before the
+// refusal too).
 TEST(ConvertTextFile, MemoryRefusedAsTheFolderIsMovedNamesTheFileWhereItStands) {
   TempDir dir;
   const std::string folder = dir.file("texts"), moved = dir.file("moved");
@@ -430,6 +431,10 @@ TEST(ConvertTextFile, MemoryRefusedAsTheFolderIsMovedNamesTheFileWhereItStands) 
     if (said.find("\"" + moved + "/Ops\"") != std::string::npos) {
       namedWhereItStands = true;
       if (!begun) namedSoBeforeTheNewText = true;
+      EXPECT_EQ(result->fileNow, moved + "/Ops");
+    }
+    if (came && result->converted) {
+      EXPECT_EQ(result->fileNow, moved + "/Ops");
     }
     if (namedWhereItStands) {
       EXPECT_EQ(said.find("\"" + folder + "/"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "utilities/eolfoldertree.h"
 
 #include <grp.h>
+#include <linux/fs.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "common/enginesteps.h"
 #include "support/systemcallhooks.h"
 #include "support/testfiles.h"
 #include "utilities/eolconvert.h"
@@ -179,28 +181,46 @@ TEST_F(FolderTree, ItemsThatCannotBeWrittenGetNoRow) {
 TEST_F(FolderTree, ItemsGoneBeforeTheWalkReachedThemAreSaid) {
   struct Case {
     const char* what;
+    // Made while Teams is written (as its temporary file is created), or else as it takes its new text.
+    bool whileWritten;
     std::function<void()> act;
     std::vector<std::vector<std::string>> goneRows;
+    std::string teamsRow;  // where Teams's row names it
     std::string message;
   };
   const std::string base = dir.file("Data/BASE"), moved = dir.file("Data/BASE2");
   const Case cases[] = {
-      {"the folder moved",
+      {"the folder moved", false,
        [&] { ASSERT_EQ(std::rename(base.c_str(), moved.c_str()), 0); },
        {{"err", "", moved + "/USNames"}, {"err", "", moved + "/Vehicles"}, {"err", "", moved + "/Weapons"}},
+       moved + "/Teams",
        "The walk had not reached the files \"" + moved + "/USNames\", \"" + moved + "/Vehicles\" and \"" + moved +
            "/Weapons\" when their folder was moved, so they were not converted."},
-      {"the folder removed",
+      // The words of the first file of the folder, BatNames, say the move: it is not said again.
+      {"the folder moved while its first file was written", true,
+       [&] { ASSERT_EQ(std::rename(base.c_str(), moved.c_str()), 0); },
+       {{"err", "", moved + "/Elements"}, {"err", "", moved + "/SolActn"}, {"err", "", moved + "/Soldiers"},
+        {"err", "", moved + "/TeamDesc"}, {"err", "", moved + "/Teams"}, {"err", "", moved + "/USNames"},
+        {"err", "", moved + "/Vehicles"}, {"err", "", moved + "/Weapons"}},
+       moved + "/Teams",
+       "could not convert \"" + base + "/BatNames\": its folder \"" + base + "\" was moved to \"" + moved +
+           "\" while the run wrote it. The existing file \"" + moved + "/BatNames\" was kept unchanged. The walk had "
+           "not reached the files \"" + moved + "/Elements\", \"" + moved + "/SolActn\", \"" + moved + "/Soldiers\", \"" +
+           moved + "/TeamDesc\", \"" + moved + "/Teams\", \"" + moved + "/USNames\", \"" + moved + "/Vehicles\" and \"" +
+           moved + "/Weapons\", so they were not converted."},
+      {"the folder removed", false,
        [&] { std::filesystem::remove_all(base); },
        {{"err", "", base + "/USNames"}, {"err", "", base + "/Vehicles"}, {"err", "", base + "/Weapons"}},
+       base + "/Teams",
        "The walk had not reached the files \"" + base + "/USNames\", \"" + base + "/Vehicles\" and \"" + base +
            "/Weapons\" when their folder was moved or removed during the run, so they were not converted."},
-      {"a file and a folder removed",
+      {"a file and a folder removed", false,
        [&] {
          std::filesystem::remove(base + "/Vehicles");
          std::filesystem::remove_all(dir.file("Data/BATTLES"));
        },
        {{"err", "", base + "/Vehicles"}},
+       base + "/Teams",
        "The file \"" + base + "/Vehicles\" was moved or removed during the run before the walk reached it, so it "
        "was not converted. The folder \"" + dir.file("Data/BATTLES") + "\" was moved or removed during the run "
        "before the walk reached it, so nothing in it was converted."},
@@ -214,20 +234,54 @@ TEST_F(FolderTree, ItemsGoneBeforeTheWalkReachedThemAreSaid) {
     ScriptedContext ctx;
     bool done = false;
     {
-      const test::SystemCallHooks hooks([&](const std::string& path) {
-        if (done || path != base + "/Teams") return;
+      const auto at = [&](bool whileWritten, const std::string& path) {
+        const bool now = whileWritten ? path.starts_with(base + "/.wendrake-") : path == base + "/Teams";
+        if (done || c.whileWritten != whileWritten || !now) return;
         done = true;
         c.act();
-      });
+      };
+      const test::SystemCallHooks hooks([&](const std::string& path) { at(false, path); },
+                                        [&](const std::string& path) { at(true, path); });
       dialogs.answer(dir.file("Data"));
       AskForThisFolder(ctx, 3, EolFileChoice());
     }
     ASSERT_TRUE(done);
     std::vector<std::vector<std::string>> goneRows;
-    for (const auto& row : ctx.lists[kListFilesDone].rows)
+    std::string teamsRow;
+    for (const auto& row : ctx.lists[kListFilesDone].rows) {
       if (row[0] == "err") goneRows.push_back(row);
+      if (row[2].ends_with("/Teams") && row[2].find("/Other/") == std::string::npos) teamsRow = row[2];
+    }
     EXPECT_EQ(goneRows, c.goneRows);
+    EXPECT_EQ(teamsRow, c.teamsRow);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+  }
+}
+
+// A folder marked immutable or append-only takes the new text of none of its files (in an append-only one
+// each would leave its temporary file behind): the run says so, as marked, before it writes anything, and
+// the list keeps its rows.
+TEST(AskForThisFolder, AMarkedFolderIsRefusedAsMarked) {
+  TempDir dir;
+  writeTree(dir.path(), {"OPS/Ops"}, "a\r\n");
+  struct Case {
+    int flag;
+    FileProblem problem;
+  };
+  for (const Case& c : {Case{FS_IMMUTABLE_FL, FileProblem::FolderImmutable},
+                        Case{FS_APPEND_FL, FileProblem::FolderAppendOnly}}) {
+    SCOPED_TRACE(c.flag);
+    if (!test::setFileFlags(dir.file("OPS"), c.flag)) GTEST_SKIP() << "the folder cannot be marked here";
+    ScopedScriptedDialogs dialogs;
+    ScriptedContext ctx;
+    ctx.addRow(kListFilesDone, "earlier");
+    dialogs.answer(dir.file("OPS"));
+    AskForThisFolder(ctx, 2, EolFileChoice());
+    test::setFileFlags(dir.file("OPS"), 0);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{cannotWriteIntoMessage(FileItem(dir.file("OPS")), c.problem)});
+    EXPECT_EQ(ctx.rowCount(kListFilesDone), 1);
+    EXPECT_EQ(FileItem(dir.file("OPS")).count(), 1);
+    EXPECT_EQ(readFile(dir.file("OPS/Ops")), "a\r\n");
   }
 }
 

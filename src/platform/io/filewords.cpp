@@ -152,6 +152,7 @@ std::string holdsText(Holds holds, const std::string& of) {
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
     case Holds::ResultBeside:
+    case Holds::ResultBesideAnother:
     case Holds::ResultBesideLengthened:
       return "holds the whole result for " + quoted(of);
     case Holds::TakenFromName:
@@ -190,6 +191,7 @@ std::string holdText(Holds holds, const std::vector<std::string>& ofs) {
     case Holds::ResultOverPart:
     case Holds::ResultOverLengthened:
     case Holds::ResultBeside:
+    case Holds::ResultBesideAnother:
     case Holds::ResultBesideLengthened:
       return "hold the whole results for " + files + ", in that order";
     case Holds::TakenFromName:
@@ -238,6 +240,14 @@ std::string lengthenedSentence(const std::string& file, FileProblem protection, 
          kLengthenedFile + "; the whole result is in " + at + ".";
 }
 
+// Another program's new file (`file`, quoted) put under the name while the result was copied over the old
+// one in place, with the whole result in `at` (quoted).
+std::string anotherFileDuringCopy(const std::string& file, const std::string& at) {
+  return "Another program put a new file " + file +
+         " under the name while the result was written over the old one in place; the new file was kept, and the "
+         "whole result is in " + at + ".";
+}
+
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
 // what the file under the name now lacks, or what came out from under it.
 std::string keptOnPurpose(const Leftover& left, const std::vector<FileError>& saidBefore) {
@@ -267,6 +277,9 @@ std::string keptOnPurpose(const Leftover& left, const std::vector<FileError>& sa
       break;
     case Holds::ResultBeside:
       sentence = "The file " + file + " may not hold the result whole; the whole result for it is in " + path + ".";
+      break;
+    case Holds::ResultBesideAnother:
+      sentence = anotherFileDuringCopy(file, path);
       break;
     case Holds::TakenFromName:
       sentence = "The result took the place of the file " + file +
@@ -537,9 +550,7 @@ std::string resultKeptSentence(const OutputFile::Result& result, const std::stri
   }
   switch (result.kept) {
     case OutputFile::Kept::Replaced:
-      return "Another program put a new file " + named +
-             " under the name while the result was written over the old one in place; the new file was kept, and the "
-             "whole result is in " + at + ".";
+      return anotherFileDuringCopy(named, at);
     case OutputFile::Kept::Rewritten: {
       // Where the copy over it in place had begun: when that program wrote, as far as a look can tell,
       // and what the file holds now.
@@ -630,8 +641,9 @@ std::string movedSentence(const OutputFile::Result& result, const std::string& f
 // "<reason>.", what became of the file under the name (`saysName`: where no whole result stays beside
 // it, whether a file stands there, and that the one that stood was removed), every file it left, and
 // the inputs.
+// (`reasonSaid`: the words before it gave its reason already, which is not given again.)
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName, const std::string& chosen);
+                         bool saysName, const std::string& chosen, bool reasonSaid = false);
 }  // namespace
 
 
@@ -639,12 +651,16 @@ namespace {
 // What became of the sidecar `path` beside an output, whose own finish gave it the output's kind: why it
 // could not take it, and what else its finish met and left. That finish runs only once the output
 // (`output`) took its name: the sentence says that it was written, and which sidecar is its own.
-std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path, const std::string& output) {
+// A reason the words before it gave (`saidBefore`) is not given again.
+std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path, const std::string& output,
+                            const std::vector<FileError>& saidBefore) {
   const std::string written = "The file " + quoted(output) + " was written";
   const std::string lead = written + ", but its sidecar " + quoted(path) + " could not take the new file kind";
   const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
   switch (sidecar.outcome) {
     case OutputOutcome::Failed:
+      if (std::find(saidBefore.begin(), saidBefore.end(), sidecar.error) != saidBefore.end())
+        return joinSentences({lead + ", for the same reason.", failedReport(sidecar, path, inputs, false, path, true)});
       return lead + ": " + failedReport(sidecar, path, inputs, false, path);
     case OutputOutcome::KeptExisting:
       return joinSentences({lead + ".", outcomeReport(sidecar, path, FileNaming::Path)});
@@ -657,13 +673,15 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
 }
 
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName, const std::string& chosen) {
+                         bool saysName, const std::string& chosen, bool reasonSaid) {
   // A folder moved that the run can still see is said as moved, and where it stands now.
   const bool movedThere = result.error.problem == FileProblem::FolderMoved && !result.targetNow.empty();
   std::string text =
-      movedThere ? "its folder " + quoted(result.error.path) + " was moved to " +
-                       quoted(result.targetNow.substr(0, result.targetNow.find_last_of('/'))) + " while the run wrote it."
-                 : problemReason(result.error) + ".";
+      movedThere   ? "its folder " + quoted(result.error.path) + " was moved to " +
+                         quoted(result.targetNow.substr(0, result.targetNow.find_last_of('/'))) +
+                         " while the run wrote it."
+      : reasonSaid ? std::string()
+                   : problemReason(result.error) + ".";
   if (!movedThere) add(text, movedSentence(result, chosen));
   // What it says of the file under the name is what stands there at the end; where the whole result
   // stays beside it, or the run cannot tell what stands there, the files it left say it.
@@ -687,7 +705,12 @@ std::string filesLeftSentence(const OutputFile::Result& result, const std::strin
   if (!result.resultKeptAt.empty()) add(text, resultKeptSentence(result, output));
   if (!result.theirsKeptAt.empty()) add(text, theirsSentence(result, output));
   add(text, leftoversSentence(result.leftovers, saidBefore));
-  if (result.sidecarResult) add(text, sidecarSentence(*result.sidecarResult, result.sidecar, output));
+  if (result.sidecarResult) {
+    std::vector<FileError> said = saidBefore;
+    for (const Leftover& left : result.leftovers)
+      if (left.why.problem != FileProblem::None) said.push_back(left.why);
+    add(text, sidecarSentence(*result.sidecarResult, result.sidecar, output, said));
+  }
   return text;
 }
 
@@ -803,7 +826,7 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure, b
 }
 
 std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
-                                     int64_t inPlace) {
+                                     int64_t inPlace, bool inPlaceNamedAbove) {
   const int64_t unsure = int64_t(tookTheirNames.size()) + inPlace;
   if (unsure == 0) return setStoppedSentence(written, total);
   const auto named = [](const std::vector<std::string>& paths) {
@@ -826,15 +849,16 @@ std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::
     sentences.push_back("The files " + named(tookTheirNames) +
                         " had taken their names when the run stopped, but are not sure to be on the disk.");
   // Those being written over in place are counted here, and named by what their temporary files hold.
+  const std::string where = inPlaceNamedAbove ? "above" : "below";
   if (inPlace > 0)
     sentences.push_back(countAtSentenceStart(inPlace) +
                         (written > 0 || !tookTheirNames.empty() ? " more" : "") +
                         (inPlace == 1 ? " was being written over the earlier file of its name in place when the "
-                                        "run stopped: it is named below, with the temporary file that holds its "
-                                        "whole result."
+                                        "run stopped: it is named " + where +
+                                            ", with the temporary file that holds its whole result."
                                       : " were being written over the earlier files of their names in place when "
-                                        "the run stopped: each is named below, with the temporary file that holds "
-                                        "its whole result."));
+                                        "the run stopped: each is named " + where +
+                                            ", with the temporary file that holds its whole result."));
   sentences.push_back(othersNotWritten(total - written - unsure));
   return joinSentences(sentences);
 }

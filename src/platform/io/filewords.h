@@ -108,8 +108,9 @@ std::string setStoppedSentence(int64_t written, int64_t total, int64_t unsure = 
 // those that took their names, named, as not sure to be on the disk (`tookTheirNames`), then the others.
 // Those written over in place (`inPlace` of them) are only counted apart: what their temporary files
 // hold names them.
+// (`inPlaceNamedAbove`: the words before this sentence name them, not those after it.)
 std::string setStoppedUnsureSentence(int64_t written, int64_t total, const std::vector<std::string>& tookTheirNames,
-                                     int64_t inPlace);
+                                     int64_t inPlace, bool inPlaceNamedAbove = false);
 // "All <total> of the set's files were written before the run stopped." for a set that ended before an
 // exception ended its run (where fewer were written, how many), and how many of those written were made
 // from an input that ended early.

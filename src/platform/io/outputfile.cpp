@@ -1456,7 +1456,10 @@ OutputFile::Result OutputFile::writeInPlace(const FileStamp& looked, std::vector
                              : r.error.problem == FileProblem::Immutable || r.error.problem == FileProblem::AppendOnly
                                  ? r.error.problem
                                  : FileProblem::None;
-    leave(tempName_, 0, onlyLengthened ? Leftover::Holds::ResultBesideLengthened : Leftover::Holds::ResultBeside,
+    leave(tempName_, 0,
+          onlyLengthened ? Leftover::Holds::ResultBesideLengthened
+          : reached      ? Leftover::Holds::ResultBeside
+                         : Leftover::Holds::ResultBesideAnother,
           RunAccount::Of::Target, {}, onlyLengthened ? mark : FileProblem::None);
     closeDescriptor();
     tempName_.clear();

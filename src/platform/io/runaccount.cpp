@@ -126,6 +126,7 @@ struct RunAccount::Entry {
   std::vector<Entry*> images;  // held
   std::string lead;
   std::vector<std::string> sentences;
+  FileError reasonSaid;  // a reason the lead or the sentences give
   std::vector<LeftFile> left;
   bool wordsDue = false;
 
@@ -186,6 +187,7 @@ void recycle(Entry* e) noexcept {
   e->images.clear();
   e->lead.clear();
   e->sentences.clear();
+  e->reasonSaid = {};
   e->left.clear();
   e->nextFree = freeEntries;
   freeEntries = e;
@@ -370,8 +372,8 @@ std::vector<LeftFile> RunAccount::Ref::leftovers() const {
     for (size_t i = 0; i < entry_->nameCount; ++i) {
       const Entry::Name& n = entry_->names[i];
       if (n.state == State::Owned && n.holds != HoldsCode::ResultBeside &&
-          n.holds != HoldsCode::ResultBesideLengthened && n.holds != HoldsCode::Theirs &&
-          n.holds != HoldsCode::SidecarKind)
+          n.holds != HoldsCode::ResultBesideAnother && n.holds != HoldsCode::ResultBesideLengthened &&
+          n.holds != HoldsCode::Theirs && n.holds != HoldsCode::SidecarKind)
         owned.push_back(n);
     }
   }
@@ -496,15 +498,19 @@ void RunAccount::Ref::keepImage(const Ref& image) const noexcept {
   if (!entry_ || !image.entry_) return;
   const std::lock_guard<std::mutex> guard(lock);
   if (entry_->images.size() >= entry_->images.capacity()) return;
+  // (An image kept twice is counted once.)
+  for (const Entry* kept : entry_->images)
+    if (kept == image.entry_) return;
   image.entry_->refs.fetch_add(1);
   entry_->images.push_back(image.entry_);
 }
 
-void RunAccount::Ref::keepWords(std::string& lead, std::vector<std::string>& sentences) const noexcept {
+void RunAccount::Ref::keepWords(std::string& lead, std::vector<std::string>& sentences, FileError& reason) const noexcept {
   if (!entry_) return;
   const std::lock_guard<std::mutex> guard(lock);
   if (!lead.empty()) std::swap(entry_->lead, lead);
   if (!sentences.empty()) std::swap(entry_->sentences, sentences);
+  if (reason.problem != FileProblem::None) std::swap(entry_->reasonSaid, reason);
   entry_->wordsDue = entry_->wordsDue || !entry_->lead.empty() || !entry_->sentences.empty();
   settle(entry_);
 }
@@ -581,8 +587,11 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames,
     std::vector<PlacedFile> placed;
     std::vector<std::string> sentences;
     std::vector<LeftFile> left;
+    // The reasons the words before the left files give.
+    std::vector<FileError> reasons = heldBack == 0 ? saidBefore : std::vector<FileError>{};
     for (const Entry* e : entries_) {
       if (e->heldBackBy != heldBack) continue;
+      if (e->wordsDue && e->reasonSaid.problem != FileProblem::None) reasons.push_back(e->reasonSaid);
       const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
       // A set that ended before the exception says how far it came; an output, that its result took its name.
       if (placedNow && e->isSet && !e->wordsDue) {
@@ -630,7 +639,7 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames,
     }
     all.push_back(placedSentences(placed));
     all.insert(all.end(), sentences.begin(), sentences.end());
-    all.push_back(leftoversSentence(left, heldBack == 0 ? saidBefore : std::vector<FileError>{}));
+    all.push_back(leftoversSentence(left, reasons));
     // The next run held back, in the order the runs ended.
     uint64_t next = 0;
     for (const Entry* e : entries_)
@@ -657,6 +666,7 @@ void RunAccount::Reading::said() noexcept {
       e->wordsDue = false;
       e->lead.clear();
       e->sentences.clear();
+      e->reasonSaid = {};
       e->left.clear();
       e->isSet = false;
       for (Entry* image : e->images) release(image);

@@ -46,7 +46,8 @@ struct LeftFile {
     ResultOverLengthened,  // the same, where the copy had only lengthened the file and could not cut it back
     TakenFromName,         // what an exchange brought out from under the name, before the run could look at it
     // Named by a Result's own words (resultKeptAt, theirsKeptAt), said so only where those words are lost:
-    ResultBeside,     // the whole result, beside a file that does not hold it whole
+    ResultBeside,     // the whole result, beside the file written over in place, which may not hold it whole
+    ResultBesideAnother,  // the whole result, beside another file put under the name during the copy in place
     // The whole result, beside a file the copy in place lengthened with zeros and could not cut back
     // before its first byte (`mark`, where a mark kept it so): it holds its old bytes followed by zeros.
     ResultBesideLengthened,
@@ -71,7 +72,7 @@ struct LeftFile {
   // lengthened, or the result exchanged for it.
   bool fileChanged() const {
     return holds == Holds::ResultOverPart || holds == Holds::ResultOverLengthened || holds == Holds::TakenFromName ||
-           holds == Holds::ResultBesideLengthened;
+           holds == Holds::ResultBeside || holds == Holds::ResultBesideLengthened;
   }
   bool operator==(const LeftFile&) const = default;
 };
@@ -194,8 +195,9 @@ class RunAccount {
     // ends the run after it, its words say how far the set came, as they say a result that took its name.
     void setEnded(int64_t written, int64_t degradedWritten) const noexcept;
     void keepImage(const Ref& image) const noexcept;
-    // Words made before, moved in and due to the run's words (nothing is moved where it holds none).
-    void keepWords(std::string& lead, std::vector<std::string>& sentences) const noexcept;
+    // Words made before, moved in and due to the run's words (nothing is moved where it holds none), with
+    // a reason they gave (`reason`), which the files left for it are not given again.
+    void keepWords(std::string& lead, std::vector<std::string>& sentences, FileError& reason) const noexcept;
     // Left files named by the words of their Results, moved in and due.
     void keepLeftovers(std::vector<LeftFile>& left) const noexcept;
 
