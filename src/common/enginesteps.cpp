@@ -220,6 +220,7 @@ SetFiles::SetFiles(EngineContext& ctx, int64_t files, bool stopsAtFailure)
   // The room an exception's way out needs is taken now, once for the run, not for each file.
   account_.beginSet(files, kBatchFiles);
   batch_.reserve(kBatchFiles);
+  reasonsSaid_.reserve(4);
 }
 
 SetFiles::~SetFiles() {
@@ -243,7 +244,7 @@ SetFiles::~SetFiles() {
     if (finished_) {
       if (!held_.empty() || !notes_.empty() || !left_.empty()) {
         account_.keepSet(written_, degradedWritten_, true, false);
-        account_.keepWords(held_, notes_, stopReason_);
+        account_.keepWords(held_, notes_, reasonsSaid_);
         account_.keepLeftovers(left_);
       } else {
         account_.setEnded(written_, degradedWritten_);
@@ -269,7 +270,7 @@ void SetFiles::keepForTheRunsWords() noexcept {
   // The file the set stopped at, whose words were not the set's yet: counted as the others of its batch.
   account_.keepImage(stopImage_);
   stopImage_.due();
-  account_.keepWords(held_, notes_, stopReason_);
+  account_.keepWords(held_, notes_, reasonsSaid_);
   account_.keepLeftovers(left_);
   finished_ = false;
 }
@@ -288,13 +289,20 @@ void SetFiles::say(const std::string& text) {
   std::vector<std::string> sentences{held_};
   sentences.insert(sentences.end(), notes_.begin(), notes_.end());
   RunAccount::Reading due;
-  sentences.push_back(due.words(left_, {stopReason_}));
+  sentences.push_back(due.words(left_, reasonsSaid_));
   if (const std::string message = joinSentences(sentences); !message.empty()) ctx_.message(message);
   due.said();
   held_.clear();
   notes_.clear();
   left_.clear();
-  stopReason_ = {};
+  reasonsSaid_.clear();
+}
+
+void SetFiles::noteReasonSaid(FileError&& reason, size_t roomKept) noexcept {
+  if (std::find(reasonsSaid_.begin(), reasonsSaid_.end(), reason) != reasonsSaid_.end()) return;
+  // Only into the room taken at the start (a place kept for the stop's reason): a reason not noted is
+  // given again, which loses nothing.
+  if (reasonsSaid_.size() + roomKept < reasonsSaid_.capacity()) reasonsSaid_.push_back(std::move(reason));
 }
 
 std::unique_ptr<OutputFile> SetFiles::create(const FileItem& item, const std::string& kind,
@@ -456,8 +464,9 @@ bool SetFiles::finishBatch() {
     left_.insert(left_.end(), std::make_move_iterator(result.leftovers.begin()),
                  std::make_move_iterator(result.leftovers.end()));
     result.leftovers.clear();
-    std::string text = file.degraded && fileGoesOn ? filesLeftSentence(result, out.targetPath())
-                                                   : finishText(out, result, FileNaming::Path, {});
+    std::string text = file.degraded && fileGoesOn ? filesLeftSentence(result, out.targetPath(), reasonsSaid_)
+                                                   : finishText(out.targetPath(), result, FileNaming::Path, {},
+                                                                reasonsSaid_);
     if (!fileGoesOn && stopsAtFailure_) {
       stopText = std::move(text);
       stopImage_ = result.account;
@@ -467,9 +476,14 @@ bool SetFiles::finishBatch() {
       break;
     }
     // What a file that went on met waits for the set's one message, at its end or its stop: a box for
-    // each would grow with the set.
+    // each would grow with the set. The reason its sidecar was refused for is not given again there.
+    // (Taken before the note, as what memory refuses then is the file's own to say.)
+    const OutputFile::Result* sidecar = result.sidecarResult.get();
+    FileError sidecarReason =
+        !text.empty() && sidecar && sidecar->outcome == OutputOutcome::Failed ? sidecar->error : FileError{};
     if (!text.empty()) notes_.push_back(std::move(text));
     result.account.said();
+    if (sidecarReason.problem != FileProblem::None) noteReasonSaid(std::move(sidecarReason), 1);
   }
   // The names count only once they are on the disk too: a name that may be lost after a restart is no
   // file written.
@@ -493,6 +507,10 @@ bool SetFiles::finishBatch() {
   } else if (stopText) {
     said.push_back(setStoppedUnsureSentence(written_, total_, {}, stopInPlace ? 1 : 0, true));
   }
+  // The notes of files before it are said after the stop's words: a sidecar's reason those give is not
+  // given again there.
+  if (stopText && stopError.problem != FileProblem::None)
+    for (std::string& note : notes_) sidecarReasonSaidBefore(note, stopError);
   const bool goOn = !stopText && e == 0;
   if (!goOn) {
     held_ = joinSentences({held_, joinSentences(said)});
@@ -501,7 +519,7 @@ bool SetFiles::finishBatch() {
   // The words of the file the run stopped at are the set's from here, said in its message or moved into
   // its entry on a way out, with the reason they gave.
   if (stopText) {
-    stopReason_ = std::move(stopError);
+    noteReasonSaid(std::move(stopError), 0);
     stopImage_.said();
     stopImage_ = {};
   }

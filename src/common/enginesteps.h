@@ -276,9 +276,12 @@ class SetFiles {
   // waits in `held_` for that file to be given up.
   bool holding_ = false;
   std::string held_;
-  // The reason of the file the set stopped at, once `held_` gives it: the files left for that reason are
-  // said with it, not with it again.
-  FileError stopReason_;
+  // The reasons the words waiting to be said give (of the file the set stopped at, once `held_` gives it;
+  // of a sidecar a file's note says was refused): the files left for those reasons, and the later notes,
+  // are said with them, not with them again.
+  std::vector<FileError> reasonsSaid_;
+  // Notes `reason` as said (moving it), unless it is or there is no room left but `roomKept`.
+  void noteReasonSaid(FileError&& reason, size_t roomKept) noexcept;
   // The entry in the run's account of the file the set stopped at, held until its words are in `held_`:
   // where memory runs out before, what it left is said by the run's words, and the set counts it.
   RunAccount::Ref stopImage_;

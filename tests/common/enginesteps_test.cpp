@@ -1290,8 +1290,8 @@ TEST(FinishWords, SentencesThatReadOnce) {
       {"a sidecar's own finish left a file", outcomeReport(withSidecarLeft, "/m/map", FileNaming::Path),
        "The file \"/m/map\" was written, and its sidecar \"/m/._map\" took the new file kind. The temporary file"},
       {"a sidecar that kept its old kind, in the run's words", leftoversSentence({sidecarKind}),
-       "The sidecar \"/m/._map\" of the file \"/m/map\" could not take the new file kind: it is read-only, and you "
-       "may not write it, so it keeps the old one."},
+       "The file \"/m/map\" was written, but its sidecar \"/m/._map\" could not take the new file kind: it is "
+       "read-only, and you may not write it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.said);

@@ -111,6 +111,8 @@ struct Way {
   bool marked = false;
   // The sidecar is read-only: it keeps its old kind.
   bool sidecarReadOnly = false;
+  // A set's files have Mac sidecars, which their finish gives the new kind.
+  bool setSidecars = false;
 };
 
 // The text the converter's rows convert (LF line ends, to CR).
@@ -178,7 +180,10 @@ class ExitWays : public ::testing::TestWithParam<Way> {
         break;
       case Under::SetOverFiles:
       case Under::SetOverOthersFiles:
-        for (const char* name : {"a", "b", "c"}) old[folder + "/" + name] = bytesOf(std::string("old ") + name, 40);
+        for (const char* name : {"a", "b", "c"}) {
+          old[folder + "/" + name] = bytesOf(std::string("old ") + name, 40);
+          if (way.setSidecars) old[folder + "/._" + name] = test::appleDouble({{9, test::finderInfo("OLDT", "OLDC")}});
+        }
         break;
       case Under::Converter:
         old[folder + "/map"] = kText;
@@ -485,13 +490,22 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       if (written && stopped && !has(said, "of the set's files were written")) {
         EXPECT_TRUE(has(said, "\"" + path + "\"")) << "holds the result, and the exception's words do not say so";
       }
-      // A result that took its name beside a read-only sidecar is said with the sidecar's old kind.
-      if (written && way.sidecarReadOnly) {
+      // A result that took its name beside a sidecar that kept its old kind (read-only, or the run stopped
+      // before it was given the new one) is said with it.
+      const std::string sidecar = folder + "/._" + std::filesystem::path(path).filename().string();
+      if (written && before.count(sidecar) && std::filesystem::exists(sidecar) &&
+          readFile(sidecar) == before.at(sidecar)) {
         bool kindSaid = false;
         for (const std::string& sentence : sentences)
-          kindSaid = kindSaid || (has(sentence, "\"" + folder + "/._map\"") && has(sentence, "new file kind"));
+          kindSaid = kindSaid || (has(sentence, "\"" + sidecar + "\"") && has(sentence, "new file kind"));
         EXPECT_TRUE(kindSaid) << "its sidecar kept its old kind, and no message says so";
       }
+    }
+    // A new kind is said only of a sidecar that stood.
+    bool sidecars = false;
+    for (const auto& [path, bytes] : before) sidecars = sidecars || has(path, "/._");
+    if (!sidecars) {
+      EXPECT_FALSE(has(said, "file kind")) << "a file kind said where no sidecar stood";
     }
   }
 
@@ -698,6 +712,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Way{"SetsFiles", Under::SetOverFiles}, Way{"SetsFilesInPlace", Under::SetOverOthersFiles},
                       Way{"SetsFilesInPlaceRewritten", Under::SetOverOthersFiles, false, true},
                       Way{"SetsFilesInPlaceLengthenedAndMarked", Under::SetOverOthersFiles, true, false, true},
+                      Way{"SetsFilesWithSidecars", Under::SetOverFiles, false, false, false, false, true},
+                      Way{"SetsFilesWithReadOnlySidecars", Under::SetOverFiles, false, false, false, true, true},
+                      Way{"SetsFilesInPlaceWithSidecars", Under::SetOverOthersFiles, false, false, false, false, true},
                       Way{"GiveUpBeforeTheFinish", Under::GivenUp},
                       Way{"ConverterInPlace", Under::Converter}, Way{"ConverterInPlaceLengthening", Under::Converter, true},
                       Way{"ConverterInPlaceRewritten", Under::Converter, false, true},

@@ -248,25 +248,33 @@ std::string anotherFileDuringCopy(const std::string& file, const std::string& at
          "whole result is in " + at + ".";
 }
 
+// A sidecar (`left.of`) that kept its kind, as the run's words say it where its output's own are lost: in
+// those words where its rewrite was refused (`why`, or the protection `mark`; Other: a reason its output's
+// words gave), or that the run stopped before it was given the new kind. A reason given before it
+// (`saidBefore`) is not given again.
+std::string sidecarKindSentence(const Leftover& left, const std::vector<FileError>& saidBefore) {
+  const size_t slash = left.of.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : left.of.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? left.of : left.of.substr(slash + 1);
+  const std::string file = quoted(folder + (name.starts_with("._") ? name.substr(2) : name));
+  if (left.why.problem == FileProblem::None && left.mark == FileProblem::None)
+    return "The run stopped before the sidecar " + quoted(left.of) + " of the file " + file +
+           " was given the new file kind: it keeps the kind it had.";
+  const std::string lead =
+      "The file " + file + " was written, but its sidecar " + quoted(left.of) + " could not take the new file kind";
+  if (left.why.problem == FileProblem::None)
+    return lead + (left.mark == FileProblem::Other ? "." : ": " + problemReason(left.mark) + ".");
+  if (std::find(saidBefore.begin(), saidBefore.end(), left.why) != saidBefore.end())
+    return lead + ", for the same reason.";
+  return lead + ": " + problemReason(left.why) + ".";
+}
+
 // A file the run kept on purpose when it stopped before it could remove it or hand it over: it holds
 // what the file under the name now lacks, or what came out from under it.
 std::string keptOnPurpose(const Leftover& left, const std::vector<FileError>& saidBefore) {
   const std::string file = quoted(left.of), path = quoted(left.path);
   std::string sentence;
   switch (left.holds) {
-    case Holds::SidecarKind: {
-      // No file was left: the sidecar `of` kept its old kind. The file it goes with is named too.
-      const size_t slash = left.of.find_last_of('/');
-      const std::string folder = slash == std::string::npos ? std::string() : left.of.substr(0, slash + 1);
-      const std::string name = slash == std::string::npos ? left.of : left.of.substr(slash + 1);
-      const std::string with = quoted(folder + (name.starts_with("._") ? name.substr(2) : name));
-      sentence = left.mark != FileProblem::None
-                     ? "The sidecar " + file + " of the file " + with + " could not take the new file kind: " +
-                           problemReason(left.mark) + ", so it keeps the old one."
-                     : "The sidecar " + file + " of the file " + with +
-                           " did not take the new file kind before the run stopped: it keeps the old one.";
-      break;
-    }
     case Holds::ResultOverPart:
       sentence = "The run stopped while it wrote the result over the file " + file +
                  " in place, so the file may hold it only in part; the whole result is in " + path + ".";
@@ -317,6 +325,15 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
   for (size_t i = 0; i < order.size(); ++i) {
     if (said[i]) continue;
     const Leftover& first = *order[i];
+    if (first.holds == Holds::SidecarKind) {
+      said[i] = true;
+      // (The files said before it may have given its reason.)
+      for (size_t j = 0; j < i; ++j)
+        if (order[j]->why.problem != FileProblem::None) before.push_back(order[j]->why);
+      sentences.push_back(sidecarKindSentence(first, before));
+      if (first.why.problem != FileProblem::None) before.push_back(first.why);
+      continue;
+    }
     if (first.why.problem == FileProblem::None) {
       said[i] = true;
       sentences.push_back(keptOnPurpose(first, before));
@@ -641,9 +658,11 @@ std::string movedSentence(const OutputFile::Result& result, const std::string& f
 // "<reason>.", what became of the file under the name (`saysName`: where no whole result stays beside
 // it, whether a file stands there, and that the one that stood was removed), every file it left, and
 // the inputs.
-// (`reasonSaid`: the words before it gave its reason already, which is not given again.)
+// (`reasonSaid`: the words before it gave its reason already, which is not given again; nor are those of
+// `saidBefore` for the files it left.)
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName, const std::string& chosen, bool reasonSaid = false);
+                         bool saysName, const std::string& chosen, bool reasonSaid = false,
+                         const std::vector<FileError>& saidBefore = {});
 }  // namespace
 
 
@@ -673,7 +692,8 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
 }
 
 std::string failedReport(const OutputFile::Result& result, const std::string& file, const std::string& inputs,
-                         bool saysName, const std::string& chosen, bool reasonSaid) {
+                         bool saysName, const std::string& chosen, bool reasonSaid,
+                         const std::vector<FileError>& saidBefore) {
   // A folder moved that the run can still see is said as moved, and where it stands now.
   const bool movedThere = result.error.problem == FileProblem::FolderMoved && !result.targetNow.empty();
   std::string text =
@@ -693,7 +713,9 @@ std::string failedReport(const OutputFile::Result& result, const std::string& fi
       text += " The file " + quoted(file) + " that stood under the name was removed during the run.";
   }
   // (Its reason is not given again for the files it left.)
-  add(text, filesLeftSentence(result, file, {result.error}));
+  std::vector<FileError> said = saidBefore;
+  said.push_back(result.error);
+  add(text, filesLeftSentence(result, file, said));
   add(text, inputs);
   return text;
 }
@@ -714,8 +736,16 @@ std::string filesLeftSentence(const OutputFile::Result& result, const std::strin
   return text;
 }
 
+bool sidecarReasonSaidBefore(std::string& words, const FileError& reason) {
+  const std::string given = " could not take the new file kind: " + problemReason(reason) + ".";
+  const size_t at = words.find(given);
+  if (at == std::string::npos) return false;
+  words.replace(at, given.size(), " could not take the new file kind, for the same reason.");
+  return true;
+}
+
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
-                          const std::vector<CutInput>& cuts) {
+                          const std::vector<CutInput>& cuts, const std::vector<FileError>& saidBefore) {
   // A file that is its own input (converted in place) no longer stands under its path where its folder
   // was moved: the move is said, and the file as it stands now; that its path names nothing is not
   // said again as a change of the input.
@@ -733,7 +763,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
   // said.
   const std::string output = fileNamed(result.targetNow.empty() ? outputPath : result.targetNow, naming);
   if (result.outcome == OutputOutcome::Failed)
-    return failedReport(result, output, inputs, true, fileNamed(outputPath, naming));
+    return failedReport(result, output, inputs, true, fileNamed(outputPath, naming), false, saidBefore);
   std::string text;
   if (result.folderGone || !result.targetNow.empty()) text = movedSentence(result, fileNamed(outputPath, naming));
   add(text, inputs);
@@ -751,7 +781,7 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
     text += " The file " + quoted(output) +
             " that stood under the name was removed during the run; the result took its name as a new file.";
   if (text.starts_with(' ')) text.erase(0, 1);
-  add(text, filesLeftSentence(result, output));
+  add(text, filesLeftSentence(result, output, saidBefore));
   if (result.nameUnflushed.problem != FileProblem::None)
     add(text, nameUnflushedSentence(output, result.nameUnflushed, result.nameUnflushedFileSystem,
                                     result.nameUnflushedOverFile));
@@ -760,14 +790,14 @@ std::string outcomeReport(const OutputFile::Result& result, const std::string& o
 
 
 std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
-                       const std::vector<CutInput>& cuts) {
+                       const std::vector<CutInput>& cuts, const std::vector<FileError>& saidBefore) {
   // An exchange whose looks were refused most likely put the result in place: the words say they cannot
   // make sure, not that nothing was written.
   if (result.outcome == OutputOutcome::Failed)
     return (result.exchangeUnknown ? "could not make sure the output file " + quoted(outputPath) + " was written: "
                                    : "could not write the output file " + quoted(outputPath) + ": ") +
-           outcomeReport(result, outputPath, FileNaming::Path, cuts);
-  return outcomeReport(result, outputPath, naming, cuts);
+           outcomeReport(result, outputPath, FileNaming::Path, cuts, saidBefore);
+  return outcomeReport(result, outputPath, naming, cuts, saidBefore);
 }
 
 

@@ -142,13 +142,14 @@ std::string changedWhileReadSentence(const std::string& input, InputChange chang
 // that kept an older kind). Empty for a whole result put in place without a note; never begins with a
 // blank. The inputs and the file under the output's name are named as `naming` says; a temporary
 // file or a sidecar, which the user must find, always by its path.
+// A reason the words before it in the same box gave (`saidBefore`) is not given again for what it left.
 std::string outcomeReport(const OutputFile::Result& result, const std::string& outputPath, FileNaming naming,
-                          const std::vector<CutInput>& cuts = {});
+                          const std::vector<CutInput>& cuts = {}, const std::vector<FileError>& saidBefore = {});
 // What a finish of the output `outputPath` says: for a failure, "could not write the output file
 // "<path>": " and its outcomeReport, every file by its path; otherwise the outcomeReport, naming the
 // files as `naming` says.
 std::string finishText(const std::string& outputPath, const OutputFile::Result& result, FileNaming naming,
-                       const std::vector<CutInput>& cuts = {});
+                       const std::vector<CutInput>& cuts = {}, const std::vector<FileError>& saidBefore = {});
 // The one place that says every file an output left beside its name, each by its path with what it
 // holds (see Result::filesLeft): the whole result kept beside the file where the copy in place did not
 // end whole (with what the file then holds), the file another program put under the name, or the one
@@ -158,6 +159,9 @@ std::string finishText(const std::string& outputPath, const OutputFile::Result& 
 // builds on it; empty where the output left nothing and its sidecar took the kind.
 std::string filesLeftSentence(const OutputFile::Result& result, const std::string& output,
                               const std::vector<FileError>& saidBefore = {});
+// Where `words` say a sidecar could not take the new file kind for `reason`, which words put before them
+// give now, they say "for the same reason" instead. Whether they did.
+bool sidecarReasonSaidBefore(std::string& words, const FileError& reason);
 // "The name of the file "<file>" may not have reached the disk: ..., so after a restart the file may
 // be missing, ..." for a result whose folder could not be flushed after it took its name (`error` says
 // why; `throughFileSystem`: the flush of its whole file system, tried instead, failed), where a file

@@ -599,6 +599,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const st
   if (stood) out->stoodStamp_ = stampOf(existing);
   out->macType_ = macType;
   out->macCreator_ = macCreator;
+  out->kindGiven_ = !macType.empty() || !macCreator.empty();
   if (stood && macType.empty() && macCreator.empty()) {
     // Written without a kind: the file keeps the identity it had.
     MacInfo old = readMacInfo(target);
@@ -659,6 +660,27 @@ void OutputFile::leave(const std::string& name, int error, Leftover::Holds holds
                        const std::string& ofName, FileProblem mark) noexcept {
   account_.leave(name.c_str(), error, holds, of, ofName.c_str(),
                  finishing_ ? RunAccount::State::Owned : RunAccount::State::Due, mark);
+}
+
+OutputFile::SidecarName::SidecarName(const std::string& of) noexcept {
+  std::snprintf(name, sizeof name, "._%s", of.c_str());
+}
+
+void OutputFile::noteSidecarUnstamped() noexcept {
+  // Only where a new kind was given, and the result took its name or began to be written over the file.
+  if (!kindGiven_ || sidecarStep_ == SidecarStep::Done) return;
+  if (!placed_ && holds_ != Leftover::Holds::ResultOverPart && holds_ != Leftover::Holds::TakenFromName) return;
+  const SidecarName sidecarName(name_);
+  struct stat now {};
+  if (::fstatat(folderFd_, sidecarName.name, &now, 0) != 0 || !S_ISREG(now.st_mode)) return;
+  // Its own rewrite may have begun: a sidecar no longer as it was may hold the new kind.
+  const struct stat& was = sidecarBefore_;
+  if (sidecarStep_ == SidecarStep::Stamping &&
+      (!sameInode(now, was) || now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
+       now.st_mtim.tv_nsec != was.st_mtim.tv_nsec || now.st_ctim.tv_sec != was.st_ctim.tv_sec ||
+       now.st_ctim.tv_nsec != was.st_ctim.tv_nsec))
+    return;
+  leave(std::string(), 0, Leftover::Holds::SidecarKind, RunAccount::Of::Sidecar);
 }
 
 void OutputFile::markPlaced() noexcept {
@@ -852,7 +874,8 @@ OutputFile::Result OutputFile::finish(bool mayReplace) {
     r.leftovers = finishLeftovers();
   } catch (...) {
     // Ended by an exception (memory refused): the names the finish noted are due to the run's words, and
-    // where the result had taken its name, the account says that too.
+    // where the result had taken its name, the account says that too, with a sidecar not given its kind.
+    noteSidecarUnstamped();
     finishing_ = false;
     account_.finishEnded(true);
     throw;
@@ -1225,36 +1248,34 @@ OutputFile::Result OutputFile::asNewFile() {
 }
 
 void OutputFile::stampSidecar(Result& r) {
-  if (macType_.empty() && macCreator_.empty()) return;
-  // The sidecar as it stands before its rewrite (its name made without taking memory): where the run
-  // stops before the sidecar took the new kind, and it is still as it was, the run's words say that it
-  // keeps the old one.
-  char sidecarName[NAME_MAX + 3];
-  std::snprintf(sidecarName, sizeof sidecarName, "._%s", name_.c_str());
-  struct stat before {};
-  if (::fstatat(folderFd_, sidecarName, &before, 0) != 0 || !S_ISREG(before.st_mode)) return;
-  const auto keptOld = [this](FileProblem protection) noexcept {
-    leave(std::string(), 0, Leftover::Holds::SidecarKind, RunAccount::Of::Sidecar, std::string(), protection);
-  };
-  // A sidecar left beside the name from a Mac file would otherwise tell an older type.
-  std::optional<Result> sidecar;
-  try {
-    sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
-  } catch (...) {
-    struct stat now {};
-    if (::fstatat(folderFd_, sidecarName, &now, 0) == 0 && sameInode(now, before) &&
-        now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-        now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
-        now.st_ctim.tv_nsec == before.st_ctim.tv_nsec)
-      keptOld(FileProblem::None);
-    throw;
+  if (macType_.empty() && macCreator_.empty()) {
+    sidecarStep_ = SidecarStep::Done;
+    return;
   }
+  // The sidecar as it stands before its rewrite: where the run stops during it, only one still as it was
+  // is said to keep its kind (noteSidecarUnstamped).
+  const SidecarName sidecarName(name_);
+  if (::fstatat(folderFd_, sidecarName.name, &sidecarBefore_, 0) != 0 || !S_ISREG(sidecarBefore_.st_mode)) {
+    sidecarStep_ = SidecarStep::Done;
+    return;
+  }
+  sidecarStep_ = SidecarStep::Stamping;
+  // A sidecar left beside the name from a Mac file would otherwise tell an older type.
+  std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);
+  sidecarStep_ = SidecarStep::Done;
   if (!sidecar) return;
   if (sidecar->outcome != OutputOutcome::Written) {
-    const FileProblem protection = sidecar->outcome == OutputOutcome::KeptExisting ? sidecar->protection
-                                   : isProtection(sidecar->error.problem)         ? sidecar->error.problem
-                                                                                  : FileProblem::None;
-    keptOld(protection);
+    // It keeps its old kind: noted with why, in the words its Result says it with, for where those are lost.
+    // A refusal of the folder's is noted as the system gave it, so that a reason said once stays once.
+    const FileError& why = sidecar->error;
+    const bool ofFolder = why.problem == FileProblem::FolderNotWritable || why.problem == FileProblem::FolderImmutable ||
+                          why.problem == FileProblem::FolderAppendOnly;
+    const FileProblem mark = sidecar->outcome == OutputOutcome::KeptExisting
+                                 ? (sidecar->protection != FileProblem::None ? sidecar->protection : FileProblem::Other)
+                             : ofFolder ? FileProblem::None
+                                        : why.problem;
+    leave(std::string(), sidecar->outcome == OutputOutcome::Failed && ofFolder ? why.error : 0,
+          Leftover::Holds::SidecarKind, RunAccount::Of::Sidecar, std::string(), mark);
   }
   // Its own output ran inside this finish: the names it left are this output's to say from now on, in
   // its account first (which takes no memory), then in this Result.

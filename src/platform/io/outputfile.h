@@ -22,6 +22,9 @@
 //   OutputFile::Result r = out->replace();                       // r.outcome, r.error, r.kept
 #pragma once
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -305,9 +308,18 @@ class OutputFile : public BinaryStream {
   // The result under the name as a new file, where the file that stood was removed during the run.
   Result asNewFile();
   // Gives the sidecar beside the name, where there is one, the output's kind, and notes in `r` what
-  // its finish met (the names it left join this output's own). Where it did not take the kind (refused,
-  // or the run stopped before it had), the run's account notes that it keeps the old one.
+  // its finish met (the names it left join this output's own). Where it did not take the kind, the run's
+  // account notes that, and why.
   void stampSidecar(Result& r);
+  // Where an exception ends the finish after the result took its name (or began to be written over the
+  // file in place) and before the sidecar beside it, still as it was, was given the new kind: notes that it
+  // keeps the kind it had. Takes no memory.
+  void noteSidecarUnstamped() noexcept;
+  // The sidecar's name of the name `of`, made without taking memory.
+  struct SidecarName {
+    explicit SidecarName(const std::string& of) noexcept;
+    char name[NAME_MAX + 3];
+  };
   // Accounts for the name `name` in the folder, which could not be removed (`error`; 0 for a name kept
   // on purpose), in the run's account: within a finish it goes into the Result, outside one it is due to
   // the run's next message. It takes no memory and never throws.
@@ -353,6 +365,13 @@ class OutputFile : public BinaryStream {
   std::string target_;
   std::string macType_;
   std::string macCreator_;
+  // Whether the output was given a kind of its own (else it keeps the one of the file it replaces, and
+  // there is no new kind for a sidecar to take).
+  bool kindGiven_ = false;
+  // How far the finish came with the sidecar: not yet at it, rewriting it (as it stood before), done.
+  enum class SidecarStep { NotYet, Stamping, Done };
+  SidecarStep sidecarStep_ = SidecarStep::NotYet;
+  struct stat sidecarBefore_ {};
   bool stood_ = false;
   bool flushedWithSet_ = false;
   // What becomeWhatItReplaces did: nothing yet; the Mac kind alone; or the old file's attributes,

@@ -126,7 +126,7 @@ struct RunAccount::Entry {
   std::vector<Entry*> images;  // held
   std::string lead;
   std::vector<std::string> sentences;
-  FileError reasonSaid;  // a reason the lead or the sentences give
+  std::vector<FileError> reasonsSaid;  // the reasons the lead and the sentences give
   std::vector<LeftFile> left;
   bool wordsDue = false;
 
@@ -187,7 +187,7 @@ void recycle(Entry* e) noexcept {
   e->images.clear();
   e->lead.clear();
   e->sentences.clear();
-  e->reasonSaid = {};
+  e->reasonsSaid.clear();
   e->left.clear();
   e->nextFree = freeEntries;
   freeEntries = e;
@@ -505,12 +505,13 @@ void RunAccount::Ref::keepImage(const Ref& image) const noexcept {
   entry_->images.push_back(image.entry_);
 }
 
-void RunAccount::Ref::keepWords(std::string& lead, std::vector<std::string>& sentences, FileError& reason) const noexcept {
+void RunAccount::Ref::keepWords(std::string& lead, std::vector<std::string>& sentences,
+                                std::vector<FileError>& reasons) const noexcept {
   if (!entry_) return;
   const std::lock_guard<std::mutex> guard(lock);
   if (!lead.empty()) std::swap(entry_->lead, lead);
   if (!sentences.empty()) std::swap(entry_->sentences, sentences);
-  if (reason.problem != FileProblem::None) std::swap(entry_->reasonSaid, reason);
+  if (!reasons.empty()) std::swap(entry_->reasonsSaid, reasons);
   entry_->wordsDue = entry_->wordsDue || !entry_->lead.empty() || !entry_->sentences.empty();
   settle(entry_);
 }
@@ -591,7 +592,7 @@ std::string RunAccount::Reading::words(const std::vector<LeftFile>& andNames,
     std::vector<FileError> reasons = heldBack == 0 ? saidBefore : std::vector<FileError>{};
     for (const Entry* e : entries_) {
       if (e->heldBackBy != heldBack) continue;
-      if (e->wordsDue && e->reasonSaid.problem != FileProblem::None) reasons.push_back(e->reasonSaid);
+      if (e->wordsDue) reasons.insert(reasons.end(), e->reasonsSaid.begin(), e->reasonsSaid.end());
       const bool placedNow = e->tookName && !e->quiet && (e->tookNameDue || (run_ != 0 && e->run == run_));
       // A set that ended before the exception says how far it came; an output, that its result took its name.
       if (placedNow && e->isSet && !e->wordsDue) {
@@ -666,7 +667,7 @@ void RunAccount::Reading::said() noexcept {
       e->wordsDue = false;
       e->lead.clear();
       e->sentences.clear();
-      e->reasonSaid = {};
+      e->reasonsSaid.clear();
       e->left.clear();
       e->isSet = false;
       for (Entry* image : e->images) release(image);

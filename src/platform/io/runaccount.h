@@ -196,8 +196,9 @@ class RunAccount {
     void setEnded(int64_t written, int64_t degradedWritten) const noexcept;
     void keepImage(const Ref& image) const noexcept;
     // Words made before, moved in and due to the run's words (nothing is moved where it holds none), with
-    // a reason they gave (`reason`), which the files left for it are not given again.
-    void keepWords(std::string& lead, std::vector<std::string>& sentences, FileError& reason) const noexcept;
+    // the reasons they gave (`reasons`), which the files left for them are not given again.
+    void keepWords(std::string& lead, std::vector<std::string>& sentences,
+                   std::vector<FileError>& reasons) const noexcept;
     // Left files named by the words of their Results, moved in and due.
     void keepLeftovers(std::vector<LeftFile>& left) const noexcept;
 
