@@ -390,7 +390,7 @@ class ExitWays : public ::testing::TestWithParam<Way> {
     // A box gives a reason once (a walk's box gives each file's own words).
     if (way.under != Under::ConverterWalk) {
       for (const std::string& message : dialogs.messages)
-        for (const char* reason : {"may not be written: permission denied", "(chattr +"}) {
+        for (const char* reason : {"may not be written: permission denied", "(chattr +", "read-only, and you may not"}) {
           EXPECT_EQ(message.find(reason), message.rfind(reason)) << "a reason given twice in one box";
         }
     }

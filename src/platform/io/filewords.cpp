@@ -262,8 +262,13 @@ std::string sidecarKindSentence(const Leftover& left, const std::vector<FileErro
            " was given the new file kind: it keeps the kind it had.";
   const std::string lead =
       "The file " + file + " was written, but its sidecar " + quoted(left.of) + " could not take the new file kind";
-  if (left.why.problem == FileProblem::None)
-    return lead + (left.mark == FileProblem::Other ? "." : ": " + problemReason(left.mark) + ".");
+  if (left.why.problem == FileProblem::None) {
+    if (left.mark == FileProblem::Other) return lead + ".";
+    // (A mark is the sidecar's own, as another file's alike is said: the same reason.)
+    for (const FileError& said : saidBefore)
+      if (said.problem == left.mark && said.path.empty()) return lead + ", for the same reason.";
+    return lead + ": " + problemReason(left.mark) + ".";
+  }
   if (std::find(saidBefore.begin(), saidBefore.end(), left.why) != saidBefore.end())
     return lead + ", for the same reason.";
   return lead + ": " + problemReason(left.why) + ".";
@@ -332,6 +337,7 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
         if (order[j]->why.problem != FileProblem::None) before.push_back(order[j]->why);
       sentences.push_back(sidecarKindSentence(first, before));
       if (first.why.problem != FileProblem::None) before.push_back(first.why);
+      else if (first.mark != FileProblem::None && first.mark != FileProblem::Other) before.push_back(FileError{first.mark});
       continue;
     }
     if (first.why.problem == FileProblem::None) {
