@@ -413,6 +413,8 @@ class ExitWays : public ::testing::TestWithParam<Way> {
       for (const std::string& sentence : sentences) {
         if (!has(sentence, "\"" + path + "\"")) continue;
         namedAtAll = true;
+        EXPECT_EQ(sentence.find("\"" + path + "\""), sentence.rfind("\"" + path + "\""))
+            << "named twice: " << sentence;
         if (has(sentence, "second name") || has(sentence, "unfinished") || has(sentence, "may not hold") ||
             has(sentence, "ended early or changed"))
           continue;

@@ -314,12 +314,21 @@ std::string keptOnPurpose(const Leftover& left, const std::vector<FileError>& sa
 }  // namespace
 
 std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, const std::vector<FileError>& saidBefore) {
-  // A second name is said after the file it names, which may be left too.
+  // A second name is said after the file it names, which may be left too; a sidecar that kept its kind
+  // after the files, as its file's finish came to it last.
+  const auto place = [](const Leftover& file) {
+    return file.holds == Holds::SidecarKind ? 2 : file.holds == Holds::SecondName ? 1 : 0;
+  };
   std::vector<const Leftover*> order;
-  for (const bool second : {false, true})
+  for (const int at : {0, 1, 2})
     for (const auto& file : left)
-      if ((file.holds == Holds::SecondName) == second) order.push_back(&file);
+      if (place(file) == at) order.push_back(&file);
+  // A file two accounts of one run said (the set's, and its file's own) is named once.
   std::vector<bool> said(order.size(), false);
+  for (size_t j = 1; j < order.size(); ++j)
+    for (size_t k = 0; k < j && !said[j]; ++k)
+      said[j] = !said[k] && order[k]->holds == order[j]->holds && order[k]->path == order[j]->path &&
+                order[k]->of == order[j]->of;
   std::vector<std::string> sentences;
   // What the text says before each sentence: the reasons given before it, and the folders said to have gone
   // out of sight (each once).
@@ -351,8 +360,6 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
     bool oneOf = true;
     for (size_t j = i; j < order.size(); ++j) {
       const Leftover& file = *order[j];
-      // (A file said twice, by two accounts of one run, is named once.)
-      if (!said[j] && file == first && j != i) said[j] = true;
       if (said[j] || file.holds != first.holds || file.why != first.why || file.startedIn != first.startedIn) continue;
       said[j] = true;
       paths.push_back(quoted(file.path));
