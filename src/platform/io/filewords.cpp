@@ -248,6 +248,14 @@ std::string anotherFileDuringCopy(const std::string& file, const std::string& at
          "whole result is in " + at + ".";
 }
 
+// What a sidecar that could not take its output's kind says after its lead.
+constexpr const char* kSidecarKindRefused = " could not take the new file kind";
+
+// "The file "<output>" was written, but its sidecar "<sidecar>" could not take the new file kind".
+std::string sidecarRefusedLead(const std::string& output, const std::string& sidecar) {
+  return "The file " + quoted(output) + " was written, but its sidecar " + quoted(sidecar) + kSidecarKindRefused;
+}
+
 // A sidecar (`left.of`) that kept its kind, as the run's words say it where its output's own are lost: in
 // those words where its rewrite was refused (`why`, or the protection `mark`; Other: a reason its output's
 // words gave), or that the run stopped before it was given the new kind. A reason given before it
@@ -256,12 +264,11 @@ std::string sidecarKindSentence(const Leftover& left, const std::vector<FileErro
   const size_t slash = left.of.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : left.of.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? left.of : left.of.substr(slash + 1);
-  const std::string file = quoted(folder + (name.starts_with("._") ? name.substr(2) : name));
+  const std::string file = folder + (name.starts_with("._") ? name.substr(2) : name);
   if (left.why.problem == FileProblem::None && left.mark == FileProblem::None)
-    return "The run stopped before the sidecar " + quoted(left.of) + " of the file " + file +
+    return "The run stopped before the sidecar " + quoted(left.of) + " of the file " + quoted(file) +
            " was given the new file kind: it keeps the kind it had.";
-  const std::string lead =
-      "The file " + file + " was written, but its sidecar " + quoted(left.of) + " could not take the new file kind";
+  const std::string lead = sidecarRefusedLead(file, left.of);
   if (left.why.problem == FileProblem::None) {
     if (left.mark == FileProblem::Other) return lead + ".";
     // (A mark is the sidecar's own, as another file's alike is said: the same reason.)
@@ -336,17 +343,22 @@ std::string leftoversSentence(const std::vector<OutputFile::Leftover>& left, con
   const auto folderGone = [&before](const Leftover& file) {
     if (!file.startedIn.empty()) before.push_back(FileError{FileProblem::FolderMoved, 0, file.startedIn});
   };
+  bool filesReasons = false;
   for (size_t i = 0; i < order.size(); ++i) {
     if (said[i]) continue;
     const Leftover& first = *order[i];
     if (first.holds == Holds::SidecarKind) {
       said[i] = true;
-      // (The files said before it may have given its reason.)
-      for (size_t j = 0; j < i; ++j)
-        if (order[j]->why.problem != FileProblem::None) before.push_back(order[j]->why);
+      // (The files said before the sidecars may have given their reasons.)
+      if (!filesReasons) {
+        filesReasons = true;
+        for (size_t j = 0; j < i; ++j)
+          if (order[j]->why.problem != FileProblem::None) before.push_back(order[j]->why);
+      }
       sentences.push_back(sidecarKindSentence(first, before));
       if (first.why.problem != FileProblem::None) before.push_back(first.why);
-      else if (first.mark != FileProblem::None && first.mark != FileProblem::Other) before.push_back(FileError{first.mark});
+      else if (first.mark != FileProblem::None && first.mark != FileProblem::Other)
+        before.push_back(FileError{first.mark});
       continue;
     }
     if (first.why.problem == FileProblem::None) {
@@ -686,8 +698,7 @@ namespace {
 // A reason the words before it gave (`saidBefore`) is not given again.
 std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string& path, const std::string& output,
                             const std::vector<FileError>& saidBefore) {
-  const std::string written = "The file " + quoted(output) + " was written";
-  const std::string lead = written + ", but its sidecar " + quoted(path) + " could not take the new file kind";
+  const std::string lead = sidecarRefusedLead(output, path);
   const std::string inputs = inputsReport({}, sidecar.inputs, FileNaming::Path);
   switch (sidecar.outcome) {
     case OutputOutcome::Failed:
@@ -700,7 +711,8 @@ std::string sidecarSentence(const OutputFile::Result& sidecar, const std::string
       break;
   }
   // What the sidecar's own finish left is said of the file it goes with, which was written too.
-  return joinSentences({written + ", and its sidecar " + quoted(path) + " took the new file kind.",
+  return joinSentences({"The file " + quoted(output) + " was written, and its sidecar " + quoted(path) +
+                            " took the new file kind.",
                         outcomeReport(sidecar, path, FileNaming::Path)});
 }
 
@@ -750,10 +762,10 @@ std::string filesLeftSentence(const OutputFile::Result& result, const std::strin
 }
 
 bool sidecarReasonSaidBefore(std::string& words, const FileError& reason) {
-  const std::string given = " could not take the new file kind: " + problemReason(reason) + ".";
+  const std::string given = kSidecarKindRefused + (": " + problemReason(reason) + ".");
   const size_t at = words.find(given);
   if (at == std::string::npos) return false;
-  words.replace(at, given.size(), " could not take the new file kind, for the same reason.");
+  words.replace(at, given.size(), kSidecarKindRefused + std::string(", for the same reason."));
   return true;
 }
 

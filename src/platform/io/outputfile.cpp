@@ -674,12 +674,7 @@ void OutputFile::noteSidecarUnstamped() noexcept {
   struct stat now {};
   if (::fstatat(folderFd_, sidecarName.name, &now, 0) != 0 || !S_ISREG(now.st_mode)) return;
   // Its own rewrite may have begun: a sidecar no longer as it was may hold the new kind.
-  const struct stat& was = sidecarBefore_;
-  if (sidecarStep_ == SidecarStep::Stamping &&
-      (!sameInode(now, was) || now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
-       now.st_mtim.tv_nsec != was.st_mtim.tv_nsec || now.st_ctim.tv_sec != was.st_ctim.tv_sec ||
-       now.st_ctim.tv_nsec != was.st_ctim.tv_nsec))
-    return;
+  if (sidecarStep_ == SidecarStep::Stamping && stampOf(now) != sidecarBefore_) return;
   leave(std::string(), 0, Leftover::Holds::SidecarKind, RunAccount::Of::Sidecar);
 }
 
@@ -1255,10 +1250,12 @@ void OutputFile::stampSidecar(Result& r) {
   // The sidecar as it stands before its rewrite: where the run stops during it, only one still as it was
   // is said to keep its kind (noteSidecarUnstamped).
   const SidecarName sidecarName(name_);
-  if (::fstatat(folderFd_, sidecarName.name, &sidecarBefore_, 0) != 0 || !S_ISREG(sidecarBefore_.st_mode)) {
+  struct stat before {};
+  if (::fstatat(folderFd_, sidecarName.name, &before, 0) != 0 || !S_ISREG(before.st_mode)) {
     sidecarStep_ = SidecarStep::Done;
     return;
   }
+  sidecarBefore_ = stampOf(before);
   sidecarStep_ = SidecarStep::Stamping;
   // A sidecar left beside the name from a Mac file would otherwise tell an older type.
   std::optional<Result> sidecar = stampSidecarMacInfo(target_, macType_, macCreator_);

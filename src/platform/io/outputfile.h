@@ -22,8 +22,6 @@
 //   OutputFile::Result r = out->replace();                       // r.outcome, r.error, r.kept
 #pragma once
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <functional>
 #include <memory>
@@ -371,7 +369,7 @@ class OutputFile : public BinaryStream {
   // How far the finish came with the sidecar: not yet at it, rewriting it (as it stood before), done.
   enum class SidecarStep { NotYet, Stamping, Done };
   SidecarStep sidecarStep_ = SidecarStep::NotYet;
-  struct stat sidecarBefore_ {};
+  FileStamp sidecarBefore_;
   bool stood_ = false;
   bool flushedWithSet_ = false;
   // What becomeWhatItReplaces did: nothing yet; the Mac kind alone; or the old file's attributes,
